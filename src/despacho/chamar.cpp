@@ -1,0 +1,96 @@
+#include "despacho/chamar.hpp"
+
+#include <future>
+
+#include "despacho/despachante.hpp"
+#include "nucleo/falha.hpp"
+
+namespace zantu {
+
+GanchosRede ganchos_rede_padrao() {
+  GanchosRede g;
+  g.servidor_iniciar = [](AppState&) -> std::expected<uint16_t, std::string> {
+    return std::unexpected("O servidor de rede não está disponível nesta versão.");
+  };
+  g.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
+    return std::unexpected("Servidor não configurado neste terminal.");
+  };
+  return g;
+}
+
+std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado) {
+  try {
+    auto banco = estado.banco.travar();
+    return modo_obter(*banco);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+}
+
+std::optional<Sessao> sessao_local_copiar(AppState& estado) { return estado.sessao_local.copiar(); }
+
+void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao) {
+  estado.sessao_local.trocar(std::move(sessao));
+}
+
+void saida_aplicar(AppState& estado, const SaidaComando& saida) {
+  struct {
+    AppState& estado;
+    void operator()(const saida::Valor&) const {}
+    void operator()(const saida::Entrou& e) const { sessao_local_trocar(estado, e.sessao); }
+    void operator()(const saida::Saiu&) const { sessao_local_trocar(estado, std::nullopt); }
+    void operator()(const saida::Restaurado& r) const {
+      if (r.chave_nova) *estado.chave_dados.escrever() = *r.chave_nova;
+      sessao_local_trocar(estado, std::nullopt);
+    }
+  } aplicar{estado};
+  std::visit(aplicar, saida);
+}
+
+RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args) {
+  const std::optional<Sessao> sessao = sessao_local_copiar(estado);
+  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false);
+  if (!resultado) return std::unexpected(std::move(resultado.error()));
+
+  saida_aplicar(estado, *resultado);
+  return saida_valor(*resultado);
+}
+
+Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos)
+    : estado_(estado), pool_(pool), ganchos_(std::move(ganchos)) {}
+
+RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
+  const auto modo = modo_ler(estado_);
+  if (!modo) return std::unexpected(modo.error());
+  if (*modo == Modo::terminal) return ganchos_.encaminhar(estado_, cmd, args);
+
+  RespostaChamada resposta = chamar_tarefa_local(estado_, cmd, args);
+  if (!resposta) return resposta;
+  if (cmd == "sistema_definir_modo") {
+    const auto novo = modo_ler(estado_);
+    if (!novo) return std::unexpected(novo.error());
+    if (*novo == Modo::servidor) {
+      // The mode is already stored; a server that cannot start is this command's error.
+      if (auto porta = ganchos_.servidor_iniciar(estado_); !porta) {
+        return std::unexpected(porta.error());
+      }
+    }
+  }
+  return resposta;
+}
+
+void Chamador::chamar(std::string cmd, Json args, std::function<void(RespostaChamada)> resposta) {
+  pool_.enviar([this, cmd = std::move(cmd), args = std::move(args),
+                resposta = std::move(resposta)]() mutable { resposta(executar(cmd, args)); });
+}
+
+RespostaChamada Chamador::chamar_e_esperar(std::string cmd, Json args) {
+  std::promise<RespostaChamada> promessa;
+  auto futuro = promessa.get_future();
+  chamar(std::move(cmd), std::move(args),
+         [&promessa](RespostaChamada r) { promessa.set_value(std::move(r)); });
+  return futuro.get();
+}
+
+}  // namespace zantu

@@ -1,0 +1,66 @@
+#pragma once
+// `chamar`: the one bridge command that carries every business command. Locally (modes local,
+// servidor or none) the command runs on a blocking worker with this computer's session, and its
+// outcome is applied to the application state; on a terminal it is forwarded to the server.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "despacho/saida.hpp"
+#include "nucleo/estado.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/modo.hpp"
+#include "nucleo/trabalhadores.hpp"
+
+namespace zantu {
+
+using RespostaChamada = std::expected<Json, std::string>;
+
+// What the network area provides to the command road.
+struct GanchosRede {
+  // Starts the local server (or answers the port it already runs on).
+  std::function<std::expected<uint16_t, std::string>(AppState&)> servidor_iniciar;
+  // The terminal road: forwards a command to the configured server.
+  std::function<RespostaChamada(AppState&, const std::string& cmd, const Json& args)> encaminhar;
+};
+
+// The hooks in use until the network area provides its own.
+GanchosRede ganchos_rede_padrao();
+
+// The mode, read under the database lock.
+std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado);
+
+std::optional<Sessao> sessao_local_copiar(AppState& estado);
+void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao);
+
+// Applies a command's outcome to this computer: Entrou stores the session, Saiu clears it, Restaurado
+// installs a changed data key and clears the session.
+void saida_aplicar(AppState& estado, const SaidaComando& saida);
+
+// The body of the blocking worker: dispatch with this computer's session (remoto = false), then
+// apply Entrou / Saiu / Restaurado.
+RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args);
+
+class Chamador {
+ public:
+  Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos = ganchos_rede_padrao());
+
+  // Runs on a worker; `resposta` is called there with the value or the error text.
+  void chamar(std::string cmd, Json args, std::function<void(RespostaChamada)> resposta);
+  // The same, waiting for the answer (for callers that are themselves off the UI thread).
+  RespostaChamada chamar_e_esperar(std::string cmd, Json args);
+
+  AppState& estado() { return estado_; }
+  GanchosRede& ganchos() { return ganchos_; }
+
+ private:
+  RespostaChamada executar(const std::string& cmd, const Json& args);
+  AppState& estado_;
+  PoolTrabalhadores& pool_;
+  GanchosRede ganchos_;
+};
+
+}  // namespace zantu

@@ -1,0 +1,37 @@
+#pragma once
+// The outcome of a business command other than an error text.
+#include <expected>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "nucleo/cripto.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+namespace saida {
+struct Valor {
+  Json valor;
+};
+// A login: the value for the caller and the new session.
+struct Entrou {
+  Json valor;
+  Sessao sessao;
+};
+// A logout; the value is null.
+struct Saiu {};
+// A restored backup; the value is null. The key is present when it differs from the one in use.
+struct Restaurado {
+  std::optional<ChaveDados> chave_nova;
+};
+}  // namespace saida
+
+using SaidaComando = std::variant<saida::Valor, saida::Entrou, saida::Saiu, saida::Restaurado>;
+using ResultadoComando = std::expected<SaidaComando, std::string>;
+
+// The JSON value that goes back to the caller.
+Json saida_valor(const SaidaComando& s);
+
+}  // namespace zantu

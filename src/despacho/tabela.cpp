@@ -1,0 +1,41 @@
+#include "despacho/tabela.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace zantu {
+
+std::span<const LinhaComando> tabela_comandos() {
+  static const std::vector<LinhaComando> tabela = [] {
+    std::vector<LinhaComando> linhas;
+    for (auto area : {
+             linhas_sistema(),
+             linhas_usuarios(),
+         }) {
+      linhas.insert(linhas.end(), area.begin(), area.end());
+    }
+    std::sort(linhas.begin(), linhas.end(),
+              [](const LinhaComando& a, const LinhaComando& b) { return a.nome < b.nome; });
+    for (std::size_t i = 1; i < linhas.size(); ++i) {
+      if (linhas[i - 1].nome == linhas[i].nome) {
+        std::fprintf(stderr, "comando duplicado na tabela: %.*s\n",
+                     static_cast<int>(linhas[i].nome.size()), linhas[i].nome.data());
+        std::abort();
+      }
+    }
+    return linhas;
+  }();
+  return tabela;
+}
+
+const LinhaComando* comando_encontrar(std::string_view nome) {
+  const auto tabela = tabela_comandos();
+  auto it = std::lower_bound(tabela.begin(), tabela.end(), nome,
+                             [](const LinhaComando& l, std::string_view n) { return l.nome < n; });
+  if (it == tabela.end() || it->nome != nome) return nullptr;
+  return &*it;
+}
+
+}  // namespace zantu

@@ -1,0 +1,60 @@
+#pragma once
+// The one command table: a sorted array of rows {name, kind, refused to remote callers, run}. The
+// dispatcher does all locking from the row's kind; rows never lock. Each business area contributes
+// its rows through a function declared here and defined in the area's module.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "despacho/saida.hpp"
+#include "nucleo/banco.hpp"
+#include "nucleo/cripto.hpp"
+#include "nucleo/protegido.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+// What the caller of the dispatcher lends it for one call.
+struct ContextoComando {
+  Protegido<Banco>& banco;
+  const std::filesystem::path& pasta_dados;
+  ProtegidoLeituraEscrita<ChaveDados>& chave_dados;
+};
+
+enum class TipoComando {
+  ordinario,      // database lock, then arguments, then the service
+  com_chave,      // data-key read lock, then as ordinario (the key is lent to the row)
+  sessao_previa,  // a session is required before any lock or argument, then as ordinario
+  sem_trava,      // no lock in the dispatcher (the row may lock through the context itself)
+  backup_escrita, // the guard under the database lock, which is released before the row runs
+};
+
+// What a row receives. `banco` is the locked connection (null for kinds without the lock); `chave`
+// is set only for com_chave.
+struct Chamada {
+  const ContextoComando& ctx;
+  const std::optional<Sessao>& sessao;
+  const Json& args;
+  Banco* banco;
+  const ChaveDados* chave;
+};
+
+using ExecutorComando = SaidaComando (*)(const Chamada&);
+
+struct LinhaComando {
+  std::string_view nome;
+  TipoComando tipo;
+  bool recusado_remoto;
+  ExecutorComando executar;
+};
+
+// Every row, sorted by name (byte order). Built once.
+std::span<const LinhaComando> tabela_comandos();
+const LinhaComando* comando_encontrar(std::string_view nome);
+
+// The areas' rows.
+std::span<const LinhaComando> linhas_sistema();
+std::span<const LinhaComando> linhas_usuarios();
+
+}  // namespace zantu

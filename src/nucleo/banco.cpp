@@ -1,0 +1,200 @@
+#include "nucleo/banco.hpp"
+
+#include <utility>
+
+namespace zantu {
+
+// ---- Comando ----------------------------------------------------------------------------------
+
+Comando::Comando(Banco& banco, sqlite3_stmt* stmt, std::string sql)
+    : banco_(&banco), stmt_(stmt), sql_(std::move(sql)) {}
+
+Comando::Comando(Comando&& outro) noexcept
+    : banco_(outro.banco_), stmt_(std::exchange(outro.stmt_, nullptr)), sql_(std::move(outro.sql_)) {}
+
+Comando::~Comando() {
+  if (stmt_) banco_->devolver(std::move(sql_), stmt_);
+}
+
+namespace {
+void conferir_vinculo(const Banco& banco, int rc) {
+  if (rc != SQLITE_OK) banco.falhar_com_erro();
+}
+}  // namespace
+
+Comando& Comando::vincular(int posicao, int64_t v) {
+  conferir_vinculo(*banco_, sqlite3_bind_int64(stmt_, posicao, v));
+  return *this;
+}
+
+Comando& Comando::vincular(int posicao, double v) {
+  conferir_vinculo(*banco_, sqlite3_bind_double(stmt_, posicao, v));
+  return *this;
+}
+
+Comando& Comando::vincular(int posicao, std::string_view v) {
+  conferir_vinculo(*banco_, sqlite3_bind_text64(stmt_, posicao, v.data(), v.size(),
+                                                SQLITE_TRANSIENT, SQLITE_UTF8));
+  return *this;
+}
+
+Comando& Comando::vincular(int posicao, std::nullopt_t) {
+  conferir_vinculo(*banco_, sqlite3_bind_null(stmt_, posicao));
+  return *this;
+}
+
+bool Comando::passo() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  banco_->falhar_com_erro();
+}
+
+int64_t Comando::executar() {
+  while (passo()) {
+  }
+  return banco_->alteracoes();
+}
+
+Comando& Comando::uma_linha() {
+  if (!passo()) falhar("Query returned no rows");
+  return *this;
+}
+
+bool Comando::nulo(int coluna) const { return sqlite3_column_type(stmt_, coluna) == SQLITE_NULL; }
+int64_t Comando::inteiro(int coluna) const { return sqlite3_column_int64(stmt_, coluna); }
+double Comando::real(int coluna) const { return sqlite3_column_double(stmt_, coluna); }
+
+std::string Comando::texto(int coluna) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, coluna));
+  if (!p) return {};
+  return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, coluna)));
+}
+
+std::optional<int64_t> Comando::inteiro_opcional(int coluna) const {
+  if (nulo(coluna)) return std::nullopt;
+  return inteiro(coluna);
+}
+
+std::optional<std::string> Comando::texto_opcional(int coluna) const {
+  if (nulo(coluna)) return std::nullopt;
+  return texto(coluna);
+}
+
+// ---- Banco ------------------------------------------------------------------------------------
+
+Banco Banco::abrir(const std::filesystem::path& arquivo) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                    SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(arquivo.string().c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    falhar(std::move(msg));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  return Banco(db);
+}
+
+Banco::Banco(Banco&& outro) noexcept
+    : db_(std::exchange(outro.db_, nullptr)),
+      ociosos_(std::move(outro.ociosos_)),
+      indice_(std::move(outro.indice_)) {}
+
+Banco& Banco::operator=(Banco&& outro) noexcept {
+  if (this != &outro) {
+    fechar();
+    db_ = std::exchange(outro.db_, nullptr);
+    ociosos_ = std::move(outro.ociosos_);
+    indice_ = std::move(outro.indice_);
+  }
+  return *this;
+}
+
+Banco::~Banco() { fechar(); }
+
+void Banco::fechar() {
+  esvaziar_cache();
+  if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+void Banco::esvaziar_cache() noexcept {
+  for (auto& [sql, stmt] : ociosos_) sqlite3_finalize(stmt);
+  ociosos_.clear();
+  indice_.clear();
+}
+
+void Banco::executar_lote(std::string_view sql) {
+  const std::string texto(sql);
+  char* erro = nullptr;
+  if (sqlite3_exec(db_, texto.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
+    std::string msg = erro ? erro : mensagem_erro();
+    sqlite3_free(erro);
+    falhar(std::move(msg));
+  }
+}
+
+Comando Banco::preparar(std::string_view sql) {
+  std::string chave(sql);
+  if (auto it = indice_.find(chave); it != indice_.end()) {
+    sqlite3_stmt* stmt = it->second->second;
+    ociosos_.erase(it->second);
+    indice_.erase(it);
+    return Comando(*this, stmt, std::move(chave));
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, chave.data(), static_cast<int>(chave.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    falhar_com_erro();
+  }
+  if (!stmt) falhar("empty SQL statement");
+  return Comando(*this, stmt, std::move(chave));
+}
+
+void Banco::devolver(std::string sql, sqlite3_stmt* stmt) noexcept {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (!db_) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  ociosos_.emplace_front(sql, stmt);
+  indice_.emplace(std::move(sql), ociosos_.begin());
+  while (ociosos_.size() > capacidade_cache) {
+    auto ultimo = std::prev(ociosos_.end());
+    auto [ini, fim] = indice_.equal_range(ultimo->first);
+    for (auto it = ini; it != fim; ++it) {
+      if (it->second == ultimo) {
+        indice_.erase(it);
+        break;
+      }
+    }
+    sqlite3_finalize(ultimo->second);
+    ociosos_.erase(ultimo);
+  }
+}
+
+int64_t Banco::ultimo_id() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Banco::alteracoes() const { return sqlite3_changes64(db_); }
+bool Banco::em_transacao() const { return sqlite3_get_autocommit(db_) == 0; }
+std::string Banco::mensagem_erro() const { return sqlite3_errmsg(db_); }
+void Banco::falhar_com_erro() const { falhar(mensagem_erro()); }
+
+// ---- Transacao --------------------------------------------------------------------------------
+
+Transacao::Transacao(Banco& banco) : banco_(banco) { banco_.executar_lote("BEGIN IMMEDIATE"); }
+
+Transacao::~Transacao() {
+  if (ativa_ && banco_.em_transacao()) sqlite3_exec(banco_.bruto(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transacao::confirmar() {
+  banco_.executar_lote("COMMIT");
+  ativa_ = false;
+}
+
+}  // namespace zantu

@@ -1,0 +1,131 @@
+#pragma once
+// A thin RAII layer over one SQLite connection. Every value is bound; SQL text is only ever built
+// from constants. Statements prepared through `preparar` come from a small LRU cache keyed by their
+// SQL text and go back to it reset and unbound.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "nucleo/falha.hpp"
+
+namespace zantu {
+
+class Banco;
+
+// A prepared statement borrowed from the connection's cache.
+class Comando {
+ public:
+  Comando(Comando&& outro) noexcept;
+  Comando& operator=(Comando&&) = delete;
+  Comando(const Comando&) = delete;
+  ~Comando();
+
+  // Binding by 1-based position.
+  Comando& vincular(int posicao, int64_t v);
+  Comando& vincular(int posicao, int v) { return vincular(posicao, static_cast<int64_t>(v)); }
+  Comando& vincular(int posicao, bool v) { return vincular(posicao, static_cast<int64_t>(v)); }
+  Comando& vincular(int posicao, double v);
+  Comando& vincular(int posicao, std::string_view v);
+  Comando& vincular(int posicao, const std::string& v) { return vincular(posicao, std::string_view(v)); }
+  Comando& vincular(int posicao, const char* v) { return vincular(posicao, std::string_view(v)); }
+  Comando& vincular(int posicao, std::nullopt_t);
+  template <class T>
+  Comando& vincular(int posicao, const std::optional<T>& v) {
+    return v ? vincular(posicao, *v) : vincular(posicao, std::nullopt);
+  }
+
+  // Binds every argument in order, starting at position 1.
+  template <class... A>
+  Comando& com(const A&... args) {
+    int i = 0;
+    (vincular(++i, args), ...);
+    return *this;
+  }
+
+  // One step: true when a row is available, false when the statement is done.
+  bool passo();
+  // Runs to completion, ignoring rows; answers sqlite3_changes.
+  int64_t executar();
+  // Steps once and fails with "Query returned no rows" when there is no row.
+  Comando& uma_linha();
+
+  bool nulo(int coluna) const;
+  int64_t inteiro(int coluna) const;
+  double real(int coluna) const;
+  std::string texto(int coluna) const;
+  std::optional<int64_t> inteiro_opcional(int coluna) const;
+  std::optional<std::string> texto_opcional(int coluna) const;
+  bool booleano(int coluna) const { return inteiro(coluna) != 0; }
+  int colunas() const { return sqlite3_column_count(stmt_); }
+  int tipo_coluna(int coluna) const { return sqlite3_column_type(stmt_, coluna); }
+
+ private:
+  friend class Banco;
+  Comando(Banco& banco, sqlite3_stmt* stmt, std::string sql);
+  Banco* banco_;
+  sqlite3_stmt* stmt_;
+  std::string sql_;
+};
+
+class Banco {
+ public:
+  static constexpr std::size_t capacidade_cache = 16;
+
+  // Opens (creating when missing) read-write with URI names, no engine mutex, extended result codes
+  // and a 5000 ms busy timeout. Throws Falha with the engine's message.
+  static Banco abrir(const std::filesystem::path& arquivo);
+
+  Banco(Banco&& outro) noexcept;
+  Banco& operator=(Banco&& outro) noexcept;
+  Banco(const Banco&) = delete;
+  ~Banco();
+
+  // Runs a batch of statements in order (sqlite3_exec).
+  void executar_lote(std::string_view sql);
+  // Borrows a statement for this SQL from the cache, preparing it when needed.
+  Comando preparar(std::string_view sql);
+
+  int64_t ultimo_id() const;
+  int64_t alteracoes() const;
+  bool em_transacao() const;
+  std::string mensagem_erro() const;
+  [[noreturn]] void falhar_com_erro() const;
+
+  sqlite3* bruto() const { return db_; }
+  std::size_t cache_ocioso() const { return ociosos_.size(); }
+  void fechar();
+
+ private:
+  friend class Comando;
+  explicit Banco(sqlite3* db) : db_(db) {}
+  void devolver(std::string sql, sqlite3_stmt* stmt) noexcept;
+  void esvaziar_cache() noexcept;
+
+  sqlite3* db_ = nullptr;
+  // Idle statements, most recently used first; the index maps SQL text to its entries.
+  using Ocioso = std::pair<std::string, sqlite3_stmt*>;
+  std::list<Ocioso> ociosos_;
+  std::unordered_multimap<std::string, std::list<Ocioso>::iterator> indice_;
+};
+
+// A transaction that rolls back unless confirmed. BEGIN IMMEDIATE: the one connection is the only
+// writer, and a command's reads must see a stable database.
+class Transacao {
+ public:
+  explicit Transacao(Banco& banco);
+  Transacao(const Transacao&) = delete;
+  ~Transacao();
+  void confirmar();
+
+ private:
+  Banco& banco_;
+  bool ativa_ = true;
+};
+
+}  // namespace zantu

@@ -1,0 +1,18 @@
+#pragma once
+// Brazilian taxpayer numbers (CPF, CNPJ) and small text-list helpers.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace zantu {
+
+// The ASCII digits of the text, each as its value 0..9.
+std::vector<int> digitos_extrair(std::string_view texto);
+// True for a valid CPF (11 digits) or CNPJ (14 digits) by their check digits.
+bool cpf_cnpj_validar(std::string_view texto);
+// A JSON array of strings in the same order.
+nlohmann::json textos_para_json(const std::vector<std::string>& textos);
+
+}  // namespace zantu

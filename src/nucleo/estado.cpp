@@ -1,0 +1,23 @@
+#include "nucleo/estado.hpp"
+
+#include "nucleo/chave_dados.hpp"
+#include "nucleo/migracoes.hpp"
+#include "nucleo/plataforma.hpp"
+
+namespace zantu {
+
+Banco banco_abrir_e_migrar(const std::filesystem::path& pasta_dados) {
+  Banco banco = Banco::abrir(pasta_dados / arquivo_banco);
+  banco.executar_lote("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");
+  migracoes_aplicar(banco);
+  return banco;
+}
+
+std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dados) {
+  pasta_privada_criar(pasta_dados);
+  Banco banco = banco_abrir_e_migrar(pasta_dados);
+  const ChaveDados chave = chave_dados_carregar(pasta_dados);
+  return std::make_unique<AppState>(pasta_dados, std::move(banco), chave);
+}
+
+}  // namespace zantu

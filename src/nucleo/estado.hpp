@@ -1,0 +1,63 @@
+#pragma once
+// The one application state: the data folder and, each behind its own lock, the database
+// connection, the local session, the terminal's token, the server's sessions and terminals, the
+// server state and the data key. Lock order: data key before database; never two other locks at once.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/cripto.hpp"
+#include "nucleo/protegido.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+// A session a server keeps for a terminal's token.
+struct SessaoServidor {
+  Sessao sessao;
+  std::string terminal_id;
+};
+
+// What a server knows of a terminal from its last admitted request.
+struct TerminalRegistro {
+  std::string nome;
+  std::string ip;
+  std::string versao;
+  std::string visto_em;  // local date and time with its UTC offset
+  int64_t visto_em_segundos = 0;  // the same instant, for the "active" test
+};
+
+// The local server: its port while it runs.
+struct ServidorEstado {
+  std::optional<uint16_t> porta;
+};
+
+struct AppState {
+  AppState(std::filesystem::path pasta, Banco conexao, ChaveDados chave)
+      : pasta_dados(std::move(pasta)), banco(std::move(conexao)), chave_dados(chave) {}
+
+  const std::filesystem::path pasta_dados;
+  Protegido<Banco> banco;
+  Protegido<std::optional<Sessao>> sessao_local;
+  Protegido<std::optional<std::string>> token_terminal;
+  Protegido<std::map<std::string, SessaoServidor>> sessoes;
+  Protegido<std::map<std::string, TerminalRegistro>> terminais;
+  Protegido<ServidorEstado> servidor_porta;
+  ProtegidoLeituraEscrita<ChaveDados> chave_dados;
+};
+
+inline constexpr const char* arquivo_banco = "zevuruz.db";
+
+// Opens zevuruz.db in the data folder with the program's settings: the two pragmas (WAL, foreign
+// keys) and the migrations. Throws Falha with the engine's message (the connection is closed).
+Banco banco_abrir_e_migrar(const std::filesystem::path& pasta_dados);
+
+// The Qt-free part of setup: creates the data folder, opens and migrates the database and loads the
+// data key. Throws Falha with the failing step's text.
+std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dados);
+
+}  // namespace zantu

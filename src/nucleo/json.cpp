@@ -1,0 +1,142 @@
+#include "nucleo/json.hpp"
+
+#include <limits>
+#include <set>
+
+namespace zantu {
+
+namespace {
+const Json& nulo_json() {
+  static const Json nulo;
+  return nulo;
+}
+
+[[noreturn]] void esperado(const char* tipo, const Json& v) {
+  throw ErroLeitura(std::string("esperado ") + tipo + ", encontrado " + json_tipo(v));
+}
+}  // namespace
+
+Json json_ler(std::string_view texto) {
+  std::vector<std::set<std::string>> chaves;
+  auto callback = [&](int, Json::parse_event_t evento, Json& valor) {
+    switch (evento) {
+      case Json::parse_event_t::object_start:
+        chaves.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        chaves.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!chaves.back().insert(valor.get<std::string>()).second) {
+          throw ErroLeitura("chave \"" + valor.get<std::string>() + "\" repetida");
+        }
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(texto.begin(), texto.end(), callback);
+  } catch (const Json::exception& e) {
+    throw ErroLeitura(e.what());
+  }
+}
+
+std::string json_tipo(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return v.get<bool>() ? "booleano true" : "booleano false";
+    case Json::value_t::number_integer:
+      return "inteiro " + v.dump();
+    case Json::value_t::number_unsigned:
+      return "inteiro " + v.dump();
+    case Json::value_t::number_float:
+      return "número " + v.dump();
+    case Json::value_t::string:
+      return "texto " + v.dump();
+    case Json::value_t::array:
+      return "lista";
+    case Json::value_t::object:
+      return "objeto";
+    default:
+      return "valor";
+  }
+}
+
+int64_t ler_inteiro(const Json& v) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<int64_t>();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<uint64_t>();
+    if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return static_cast<int64_t>(u);
+    }
+    throw ErroLeitura("inteiro " + v.dump() + " fora do intervalo de 64 bits");
+  }
+  esperado("inteiro", v);
+}
+
+std::optional<int64_t> ler_inteiro_opcional(const Json& v) {
+  if (v.is_null()) return std::nullopt;
+  return ler_inteiro(v);
+}
+
+std::string ler_texto(const Json& v) {
+  if (!v.is_string()) esperado("texto", v);
+  return v.get<std::string>();
+}
+
+std::optional<std::string> ler_texto_opcional(const Json& v) {
+  if (v.is_null()) return std::nullopt;
+  return ler_texto(v);
+}
+
+bool ler_booleano(const Json& v) {
+  if (!v.is_boolean()) esperado("booleano", v);
+  return v.get<bool>();
+}
+
+double ler_numero(const Json& v) {
+  if (!v.is_number()) esperado("número", v);
+  return v.get<double>();
+}
+
+LeitorObjeto::LeitorObjeto(const Json& v) : objeto_(v) {
+  if (!v.is_object()) esperado("objeto", v);
+}
+
+const Json& LeitorObjeto::valor(std::string_view chave) const {
+  auto it = objeto_.find(chave);
+  return it == objeto_.end() ? nulo_json() : *it;
+}
+
+std::string LeitorObjeto::prefixo(std::string_view chave) {
+  return "campo \"" + std::string(chave) + "\": ";
+}
+
+int64_t LeitorObjeto::inteiro(std::string_view chave) const { return com(chave, ler_inteiro); }
+int64_t LeitorObjeto::inteiro_ou(std::string_view chave, int64_t padrao) const {
+  return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_inteiro(v); });
+}
+std::optional<int64_t> LeitorObjeto::inteiro_opcional(std::string_view chave) const {
+  return com(chave, ler_inteiro_opcional);
+}
+std::string LeitorObjeto::texto(std::string_view chave) const { return com(chave, ler_texto); }
+std::string LeitorObjeto::texto_ou(std::string_view chave, std::string padrao) const {
+  return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_texto(v); });
+}
+std::optional<std::string> LeitorObjeto::texto_opcional(std::string_view chave) const {
+  return com(chave, ler_texto_opcional);
+}
+bool LeitorObjeto::booleano(std::string_view chave) const { return com(chave, ler_booleano); }
+bool LeitorObjeto::booleano_ou(std::string_view chave, bool padrao) const {
+  return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_booleano(v); });
+}
+double LeitorObjeto::numero(std::string_view chave) const { return com(chave, ler_numero); }
+double LeitorObjeto::numero_ou(std::string_view chave, double padrao) const {
+  return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_numero(v); });
+}
+
+}  // namespace zantu

@@ -1,0 +1,87 @@
+#pragma once
+// JSON in and out. Business answers are nlohmann::json (object keys in byte order). Readers are
+// strict: integers must be JSON integers in the signed 64-bit range, texts JSON strings, and a
+// duplicate key makes a document unreadable.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace zantu {
+
+using Json = nlohmann::json;
+
+// Why a value could not be read. The dispatcher wraps it as "Parâmetro \"k\" inválido: " + what().
+class ErroLeitura : public std::runtime_error {
+ public:
+  explicit ErroLeitura(std::string descricao) : std::runtime_error(std::move(descricao)) {}
+};
+
+// Parses a document, refusing duplicate keys at any depth. Throws ErroLeitura.
+Json json_ler(std::string_view texto);
+
+// The reader's name for a value's type ("null", "booleano", "inteiro", "número", "texto", ...).
+std::string json_tipo(const Json& v);
+
+int64_t ler_inteiro(const Json& v);
+std::optional<int64_t> ler_inteiro_opcional(const Json& v);  // null → nullopt
+std::string ler_texto(const Json& v);
+std::optional<std::string> ler_texto_opcional(const Json& v);  // null → nullopt
+bool ler_booleano(const Json& v);
+double ler_numero(const Json& v);  // any JSON number
+
+// Reads the fields of one JSON object. Keys it is not asked for are ignored. A field with a default
+// takes it when the key is missing or null; a required field that is missing or null is an error.
+class LeitorObjeto {
+ public:
+  explicit LeitorObjeto(const Json& v);
+
+  const Json& valor(std::string_view chave) const;  // null when absent
+
+  int64_t inteiro(std::string_view chave) const;
+  int64_t inteiro_ou(std::string_view chave, int64_t padrao) const;
+  std::optional<int64_t> inteiro_opcional(std::string_view chave) const;
+  std::string texto(std::string_view chave) const;
+  std::string texto_ou(std::string_view chave, std::string padrao) const;
+  std::optional<std::string> texto_opcional(std::string_view chave) const;
+  bool booleano(std::string_view chave) const;
+  bool booleano_ou(std::string_view chave, bool padrao) const;
+  double numero(std::string_view chave) const;
+  double numero_ou(std::string_view chave, double padrao) const;
+
+  // A nested value read by `ler` (a record reader, a list reader...); errors name the field.
+  template <class F>
+  auto com(std::string_view chave, F&& ler) const -> decltype(ler(std::declval<const Json&>())) {
+    try {
+      return ler(valor(chave));
+    } catch (const ErroLeitura& e) {
+      throw ErroLeitura(prefixo(chave) + e.what());
+    }
+  }
+
+ private:
+  static std::string prefixo(std::string_view chave);
+  const Json& objeto_;
+};
+
+// A JSON array read element by element; errors name the position.
+template <class F>
+auto ler_lista(const Json& v, F&& ler) -> std::vector<decltype(ler(std::declval<const Json&>()))> {
+  if (!v.is_array()) throw ErroLeitura("esperado lista, encontrado " + json_tipo(v));
+  std::vector<decltype(ler(std::declval<const Json&>()))> saida;
+  saida.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    try {
+      saida.push_back(ler(v[i]));
+    } catch (const ErroLeitura& e) {
+      throw ErroLeitura("item " + std::to_string(i) + ": " + e.what());
+    }
+  }
+  return saida;
+}
+
+}  // namespace zantu

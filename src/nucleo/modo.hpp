@@ -1,0 +1,30 @@
+#pragma once
+// The computer's mode, stored under sistema.modo, and whether an active administrator exists.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+
+enum class Modo { local, servidor, terminal };
+
+std::string_view modo_texto(Modo m);
+// Exactly "local", "servidor" or "terminal"; anything else is no mode chosen.
+std::optional<Modo> modo_de_texto(std::string_view texto);
+// A JSON argument: exactly one of the three texts.
+Modo ler_modo(const Json& v);
+
+// Under the caller's database lock.
+std::optional<Modo> modo_obter(Banco& banco);
+bool admins_ativos_contar(Banco& banco);
+
+struct AppState;
+// Outside any command: takes the database lock itself. 0 local, 1 servidor, 2 terminal, 255 none or
+// a failed read.
+uint8_t sistema_modo_consultar(AppState& estado);
+inline constexpr uint8_t modo_nenhum = 255;
+
+}  // namespace zantu

@@ -1,0 +1,24 @@
+#pragma once
+// Text rules shared by every area: users' texts are trimmed of Unicode White_Space, lengths count
+// Unicode scalar values, and case mapping is the full Unicode mapping.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zantu {
+
+// Removes leading and trailing characters of the Unicode White_Space property. Invalid UTF-8 is kept
+// as it stands (only whole white-space characters are removed).
+std::string aparar(std::string_view s);
+
+// Number of Unicode scalar values; an invalid or cut-short sequence counts as one.
+std::size_t escalares_contar(std::string_view s);
+
+// Full Unicode lower and upper case (ß → SS, for example), root locale.
+std::string minusculas(std::string_view s);
+std::string maiusculas(std::string_view s);
+
+// True when the text is valid UTF-8.
+bool utf8_valido(std::string_view s);
+
+}  // namespace zantu

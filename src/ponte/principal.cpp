@@ -1,0 +1,116 @@
+// zantu-ponte: serves the program's bridge over loopback HTTP for tests. It opens the data folder the
+// program would (ProgramData), answers POST /ponte/<direct command> with {"ok": value} or
+// {"erro": text}, and serves the built web interface at "/".
+#include <httplib.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "despacho/diretos.hpp"
+#include "nucleo/estado.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/plataforma.hpp"
+
+namespace {
+
+constexpr std::size_t corpo_maximo = 16u * 1024u * 1024u;
+
+std::string json_escrever(const zantu::Json& j) {
+  return j.dump(-1, ' ', false, zantu::Json::error_handler_t::replace);
+}
+
+int porta_pedida(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--porta") == 0) {
+      char* fim = nullptr;
+      const long p = std::strtol(argv[i + 1], &fim, 10);
+      if (*fim == '\0' && p >= 0 && p <= 65535) return static_cast<int>(p);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int porta = porta_pedida(argc, argv);
+  if (porta < 0) {
+    std::cerr << "uso: zantu-ponte --porta N (0 escolhe uma porta livre)\n";
+    return 2;
+  }
+
+  // SIGTERM and SIGINT are taken by one thread, so every other thread runs undisturbed.
+  sigset_t sinais;
+  sigemptyset(&sinais);
+  sigaddset(&sinais, SIGTERM);
+  sigaddset(&sinais, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+
+  std::unique_ptr<zantu::AppState> estado;
+  try {
+    estado = zantu::estado_preparar(zantu::pasta_dados_escolher());
+  } catch (const zantu::Falha& f) {
+    std::cerr << f.what() << "\n";
+    return 1;
+  }
+
+  int codigo = 0;
+  {
+    zantu::PoolTrabalhadores pool(8);
+    zantu::Chamador chamador(*estado, pool);
+    httplib::Server servidor;
+    servidor.set_payload_max_length(corpo_maximo);
+    // No SO_REUSEPORT: a second process on the same port must fail to bind.
+    servidor.set_socket_options([](socket_t sock) {
+      int sim = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    });
+
+    servidor.Post(R"(/ponte/([a-z_]+))", [&](const httplib::Request& req, httplib::Response& res) {
+      zantu::Json corpo;
+      try {
+        corpo = req.body.empty() ? zantu::Json::object() : zantu::json_ler(req.body);
+      } catch (const zantu::ErroLeitura& e) {
+        res.set_content(json_escrever({{"erro", std::string("Corpo JSON inválido: ") + e.what()}}),
+                        "application/json");
+        return;
+      }
+      std::promise<zantu::RespostaChamada> promessa;
+      zantu::comando_direto(chamador, req.matches[1].str(), corpo,
+                            [&](zantu::RespostaChamada r) { promessa.set_value(std::move(r)); });
+      const zantu::RespostaChamada r = promessa.get_future().get();
+      const zantu::Json resposta = r ? zantu::Json{{"ok", *r}} : zantu::Json{{"erro", r.error()}};
+      res.set_content(json_escrever(resposta), "application/json");
+    });
+    if (std::filesystem::is_directory(ZANTU_UI_DIST)) servidor.set_mount_point("/", ZANTU_UI_DIST);
+
+    const int ligada = porta == 0 ? servidor.bind_to_any_port("127.0.0.1")
+                                  : (servidor.bind_to_port("127.0.0.1", porta) ? porta : -1);
+    if (ligada < 0) {
+      std::cerr << "Não foi possível abrir a porta " << porta << " em 127.0.0.1.\n";
+      codigo = 1;
+    } else {
+      std::cout << "porta " << ligada << std::endl;
+      std::thread vigia([&] {
+        int sinal = 0;
+        sigwait(&sinais, &sinal);
+        servidor.stop();
+      });
+      servidor.listen_after_bind();
+      // Stopped by a signal, or the loop ended by itself: either way the watcher must go.
+      if (vigia.joinable()) {
+        pthread_kill(vigia.native_handle(), SIGTERM);
+        vigia.join();
+      }
+    }
+  }
+  return codigo;
+}

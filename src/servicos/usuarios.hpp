@@ -1,0 +1,54 @@
+#pragma once
+// Users of the program, their password hashes and the rule that an active administrator always
+// remains; login, the first administrator and recovery with its one-time key.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+struct UsuarioIn {
+  std::optional<int64_t> id;
+  std::string nome;
+  std::string login;
+  Perfil perfil = Perfil::tecnico;
+  bool ativo = true;
+  double comissao_padrao_pct = 0;
+  std::string senha;
+};
+
+UsuarioIn usuario_in_de_json(const Json& v);
+
+Json usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao);
+Json usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
+int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const UsuarioIn& u);
+
+// At least four scalar values; not trimmed.
+void senha_validar(std::string_view senha);
+// Whether a user other than `id` has this login (ignoring ASCII case).
+bool login_buscar(Banco& banco, std::string_view login, std::optional<int64_t> id);
+
+Sessao auth_entrar(Banco& banco, std::string_view login, std::string_view senha);
+void auth_trocar_senha(Banco& banco, const Sessao& sessao, std::string_view atual,
+                       std::string_view nova);
+
+struct AdminCriado {
+  Sessao sessao;
+  std::string chave_recuperacao;
+};
+AdminCriado auth_criar_admin(Banco& banco, std::string_view nome, std::string_view login,
+                             std::string_view senha);
+void auth_recuperar(Banco& banco, std::string_view login, std::string_view chave,
+                    std::string_view nova);
+
+// 20 characters of "ABCDEFGHJKLMNPQRSTUVWXYZ23456789" in four groups of five joined by "-".
+std::string chave_recuperacao_gerar();
+// Only ASCII letters (upper-cased) and digits, in order.
+std::string chave_normalizar(std::string_view chave);
+
+}  // namespace zantu

@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "nucleo/cripto.hpp"
+
+int main(int argc, char** argv) {
+  // Dates in tests are Brazilian local dates whatever the machine says.
+  setenv("TZ", "America/Sao_Paulo", 1);
+  tzset();
+  zantu::cripto_iniciar();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

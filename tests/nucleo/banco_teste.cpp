@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/config.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/migracoes.hpp"
+
+namespace zantu {
+namespace {
+
+Banco banco_memoria() {
+  Banco b = Banco::abrir(":memory:");
+  b.executar_lote("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+  return b;
+}
+
+TEST(Banco, StatementsComeBackResetAndUnbound) {
+  Banco b = banco_memoria();
+  b.preparar("INSERT INTO t (v) VALUES (?1)").com("a").executar();
+  {
+    // Borrowed and dropped in the middle of its rows: the next borrower starts afresh.
+    auto c = b.preparar("SELECT v FROM t WHERE v = ?1 OR ?1 IS NULL");
+    c.com("a");
+    ASSERT_TRUE(c.passo());
+  }
+  auto c = b.preparar("SELECT v FROM t WHERE v = ?1 OR ?1 IS NULL");
+  // Unbound parameter is NULL again, so every row matches.
+  ASSERT_TRUE(c.passo());
+  EXPECT_EQ(c.texto(0), "a");
+  EXPECT_FALSE(c.passo());
+}
+
+TEST(Banco, CacheKeepsSixteenIdleStatements) {
+  Banco b = banco_memoria();
+  for (int i = 0; i < 40; ++i) {
+    b.preparar("SELECT " + std::to_string(i)).uma_linha();
+  }
+  EXPECT_EQ(b.cache_ocioso(), Banco::capacidade_cache);
+  // The same text borrowed twice at once gets two statements (a nested query), both cached after.
+  {
+    auto a = b.preparar("SELECT v FROM t");
+    auto c = b.preparar("SELECT v FROM t");
+    EXPECT_FALSE(a.passo());
+    EXPECT_FALSE(c.passo());
+  }
+  EXPECT_EQ(b.cache_ocioso(), Banco::capacidade_cache);
+}
+
+TEST(Banco, EngineMessagesAndMissingRows) {
+  Banco b = banco_memoria();
+  try {
+    b.preparar("SELECT nada FROM t");
+    FAIL();
+  } catch (const Falha& f) {
+    EXPECT_STREQ(f.what(), "no such column: nada");
+  }
+  try {
+    b.preparar("SELECT v FROM t WHERE id = 1").uma_linha();
+    FAIL();
+  } catch (const Falha& f) {
+    EXPECT_STREQ(f.what(), "Query returned no rows");
+  }
+}
+
+TEST(Banco, TransactionRollsBackUnlessConfirmed) {
+  Banco b = banco_memoria();
+  try {
+    Transacao tx(b);
+    b.preparar("INSERT INTO t (v) VALUES ('x')").executar();
+    falhar("desiste");
+  } catch (const Falha&) {
+  }
+  EXPECT_FALSE(b.em_transacao());
+  {
+    Transacao tx(b);
+    b.preparar("INSERT INTO t (v) VALUES ('y')").executar();
+    tx.confirmar();
+  }
+  auto c = b.preparar("SELECT group_concat(v) FROM t");
+  c.uma_linha();
+  EXPECT_EQ(c.texto(0), "y");
+}
+
+TEST(Config, AbsentEmptyAndUpsert) {
+  Banco b = Banco::abrir(":memory:");
+  migracoes_aplicar(b);
+  EXPECT_FALSE(config_obter(b, "x.y").has_value());
+  config_gravar(b, "x.y", "");
+  EXPECT_EQ(config_obter(b, "x.y"), std::optional<std::string>(""));
+  config_gravar(b, "x.y", " 2 ");
+  EXPECT_EQ(config_obter(b, "x.y"), std::optional<std::string>(" 2 "));
+  auto c = b.preparar("SELECT COUNT(*) FROM config");
+  c.uma_linha();
+  EXPECT_EQ(c.inteiro(0), 1);
+}
+
+}  // namespace
+}  // namespace zantu

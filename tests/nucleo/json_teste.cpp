@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "despacho/argumentos.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+namespace {
+
+TEST(JsonLer, RefusesDuplicateKeysAtAnyDepth) {
+  EXPECT_NO_THROW(json_ler(R"({"a": {"b": 1}, "c": [{"b": 2}, {"b": 3}]})"));
+  EXPECT_THROW(json_ler(R"({"a": 1, "a": 2})"), ErroLeitura);
+  EXPECT_THROW(json_ler(R"({"x": {"b": 1, "b": 1}})"), ErroLeitura);
+  EXPECT_THROW(json_ler(R"([{"b": 1}, {"c": 1, "c": 2}])"), ErroLeitura);
+  EXPECT_THROW(json_ler("{"), ErroLeitura);
+  EXPECT_THROW(json_ler("{} x"), ErroLeitura);
+}
+
+TEST(Argumentos, OneRuleForEveryReader) {
+  struct Caso {
+    const char* args;
+    const char* esperado;  // the value read, or the error text
+  };
+  const Caso inteiros[] = {
+      {R"({"id": 5})", "5"},
+      {R"({"id": -9223372036854775808})", "-9223372036854775808"},
+      {R"({"id": 9223372036854775807})", "9223372036854775807"},
+      {R"({"id": 5.0})", "Parâmetro \"id\" inválido: esperado inteiro, encontrado número 5.0"},
+      {R"({"id": "5"})", "Parâmetro \"id\" inválido: esperado inteiro, encontrado texto \"5\""},
+      {R"({"id": true})", "Parâmetro \"id\" inválido: esperado inteiro, encontrado booleano true"},
+      {R"({"id": 9223372036854775808})",
+       "Parâmetro \"id\" inválido: inteiro 9223372036854775808 fora do intervalo de 64 bits"},
+      {R"({"id": null})", "Parâmetro \"id\" inválido: esperado inteiro, encontrado null"},
+      {R"({})", "Parâmetro \"id\" inválido: esperado inteiro, encontrado null"},
+      {R"([5])", "Parâmetro \"id\" inválido: esperado inteiro, encontrado null"},
+  };
+  for (const auto& c : inteiros) {
+    try {
+      EXPECT_EQ(std::to_string(arg_inteiro(json_ler(c.args), "id")), c.esperado) << c.args;
+    } catch (const Falha& f) {
+      EXPECT_STREQ(f.what(), c.esperado) << c.args;
+    }
+  }
+  // Optional readers: null and a missing key are the same none.
+  EXPECT_FALSE(arg_inteiro_opcional(json_ler(R"({"x": null})"), "x"));
+  EXPECT_FALSE(arg_inteiro_opcional(json_ler("null"), "x"));
+  EXPECT_EQ(arg_inteiro_opcional(json_ler(R"({"x": 0})"), "x"), 0);
+  EXPECT_FALSE(arg_pasta(json_ler("{}")));
+  EXPECT_EQ(arg_pasta(json_ler(R"({"pasta": ""})")), std::optional<std::string>(""));
+  EXPECT_THROW(arg_pasta(json_ler(R"({"pasta": 1})")), Falha);
+  // A text argument is required, the empty text is a value.
+  EXPECT_EQ(arg_texto(json_ler(R"({"busca": ""})"), "busca"), "");
+  EXPECT_THROW(arg_texto(json_ler("{}"), "busca"), Falha);
+  EXPECT_THROW(arg_booleano(json_ler(R"({"sim": 1})"), "sim"), Falha);
+}
+
+TEST(LeitorObjeto, RequiredDefaultsAndNestedErrors) {
+  const Json v = json_ler(R"({"a": 1, "b": null, "l": [1, "x"]})");
+  LeitorObjeto o(v);
+  EXPECT_EQ(o.inteiro("a"), 1);
+  EXPECT_EQ(o.inteiro_ou("b", 7), 7);
+  EXPECT_EQ(o.texto_ou("nenhum", "p"), "p");
+  EXPECT_FALSE(o.inteiro_opcional("b"));
+  try {
+    o.texto("b");
+    FAIL();
+  } catch (const ErroLeitura& e) {
+    EXPECT_STREQ(e.what(), "campo \"b\": esperado texto, encontrado null");
+  }
+  try {
+    o.com("l", [](const Json& l) { return ler_lista(l, ler_inteiro); });
+    FAIL();
+  } catch (const ErroLeitura& e) {
+    EXPECT_STREQ(e.what(), "campo \"l\": item 1: esperado inteiro, encontrado texto \"x\"");
+  }
+  EXPECT_THROW(LeitorObjeto(json_ler("[]")), ErroLeitura);
+}
+
+}  // namespace
+}  // namespace zantu

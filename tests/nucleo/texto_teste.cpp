@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "nucleo/texto.hpp"
+
+namespace zantu {
+namespace {
+
+TEST(Texto, AparaEspacosBrancosUnicode) {
+  const struct {
+    const char* entrada;
+    const char* saida;
+  } casos[] = {
+      {"  abc  ", "abc"},
+      {"\t\n\r\v\f abc \r\n", "abc"},
+      {"\u00A0abc\u00A0", "abc"},              // no-break space
+      {"\u3000abc\u3000", "abc"},              // ideographic space
+      {"\u2028abc\u2029", "abc"},              // line and paragraph separators
+      {"\u0085\u2003abc\u202F\u205F", "abc"},  // next line, em space, narrow and math spaces
+      {"  a \u00A0 b  ", "a \u00A0 b"},        // inner spaces stay
+      {"\u200Babc\u200B", "\u200Babc\u200B"},  // zero-width space is not White_Space
+      {" \uFEFFabc", "\uFEFFabc"},             // nor is the byte-order mark
+      {"\u180Eabc", "\u180Eabc"},              // nor the Mongolian vowel separator
+      {"", ""},
+      {"   ", ""},
+      {"\u00A0\u3000 \u2028", ""},
+      {"ção", "ção"},
+      // Bytes that do not form a character are kept, even when they start a white-space one.
+      {" \xFF ", "\xFF"},
+      {" \xC2", "\xC2"},
+      {"\xE3\x80 x", "\xE3\x80 x"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(aparar(c.entrada), c.saida) << '"' << c.entrada << '"';
+}
+
+TEST(Texto, ContaEscalares) {
+  const struct {
+    const char* texto;
+    std::size_t escalares;
+  } casos[] = {
+      {"", 0},
+      {"abc", 3},
+      {"ção", 3},
+      {"\U0001F600", 1},            // emoji, four bytes
+      {"\U0001F44D\U0001F3FD", 2},  // thumbs up and a skin tone: two scalars
+      {"e\u0301", 2},               // combining accent counts on its own
+      {"\u4E2D\u6587", 2},
+      {"a\xFF"
+       "b",
+       3},
+      {"\xED\xA0\x80", 3},  // an encoded surrogate is not a scalar value
+  };
+  for (const auto& c : casos) EXPECT_EQ(escalares_contar(c.texto), c.escalares) << c.texto;
+}
+
+TEST(Texto, CaixaUnicodeCompleta) {
+  const struct {
+    const char* texto;
+    const char* minusculas;
+    const char* maiusculas;
+  } casos[] = {
+      {"ÇÃO", "ção", "ÇÃO"},
+      {"ção", "ção", "ÇÃO"},
+      {"ß", "ß", "SS"},
+      {"Straße", "straße", "STRASSE"},
+      {"\uFB01o", "\uFB01o", "FIO"},                 // the fi ligature expands
+      {"ΟΔΟΣ", "\u03BF\u03B4\u03BF\u03C2", "ΟΔΟΣ"},  // final sigma
+      {"Ação 123 - OK", "ação 123 - ok", "AÇÃO 123 - OK"},
+      {"", "", ""},
+      {"\U0001F600", "\U0001F600", "\U0001F600"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(minusculas(c.texto), c.minusculas) << c.texto;
+    EXPECT_EQ(maiusculas(c.texto), c.maiusculas) << c.texto;
+  }
+}
+
+TEST(Texto, Utf8Valido) {
+  const struct {
+    const char* texto;
+    bool valido;
+  } casos[] = {
+      {"", true},
+      {"ção \U0001F600", true},
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"a\xFF", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(utf8_valido(c.texto), c.valido) << c.texto;
+}
+
+}  // namespace
+}  // namespace zantu
