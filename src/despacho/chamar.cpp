@@ -1,6 +1,5 @@
 #include "despacho/chamar.hpp"
 
-#include <future>
 
 #include "despacho/despachante.hpp"
 #include "nucleo/falha.hpp"
@@ -86,11 +85,10 @@ void Chamador::chamar(std::string cmd, Json args, std::function<void(RespostaCha
 }
 
 RespostaChamada Chamador::chamar_e_esperar(std::string cmd, Json args) {
-  std::promise<RespostaChamada> promessa;
-  auto futuro = promessa.get_future();
+  Entrega<RespostaChamada> entrega;
   chamar(std::move(cmd), std::move(args),
-         [&promessa](RespostaChamada r) { promessa.set_value(std::move(r)); });
-  return futuro.get();
+         [&entrega](RespostaChamada r) { entrega.entregar(std::move(r)); });
+  return entrega.esperar();
 }
 
 }  // namespace zantu

@@ -1,6 +1,7 @@
 #pragma once
 // A fixed pool of blocking workers: every business command runs on one of them, never on the thread
 // that draws the window or accepts connections.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace zantu {
+
+// A short busy wait before sleeping: a command usually follows another within microseconds, and
+// waking a sleeping thread costs more than the command itself.
+inline constexpr auto espera_ativa = std::chrono::microseconds(200);
+void pausa_cpu();
 
 class PoolTrabalhadores {
  public:
@@ -21,11 +27,41 @@ class PoolTrabalhadores {
 
  private:
   void trabalhar();
+  bool pegar(std::function<void()>& tarefa);
+
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> fila_;
+  std::atomic<std::size_t> pendentes_ = 0;
+  std::size_t dormindo_ = 0;
   bool parando_ = false;
   std::vector<std::thread> threads_;
+};
+
+// A one-shot answer handed from a worker to a waiting thread.
+template <class T>
+class Entrega {
+ public:
+  void entregar(T valor) {
+    valor_ = std::move(valor);
+    pronto_.store(true, std::memory_order_release);
+    pronto_.notify_one();
+  }
+  T esperar() {
+    const auto limite = std::chrono::steady_clock::now() + espera_ativa;
+    while (!pronto_.load(std::memory_order_acquire)) {
+      if (std::chrono::steady_clock::now() < limite) {
+        std::this_thread::yield();
+      } else {
+        pronto_.wait(false, std::memory_order_acquire);
+      }
+    }
+    return std::move(valor_);
+  }
+
+ private:
+  std::atomic<bool> pronto_ = false;
+  T valor_{};
 };
 
 }  // namespace zantu

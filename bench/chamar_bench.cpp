@@ -1,0 +1,116 @@
+// The cost of the command road (JSON text in, worker hop, dispatch, JSON text out) against calling
+// the service directly.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <memory>
+
+#include "despacho/diretos.hpp"
+#include "relatorio.hpp"
+#include "servicos/usuarios.hpp"
+
+namespace zantu::bench {
+namespace {
+
+struct Ambiente {
+  std::filesystem::path pasta =
+      std::filesystem::temp_directory_path() / fmt::format("zantu-bench-chamar-{}", ::getpid());
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<PoolTrabalhadores> pool;
+  std::unique_ptr<Chamador> chamador;
+
+  Ambiente() {
+    std::filesystem::remove_all(pasta);
+    estado = estado_preparar(pasta);
+    pool = std::make_unique<PoolTrabalhadores>(4);
+    chamador = std::make_unique<Chamador>(*estado, *pool);
+    chamador->chamar_e_esperar("auth_criar_admin",
+                               {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
+    for (int i = 0; i < 20; ++i) {
+      const Json u = {{"nome", fmt::format("Usuário {}", i)}, {"login", fmt::format("u{}", i)},
+                      {"perfil", "tecnico"},                  {"ativo", true},
+                      {"senha", "1234"}};
+      chamador->chamar_e_esperar("usuario_salvar", {{"u", u}});
+    }
+  }
+  ~Ambiente() {
+    chamador.reset();
+    pool.reset();
+    estado.reset();
+    std::filesystem::remove_all(pasta);
+  }
+
+  // The whole road as the bridge runs it: the page's JSON text in, the answer's text out.
+  std::string chamar_texto(const std::string& corpo) {
+    // As the bridge does, the worker writes the answer's text; only the text crosses threads.
+    Entrega<std::string> entrega;
+    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
+      entrega.entregar(r ? Json{{"ok", *r}}.dump() : Json{{"erro", r.error()}}.dump());
+    });
+    return entrega.esperar();
+  }
+};
+
+Ambiente& ambiente() {
+  static Ambiente a;
+  return a;
+}
+
+void BM_chamar_ping(benchmark::State& st) {
+  auto& a = ambiente();
+  for (auto _ : st) benchmark::DoNotOptimize(a.chamar_texto(R"({"cmd":"ping","args":{}})"));
+}
+BENCHMARK(BM_chamar_ping);
+
+void BM_direto_ping(benchmark::State& st) {
+  for (auto _ : st) benchmark::DoNotOptimize(Json(true).dump());
+}
+BENCHMARK(BM_direto_ping);
+
+void BM_chamar_usuarios_listar(benchmark::State& st) {
+  auto& a = ambiente();
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(a.chamar_texto(R"({"cmd":"usuarios_listar","args":{}})"));
+  }
+}
+BENCHMARK(BM_chamar_usuarios_listar);
+
+void BM_tarefa_local_usuarios_listar(benchmark::State& st) {
+  auto& a = ambiente();
+  for (auto _ : st) {
+    auto r = chamar_tarefa_local(*a.estado, "usuarios_listar", json_ler("{}"));
+    benchmark::DoNotOptimize(r->dump());
+  }
+}
+BENCHMARK(BM_tarefa_local_usuarios_listar);
+
+void BM_direto_usuarios_listar(benchmark::State& st) {
+  auto& a = ambiente();
+  const auto sessao = sessao_local_copiar(*a.estado);
+  for (auto _ : st) {
+    auto banco = a.estado->banco.travar();
+    benchmark::DoNotOptimize(usuarios_listar(*banco, sessao).dump());
+  }
+}
+BENCHMARK(BM_direto_usuarios_listar);
+
+const bool resumo = [] {
+  resumo_registrar([](const std::map<std::string, double>& t) {
+    for (const char* cmd : {"ping", "usuarios_listar"}) {
+      const auto via = t.find(fmt::format("BM_chamar_{}", cmd));
+      const auto direto = t.find(fmt::format("BM_direto_{}", cmd));
+      if (via == t.end() || direto == t.end()) continue;
+      std::printf("chamar %-16s %8.2f µs   direto %8.2f µs   a mais %8.2f µs   razão %.1fx\n",
+                  cmd, via->second, direto->second, via->second - direto->second,
+                  via->second / direto->second);
+    }
+    std::printf("(meta: o caminho do chamar acrescenta menos de 20 µs a um comando)\n");
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace zantu::bench

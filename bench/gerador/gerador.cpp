@@ -1,0 +1,72 @@
+#include "gerador/gerador.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "nucleo/config.hpp"
+#include "nucleo/cripto.hpp"
+#include "nucleo/estado.hpp"
+#include "nucleo/plataforma.hpp"
+
+namespace zantu::bench {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Bump when a step changes what it writes, so an old cached shop is rebuilt.
+constexpr int versao_gerador = 1;
+
+std::string assinatura(const Tamanho& t) {
+  return fmt::format("v{} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
+                     t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores, t.compras);
+}
+}  // namespace
+
+fs::path loja_grande_preparar(const Tamanho& tamanho) {
+  const fs::path pasta = fs::temp_directory_path() / "zantu-bench-loja-grande";
+  const std::string esperada = assinatura(tamanho);
+  if (fs::exists(pasta / arquivo_banco)) {
+    Banco banco = banco_abrir_e_migrar(pasta);
+    if (config_obter(banco, "bench.assinatura") == esperada) return pasta;
+  }
+  fs::remove_all(pasta);
+  pasta_privada_criar(pasta);
+  const auto inicio = std::chrono::steady_clock::now();
+  {
+    Banco banco = banco_abrir_e_migrar(pasta);
+    banco.executar_lote("PRAGMA synchronous = OFF");
+    Gerador g{banco, tamanho};
+    Transacao tx(banco);
+    gerar_usuarios(g);
+    gerar_catalogo_estoque(g);
+    config_gravar(banco, "bench.assinatura", esperada);
+    tx.confirmar();
+    banco.executar_lote("ANALYZE");
+  }
+  const auto s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  std::fprintf(stderr, "loja grande gerada em %.1f s (%s)\n", s, pasta.c_str());
+  return pasta;
+}
+
+void gerar_usuarios(Gerador& g) {
+  // One administrator (admin / admin123), technicians and attendants. They share one hash: hashing
+  // each would cost more than the rest of the shop.
+  const std::string hash = senha_hash_gerar("admin123");
+  auto inserir = g.banco.preparar(
+      "INSERT INTO usuarios (nome, login, senha_hash, perfil, comissao_padrao_pct) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
+  inserir.com("Administrador", "admin", hash, "administrador", 0.0).executar();
+  for (int i = 1; i <= 8; ++i) {
+    const bool tecnico = i <= 5;
+    auto c = g.banco.preparar(
+        "INSERT INTO usuarios (nome, login, senha_hash, perfil, comissao_padrao_pct) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)");
+    c.com(fmt::format("{} {}", tecnico ? "Técnico" : "Atendente", i), fmt::format("u{}", i), hash,
+          tecnico ? "tecnico" : "atendente", tecnico ? 10.0 : 0.0)
+        .executar();
+  }
+}
+
+}  // namespace zantu::bench
