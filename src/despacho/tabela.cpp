@@ -13,6 +13,17 @@ std::span<const LinhaComando> tabela_comandos() {
     for (auto area : {
              linhas_sistema(),
              linhas_usuarios(),
+             linhas_catalogo(),
+             linhas_estoque(),
+             linhas_inventarios(),
+             linhas_fornecedores(),
+             linhas_compras(),
+             linhas_vendas(),
+             linhas_status_os(),
+             linhas_os_config(),
+             linhas_textos(),
+             linhas_clientes(),
+             linhas_equipamentos(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

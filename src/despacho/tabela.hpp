@@ -56,5 +56,16 @@ const LinhaComando* comando_encontrar(std::string_view nome);
 // The areas' rows.
 std::span<const LinhaComando> linhas_sistema();
 std::span<const LinhaComando> linhas_usuarios();
+std::span<const LinhaComando> linhas_catalogo();
+std::span<const LinhaComando> linhas_estoque();
+std::span<const LinhaComando> linhas_inventarios();
+std::span<const LinhaComando> linhas_fornecedores();
+std::span<const LinhaComando> linhas_compras();
+std::span<const LinhaComando> linhas_vendas();
+std::span<const LinhaComando> linhas_status_os();
+std::span<const LinhaComando> linhas_os_config();
+std::span<const LinhaComando> linhas_textos();
+std::span<const LinhaComando> linhas_clientes();
+std::span<const LinhaComando> linhas_equipamentos();
 
 }  // namespace zantu

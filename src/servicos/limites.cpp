@@ -1,0 +1,21 @@
+#include "servicos/limites.hpp"
+
+#include "nucleo/falha.hpp"
+
+namespace zantu {
+
+void quantidade_conferir(int64_t qtd) {
+  if (qtd < -quantidade_maxima || qtd > quantidade_maxima) {
+    falhar("Quantidade fora do limite permitido.");
+  }
+}
+
+void valor_conferir(int64_t valor) {
+  if (valor < 0 || valor > valor_maximo) falhar("Valor fora do limite permitido.");
+}
+
+void valor_com_sinal_conferir(int64_t valor) {
+  if (valor < -valor_maximo || valor > valor_maximo) falhar("Valor fora do limite permitido.");
+}
+
+}  // namespace zantu

@@ -1,0 +1,19 @@
+#pragma once
+// Bounds on quantities and money typed by users, so that no sum or product of them can overflow:
+// checked before any transaction opens.
+#include <cstdint>
+#include <string_view>
+
+namespace zantu {
+
+inline constexpr int64_t quantidade_maxima = 1'000'000'000;
+inline constexpr int64_t valor_maximo = 10'000'000'000'000;  // R$ 100 bilhões, in centavos
+
+// |qtd| ≤ quantidade_maxima, else "Quantidade fora do limite permitido."
+void quantidade_conferir(int64_t qtd);
+// 0 ≤ valor ≤ valor_maximo, else "Valor fora do limite permitido."
+void valor_conferir(int64_t valor);
+// −valor_maximo ≤ valor ≤ valor_maximo, for amounts a rule allows to be negative.
+void valor_com_sinal_conferir(int64_t valor);
+
+}  // namespace zantu
