@@ -1,0 +1,125 @@
+// The harness as black-box tests see it: a child process on loopback.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "apoio/pasta_temporaria.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+namespace {
+
+struct Processo {
+  pid_t pid = -1;
+  FILE* saida = nullptr;
+  std::string primeira_linha;
+
+  Processo(const std::filesystem::path& program_data, const std::string& porta) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      ::setenv("ProgramData", program_data.c_str(), 1);
+      ::execl(ZANTU_PONTE, ZANTU_PONTE, "--porta", porta.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    saida = ::fdopen(fds[0], "r");
+    char buf[128] = {};
+    if (std::fgets(buf, sizeof buf, saida)) primeira_linha = buf;
+  }
+  int porta() const {
+    int p = 0;
+    return std::sscanf(primeira_linha.c_str(), "porta %d", &p) == 1 ? p : -1;
+  }
+  int encerrar(int sinal = SIGTERM) {
+    if (pid <= 0) return -1;
+    ::kill(pid, sinal);
+    return esperar();
+  }
+  int esperar() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  ~Processo() {
+    if (pid > 0) encerrar(SIGKILL);
+    if (saida) std::fclose(saida);
+  }
+};
+
+Json chamar(int porta, const std::string& corpo, const std::string& direto = "chamar") {
+  httplib::Client cli("127.0.0.1", porta);
+  auto r = cli.Post(("/ponte/" + direto).c_str(), corpo, "application/json");
+  if (!r || r->status != 200) return Json("sem resposta");
+  return json_ler(r->body);
+}
+
+TEST(Ponte, AnswersCommandsAndEndsCleanlyOnSigterm) {
+  teste::PastaTemporaria pasta;
+  Processo p(pasta.caminho(), "0");
+  ASSERT_GT(p.porta(), 0) << p.primeira_linha;
+  EXPECT_EQ(chamar(p.porta(), R"({"cmd":"ping","args":{}})"), Json({{"ok", true}}));
+  EXPECT_EQ(chamar(p.porta(), R"({"cmd":"sistema_estado","args":{}})")["ok"]["admin_ok"], false);
+  EXPECT_EQ(chamar(p.porta(), R"({"cmd":"nada","args":{}})"),
+            Json({{"erro", "Comando desconhecido: nada"}}));
+  EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"ping","cmd":"ping","args":{}})").contains("erro"));
+  EXPECT_TRUE(chamar(p.porta(), "{nao json").contains("erro"));
+  // The session lives in the process between calls.
+  chamar(p.porta(), R"({"cmd":"auth_criar_admin","args":{"nome":"A","login":"a","senha":"1234"}})");
+  EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"usuarios_listar","args":{}})").contains("ok"));
+  // The data folder is the program's own under ProgramData.
+  EXPECT_TRUE(std::filesystem::exists(pasta.caminho() / "Zantu OS" / "zevuruz.db"));
+  EXPECT_EQ(p.encerrar(), 0);
+}
+
+TEST(Ponte, ASecondProcessCannotTakeThePort) {
+  teste::PastaTemporaria pasta;
+  Processo primeiro(pasta.caminho(), "0");
+  ASSERT_GT(primeiro.porta(), 0);
+  Processo segundo(pasta.caminho(), std::to_string(primeiro.porta()));
+  EXPECT_EQ(segundo.primeira_linha, "");
+  EXPECT_NE(segundo.esperar(), 0);
+}
+
+TEST(Ponte, SetupFailureStopsWithoutAPortLine) {
+  teste::PastaTemporaria pasta;
+  std::filesystem::create_directories(pasta.caminho() / "Zantu OS");
+  std::ofstream(pasta.caminho() / "Zantu OS" / "chave_dados.key") << "estragada";
+  Processo p(pasta.caminho(), "0");
+  EXPECT_EQ(p.primeira_linha, "");
+  EXPECT_NE(p.esperar(), 0);
+}
+
+TEST(Ponte, BindsLoopbackOnly) {
+  teste::PastaTemporaria pasta;
+  Processo p(pasta.caminho(), "0");
+  ASSERT_GT(p.porta(), 0);
+  // Listening sockets of this process: the port must be bound to 127.0.0.1, never the wildcard.
+  std::ifstream tcp("/proc/net/tcp");
+  std::string linha;
+  char esperado[32];
+  std::snprintf(esperado, sizeof esperado, "0100007F:%04X", p.porta());
+  char curinga[32];
+  std::snprintf(curinga, sizeof curinga, "00000000:%04X", p.porta());
+  bool loopback = false, aberto = false;
+  while (std::getline(tcp, linha)) {
+    if (linha.find(esperado) != std::string::npos) loopback = true;
+    if (linha.find(curinga) != std::string::npos) aberto = true;
+  }
+  EXPECT_TRUE(loopback);
+  EXPECT_FALSE(aberto);
+}
+
+}  // namespace
+}  // namespace zantu
