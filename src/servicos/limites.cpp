@@ -1,5 +1,6 @@
 #include "servicos/limites.hpp"
 
+#include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 
 namespace zantu {
@@ -16,6 +17,15 @@ void valor_conferir(int64_t valor) {
 
 void valor_com_sinal_conferir(int64_t valor) {
   if (valor < -valor_maximo || valor > valor_maximo) falhar("Valor fora do limite permitido.");
+}
+
+int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit) {
+  quantidade_conferir(qtd);
+  valor_com_sinal_conferir(valor_unit);
+  const auto produto = produto_checado(qtd, valor_unit);
+  if (!produto) falhar("Valor fora do limite permitido.");
+  valor_com_sinal_conferir(*produto);
+  return *produto;
 }
 
 }  // namespace zantu
