@@ -24,6 +24,13 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_textos(),
              linhas_clientes(),
              linhas_equipamentos(),
+             linhas_os(),
+             linhas_os_itens(),
+             linhas_os_recebimentos(),
+             linhas_os_status(),
+             linhas_os_detalhe(),
+             linhas_os_tecnicos(),
+             linhas_os_fotos(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

@@ -67,5 +67,12 @@ std::span<const LinhaComando> linhas_os_config();
 std::span<const LinhaComando> linhas_textos();
 std::span<const LinhaComando> linhas_clientes();
 std::span<const LinhaComando> linhas_equipamentos();
+std::span<const LinhaComando> linhas_os();
+std::span<const LinhaComando> linhas_os_itens();
+std::span<const LinhaComando> linhas_os_recebimentos();
+std::span<const LinhaComando> linhas_os_status();
+std::span<const LinhaComando> linhas_os_detalhe();
+std::span<const LinhaComando> linhas_os_tecnicos();
+std::span<const LinhaComando> linhas_os_fotos();
 
 }  // namespace zantu

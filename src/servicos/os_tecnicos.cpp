@@ -1,0 +1,7 @@
+#include "despacho/tabela.hpp"
+
+namespace zantu {
+
+std::span<const LinhaComando> linhas_os_tecnicos() { return {}; }
+
+}  // namespace zantu
