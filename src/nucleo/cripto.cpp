@@ -100,16 +100,18 @@ Bytes cifrar(const ChaveDados& chave, std::string_view claro) {
 std::optional<std::string> decifrar(const ChaveDados& chave, const Bytes& selado) {
   cripto_iniciar();
   if (selado.size() < cifra_nonce_bytes + cifra_tag_bytes) return std::nullopt;
-  std::string claro(selado.size() - cifra_nonce_bytes - cifra_tag_bytes, '\0');
+  // Decrypted straight into the answer, so no other copy of the clear text is left behind.
+  std::optional<std::string> claro(std::in_place,
+                                   selado.size() - cifra_nonce_bytes - cifra_tag_bytes, '\0');
   unsigned long long n = 0;
   if (crypto_aead_chacha20poly1305_ietf_decrypt(
-          reinterpret_cast<unsigned char*>(claro.data()), &n, nullptr,
+          reinterpret_cast<unsigned char*>(claro->data()), &n, nullptr,
           selado.data() + cifra_nonce_bytes, selado.size() - cifra_nonce_bytes, nullptr, 0,
           selado.data(), chave.data()) != 0) {
-    memoria_apagar(claro);
+    memoria_apagar(*claro);
     return std::nullopt;
   }
-  claro.resize(n);
+  claro->resize(n);
   return claro;
 }
 

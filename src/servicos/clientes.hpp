@@ -1,0 +1,49 @@
+#pragma once
+// The shop's customers, persons or companies: their tax number (CPF or CNPJ, unique as typed),
+// phones, e-mail, address and notes. Every piece of equipment and every service order names one.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+struct Cliente {
+  std::optional<int64_t> id;  // none: a new customer
+  std::string tipo = "PF";    // "PF" or "PJ"
+  std::string nome;
+  std::string cpf_cnpj;  // as typed (punctuation kept), or empty
+  std::string telefone;
+  std::string whatsapp;
+  std::string email;  // stored in lower case
+  std::string endereco;
+  std::string observacoes;
+  std::string criado_em;     // output only
+  int64_t equipamentos = 0;  // number of equipment rows; output only
+};
+
+// Every key may be absent (texts empty, id none); criado_em and equipamentos are not read.
+Cliente cliente_de_json(const Json& v);
+Json cliente_para_json(const Cliente& c);
+
+// Answers the customer's id (the given one on an update).
+int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Cliente& x);
+// "Cliente não encontrado." when no row has this id. The service-order detail calls it with its own
+// caller's session.
+Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
+// At most 200 by name: name or e-mail LIKE the search, or, with three digits or more in the search,
+// phones and tax number with their punctuation removed LIKE those digits.
+std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                                     std::string_view busca);
+// Refused while the customer has equipment; an unknown id deletes nothing.
+void cliente_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
+
+// The ASCII digits 0-9 of the text, in order; everything else is dropped.
+std::string texto_digitos(std::string_view texto);
+
+}  // namespace zantu
