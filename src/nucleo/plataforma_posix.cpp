@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -115,5 +117,154 @@ std::string nome_computador() {
 }
 
 long processo_id() { return static_cast<long>(::getpid()); }
+
+// ---- files below a trusted folder, reached without following symbolic links ----
+
+namespace {
+
+bool componente_valido(std::string_view nome) {
+  return !nome.empty() && nome != "." && nome != ".." &&
+         nome.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// A descriptor closed when it goes out of scope.
+class Descritor {
+ public:
+  explicit Descritor(int fd = -1) : fd_(fd) {}
+  Descritor(Descritor&& outro) noexcept : fd_(std::exchange(outro.fd_, -1)) {}
+  Descritor& operator=(Descritor&& outro) noexcept {
+    if (this != &outro) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(outro.fd_, -1);
+    }
+    return *this;
+  }
+  ~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// The folder `base`/`partes...`, each component opened without following a link (and created first
+// when `criar`); an invalid descriptor with errno set when that cannot be done.
+Descritor pasta_abrir_sem_links(const fs::path& base, std::span<const std::string> partes,
+                                bool criar) {
+  Descritor atual(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (const std::string& nome : partes) {
+    if (!atual) break;
+    if (!componente_valido(nome)) {
+      errno = EINVAL;
+      return Descritor();
+    }
+    if (criar && ::mkdirat(atual.fd(), nome.c_str(), 0700) != 0 && errno != EEXIST) {
+      return Descritor();
+    }
+    atual = Descritor(
+        ::openat(atual.fd(), nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return atual;
+}
+
+}  // namespace
+
+void pasta_criar_sem_links(const fs::path& base, std::span<const std::string> partes) {
+  if (!pasta_abrir_sem_links(base, partes, true)) falhar_errno(errno);
+}
+
+std::optional<std::string> arquivo_ler_sem_links(const fs::path& base,
+                                                 std::span<const std::string> partes,
+                                                 std::size_t limite) {
+  if (partes.empty() || !componente_valido(partes.back())) return std::nullopt;
+  const Descritor pasta = pasta_abrir_sem_links(base, partes.first(partes.size() - 1), false);
+  if (!pasta) return std::nullopt;
+  // O_NONBLOCK: a FIFO planted under the name must not hang the reader.
+  const Descritor arquivo(
+      ::openat(pasta.fd(), partes.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!arquivo) return std::nullopt;
+  struct stat st {};
+  if (::fstat(arquivo.fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) > limite) {
+    return std::nullopt;
+  }
+  std::string conteudo;
+  conteudo.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(arquivo.fd(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (conteudo.size() + static_cast<std::size_t>(n) > limite) return std::nullopt;
+    conteudo.append(buf, static_cast<std::size_t>(n));
+  }
+  return conteudo;
+}
+
+bool arquivo_remover_sem_links(const fs::path& base, std::span<const std::string> partes) {
+  if (partes.empty() || !componente_valido(partes.back())) return false;
+  const Descritor pasta = pasta_abrir_sem_links(base, partes.first(partes.size() - 1), false);
+  if (!pasta) return false;
+  struct stat st {};
+  if (::fstatat(pasta.fd(), partes.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  return ::unlinkat(pasta.fd(), partes.back().c_str(), 0) == 0;
+}
+
+std::string arquivo_temporario_escrever(const fs::path& base, std::span<const std::string> pasta,
+                                        std::string_view conteudo) {
+  const Descritor dir = pasta_abrir_sem_links(base, pasta, false);
+  if (!dir) falhar_errno(errno);
+  unsigned char sufixo[6];
+  bytes_aleatorios(sufixo, sizeof sufixo);
+  const std::string nome =
+      fmt::format(".{}-{}.tmp", processo_id(), hex_minusculo(sufixo, sizeof sufixo));
+  const int fd =
+      ::openat(dir.fd(), nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) falhar_errno(errno);
+  auto desistir = [&](int erro) {
+    ::close(fd);
+    ::unlinkat(dir.fd(), nome.c_str(), 0);
+    falhar_errno(erro);
+  };
+  std::size_t escrito = 0;
+  while (escrito < conteudo.size()) {
+    const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      desistir(errno);
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) desistir(errno);
+  if (::close(fd) != 0) {
+    const int erro = errno;
+    ::unlinkat(dir.fd(), nome.c_str(), 0);
+    falhar_errno(erro);
+  }
+  return nome;
+}
+
+void arquivo_temporario_publicar(const fs::path& base, std::span<const std::string> pasta,
+                                 std::string_view temporario, std::string_view nome) {
+  if (!componente_valido(temporario) || !componente_valido(nome)) falhar_errno(EINVAL);
+  const Descritor dir = pasta_abrir_sem_links(base, pasta, false);
+  if (!dir) falhar_errno(errno);
+  const std::string de(temporario);
+  const std::string para(nome);
+  // link + unlink instead of rename: an existing file under the final name is never replaced.
+  if (::linkat(dir.fd(), de.c_str(), dir.fd(), para.c_str(), 0) != 0) falhar_errno(errno);
+  ::unlinkat(dir.fd(), de.c_str(), 0);
+  // The new name must survive a crash too.
+  ::fsync(dir.fd());
+}
 
 }  // namespace zantu
