@@ -1,0 +1,201 @@
+// Counter sales on the large shop, through the command road: closing a sale (lines with stock
+// exits, two payments) and listing one month of sales.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "despacho/diretos.hpp"
+#include "gerador/gerador.hpp"
+#include "relatorio.hpp"
+#include "servicos/vendas.hpp"
+
+namespace zantu::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* mes_inicio = "2025-06-01";
+constexpr const char* mes_fim = "2025-06-30";
+
+struct AmbienteVendas {
+  // Sales are written during the run, so they go to a copy: the cached shop stays as generated.
+  fs::path pasta = fs::temp_directory_path() / fmt::format("zantu-bench-vendas-{}", ::getpid());
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<PoolTrabalhadores> pool;
+  std::unique_ptr<Chamador> chamador;
+  std::string venda_texto;
+  std::string listar_texto;
+  int64_t vendas_no_mes = 0;
+
+  AmbienteVendas() {
+    const fs::path loja = loja_grande_preparar(Tamanho{});
+    fs::remove_all(pasta);
+    fs::copy(loja, pasta, fs::copy_options::recursive);
+    estado = estado_preparar(pasta);
+    pool = std::make_unique<PoolTrabalhadores>(4);
+    chamador = std::make_unique<Chamador>(*estado, *pool);
+    auto entrou =
+        chamador->chamar_e_esperar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
+    if (!entrou) std::fprintf(stderr, "auth_entrar: %s\n", entrou.error().c_str());
+
+    // Two stock-controlled products with enough stock for every iteration (set up directly: only
+    // the sale itself is measured).
+    Json itens = Json::array();
+    {
+      auto banco = estado->banco.travar();
+      auto c = banco->preparar(
+          "SELECT id, nome, preco FROM catalogo WHERE tipo = 'produto' AND controla_estoque = 1 "
+          "AND ativo = 1 ORDER BY id LIMIT 2");
+      while (c.passo()) {
+        itens.push_back({{"catalogo_id", c.inteiro(0)},
+                         {"descricao", c.texto(1)},
+                         {"qtd", 1},
+                         {"valor_unit", 1000}});
+        banco
+            ->preparar(
+                "INSERT INTO estoque_movimentos (catalogo_id, tipo, qtd, origem, motivo) "
+                "VALUES (?1, 'entrada', 100000000, 'ajuste', 'bench')")
+            .com(c.inteiro(0))
+            .executar();
+      }
+      auto n =
+          banco->preparar("SELECT COUNT(*) FROM vendas WHERE date(criado_em) BETWEEN ?1 AND ?2");
+      n.com(mes_inicio, mes_fim).uma_linha();
+      vendas_no_mes = n.inteiro(0);
+    }
+    itens.push_back({{"descricao", "Película avulsa"}, {"qtd", 2}, {"valor_unit", 500}});
+    const int64_t total = static_cast<int64_t>(itens.size() - 1) * 1000 + 1000;
+    const Json v = {
+        {"itens", itens},
+        {"desconto", 0},
+        {"pagamentos", Json::array({{{"forma_pagamento_id", 1}, {"valor", total / 2}},
+                                    {{"forma_pagamento_id", 4}, {"valor", total - total / 2}}})}};
+    venda_texto = Json{{"cmd", "venda_finalizar"}, {"args", {{"v", v}}}}.dump();
+    listar_texto =
+        Json{{"cmd", "vendas_listar"}, {"args", {{"inicio", mes_inicio}, {"fim", mes_fim}}}}.dump();
+  }
+  ~AmbienteVendas() {
+    chamador.reset();
+    pool.reset();
+    estado.reset();
+    fs::remove_all(pasta);
+  }
+
+  std::string chamar_texto(const std::string& corpo) {
+    Entrega<std::string> entrega;
+    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
+      entrega.entregar(r ? Json{{"ok", *r}}.dump() : Json{{"erro", r.error()}}.dump());
+    });
+    return entrega.esperar();
+  }
+};
+
+AmbienteVendas& ambiente() {
+  static AmbienteVendas a;
+  return a;
+}
+
+bool conferir(benchmark::State& st, const std::string& resposta) {
+  if (resposta.rfind("{\"erro\"", 0) != 0) return true;
+  st.SkipWithError(resposta.c_str());
+  return false;
+}
+
+void BM_chamar_venda_finalizar(benchmark::State& st) {
+  auto& a = ambiente();
+  for (auto _ : st) {
+    const std::string r = a.chamar_texto(a.venda_texto);
+    if (!conferir(st, r)) break;
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_chamar_venda_finalizar)->Unit(benchmark::kMicrosecond);
+
+void BM_chamar_vendas_listar_mes(benchmark::State& st) {
+  auto& a = ambiente();
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    const std::string r = a.chamar_texto(a.listar_texto);
+    if (!conferir(st, r)) break;
+    bytes = r.size();
+    benchmark::DoNotOptimize(r);
+  }
+  st.counters["vendas"] = static_cast<double>(a.vendas_no_mes);
+  st.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_chamar_vendas_listar_mes)->Unit(benchmark::kMillisecond);
+
+// The dispatcher and the copy of the answer it hands back, without the worker hop and the text.
+void BM_tarefa_local_vendas_listar_mes(benchmark::State& st) {
+  auto& a = ambiente();
+  const Json args = {{"inicio", mes_inicio}, {"fim", mes_fim}};
+  for (auto _ : st) {
+    auto r = chamar_tarefa_local(*a.estado, "vendas_listar", args);
+    if (!r) {
+      st.SkipWithError(r.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r->size());
+  }
+}
+BENCHMARK(BM_tarefa_local_vendas_listar_mes)->Unit(benchmark::kMillisecond);
+
+void BM_direto_vendas_listar_mes(benchmark::State& st) {
+  auto& a = ambiente();
+  const auto sessao = sessao_local_copiar(*a.estado);
+  if (!sessao) {
+    st.SkipWithError("sem sessão");
+    return;
+  }
+  for (auto _ : st) {
+    auto banco = a.estado->banco.travar();
+    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).size());
+  }
+}
+BENCHMARK(BM_direto_vendas_listar_mes)->Unit(benchmark::kMillisecond);
+
+// The same call with a 64 MiB page cache on the connection instead of the engine's 2 MB default:
+// what the listing costs when the month's pages stay in memory between calls.
+void BM_direto_vendas_listar_mes_cache_64m(benchmark::State& st) {
+  auto& a = ambiente();
+  const auto sessao = sessao_local_copiar(*a.estado);
+  if (!sessao) {
+    st.SkipWithError("sem sessão");
+    return;
+  }
+  a.estado->banco.travar()->executar_lote("PRAGMA cache_size = -65536");
+  for (auto _ : st) {
+    auto banco = a.estado->banco.travar();
+    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).size());
+  }
+  a.estado->banco.travar()->executar_lote("PRAGMA cache_size = -2000");
+}
+BENCHMARK(BM_direto_vendas_listar_mes_cache_64m)->Unit(benchmark::kMillisecond);
+
+const bool resumo = [] {
+  resumo_registrar([](const std::map<std::string, double>& t) {
+    const auto venda = t.find("BM_chamar_venda_finalizar");
+    const auto lista = t.find("BM_chamar_vendas_listar_mes");
+    if (venda != t.end()) {
+      std::printf("venda_finalizar (2 itens com estoque, 1 avulso, 2 pagamentos)  %8.1f µs\n",
+                  venda->second);
+    }
+    if (lista != t.end()) {
+      std::printf("vendas_listar de um mês (%lld vendas)  %8.2f ms   (meta: menos de 20 ms)\n",
+                  static_cast<long long>(ambiente().vendas_no_mes), lista->second / 1000.0);
+    }
+    for (const char* nome : {"BM_tarefa_local_vendas_listar_mes", "BM_direto_vendas_listar_mes",
+                             "BM_direto_vendas_listar_mes_cache_64m"}) {
+      if (const auto it = t.find(nome); it != t.end()) {
+        std::printf("  %-40s %8.2f ms\n", nome + 3, it->second / 1000.0);
+      }
+    }
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace zantu::bench
