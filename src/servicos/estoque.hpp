@@ -6,6 +6,19 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/sessao.hpp"
+
+// Every item's balances (the sums of v_saldos) in one sequential pass over the movements, for the
+// queries that need them for the whole catalogue: through the index on catalogo_id the engine
+// would fetch each movement row from wherever it lies, several times slower on a long history.
+// (Should an index covering catalogo_id, tipo and qtd exist one day, drop NOT INDEXED.) Items
+// without movements have no row: join it LEFT and read COALESCE(s.fisico, 0).
+#define ZANTU_SALDOS_TODOS                                                                       \
+  "(SELECT catalogo_id, "                                                                        \
+  "SUM(CASE WHEN tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') THEN qtd ELSE 0 END) "      \
+  "AS fisico, SUM(CASE WHEN tipo IN ('reserva', 'liberacao') THEN qtd ELSE 0 END) AS reservado " \
+  "FROM estoque_movimentos NOT INDEXED GROUP BY catalogo_id)"
 
 namespace zantu {
 
@@ -28,8 +41,8 @@ struct Movimento {
 
 // Runs inside the caller's transaction. An item that does not control stock records nothing.
 // Movements that lower availability (saida, a negative ajuste, reserva) are refused when they would
-// leave it below zero and negative stock is not allowed; giving back a reservation or returning goods
-// is never refused for lack of stock.
+// leave it below zero and negative stock is not allowed; giving back a reservation or returning
+// goods is never refused for lack of stock.
 void estoque_movimentar(Banco& banco, const Movimento& m);
 
 // The balances of one item, read from its own movements only (the index on catalogo_id).
@@ -37,5 +50,18 @@ Saldo saldo_obter(Banco& banco, int64_t catalogo_id);
 
 // estoque.permitir_negativo is exactly "1".
 bool estoque_negativo_permitido(Banco& banco);
+
+// {valor_estoque, itens_controlados, abaixo_minimo, permite_negativo} over the active items that
+// control stock.
+Json estoque_resumo(Banco& banco, const std::optional<Sessao>& sessao);
+// The newest 500 movements, of one item or of all.
+Json estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
+                        std::optional<int64_t> catalogo_id);
+// A manual correction of the physical balance (qtd signed, not 0) at the item's average cost.
+void estoque_ajustar(Banco& banco, const std::optional<Sessao>& sessao, int64_t catalogo_id,
+                     int64_t qtd, std::string_view motivo);
+void estoque_permitir_negativo(Banco& banco, const std::optional<Sessao>& sessao, bool sim);
+// Active stock-controlled items below their minimum, with what open purchase orders will bring.
+Json estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao);
 
 }  // namespace zantu

@@ -1,0 +1,167 @@
+// The catalogue and stock commands on a large shop (20,000 items, 1,000,000 movements), through
+// the command road as the screens call them.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "despacho/chamar.hpp"
+#include "gerador/gerador.hpp"
+#include "nucleo/estado.hpp"
+#include "nucleo/trabalhadores.hpp"
+#include "relatorio.hpp"
+
+namespace zantu::bench {
+namespace {
+
+struct Loja {
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<PoolTrabalhadores> pool;
+  std::unique_ptr<Chamador> chamador;
+  int64_t item_movimentado = 0;  // a stock-controlled item with a typical history
+  std::string codigo;
+
+  Loja() {
+    estado = estado_preparar(loja_grande_preparar(Tamanho{}));
+    pool = std::make_unique<PoolTrabalhadores>(4);
+    chamador = std::make_unique<Chamador>(*estado, *pool);
+    chamar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
+    auto banco = estado->banco.travar();
+    // The item with the median number of movements among those that have any.
+    auto c = banco->preparar(
+        "SELECT catalogo_id FROM (SELECT catalogo_id, COUNT(*) AS n FROM estoque_movimentos "
+        "GROUP BY catalogo_id) ORDER BY n LIMIT 1 OFFSET (SELECT COUNT(DISTINCT catalogo_id) / 2 "
+        "FROM estoque_movimentos)");
+    if (c.passo()) item_movimentado = c.inteiro(0);
+    auto d = banco->preparar("SELECT codigo_barras FROM catalogo WHERE id = ?1");
+    if (d.com(item_movimentado).passo()) codigo = d.texto(0);
+  }
+  ~Loja() {
+    chamador.reset();
+    pool.reset();
+    estado.reset();
+  }
+
+  Json chamar(std::string_view cmd, const Json& args) {
+    auto r = chamador->chamar_e_esperar(std::string(cmd), args);
+    if (!r) {
+      std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(cmd.size()), cmd.data(),
+                   r.error().c_str());
+      std::abort();
+    }
+    return *r;
+  }
+};
+
+Loja& loja() {
+  static Loja l;
+  return l;
+}
+
+void BM_catalogo_listar_sem_filtro(benchmark::State& st) {
+  auto& l = loja();
+  const Json args = {{"f", Json::object()}};
+  std::size_t linhas = 0;
+  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
+  st.counters["linhas"] = static_cast<double>(linhas);
+}
+BENCHMARK(BM_catalogo_listar_sem_filtro)->Unit(benchmark::kMillisecond);
+
+// A model, as typed at the counter: a handful of rows out of the whole catalogue.
+void BM_catalogo_listar_busca(benchmark::State& st) {
+  auto& l = loja();
+  const Json args = {{"f", {{"busca", "K37"}}}};
+  std::size_t linhas = 0;
+  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
+  st.counters["linhas"] = static_cast<double>(linhas);
+}
+BENCHMARK(BM_catalogo_listar_busca)->Unit(benchmark::kMillisecond);
+
+// A part name: hundreds of rows, each with its balances.
+void BM_catalogo_listar_busca_ampla(benchmark::State& st) {
+  auto& l = loja();
+  const Json args = {{"f", {{"busca", "bateria"}}}};
+  std::size_t linhas = 0;
+  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
+  st.counters["linhas"] = static_cast<double>(linhas);
+}
+BENCHMARK(BM_catalogo_listar_busca_ampla)->Unit(benchmark::kMillisecond);
+
+void BM_catalogo_listar_abaixo_minimo(benchmark::State& st) {
+  auto& l = loja();
+  const Json args = {{"f", {{"abaixo_minimo", true}}}};
+  std::size_t linhas = 0;
+  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
+  st.counters["linhas"] = static_cast<double>(linhas);
+}
+BENCHMARK(BM_catalogo_listar_abaixo_minimo)->Unit(benchmark::kMillisecond);
+
+void BM_catalogo_por_codigo(benchmark::State& st) {
+  auto& l = loja();
+  const Json args = {{"codigo", l.codigo}};
+  for (auto _ : st) benchmark::DoNotOptimize(l.chamar("catalogo_por_codigo", args));
+}
+BENCHMARK(BM_catalogo_por_codigo)->Unit(benchmark::kMicrosecond);
+
+void BM_estoque_resumo(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) benchmark::DoNotOptimize(l.chamar("estoque_resumo", Json::object()));
+}
+BENCHMARK(BM_estoque_resumo)->Unit(benchmark::kMillisecond);
+
+void BM_estoque_movimentos_item(benchmark::State& st) {
+  auto& l = loja();
+  const Json args = {{"catalogoId", l.item_movimentado}};
+  for (auto _ : st) benchmark::DoNotOptimize(l.chamar("estoque_movimentos", args));
+}
+BENCHMARK(BM_estoque_movimentos_item)->Unit(benchmark::kMicrosecond);
+
+// One movement through the writer (item read, sign rule, balance from the item's own movements,
+// insert), inside the command's transaction. Alternating signs keep the balance where it was.
+void BM_estoque_ajustar(benchmark::State& st) {
+  auto& l = loja();
+  int64_t ultimo = 0;
+  {
+    auto banco = l.estado->banco.travar();
+    auto c = banco->preparar("SELECT COALESCE(MAX(id), 0) FROM estoque_movimentos");
+    c.uma_linha();
+    ultimo = c.inteiro(0);
+  }
+  int64_t sinal = 1;
+  for (auto _ : st) {
+    l.chamar("estoque_ajustar",
+             {{"catalogoId", l.item_movimentado}, {"qtd", sinal}, {"motivo", "Conferência"}});
+    sinal = -sinal;
+  }
+  // The shop is kept between runs: take the benchmark's own movements out again.
+  auto banco = l.estado->banco.travar();
+  banco->preparar("DELETE FROM estoque_movimentos WHERE id > ?1").com(ultimo).executar();
+}
+BENCHMARK(BM_estoque_ajustar)->Unit(benchmark::kMicrosecond);
+
+void BM_estoque_sugestao_compra(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) benchmark::DoNotOptimize(l.chamar("estoque_sugestao_compra", Json::object()));
+}
+BENCHMARK(BM_estoque_sugestao_compra)->Unit(benchmark::kMillisecond);
+
+const bool resumo = [] {
+  resumo_registrar([](const std::map<std::string, double>& t) {
+    const auto ms = [&](const char* nome) {
+      const auto it = t.find(nome);
+      return it == t.end() ? -1.0 : it->second / 1000.0;
+    };
+    if (ms("BM_catalogo_listar_busca") < 0) return;
+    std::printf(
+        "catálogo: busca %.2f ms, busca ampla %.2f ms, sem filtro %.2f ms (meta: busca < 15 ms); "
+        "por código %.3f ms; resumo %.1f ms; um ajuste %.3f ms\n",
+        ms("BM_catalogo_listar_busca"), ms("BM_catalogo_listar_busca_ampla"),
+        ms("BM_catalogo_listar_sem_filtro"), ms("BM_catalogo_por_codigo"), ms("BM_estoque_resumo"),
+        ms("BM_estoque_ajustar"));
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace zantu::bench
