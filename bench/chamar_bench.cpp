@@ -48,7 +48,7 @@ struct Ambiente {
     // As the bridge does, the worker writes the answer's text; only the text crosses threads.
     Entrega<std::string> entrega;
     comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      entrega.entregar(r ? Json{{"ok", *r}}.dump() : Json{{"erro", r.error()}}.dump());
+      entrega.entregar(r ? "{\"ok\":" + r->dump() + "}" : Json{{"erro", r.error()}}.dump());
     });
     return entrega.esperar();
   }

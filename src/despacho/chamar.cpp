@@ -53,7 +53,7 @@ RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, cons
   if (!resultado) return std::unexpected(std::move(resultado.error()));
 
   saida_aplicar(estado, *resultado);
-  return saida_valor(*resultado);
+  return saida_valor(std::move(*resultado));
 }
 
 Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos)

@@ -7,12 +7,12 @@
 
 namespace zantu {
 
-Json saida_valor(const SaidaComando& s) {
+Json saida_valor(SaidaComando&& s) {
   struct {
-    Json operator()(const saida::Valor& v) const { return v.valor; }
-    Json operator()(const saida::Entrou& e) const { return e.valor; }
-    Json operator()(const saida::Saiu&) const { return nullptr; }
-    Json operator()(const saida::Restaurado&) const { return nullptr; }
+    Json operator()(saida::Valor& v) const { return std::move(v.valor); }
+    Json operator()(saida::Entrou& e) const { return std::move(e.valor); }
+    Json operator()(saida::Saiu&) const { return nullptr; }
+    Json operator()(saida::Restaurado&) const { return nullptr; }
   } visitante;
   return std::visit(visitante, s);
 }

@@ -31,7 +31,7 @@ struct Restaurado {
 using SaidaComando = std::variant<saida::Valor, saida::Entrou, saida::Saiu, saida::Restaurado>;
 using ResultadoComando = std::expected<SaidaComando, std::string>;
 
-// The JSON value that goes back to the caller.
-Json saida_valor(const SaidaComando& s);
+// The JSON value that goes back to the caller, moved out of the outcome (answers can be large).
+Json saida_valor(SaidaComando&& s);
 
 }  // namespace zantu

@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
       zantu::comando_direto(chamador, req.matches[1].str(), corpo,
                             [&](zantu::RespostaChamada r) { promessa.set_value(std::move(r)); });
       const zantu::RespostaChamada r = promessa.get_future().get();
-      const zantu::Json resposta = r ? zantu::Json{{"ok", *r}} : zantu::Json{{"erro", r.error()}};
-      res.set_content(json_escrever(resposta), "application/json");
+      // The answer's text is written around the value, which is never copied.
+      res.set_content(r ? "{\"ok\":" + json_escrever(*r) + "}"
+                        : json_escrever(zantu::Json{{"erro", r.error()}}),
+                      "application/json");
     });
     if (std::filesystem::is_directory(ZANTU_UI_DIST)) servidor.set_mount_point("/", ZANTU_UI_DIST);
 

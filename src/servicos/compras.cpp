@@ -22,19 +22,6 @@ namespace {
 constexpr const char* texto_compra_nao_encontrada = "Compra não encontrada.";
 constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
-// An order's amounts stay within the money bound, so that sums over orders cannot overflow either.
-int64_t valor_somar(int64_t a, int64_t b) {
-  const auto r = soma_checada(a, b);
-  if (!r || *r > valor_maximo || *r < -valor_maximo) falhar(texto_fora_do_limite);
-  return *r;
-}
-
-int64_t valor_multiplicar(int64_t a, int64_t b) {
-  const auto r = produto_checado(a, b);
-  if (!r || *r > valor_maximo || *r < -valor_maximo) falhar(texto_fora_do_limite);
-  return *r;
-}
-
 ItemCompraIn item_compra_de_json(const Json& v) {
   LeitorObjeto o(v);
   ItemCompraIn i;

@@ -89,6 +89,8 @@ int64_t equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
 // a senha (chave de dados diferente)." when the stored value does not open under this key.
 std::string equipamento_ver_senha(Banco& banco, const std::optional<Sessao>& sessao,
                                   const ChaveDados& chave, int64_t id);
+// One piece of equipment by id, whoever owns it now.
+std::optional<Equipamento> equipamento_obter(Banco& banco, int64_t id);
 // At most 300, newest first; `cliente_id` none lists every customer's. The search (trimmed, LIKE)
 // looks at brand and model, serial, customer name and type name; empty matches all. The
 // service-order detail calls it with its caller's session, the order's customer and "".

@@ -19,13 +19,24 @@ void valor_com_sinal_conferir(int64_t valor) {
   if (valor < -valor_maximo || valor > valor_maximo) falhar("Valor fora do limite permitido.");
 }
 
+int64_t valor_somar(int64_t a, int64_t b) {
+  const auto r = soma_checada(a, b);
+  if (!r) falhar("Valor fora do limite permitido.");
+  valor_com_sinal_conferir(*r);
+  return *r;
+}
+
+int64_t valor_multiplicar(int64_t a, int64_t b) {
+  const auto r = produto_checado(a, b);
+  if (!r) falhar("Valor fora do limite permitido.");
+  valor_com_sinal_conferir(*r);
+  return *r;
+}
+
 int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit) {
   quantidade_conferir(qtd);
   valor_com_sinal_conferir(valor_unit);
-  const auto produto = produto_checado(qtd, valor_unit);
-  if (!produto) falhar("Valor fora do limite permitido.");
-  valor_com_sinal_conferir(*produto);
-  return *produto;
+  return valor_multiplicar(qtd, valor_unit);
 }
 
 }  // namespace zantu

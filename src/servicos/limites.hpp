@@ -16,6 +16,10 @@ void valor_conferir(int64_t valor);
 // −valor_maximo ≤ valor ≤ valor_maximo, for amounts a rule allows to be negative.
 void valor_com_sinal_conferir(int64_t valor);
 
+// a + b and a × b, each result within ±valor_maximo; "Valor fora do limite permitido." otherwise.
+int64_t valor_somar(int64_t a, int64_t b);
+int64_t valor_multiplicar(int64_t a, int64_t b);
+
 // qtd × valor_unit for a line, itself within valor_maximo (so any realistic sum of lines stays far
 // from the int64 range); "Valor fora do limite permitido." otherwise. Both factors are checked first.
 int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit);

@@ -43,26 +43,9 @@ Json opcional(const std::optional<T>& v) {
 
 // The equipment is read by its own id: the order keeps it even after it changed owner.
 Equipamento equipamento_da_os(Banco& banco, int64_t id) {
-  auto c = banco.preparar(
-      "SELECT e.id, e.cliente_id, c.nome, e.tipo_id, t.nome, e.marca, e.modelo, e.serie_imei, "
-      "e.senha_desbloqueio <> '', e.acessorios, e.observacoes, e.criado_em "
-      "FROM equipamentos e JOIN clientes c ON c.id = e.cliente_id "
-      "LEFT JOIN tipos_equipamento t ON t.id = e.tipo_id WHERE e.id = ?1");
-  if (!c.com(id).passo()) falhar("Equipamento da OS não encontrado.");
-  Equipamento e;
-  e.id = c.inteiro(0);
-  e.cliente_id = c.inteiro(1);
-  e.cliente_nome = c.texto(2);
-  e.tipo_id = c.inteiro_opcional(3);
-  e.tipo_nome = c.texto_opcional(4);
-  e.marca = c.texto(5);
-  e.modelo = c.texto(6);
-  e.serie_imei = c.texto(7);
-  e.tem_senha = c.booleano(8);
-  e.acessorios = c.texto(9);
-  e.observacoes = c.texto(10);
-  e.criado_em = c.texto(11);
-  return e;
+  auto e = equipamento_obter(banco, id);
+  if (!e) falhar("Equipamento da OS não encontrado.");
+  return std::move(*e);
 }
 
 }  // namespace

@@ -20,19 +20,6 @@ namespace {
 constexpr const char* texto_venda_nao_encontrada = "Venda não encontrada.";
 constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
-// A sale's amounts stay within the money bound, so that sums over sales cannot overflow either.
-int64_t valor_somar(int64_t a, int64_t b) {
-  const auto r = soma_checada(a, b);
-  if (!r || *r > valor_maximo || *r < -valor_maximo) falhar(texto_fora_do_limite);
-  return *r;
-}
-
-int64_t valor_multiplicar(int64_t a, int64_t b) {
-  const auto r = produto_checado(a, b);
-  if (!r || *r > valor_maximo || *r < -valor_maximo) falhar(texto_fora_do_limite);
-  return *r;
-}
-
 ItemVendaIn item_venda_de_json(const Json& v) {
   LeitorObjeto o(v);
   ItemVendaIn i;

@@ -104,7 +104,7 @@ struct Executor {
     const auto sessao = sessao_local_copiar(*estado);
     auto r = comando_despachar(ctx, sessao, cmd, args, true);
     if (r) {
-      ultimo = saida_valor(*r);
+      ultimo = saida_valor(std::move(*r));
     } else {
       ultimo = std::unexpected(r.error());
     }
