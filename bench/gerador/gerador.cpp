@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // Bump when a step changes what it writes, so an old cached shop is rebuilt.
-constexpr int versao_gerador = 1;
+constexpr int versao_gerador = 2;
 
 std::string assinatura(const Tamanho& t) {
   return fmt::format("v{} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
@@ -41,6 +41,9 @@ fs::path loja_grande_preparar(const Tamanho& tamanho) {
     Transacao tx(banco);
     gerar_usuarios(g);
     gerar_catalogo_estoque(g);
+    gerar_clientes(g);
+    gerar_compras_vendas(g);
+    gerar_os(g);
     config_gravar(banco, "bench.assinatura", esperada);
     tx.confirmar();
     banco.executar_lote("ANALYZE");

@@ -33,6 +33,9 @@ struct Gerador {
 // database that already has the earlier steps' rows.
 void gerar_usuarios(Gerador& g);
 void gerar_catalogo_estoque(Gerador& g);
+void gerar_clientes(Gerador& g);  // customers and their equipment
+void gerar_os(Gerador& g);        // service orders with items, history and receipts
+void gerar_compras_vendas(Gerador& g);
 
 // Creates (or reuses, when it already exists with the same size) the data folder of a large shop,
 // migrated and filled. Answers the data folder.

@@ -30,7 +30,7 @@ void PoolTrabalhadores::enviar(std::function<void()> tarefa) {
     std::lock_guard trava(mutex_);
     fila_.push_back(std::move(tarefa));
     pendentes_.fetch_add(1, std::memory_order_release);
-    acordar = dormindo_ > 0;
+    acordar = dormindo_ > 0 && (!girando_.load(std::memory_order_acquire) || fila_.size() > 1);
   }
   if (acordar) cv_.notify_one();
 }
@@ -47,14 +47,18 @@ bool PoolTrabalhadores::pegar(std::function<void()>& tarefa) {
 void PoolTrabalhadores::trabalhar() {
   for (;;) {
     std::function<void()> tarefa;
-    const auto limite = std::chrono::steady_clock::now() + espera_ativa;
     bool pegou = false;
-    while (!pegou && std::chrono::steady_clock::now() < limite) {
-      if (pendentes_.load(std::memory_order_acquire) > 0) {
-        pegou = pegar(tarefa);
-      } else {
-        pausa_cpu();
+    bool esperado = false;
+    if (girando_.compare_exchange_strong(esperado, true, std::memory_order_acq_rel)) {
+      const auto limite = std::chrono::steady_clock::now() + espera_ativa;
+      while (!pegou && std::chrono::steady_clock::now() < limite) {
+        if (pendentes_.load(std::memory_order_acquire) > 0) {
+          pegou = pegar(tarefa);
+        } else {
+          pausa_cpu();
+        }
       }
+      girando_.store(false, std::memory_order_release);
     }
     if (!pegou) {
       std::unique_lock trava(mutex_);
@@ -66,6 +70,8 @@ void PoolTrabalhadores::trabalhar() {
       fila_.pop_front();
       pendentes_.fetch_sub(1, std::memory_order_relaxed);
     }
+    // More work waiting than this worker can take: wake another.
+    if (pendentes_.load(std::memory_order_acquire) > 0) cv_.notify_one();
     tarefa();
   }
 }

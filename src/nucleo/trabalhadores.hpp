@@ -33,6 +33,8 @@ class PoolTrabalhadores {
   std::condition_variable cv_;
   std::deque<std::function<void()>> fila_;
   std::atomic<std::size_t> pendentes_ = 0;
+  // At most one idle worker waits busily; the others sleep, so they never fight over the queue.
+  std::atomic<bool> girando_ = false;
   std::size_t dormindo_ = 0;
   bool parando_ = false;
   std::vector<std::thread> threads_;
