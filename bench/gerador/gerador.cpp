@@ -1,6 +1,9 @@
 #include "gerador/gerador.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +30,13 @@ std::string assinatura(const Tamanho& t) {
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
   const fs::path pasta = fs::temp_directory_path() / "zantu-bench-loja-grande";
   const std::string esperada = assinatura(tamanho);
+  // Benchmark runs started together share one shop: the first builds it, the others wait for it.
+  struct Trava {
+    int fd = ::open((fs::temp_directory_path() / "zantu-bench-loja-grande.lock").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    Trava() { if (fd >= 0) ::flock(fd, LOCK_EX); }
+    ~Trava() { if (fd >= 0) ::close(fd); }
+  } trava;
   if (fs::exists(pasta / arquivo_banco)) {
     Banco banco = banco_abrir_e_migrar(pasta);
     if (config_obter(banco, "bench.assinatura") == esperada) return pasta;
