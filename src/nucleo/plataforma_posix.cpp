@@ -22,6 +22,20 @@ namespace fs = std::filesystem;
 namespace {
 [[noreturn]] void falhar_errno(int erro) { falhar(std::strerror(erro)); }
 
+// Writes every byte and flushes the file to disk; answers 0 or the errno of the failure.
+int escrever_e_sincronizar(int fd, std::string_view conteudo) {
+  std::size_t escrito = 0;
+  while (escrito < conteudo.size()) {
+    const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    escrito += static_cast<std::size_t>(n);
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 const char* ambiente(const char* nome) {
   const char* v = std::getenv(nome);
   return v;
@@ -82,16 +96,7 @@ bool arquivo_publicar_exclusivo(const fs::path& destino, std::string_view conteu
     ::unlink(temporario.c_str());
     falhar_errno(erro);
   };
-  std::size_t escrito = 0;
-  while (escrito < conteudo.size()) {
-    const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      desistir(errno);
-    }
-    escrito += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) desistir(errno);
+  if (const int erro = escrever_e_sincronizar(fd, conteudo); erro != 0) desistir(erro);
   ::close(fd);
   const int rc = ::link(temporario.c_str(), destino.c_str());
   const int erro = errno;
@@ -235,16 +240,7 @@ std::string arquivo_temporario_escrever(const fs::path& base, std::span<const st
     ::unlinkat(dir.fd(), nome.c_str(), 0);
     falhar_errno(erro);
   };
-  std::size_t escrito = 0;
-  while (escrito < conteudo.size()) {
-    const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      desistir(errno);
-    }
-    escrito += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) desistir(errno);
+  if (const int erro = escrever_e_sincronizar(fd, conteudo); erro != 0) desistir(erro);
   if (::close(fd) != 0) {
     const int erro = errno;
     ::unlinkat(dir.fd(), nome.c_str(), 0);
