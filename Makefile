@@ -1,17 +1,31 @@
 # Entry points for people and CI. Everything builds under build/.
-.PHONY: deps build test bench clean
+.PHONY: deps ui build test ui-test ui-e2e bench clean
 
 JOBS ?= $(shell nproc)
 
 deps:
 	@bash scripts/deps.sh
 
-build: deps
+# The web page into ui/dist, before the C++ build that embeds it.
+ui: deps
+	cd ui && npm run build
+
+build: ui
 	cmake --preset teste
 	cmake --build --preset teste -j $(JOBS)
 
 test: build
 	ctest --preset teste -j $(JOBS)
+	$(MAKE) --no-print-directory ui-test ui-e2e
+
+# The page's pure modules (Vitest).
+ui-test:
+	cd ui && npm test
+
+# Browser tests: Debian's chromium against build/zantu-ponte serving ui/dist; screenshots in
+# build/telas.
+ui-e2e:
+	cd ui && npm run build:vitrine && npm run e2e
 
 bench: deps
 	cmake --preset release
@@ -19,4 +33,4 @@ bench: deps
 	TZ=America/Sao_Paulo ./build/release/zantu-bench
 
 clean:
-	rm -rf build
+	rm -rf build ui/dist

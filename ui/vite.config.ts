@@ -1,10 +1,9 @@
 /// <reference types="vitest" />
-import preact from '@preact/preset-vite';
 import {defineConfig} from 'vite';
 
 // The program's engine is Chromium 102: the bundle must not use anything newer.
 export default defineConfig({
-  plugins: [preact()],
+  esbuild: {jsx: 'automatic', jsxImportSource: 'preact'},
   base: '/',
   build: {
     target: 'chrome102',

@@ -1,11 +1,10 @@
-import preact from '@preact/preset-vite';
 import {fileURLToPath} from 'node:url';
 import {defineConfig} from 'vite';
 
 // A test-only page with every building block, for the browser tests. It is built beside the
 // program's build output and is never part of the page the program ships.
 export default defineConfig({
-  plugins: [preact()],
+  esbuild: {jsx: 'automatic', jsxImportSource: 'preact'},
   root: fileURLToPath(new URL('./vitrine', import.meta.url)),
   base: '/vitrine/',
   build: {

@@ -11,7 +11,7 @@ export class ModeloVitrine {
   }
 
   dialogo(titulo: string): Locator {
-    return this.pagina.getByRole('dialog').filter({has: this.pagina.getByRole('heading', {name: titulo})});
+    return this.pagina.getByRole('dialog', {name: titulo, exact: true});
   }
 
   botao(nome: string): Locator {

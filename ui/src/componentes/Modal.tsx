@@ -1,5 +1,5 @@
 import type {ComponentChildren} from 'preact';
-import {useEffect, useRef} from 'preact/hooks';
+import {useId, useLayoutEffect, useRef} from 'preact/hooks';
 
 export interface PropsModal {
   titulo: ComponentChildren;
@@ -15,10 +15,11 @@ const FUNDO = 'modal-fundo';
 /** A dialog over the page. Escape closes only the topmost one: the last backdrop in the page. */
 export function Modal({titulo, aoFechar, rodape, largo, classe, children}: PropsModal) {
   const fundo = useRef<HTMLDivElement>(null);
+  const idTitulo = useId();
   const fechar = useRef(aoFechar);
   fechar.current = aoFechar;
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const tecla = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return;
       const fundos = document.querySelectorAll(`.${FUNDO}`);
@@ -37,9 +38,9 @@ export function Modal({titulo, aoFechar, rodape, largo, classe, children}: Props
         if (e.target === e.currentTarget) aoFechar();
       }}
     >
-      <div class={classes} role="dialog" aria-modal="true">
+      <div class={classes} role="dialog" aria-modal="true" aria-labelledby={idTitulo}>
         <div class="modal-topo">
-          <h2>{titulo}</h2>
+          <h2 id={idTitulo}>{titulo}</h2>
           <button type="button" class="modal-fechar" title="Fechar" aria-label="Fechar" onClick={aoFechar}>
             ×
           </button>
