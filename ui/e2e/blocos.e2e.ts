@@ -1,7 +1,10 @@
 import {ModeloVitrine} from './modelos/ModeloVitrine';
 import {expect, fotografar, test} from './apoio/ambiente';
 
-test('Modal: Escape closes only the topmost; ×, backdrop and Escape close', async ({ponte, pagina}) => {
+test('Modal: Escape closes only the topmost; ×, backdrop and Escape close', async ({
+  ponte,
+  pagina,
+}) => {
   const v = await ModeloVitrine.abrir(pagina, ponte.url);
   await v.botao('Abrir diálogo').click();
   await v.botao('Abrir outro').click();
@@ -28,14 +31,19 @@ test('Modal: Escape closes only the topmost; ×, backdrop and Escape close', asy
   await expect.poll(() => pagina.getByRole('dialog').count()).toBe(0);
 });
 
-test('Confirmacao: disabled while running, failure stays open with its text, success closes', async ({ponte, pagina}) => {
+test('Confirmacao: disabled while running, failure stays open with its text, success closes', async ({
+  ponte,
+  pagina,
+}) => {
   const v = await ModeloVitrine.abrir(pagina, ponte.url);
   await v.botao('Excluir cliente').click();
   const dialogo = v.dialogo('Excluir cliente');
   const excluir = dialogo.getByRole('button', {name: 'Excluir', exact: true});
   await excluir.click();
   expect(await excluir.isDisabled()).toBe(true);
-  await expect.poll(() => dialogo.getByRole('alert').textContent()).toBe('Cliente tem ordens de serviço.');
+  await expect
+    .poll(() => dialogo.getByRole('alert').textContent())
+    .toBe('Cliente tem ordens de serviço.');
   expect(await excluir.isEnabled()).toBe(true);
   await fotografar(pagina, 'blocos-confirmacao-erro');
 
@@ -49,7 +57,10 @@ test('Confirmacao: disabled while running, failure stays open with its text, suc
   expect(await v.saida('confirmados').textContent()).toBe('1');
 });
 
-test('CampoDinheiro: focus selects, digits enter from the right, twelve at most', async ({ponte, pagina}) => {
+test('CampoDinheiro: focus selects, digits enter from the right, twelve at most', async ({
+  ponte,
+  pagina,
+}) => {
   const v = await ModeloVitrine.abrir(pagina, ponte.url);
   const campo = v.campo('Valor');
   const valor = () => v.saida('valor-dinheiro').textContent();
@@ -69,7 +80,9 @@ test('CampoDinheiro: focus selects, digits enter from the right, twelve at most'
   // Leaving and coming back selects the whole text, so typing replaces it.
   await v.campo('Quantidade').click();
   await campo.click();
-  expect(await campo.evaluate((e: HTMLInputElement) => [e.selectionStart, e.selectionEnd])).toEqual([0, 6]);
+  expect(await campo.evaluate((e: HTMLInputElement) => [e.selectionStart, e.selectionEnd])).toEqual(
+    [0, 6],
+  );
   await campo.fill('R$ 12,34');
   expect([await campo.inputValue(), await valor()]).toEqual(['12,34', '1234']);
 
@@ -82,7 +95,10 @@ test('CampoDinheiro: focus selects, digits enter from the right, twelve at most'
   expect(await pagina.getByLabel('Desligado').inputValue()).toBe('19,90');
 });
 
-test('CampoInteiro: focus selects, fraction cut, the limit guides only the arrows', async ({ponte, pagina}) => {
+test('CampoInteiro: focus selects, fraction cut, the limit guides only the arrows', async ({
+  ponte,
+  pagina,
+}) => {
   const v = await ModeloVitrine.abrir(pagina, ponte.url);
   const qtd = v.campo('Quantidade');
   // Focus selects the 3 shown, so the 7 typed replaces it.
@@ -105,7 +121,10 @@ test('CampoInteiro: focus selects, fraction cut, the limit guides only the arrow
   expect(await v.saida('valor-negativo').textContent()).toBe('-13');
 });
 
-test('CampoBusca: reports 300 ms after the last key, at once on Enter, never submits', async ({ponte, pagina}) => {
+test('CampoBusca: reports 300 ms after the last key, at once on Enter, never submits', async ({
+  ponte,
+  pagina,
+}) => {
   const v = await ModeloVitrine.abrir(pagina, ponte.url);
   // The page's clock moves only when the test moves it.
   await pagina.clock.install({time: new Date('2024-06-10T09:00:00-03:00')});
@@ -138,20 +157,30 @@ test('CampoBusca: reports 300 ms after the last key, at once on Enter, never sub
   await v.botao('Limpar busca').click();
   await pagina.clock.runFor(200);
   await expect.poll(() => v.busca.inputValue()).toBe('');
-  expect(await v.busca.evaluate((e) => e.getBoundingClientRect().width)).toBeGreaterThanOrEqual(320);
+  expect(await v.busca.evaluate((e) => e.getBoundingClientRect().width)).toBeGreaterThanOrEqual(
+    320,
+  );
 });
 
-test('Campo and CaixaErro draw their parts; invalid turns the hint red', async ({ponte, pagina}) => {
+test('Campo and CaixaErro draw their parts; invalid turns the hint red', async ({
+  ponte,
+  pagina,
+}) => {
   await ModeloVitrine.abrir(pagina, ponte.url);
   expect(await pagina.getByRole('alert').first().textContent()).toBe('Exemplo de caixa de erro.');
   const dica = pagina.getByText('Informe o ajuste.');
   const cor = await dica.evaluate((e) => getComputedStyle(e).color);
   expect(cor).toBe('rgb(220, 38, 38)');
-  expect(await pagina.getByText('Em reais').evaluate((e) => getComputedStyle(e).color)).not.toBe(cor);
+  expect(await pagina.getByText('Em reais').evaluate((e) => getComputedStyle(e).color)).not.toBe(
+    cor,
+  );
   await fotografar(pagina, 'blocos');
 });
 
-test('the runner disables its button while it runs; the loader keeps only the latest answer', async ({ponte, pagina}) => {
+test('the runner disables its button while it runs; the loader keeps only the latest answer', async ({
+  ponte,
+  pagina,
+}) => {
   const v = await ModeloVitrine.abrir(pagina, ponte.url);
   const pagar = v.botao('Pagar');
   await pagar.click();
@@ -160,7 +189,9 @@ test('the runner disables its button while it runs; the loader keeps only the la
   await expect.poll(() => pagar.isEnabled()).toBe(true);
   expect(await v.saida('pagamentos').textContent()).toBe('1');
   await v.botao('Pagar com falha').click();
-  await expect.poll(() => pagina.getByRole('alert').nth(1).textContent()).toBe('Forma de pagamento inativa.');
+  await expect
+    .poll(() => pagina.getByRole('alert').nth(1).textContent())
+    .toBe('Forma de pagamento inativa.');
 
   await expect.poll(() => v.saida('carga').textContent()).toBe('resposta de 0 ms');
   await v.botao('Buscar devagar').click();

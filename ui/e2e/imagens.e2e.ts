@@ -1,7 +1,10 @@
 import {ModeloVitrine} from './modelos/ModeloVitrine';
 import {expect, test} from './apoio/ambiente';
 
-test('pictures are reduced in the page, with the failures a screen shows', async ({ponte, pagina}) => {
+test('pictures are reduced in the page, with the failures a screen shows', async ({
+  ponte,
+  pagina,
+}) => {
   await ModeloVitrine.abrir(pagina, ponte.url);
   const r = await pagina.evaluate(async () => {
     const v = (window as any).vitrine;
@@ -23,11 +26,20 @@ test('pictures are reduced in the page, with the failures a screen shows', async
           c.height = img.height;
           const ctx = c.getContext('2d')!;
           ctx.drawImage(img, 0, 0);
-          ok([url.slice(0, url.indexOf(';')), img.width, img.height, ctx.getImageData(0, 0, 1, 1).data[3]]);
+          ok([
+            url.slice(0, url.indexOf(';')),
+            img.width,
+            img.height,
+            ctx.getImageData(0, 0, 1, 1).data[3],
+          ]);
         };
         img.src = url;
       });
-    const falha = (p: Promise<unknown>) => p.then(() => 'sem falha', (e) => e);
+    const falha = (p: Promise<unknown>) =>
+      p.then(
+        () => 'sem falha',
+        (e) => e,
+      );
     const camera = document.createElement('canvas');
     camera.width = 1920;
     camera.height = 1080;
@@ -40,7 +52,9 @@ test('pictures are reduced in the page, with the failures a screen shows', async
       naoImagem: await falha(v.reduzirFoto(new File(['oi'], 'a.txt', {type: 'text/plain'}))),
       quebrada: await falha(v.reduzirFoto(new File(['não é png'], 'a.png', {type: 'image/png'}))),
       logoTipo: await falha(v.reduzirLogo(new File(['x'], 'a.tiff', {type: 'image/tiff'}))),
-      logoGrande: await falha(v.reduzirLogo(new File([new Uint8Array(10_000_001)], 'a.png', {type: 'image/png'}))),
+      logoGrande: await falha(
+        v.reduzirLogo(new File([new Uint8Array(10_000_001)], 'a.png', {type: 'image/png'})),
+      ),
       logoQuebrado: await falha(v.reduzirLogo(new File(['x'], 'a.png', {type: 'image/png'}))),
     };
   });

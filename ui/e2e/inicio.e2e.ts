@@ -1,7 +1,10 @@
 import {ModeloIniciado} from './modelos/ModeloIniciado';
 import {expect, fotografar, test} from './apoio/ambiente';
 
-test('a fresh computer: the frame loads and shows that no mode was chosen', async ({ponte, pagina}) => {
+test('a fresh computer: the frame loads and shows that no mode was chosen', async ({
+  ponte,
+  pagina,
+}) => {
   const tela = await ModeloIniciado.abrir(pagina, ponte.url);
   await expect.poll(() => tela.modo.textContent()).toBe('Ainda não escolhido');
   expect(await tela.item('Dados da empresa').textContent()).toContain('A cadastrar');
@@ -11,7 +14,10 @@ test('a fresh computer: the frame loads and shows that no mode was chosen', asyn
   await fotografar(pagina, 'iniciado-novo');
 });
 
-test('after the first-run steps the frame shows the mode from sistema_estado', async ({ponte, pagina}) => {
+test('after the first-run steps the frame shows the mode from sistema_estado', async ({
+  ponte,
+  pagina,
+}) => {
   await ponte.primeiroUso();
   const {empresa_ok} = await ponte.chamar<{empresa_ok: boolean}>('sistema_estado');
   const tela = await ModeloIniciado.abrir(pagina, ponte.url);
@@ -28,9 +34,9 @@ test('a failing start shows the reason instead of the state', async ({ponte, pag
     r.fulfill({json: {erro: 'database is locked'}}),
   );
   const tela = await ModeloIniciado.abrir(pagina, ponte.url);
-  await expect.poll(() => tela.erro.textContent()).toBe(
-    'Não foi possível abrir o programa: database is locked',
-  );
+  await expect
+    .poll(() => tela.erro.textContent())
+    .toBe('Não foi possível abrir o programa: database is locked');
   await fotografar(pagina, 'iniciado-erro');
 });
 

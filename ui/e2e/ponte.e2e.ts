@@ -30,7 +30,16 @@ test('a business command round-trips through executar', async ({ponte, pagina}) 
   // The harness keeps the administrator's session from the first-run steps.
   const r = await executarNaPagina(pagina, 'usuarios_listar', {});
   expect(r).toEqual({
-    ok: [{id: 1, nome: 'Ana Admin', login: 'admin', perfil: 'administrador', ativo: true, comissao_padrao_pct: 0}],
+    ok: [
+      {
+        id: 1,
+        nome: 'Ana Admin',
+        login: 'admin',
+        perfil: 'administrador',
+        ativo: true,
+        comissao_padrao_pct: 0,
+      },
+    ],
   });
   const semArgs = await executarNaPagina(pagina, 'ping');
   expect(semArgs).toEqual({ok: true});
@@ -40,8 +49,16 @@ test('a business command round-trips through executar', async ({ponte, pagina}) 
 });
 
 test.for<[string, string, string[]]>([
-  ['SESSAO_EXPIRADA: Sessão expirada. Entre novamente.', 'Sessão expirada. Entre novamente.', ['zevuruz-sessao-expirada']],
-  ['SERVIDOR_INDISPONIVEL: O servidor não respondeu.', 'O servidor não respondeu.', ['zevuruz-servidor-indisponivel']],
+  [
+    'SESSAO_EXPIRADA: Sessão expirada. Entre novamente.',
+    'Sessão expirada. Entre novamente.',
+    ['zevuruz-sessao-expirada'],
+  ],
+  [
+    'SERVIDOR_INDISPONIVEL: O servidor não respondeu.',
+    'O servidor não respondeu.',
+    ['zevuruz-servidor-indisponivel'],
+  ],
   ['SERVIDOR_INDISPONIVEL', 'SERVIDOR_INDISPONIVEL', ['zevuruz-servidor-indisponivel']],
   ['Falhou: SESSAO_EXPIRADA: x', 'Falhou: SESSAO_EXPIRADA: x', []],
 ])('the error %s raises its event', async ([erro, texto, eventos], {ponte, pagina}) => {

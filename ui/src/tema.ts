@@ -42,7 +42,8 @@ export function aplicarTema(): void {
     if (!inicio && modo !== 'sistema') return;
     const raiz = document.documentElement;
     raiz.dataset.tema = tema;
-    raiz.dataset.modo = modo === 'escuro' || (modo === 'sistema' && escuro.matches) ? 'escuro' : 'claro';
+    raiz.dataset.modo =
+      modo === 'escuro' || (modo === 'sistema' && escuro.matches) ? 'escuro' : 'claro';
   };
   aplicar(true);
   escuro.addEventListener('change', () => aplicar(false));

@@ -72,7 +72,11 @@ function Confirmar() {
     <section class="painel">
       <div class="painel-titulo">Confirmacao</div>
       <label class="linha">
-        <input type="checkbox" checked={falhar} onChange={(e) => setFalhar(e.currentTarget.checked)} />
+        <input
+          type="checkbox"
+          checked={falhar}
+          onChange={(e) => setFalhar(e.currentTarget.checked)}
+        />
         Falhar ao confirmar
       </label>
       <button class="btn perigo" onClick={() => setAberta(true)}>
@@ -192,7 +196,9 @@ function Ganchos() {
         <button class="btn" onClick={() => setAtrasos((l) => [...l, -1])}>
           Buscar com falha
         </button>
-        <span data-testid="carga">{carga.carregando ? 'carregando' : (carga.erro || carga.dados)}</span>
+        <span data-testid="carga">
+          {carga.carregando ? 'carregando' : carga.erro || carga.dados}
+        </span>
       </div>
     </section>
   );

@@ -109,7 +109,8 @@ const TIPOS: Record<string, string> = {
 /** Serves the test-only page of building blocks under the harness's own origin. */
 async function servirVitrine(pagina: Page, ponte: Ponte): Promise<void> {
   await pagina.route(`${ponte.url}/vitrine/**`, (rota) => {
-    const caminho = new URL(rota.request().url()).pathname.replace(/^\/vitrine\//, '') || 'index.html';
+    const caminho =
+      new URL(rota.request().url()).pathname.replace(/^\/vitrine\//, '') || 'index.html';
     const arquivo = join(VITRINE, caminho);
     if (!arquivo.startsWith(VITRINE) || !existsSync(arquivo)) return rota.fulfill({status: 404});
     return rota.fulfill({
@@ -131,7 +132,9 @@ export const test = base.extend<Ambiente>({
     await ponte.parar();
   },
   pagina: async ({ponte}, usar) => {
-    const contexto = await (await abrirNavegador()).newContext({
+    const contexto = await (
+      await abrirNavegador()
+    ).newContext({
       viewport: {width: 1240, height: 800},
       locale: 'pt-BR',
       timezoneId: 'America/Sao_Paulo',

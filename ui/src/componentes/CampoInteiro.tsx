@@ -19,7 +19,14 @@ export function inteiroDigitado(texto: string): number {
 
 const mostrar = (v: number) => (Number.isFinite(v) ? String(v) : '');
 
-export function CampoInteiro({valor, aoMudar, min, negativo, autoFocus, disabled}: PropsCampoInteiro) {
+export function CampoInteiro({
+  valor,
+  aoMudar,
+  min,
+  negativo,
+  autoFocus,
+  disabled,
+}: PropsCampoInteiro) {
   const [texto, setTexto] = useState(() => mostrar(valor));
   // Follows the screen's value, but keeps what is being typed ("-", "") while it means the same.
   useEffect(() => {

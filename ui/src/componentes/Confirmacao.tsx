@@ -14,7 +14,14 @@ export interface PropsConfirmacao {
   aoFechar: () => void;
 }
 
-export function Confirmacao({titulo, texto, botao, perigo, aoConfirmar, aoFechar}: PropsConfirmacao) {
+export function Confirmacao({
+  titulo,
+  texto,
+  botao,
+  perigo,
+  aoConfirmar,
+  aoFechar,
+}: PropsConfirmacao) {
   const [erro, setErro] = useState('');
   const [rodando, setRodando] = useState(false);
   const montado = usarMontado();

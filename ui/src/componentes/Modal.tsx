@@ -41,7 +41,13 @@ export function Modal({titulo, aoFechar, rodape, largo, classe, children}: Props
       <div class={classes} role="dialog" aria-modal="true" aria-labelledby={idTitulo}>
         <div class="modal-topo">
           <h2 id={idTitulo}>{titulo}</h2>
-          <button type="button" class="modal-fechar" title="Fechar" aria-label="Fechar" onClick={aoFechar}>
+          <button
+            type="button"
+            class="modal-fechar"
+            title="Fechar"
+            aria-label="Fechar"
+            onClick={aoFechar}
+          >
             ×
           </button>
         </div>

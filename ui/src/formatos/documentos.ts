@@ -12,34 +12,30 @@ export function tipoDocumento(doc: string): 'CPF' | 'CNPJ' {
   return soDigitos(doc).length === 11 ? 'CPF' : 'CNPJ';
 }
 
-/** Puts `sep[i]` before digit position `pos[i]`, when the text reaches that far. */
-function moldar(digitos: string, marcas: readonly [number, string][]): string {
+/** Digits laid into a shape ("#" a digit); a separator appears once a digit follows it. */
+function moldar(digitos: string, molde: string): string {
   let saida = '';
-  for (let i = 0; i < digitos.length; i++) {
-    for (const [pos, sep] of marcas) if (pos === i) saida += sep;
-    saida += digitos[i];
+  let i = 0;
+  for (const c of molde) {
+    if (i >= digitos.length) break;
+    saida += c === '#' ? digitos[i++] : c;
   }
   return saida;
 }
 
 export function mascaraCpfCnpj(texto: string): string {
   const d = soDigitos(texto).slice(0, 14);
-  if (d.length <= 11) return moldar(d, [[3, '.'], [6, '.'], [9, '-']]);
-  return moldar(d, [[2, '.'], [5, '.'], [8, '/'], [12, '-']]);
+  return moldar(d, d.length <= 11 ? '###.###.###-##' : '##.###.###/####-##');
 }
 
 export function mascaraTelefone(texto: string): string {
   const d = soDigitos(texto).slice(0, 11);
-  if (d.length === 0) return '';
-  if (d.length <= 2) return `(${d}`;
-  const resto = d.slice(2);
-  const numero =
-    d.length === 11 ? moldar(resto, [[1, ' '], [5, '-']]) : moldar(resto, [[4, '-']]);
-  return `(${d.slice(0, 2)}) ${numero}`;
+  if (d.length <= 2) return d && `(${d}`;
+  return moldar(d, d.length === 11 ? '(##) # ####-####' : '(##) ####-####');
 }
 
 export function mascaraCep(texto: string): string {
-  return moldar(soDigitos(texto).slice(0, 8), [[5, '-']]);
+  return moldar(soDigitos(texto).slice(0, 8), '#####-###');
 }
 
 function digitoCpf(d: number[], k: number): number {
@@ -71,6 +67,31 @@ export function cpfCnpjValido(texto: string): boolean {
 
 /** The states of the federation, in the order the company screen offers them. */
 export const ufs = [
-  'AC', 'AL', 'AP', 'AM', 'BA', 'CE', 'DF', 'ES', 'GO', 'MA', 'MT', 'MS', 'MG', 'PA',
-  'PB', 'PR', 'PE', 'PI', 'RJ', 'RN', 'RS', 'RO', 'RR', 'SC', 'SP', 'SE', 'TO',
+  'AC',
+  'AL',
+  'AP',
+  'AM',
+  'BA',
+  'CE',
+  'DF',
+  'ES',
+  'GO',
+  'MA',
+  'MT',
+  'MS',
+  'MG',
+  'PA',
+  'PB',
+  'PR',
+  'PE',
+  'PI',
+  'RJ',
+  'RN',
+  'RS',
+  'RO',
+  'RR',
+  'SC',
+  'SP',
+  'SE',
+  'TO',
 ] as const;

@@ -199,7 +199,8 @@ describe('picture sizes', () => {
     [4000, 3001, 1600, 1200],
     [1601, 3, 1600, 3],
   ])('photo %ix%i -> %ix%i', (l, a, l2, a2) =>
-    expect(tamanhoFoto({largura: l, altura: a})).toEqual({largura: l2, altura: a2}));
+    expect(tamanhoFoto({largura: l, altura: a})).toEqual({largura: l2, altura: a2}),
+  );
 
   it.each([
     [390, 210, 390, 210],
@@ -209,7 +210,8 @@ describe('picture sizes', () => {
     [10000, 1, 800, 1],
     [1, 10000, 1, 400],
   ])('logo %ix%i -> %ix%i', (l, a, l2, a2) =>
-    expect(tamanhoLogo({largura: l, altura: a})).toEqual({largura: l2, altura: a2}));
+    expect(tamanhoLogo({largura: l, altura: a})).toEqual({largura: l2, altura: a2}),
+  );
 });
 
 describe('values that reach attributes', () => {

@@ -46,11 +46,7 @@ function abrir(arquivo: Blob): Promise<HTMLImageElement> {
   }).finally(() => URL.revokeObjectURL(url));
 }
 
-function desenhar(
-  fonte: CanvasImageSource,
-  t: Tamanho,
-  fundoBranco: boolean,
-): HTMLCanvasElement {
+function desenhar(fonte: CanvasImageSource, t: Tamanho, fundoBranco: boolean): HTMLCanvasElement {
   const tela = document.createElement('canvas');
   tela.width = t.largura;
   tela.height = t.altura;

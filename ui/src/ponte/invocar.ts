@@ -35,4 +35,3 @@ export async function executar<N extends NomeComando>(
     throw texto;
   }
 }
-

@@ -16,7 +16,11 @@ export interface PerfilInfo {
 }
 
 export const PERFIS: readonly PerfilInfo[] = [
-  {id: 'administrador', nome: 'Administrador', desc: 'Acesso a tudo, inclusive usuários e empresa.'},
+  {
+    id: 'administrador',
+    nome: 'Administrador',
+    desc: 'Acesso a tudo, inclusive usuários e empresa.',
+  },
   {id: 'atendente', nome: 'Atendente', desc: 'Abre e entrega OS, atende clientes e faz vendas.'},
   {id: 'tecnico', nome: 'Técnico', desc: 'Faz diagnóstico, orçamento e execução das OS.'},
 ];

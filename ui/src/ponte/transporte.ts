@@ -4,7 +4,11 @@ import {ERRO_PONTE_INDISPONIVEL, ERRO_RESPOSTA_INVALIDA} from './erros';
 
 export type Argumentos = Record<string, unknown>;
 export type OpcoesChamada = Record<string, unknown>;
-export type Transporte = (nome: string, args: Argumentos, opcoes?: OpcoesChamada) => Promise<unknown>;
+export type Transporte = (
+  nome: string,
+  args: Argumentos,
+  opcoes?: OpcoesChamada,
+) => Promise<unknown>;
 
 interface SinalQt<A extends unknown[]> {
   connect(f: (...a: A) => void): void;

@@ -22,22 +22,11 @@ export interface ItemCatalogo {
   disponivel: number;
 }
 
-export interface ItemCatalogoIn {
+/** A catalogue item to save: `id` null for a new one, with its opening stock. */
+export type ItemCatalogoIn = Omit<ItemCatalogo, 'id' | 'fisico' | 'reservado' | 'disponivel'> & {
   id: Id | null;
-  tipo: TipoItem;
-  nome: string;
-  codigo_barras: string;
-  categoria: string;
-  unidade: string;
-  preco: Centavos;
-  custo_medio: Centavos;
-  estoque_minimo: number;
-  controla_estoque: boolean;
-  comissionavel: boolean;
-  ativo: boolean;
-  /** Opening stock of a new item. */
   estoque_inicial: number;
-}
+};
 
 export interface FiltroCatalogo {
   busca?: string;

@@ -1,6 +1,14 @@
 // Payment methods, the cash register day, payables and receivables.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type Id, type Registro, type SemArgs, declarar} from './definicao';
+import {
+  type Centavos,
+  type Cmd,
+  type Data,
+  type Id,
+  type Registro,
+  type SemArgs,
+  declarar,
+} from './definicao';
 
 export interface Forma {
   id: Id | null;

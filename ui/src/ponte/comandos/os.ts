@@ -155,10 +155,7 @@ export interface ComandosOs {
   os_recebimento_excluir: Cmd<{id: Id}, null>;
   os_historico: Cmd<{id: Id}, OsHistorico[]>;
   os_fotos: Cmd<{id: Id}, OsFoto[]>;
-  os_foto_adicionar: Cmd<
-    {osId: Id; momento: MomentoFoto; dados: string; legenda: string},
-    Id
-  >;
+  os_foto_adicionar: Cmd<{osId: Id; momento: MomentoFoto; dados: string; legenda: string}, Id>;
   os_foto_excluir: Cmd<{id: Id}, null>;
   status_os_listar: Cmd<SemArgs, StatusOs[]>;
   status_os_salvar: Cmd<{x: StatusOs}, Id>;
@@ -205,13 +202,11 @@ export const cmdOs = {
   osAtualizar: (id: Id, d: DadosOs) => executar('os_atualizar', {id, d}),
   osMudarStatus: (id: Id, statusId: Id) => executar('os_mudar_status', {id, statusId}),
   osAprovar: (id: Id) => executar('os_aprovar', {id}),
-  osRecusar: (id: Id, taxa: Centavos, motivo: string) =>
-    executar('os_recusar', {id, taxa, motivo}),
+  osRecusar: (id: Id, taxa: Centavos, motivo: string) => executar('os_recusar', {id, taxa, motivo}),
   osItemSalvar: (osId: Id, x: OsItemIn) => executar('os_item_salvar', {osId, x}),
   osItemExcluir: (id: Id) => executar('os_item_excluir', {id}),
   osTecnicoSalvar: (osId: Id, t: TecnicoIn) => executar('os_tecnico_salvar', {osId, t}),
-  osTecnicoRemover: (osId: Id, usuarioId: Id) =>
-    executar('os_tecnico_remover', {osId, usuarioId}),
+  osTecnicoRemover: (osId: Id, usuarioId: Id) => executar('os_tecnico_remover', {osId, usuarioId}),
   osRecebimentoAdicionar: (osId: Id, r: RecebimentoIn) =>
     executar('os_recebimento_adicionar', {osId, r}),
   osRecebimentoExcluir: (id: Id) => executar('os_recebimento_excluir', {id}),

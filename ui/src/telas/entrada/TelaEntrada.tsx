@@ -15,7 +15,14 @@ export interface PropsTelaEntrada {
 }
 
 /** The frame of every screen before the main shell: a card on the entry gradient. */
-export function TelaEntrada({titulo, subtitulo, passo, larga, aoEnviar, children}: PropsTelaEntrada) {
+export function TelaEntrada({
+  titulo,
+  subtitulo,
+  passo,
+  larga,
+  aoEnviar,
+  children,
+}: PropsTelaEntrada) {
   return (
     <div class="entrada">
       <form
