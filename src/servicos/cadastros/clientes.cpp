@@ -30,7 +30,9 @@ constexpr const char* sql_listar = ZANTU_CLIENTE_COLUNAS
     "WHERE c.nome LIKE ?1 OR c.email LIKE ?1 OR (?2 IS NOT NULL AND "
     "replace(replace(replace(replace(replace(replace("
     "c.telefone || ' ' || c.whatsapp || ' ' || c.cpf_cnpj, "
-    "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?2) "
+    "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?2) OR (?3 IS NOT NULL AND "
+    "replace(replace(replace(replace(replace(replace(c.cpf_cnpj, "
+    "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?3) "
     "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 200";
 
 #undef ZANTU_CLIENTE_COLUNAS
@@ -60,6 +62,19 @@ std::string texto_digitos(std::string_view texto) {
   }
   return digitos;
 }
+
+namespace {
+// The ASCII letters and digits of the text, in their order.
+std::string texto_alfanumerico(std::string_view texto) {
+  std::string saida;
+  for (char ch : texto) {
+    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+      saida.push_back(ch);
+    }
+  }
+  return saida;
+}
+}  // namespace
 
 Cliente cliente_de_json(const Json& v) {
   LeitorObjeto o(v);
@@ -151,9 +166,17 @@ std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& 
   const std::string digitos = texto_digitos(busca);
   std::optional<std::string> padrao_digitos;
   if (digitos.size() >= busca_digitos_minimo) padrao_digitos = "%" + digitos + "%";
+  // Letters and digits together may be part of an alphanumeric CNPJ: its characters are searched
+  // in the documents as the digits are.
+  const std::string caracteres = texto_alfanumerico(busca);
+  std::optional<std::string> padrao_caracteres;
+  if (caracteres.size() >= busca_digitos_minimo && !digitos.empty() &&
+      digitos.size() < caracteres.size()) {
+    padrao_caracteres = "%" + caracteres + "%";
+  }
 
   auto c = banco.preparar(sql_listar);
-  c.com(padrao, padrao_digitos);
+  c.com(padrao, padrao_digitos, padrao_caracteres);
   std::vector<Cliente> lista;
   while (c.passo()) lista.push_back(cliente_ler(c));
   return lista;
