@@ -123,6 +123,9 @@ describe('numbers and documents', () => {
     ['123.456.789-09', 'CPF'],
     ['12345678000195', 'CNPJ'],
     ['', 'CNPJ'],
+    ['12.ABC.345/01DE-35', 'CNPJ'],
+    // Eleven digits and a letter: the letter makes it a CNPJ.
+    ['123.456.789-0A9', 'CNPJ'],
   ])('tipoDocumento(%s) = %s', (t, tipo) => expect(tipoDocumento(t)).toBe(tipo));
 
   it.each([
@@ -138,7 +141,19 @@ describe('numbers and documents', () => {
     ['12345678000195', '12.345.678/0001-95'],
     ['123456780001951234', '12.345.678/0001-95'],
     ['12.345.678/0001-95', '12.345.678/0001-95'],
-    ['abc 123.456', '123.456'],
+    // Letters are kept, upper-cased, in the twelve body characters, and make the text a CNPJ.
+    ['12abc34501de35', '12.ABC.345/01DE-35'],
+    ['12.ABC.345/01DE-35', '12.ABC.345/01DE-35'],
+    ['1', '1'],
+    ['a', 'A'],
+    ['12a', '12.A'],
+    ['12ABC345', '12.ABC.345'],
+    ['12ABC34501DE', '12.ABC.345/01DE'],
+    // No letter in the two check positions.
+    ['12ABC34501DEX3Y5', '12.ABC.345/01DE-35'],
+    ['abc 123.456', 'AB.C12.345/6'],
+    // Only ASCII letters count.
+    ['ÇÃ ß 1', '1'],
   ])('mascaraCpfCnpj(%s) = %s', (t, m) => expect(mascaraCpfCnpj(t)).toBe(m));
 
   it.each([
@@ -181,6 +196,16 @@ describe('numbers and documents', () => {
     ['100.000.001-08', true],
     ['100.000.001-18', false],
     ['123.456.789-09', true],
+    ['12.ABC.345/01DE-35', true],
+    ['12ABC34501DE35', true],
+    ['12.abc.345/01de-35', true],
+    ['ABCDEFGHIJKL80', true],
+    ['12.ABC.345/01DE-36', false],
+    ['12.ABC.345/01DE-3', false],
+    ['12.ABC.345/01DE-3A', false],
+    ['CNPJ 12.ABC.345/01DE-35', false],
+    // Fourteen digits with stray letters: judged by the digits, as before.
+    ['cnpj 11.222.333/0001-81', true],
   ])('cpfCnpjValido(%s) = %s', (t, v) => expect(cpfCnpjValido(t)).toBe(v));
 
   it('ufs: the 27 codes in the order offered', () => {
