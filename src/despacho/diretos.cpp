@@ -12,29 +12,6 @@ namespace {
 
 using Resposta = std::function<void(RespostaChamada)>;
 
-// The error text of a direct command's argument names the argument and the command.
-std::unexpected<std::string> direto_invalido(std::string_view comando, std::string_view chave,
-                                             std::string_view descricao) {
-  return std::unexpected(
-      fmt::format("Parâmetro \"{}\" de {} inválido: {}", chave, comando, descricao));
-}
-
-template <class F>
-auto direto_argumento(std::string_view comando, const Json& args, std::string_view chave, F&& ler)
-    -> std::expected<decltype(ler(std::declval<const Json&>())), std::string> {
-  static const Json nulo;
-  const auto it = args.is_object() ? args.find(chave) : args.end();
-  const Json& valor = it == args.end() ? nulo : *it;
-  if (auto repeticao = json_repeticao(valor, false)) {
-    return direto_invalido(comando, chave, *repeticao);
-  }
-  try {
-    return ler(valor);
-  } catch (const ErroLeitura& e) {
-    return direto_invalido(comando, chave, e.what());
-  }
-}
-
 uint16_t ler_porta(const Json& v) {
   const int64_t n = ler_inteiro(v);
   if (n < 0 || n > 65535)
@@ -43,13 +20,14 @@ uint16_t ler_porta(const Json& v) {
 }
 
 void chamar_direto(Chamador& chamador, Json& args, Resposta& resposta) {
-  auto cmd = direto_argumento("chamar", args, "cmd", ler_texto);
+  auto cmd = argumento_direto("chamar", args, "cmd", ler_texto);
   if (!cmd) return resposta(std::unexpected(std::move(cmd.error())));
   // Any value is the business arguments (one that is not an object has no keys); only a missing one
   // is refused. The value is moved on: it may hold a large photo.
-  if (!args.contains("args")) return resposta(direto_invalido("chamar", "args", "ausente"));
+  if (!args.contains("args"))
+    return resposta(argumento_direto_invalido("chamar", "args", "ausente"));
   if (auto repeticao = json_repeticao(args["args"], false)) {
-    return resposta(direto_invalido("chamar", "args", *repeticao));
+    return resposta(argumento_direto_invalido("chamar", "args", *repeticao));
   }
   chamador.chamar(std::move(*cmd), std::move(args["args"]), std::move(resposta));
 }
@@ -62,7 +40,7 @@ void rede_sem_argumentos(Chamador& chamador, Json&, Resposta& resposta) {
 }
 
 void rede_conectar(Chamador& chamador, Json& args, Resposta& resposta) {
-  auto endereco = direto_argumento("rede_conectar", args, "endereco", ler_texto);
+  auto endereco = argumento_direto("rede_conectar", args, "endereco", ler_texto);
   if (!endereco) return resposta(std::unexpected(std::move(endereco.error())));
   chamador.tarefa(
       [&chamador, endereco = std::move(*endereco)] {
@@ -72,7 +50,7 @@ void rede_conectar(Chamador& chamador, Json& args, Resposta& resposta) {
 }
 
 void rede_definir_porta(Chamador& chamador, Json& args, Resposta& resposta) {
-  auto porta = direto_argumento("rede_definir_porta", args, "porta", ler_porta);
+  auto porta = argumento_direto("rede_definir_porta", args, "porta", ler_porta);
   if (!porta) return resposta(std::unexpected(std::move(porta.error())));
   chamador.tarefa(
       [&chamador, porta = *porta] {
@@ -116,16 +94,27 @@ void comando_direto(Chamador& chamador, std::string_view nome, Json args, Respos
   linha->executar(chamador, args, resposta);
 }
 
+std::expected<Json, std::string> argumentos_ler(std::string_view texto) {
+  try {
+    return texto.empty() ? Json::object() : json_ler_argumentos(texto);
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(std::string("Argumentos JSON inválidos: ") + e.what());
+  }
+}
+
+std::unexpected<std::string> argumento_direto_invalido(std::string_view comando,
+                                                       std::string_view chave,
+                                                       std::string_view descricao) {
+  return std::unexpected(
+      fmt::format("Parâmetro \"{}\" de {} inválido: {}", chave, comando, descricao));
+}
+
 void comando_direto_texto(Chamador& chamador, std::string_view nome, std::string_view texto,
                           Resposta resposta) {
   if (!direto_encontrar(nome)) return resposta(std::unexpected(desconhecido(nome)));
-  Json args;
-  try {
-    args = texto.empty() ? Json::object() : json_ler_argumentos(texto);
-  } catch (const ErroLeitura& e) {
-    return resposta(std::unexpected(std::string("Argumentos JSON inválidos: ") + e.what()));
-  }
-  comando_direto(chamador, nome, std::move(args), std::move(resposta));
+  auto args = argumentos_ler(texto);
+  if (!args) return resposta(std::unexpected(std::move(args.error())));
+  comando_direto(chamador, nome, std::move(*args), std::move(resposta));
 }
 
 }  // namespace zantu
