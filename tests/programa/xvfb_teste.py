@@ -157,45 +157,74 @@ def esperar(condicao, segundos):
     return None
 
 
-def main():
-    base = tempfile.mkdtemp(prefix="zantu-os-")
-    porta = porta_livre()
-    ambiente = dict(os.environ,
-                    ProgramData=os.path.join(base, "dados"),
-                    HOME=os.path.join(base, "casa"),
-                    XDG_CONFIG_HOME=os.path.join(base, "config"),
-                    QTWEBENGINE_DISABLE_SANDBOX="1",
-                    QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu",
-                    QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{porta}",
-                    # The engine inside Qt (Chromium) frees some of its own objects with a size other
-                    # than the one they were made with, and Qt leaves objects behind at exit: neither
-                    # is this program's, so AddressSanitizer is told to let both pass.
-                    ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0")
-    erros = open(os.path.join(SAIDA, "zantu-os-xvfb.stderr"), "w")
-    programa = subprocess.Popen([PROGRAMA], env=ambiente, stdout=erros, stderr=erros)
-    try:
+class Programa:
+    """One run of the program on the test's data folder, reached over DevTools."""
+
+    def __init__(self, base, nome, *argumentos):
+        self.porta = porta_livre()
+        self.stderr = os.path.join(SAIDA, f"zantu-os-xvfb-{nome}.stderr")
+        ambiente = dict(os.environ,
+                        ProgramData=os.path.join(base, "dados"),
+                        HOME=os.path.join(base, "casa"),
+                        XDG_CONFIG_HOME=os.path.join(base, "config"),
+                        QTWEBENGINE_DISABLE_SANDBOX="1",
+                        QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu",
+                        QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{self.porta}",
+                        # The engine inside Qt (Chromium) frees some of its own objects with a size
+                        # other than the one they were made with, and Qt leaves objects behind at
+                        # exit: neither is this program's, so AddressSanitizer lets both pass.
+                        ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0")
+        self.saida = open(self.stderr, "w")
+        self.processo = subprocess.Popen([PROGRAMA, *argumentos], env=ambiente,
+                                         stdout=self.saida, stderr=self.saida)
+
+    def pagina(self):
         def alvo():
             try:
-                with urllib.request.urlopen(f"http://127.0.0.1:{porta}/json/list", timeout=2) as r:
+                with urllib.request.urlopen(f"http://127.0.0.1:{self.porta}/json/list",
+                                            timeout=2) as r:
                     paginas = json.load(r)
             except OSError:
                 return None
             return next((p for p in paginas if p.get("url", "").startswith("zantu://app/")), None)
 
-        pagina = esperar(alvo, 90)
-        verificar(pagina is not None, "a página zantu://app/ abriu")
-        if not pagina:
+        encontrada = esperar(alvo, 90)
+        return DevTools(encontrada["webSocketDebuggerUrl"]) if encontrada else None
+
+    def encerrar(self):
+        self.processo.send_signal(signal.SIGTERM)
+        try:
+            codigo = self.processo.wait(60)
+        except subprocess.TimeoutExpired:
+            self.processo.kill()
+            codigo = self.processo.wait()
+        self.saida.close()
+        texto = open(self.stderr, errors="replace").read()
+        verificar("AddressSanitizer" not in texto and "runtime error" not in texto,
+                  "sem erros dos sanitizadores")
+        return codigo, texto
+
+
+def janela():
+    return subprocess.run(["xwininfo", "-name", "Zantu OS"], capture_output=True,
+                          text=True).stdout
+
+
+def primeira_execucao(base):
+    programa = Programa(base, "local")
+    try:
+        dt = programa.pagina()
+        verificar(dt is not None, "a página zantu://app/ abriu")
+        if not dt:
             return
-        dt = DevTools(pagina["webSocketDebuggerUrl"])
         desenhada = esperar(lambda: dt.avaliar(
             "document.readyState === 'complete' && document.body.innerText.trim().length > 0"), 30)
         verificar(bool(desenhada), "a página está desenhada")
         verificar(dt.avaliar("document.title") == "Zantu OS", "o título da página é Zantu OS")
 
-        janela = esperar(lambda: subprocess.run(
-            ["xwininfo", "-name", "Zantu OS"], capture_output=True, text=True).stdout, 20) or ""
-        verificar("Width: 1240" in janela and "Height: 800" in janela,
-                  "a janela \"Zantu OS\" aparece com 1240 × 800")
+        info = esperar(janela, 20) or ""
+        verificar("Width: 1240" in info and "Height: 800" in info,
+                  "a janela \"Zantu OS\" aparece com 1240 × 800, sem área de notificação")
         time.sleep(1.5)
         subprocess.run(["import", "-window", "root", os.path.join(SAIDA, "zantu-os-xvfb.png")])
 
@@ -208,6 +237,7 @@ def main():
             ["inicio_automatico_ligar", "{}"],
             ["inicio_automatico_estado", "{}"],
             ["abrir_link", json.dumps({"url": "file:///etc/hostname"})],
+            ["chamar", json.dumps({"cmd": "sistema_definir_modo", "args": {"modo": "servidor"}})],
         ]
         r = dt.avaliar(CANAL % json.dumps(chamadas))
         verificar(r["0"] == [True, True], "ping pelo canal responde true")
@@ -227,23 +257,34 @@ def main():
         time.sleep(1)
         verificar(dt.avaliar("location.href").startswith("zantu://app/"),
                   "a página não sai do esquema do programa")
-
-        programa.send_signal(signal.SIGTERM)
-        try:
-            codigo = programa.wait(60)
-        except subprocess.TimeoutExpired:
-            codigo = None
-        verificar(codigo == 0, f"o programa termina em ordem com código 0 (obtido {codigo})")
-        verificar(os.path.exists(os.path.join(base, "dados", "Zantu OS", "zevuruz.db")),
-                  "o banco fica na pasta de dados")
     finally:
-        if programa.poll() is None:
-            programa.kill()
-            programa.wait()
-        erros.close()
-    texto = open(os.path.join(SAIDA, "zantu-os-xvfb.stderr"), errors="replace").read()
-    verificar("AddressSanitizer" not in texto and "runtime error" not in texto,
-              "sem erros dos sanitizadores")
+        codigo, _ = programa.encerrar()
+    verificar(codigo == 0, f"o programa termina em ordem com código 0 (obtido {codigo})")
+    verificar(os.path.exists(os.path.join(base, "dados", "Zantu OS", "zevuruz.db")),
+              "o banco fica na pasta de dados")
+
+
+# Now a server: a server that cannot start is reported on standard error and start-up goes on; with
+# no notification area, "--minimizado" leaves the window minimised rather than hidden.
+def servidor_minimizado(base):
+    programa = Programa(base, "servidor", "--minimizado")
+    try:
+        dt = programa.pagina()
+        verificar(dt is not None and
+                  esperar(lambda: dt.avaliar("document.title") == "Zantu OS", 30),
+                  "o servidor abre a página mesmo sem o seu servidor de rede")
+        info = esperar(janela, 20) or ""
+        verificar("Zantu OS" in info, "a janela existe, minimizada")
+    finally:
+        codigo, texto = programa.encerrar()
+    verificar(codigo == 0, f"o servidor termina com código 0 (obtido {codigo})")
+    verificar("\nservidor: " in "\n" + texto, "a falha do servidor fica no erro padrão")
+
+
+def main():
+    base = tempfile.mkdtemp(prefix="zantu-os-")
+    primeira_execucao(base)
+    servidor_minimizado(base)
 
 
 if __name__ == "__main__":
