@@ -10,7 +10,7 @@
 
 #include "despacho/diretos.hpp"
 #include "relatorio.hpp"
-#include "servicos/usuarios.hpp"
+#include "servicos/sistema/usuarios.hpp"
 
 namespace zantu::bench {
 namespace {

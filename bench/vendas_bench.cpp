@@ -10,7 +10,7 @@
 #include "despacho/diretos.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
-#include "servicos/vendas.hpp"
+#include "servicos/compras_vendas/vendas.hpp"
 
 namespace zantu::bench {
 namespace {

@@ -25,6 +25,7 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_clientes(),
              linhas_equipamentos(),
              linhas_os(),
+             linhas_os_lista(),
              linhas_os_itens(),
              linhas_os_recebimentos(),
              linhas_os_status(),

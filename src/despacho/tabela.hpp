@@ -68,6 +68,7 @@ std::span<const LinhaComando> linhas_textos();
 std::span<const LinhaComando> linhas_clientes();
 std::span<const LinhaComando> linhas_equipamentos();
 std::span<const LinhaComando> linhas_os();
+std::span<const LinhaComando> linhas_os_lista();
 std::span<const LinhaComando> linhas_os_itens();
 std::span<const LinhaComando> linhas_os_recebimentos();
 std::span<const LinhaComando> linhas_os_status();

@@ -35,6 +35,27 @@ bool cnpj_valido(const std::vector<int>& d) {
   return verificador_cnpj(soma_ponderada(d, std::span(pesos).subspan(1))) == d[12] &&
          verificador_cnpj(soma_ponderada(d, pesos)) == d[13];
 }
+
+// The CNPJ issued since July 2026: twelve digits or letters, then two check digits. Each character
+// is worth its ASCII code minus 48 ("0"–"9" keep their values, "A" is 17); the check digits follow
+// the numeric rule. Only ASCII letters and digits count, lower case as upper; a text without a
+// letter among the twelve is left to the digits-only rule.
+bool cnpj_alfanumerico_valido(std::string_view texto) {
+  std::vector<int> valores;
+  bool tem_letra = false;
+  for (char c : texto) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const bool letra = c >= 'A' && c <= 'Z';
+    if (!letra && (c < '0' || c > '9')) continue;
+    if (valores.size() == 14) return false;
+    if (letra) {
+      if (valores.size() >= 12) return false;
+      tem_letra = true;
+    }
+    valores.push_back(c - '0');
+  }
+  return tem_letra && valores.size() == 14 && cnpj_valido(valores);
+}
 }  // namespace
 
 std::vector<int> digitos_extrair(std::string_view texto) {
@@ -46,6 +67,7 @@ std::vector<int> digitos_extrair(std::string_view texto) {
 }
 
 bool cpf_cnpj_validar(std::string_view texto) {
+  if (cnpj_alfanumerico_valido(texto)) return true;
   const std::vector<int> d = digitos_extrair(texto);
   // Repeated digits pass the check-digit arithmetic but are not real numbers.
   if (d.empty() || std::all_of(d.begin(), d.end(), [&](int x) { return x == d.front(); })) {

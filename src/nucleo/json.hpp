@@ -20,6 +20,12 @@ class ErroLeitura : public std::runtime_error {
   explicit ErroLeitura(std::string descricao) : std::runtime_error(std::move(descricao)) {}
 };
 
+// An optional value as JSON: the value itself, or null when absent.
+template <class T>
+Json opcional_json(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
 // Parses a document, refusing duplicate keys at any depth. Throws ErroLeitura.
 Json json_ler(std::string_view texto);
 

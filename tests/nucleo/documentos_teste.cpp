@@ -38,6 +38,23 @@ TEST(CpfCnpj, DigitosVerificadores) {
       {"123.456.789-0\xEF\xBC\x99", false},
       {"", false},
       {"sem números", false},
+      // The alphanumeric CNPJ: letters in the twelve body characters, two digits at the end.
+      {"12.ABC.345/01DE-35", true},
+      {"12ABC34501DE35", true},
+      {"12.abc.345/01de-35", true},
+      {" 12 ABC 345 01DE 35 ", true},
+      {"ABCDEFGHIJKL80", true},
+      {"A00000000000-32", true},
+      {"12.ABC.345/01DE-36", false},
+      {"12.ABC.345/01DE-53", false},
+      {"12.ABC.345/01DE-3", false},
+      {"12.ABC.345/01DE-355", false},
+      {"12.ABC.345/01DE-3A", false},   // a check character that is a letter
+      {"CNPJ 12.ABC.345/01DE-35", false},  // the label's letters count as characters
+      {"12.ÁBC.345/01DE-35", false},   // only ASCII letters count
+      // Fourteen digits with stray letters around them: judged by the digits, as before.
+      {"cnpj 11.222.333/0001-81", true},
+      {"11.222.333/0001-81 ok", true},
   };
   for (const auto& c : casos) EXPECT_EQ(cpf_cnpj_validar(c.texto), c.valido) << c.texto;
 }

@@ -1,0 +1,351 @@
+#include "servicos/cadastros/equipamentos.hpp"
+
+#include <sodium.h>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/documentos.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr const char* texto_equipamento_nao_encontrado = "Equipamento não encontrado.";
+
+// Wipes a buffer that held a password in clear however the command ends.
+class Apagar {
+ public:
+  explicit Apagar(std::string& s) : s_(s) {}
+  Apagar(const Apagar&) = delete;
+  ~Apagar() { memoria_apagar(s_); }
+
+ private:
+  std::string& s_;
+};
+
+}  // namespace
+
+// ---- equipment types --------------------------------------------------------------------------
+
+TipoEquipamento tipo_equipamento_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  TipoEquipamento t;
+  t.id = o.inteiro_opcional("id");
+  t.nome = o.texto("nome");
+  t.checklist_padrao =
+      o.com("checklist_padrao", [](const Json& l) { return ler_lista(l, ler_texto); });
+  return t;
+}
+
+Json tipo_equipamento_para_json(const TipoEquipamento& t) {
+  return Json{{"id", opcional_json(t.id)},
+              {"nome", t.nome},
+              {"checklist_padrao", textos_para_json(t.checklist_padrao)}};
+}
+
+std::vector<std::string> tipo_checklist_ler(std::string_view texto) {
+  const Json lido = Json::parse(texto.begin(), texto.end(), nullptr, false);
+  if (!lido.is_array()) return {};
+  std::vector<std::string> itens;
+  itens.reserve(lido.size());
+  for (const Json& item : lido) {
+    if (!item.is_string()) return {};
+    itens.push_back(item.get<std::string>());
+  }
+  return itens;
+}
+
+std::vector<TipoEquipamento> tipos_equipamento_listar(Banco& banco) {
+  // The comparison with 'Outro' uses the column's NOCASE collation: any case of it goes last.
+  auto c = banco.preparar(
+      "SELECT id, nome, checklist_padrao FROM tipos_equipamento "
+      "ORDER BY nome = 'Outro', nome COLLATE NOCASE");
+  std::vector<TipoEquipamento> tipos;
+  while (c.passo()) {
+    tipos.push_back(TipoEquipamento{c.inteiro(0), c.texto(1), tipo_checklist_ler(c.texto(2))});
+  }
+  return tipos;
+}
+
+int64_t tipo_equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
+                                const TipoEquipamento& t) {
+  admin_exigir(sessao);
+  const std::string nome = aparar(t.nome);
+  if (nome.empty()) falhar("Informe o nome do tipo.");
+  std::vector<std::string> itens;
+  for (const std::string& item : t.checklist_padrao) {
+    std::string limpo = aparar(item);
+    if (!limpo.empty()) itens.push_back(std::move(limpo));
+  }
+  const std::string checklist = textos_para_json(itens).dump();
+
+  try {
+    if (t.id) {
+      const int64_t alteradas =
+          banco
+              .preparar(
+                  "UPDATE tipos_equipamento SET nome = ?1, checklist_padrao = ?2 WHERE id = ?3")
+              .com(nome, checklist, *t.id)
+              .executar();
+      if (alteradas == 0) falhar("Tipo não encontrado.");
+      return *t.id;
+    }
+    banco.preparar("INSERT INTO tipos_equipamento (nome, checklist_padrao) VALUES (?1, ?2)")
+        .com(nome, checklist)
+        .executar();
+    return banco.ultimo_id();
+  } catch (const Falha& f) {
+    // The table's UNIQUE NOCASE on nome is the one rule on names.
+    if (std::string_view(f.what()).find("UNIQUE") != std::string_view::npos) {
+      falhar("Já existe um tipo com esse nome.");
+    }
+    throw;
+  }
+}
+
+// ---- passwords --------------------------------------------------------------------------------
+
+std::string senha_cifrar(const ChaveDados& chave, std::string_view senha) {
+  if (senha.size() > crypto_aead_chacha20poly1305_ietf_MESSAGEBYTES_MAX) {
+    falhar("Falha ao criptografar.");
+  }
+  Bytes selado = cifrar(chave, senha);
+  std::string texto = base64_codificar(selado);
+  memoria_apagar(selado);
+  return texto;
+}
+
+std::optional<std::string> senha_decifrar(const ChaveDados& chave, std::string_view armazenada) {
+  const std::optional<Bytes> selado = base64_decodificar(armazenada);
+  if (!selado || selado->size() <= cifra_nonce_bytes) return std::nullopt;
+  std::optional<std::string> claro = decifrar(chave, *selado);
+  if (claro && !utf8_valido(*claro)) {
+    memoria_apagar(*claro);
+    return std::nullopt;
+  }
+  return claro;
+}
+
+// ---- equipment --------------------------------------------------------------------------------
+
+EquipamentoIn::~EquipamentoIn() {
+  if (senha) memoria_apagar(*senha);
+}
+
+EquipamentoIn equipamento_in_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  EquipamentoIn e;
+  e.id = o.inteiro_opcional("id");
+  e.cliente_id = o.inteiro("cliente_id");
+  e.tipo_id = o.inteiro_opcional("tipo_id");
+  e.marca = o.texto_ou("marca", "");
+  e.modelo = o.texto_ou("modelo", "");
+  e.serie_imei = o.texto_ou("serie_imei", "");
+  // Copied straight from the argument into the record, so that no temporary keeps the clear text.
+  o.com("senha", [&](const Json& s) {
+    if (s.is_null()) return;
+    if (!s.is_string()) (void)ler_texto(s);  // the reader's own description of the type
+    e.senha.emplace(s.get_ref<const std::string&>());
+  });
+  e.acessorios = o.texto_ou("acessorios", "");
+  e.observacoes = o.texto_ou("observacoes", "");
+  return e;
+}
+
+Json equipamento_para_json(const Equipamento& e) {
+  return Json{{"id", e.id},
+              {"cliente_id", e.cliente_id},
+              {"cliente_nome", e.cliente_nome},
+              {"tipo_id", opcional_json(e.tipo_id)},
+              {"tipo_nome", opcional_json(e.tipo_nome)},
+              {"marca", e.marca},
+              {"modelo", e.modelo},
+              {"serie_imei", e.serie_imei},
+              {"tem_senha", e.tem_senha},
+              {"acessorios", e.acessorios},
+              {"observacoes", e.observacoes},
+              {"criado_em", e.criado_em}};
+}
+
+int64_t equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
+                           const ChaveDados& chave, const EquipamentoIn& e) {
+  sessao_exigir(sessao);
+  const std::string marca = aparar(e.marca);
+  const std::string modelo = aparar(e.modelo);
+  const std::string serie_imei = aparar(e.serie_imei);
+  const std::string acessorios = aparar(e.acessorios);
+  const std::string observacoes = aparar(e.observacoes);
+  if (marca.empty() && modelo.empty()) falhar("Informe a marca ou o modelo do equipamento.");
+
+  Transacao tx(banco);
+  if (!banco.preparar("SELECT 1 FROM clientes WHERE id = ?1").com(e.cliente_id).passo()) {
+    falhar("Escolha o cliente dono do equipamento.");
+  }
+
+  // What to write in senha_desbloqueio; none keeps the stored value of an update.
+  std::optional<std::string> armazenada;
+  if (e.senha) {
+    std::string clara = aparar(*e.senha);
+    Apagar apagar(clara);
+    armazenada = clara.empty() ? std::string() : senha_cifrar(chave, clara);
+  } else if (!e.id) {
+    armazenada = std::string();
+  }
+
+  int64_t id = 0;
+  if (e.id) {
+    id = *e.id;
+    const int64_t alteradas =
+        banco
+            .preparar(
+                "UPDATE equipamentos SET cliente_id = ?1, tipo_id = ?2, marca = ?3, modelo = ?4, "
+                "serie_imei = ?5, acessorios = ?6, observacoes = ?7 WHERE id = ?8")
+            .com(e.cliente_id, e.tipo_id, marca, modelo, serie_imei, acessorios, observacoes, id)
+            .executar();
+    if (alteradas == 0) falhar(texto_equipamento_nao_encontrado);
+    if (armazenada) {
+      banco.preparar("UPDATE equipamentos SET senha_desbloqueio = ?1 WHERE id = ?2")
+          .com(*armazenada, id)
+          .executar();
+    }
+  } else {
+    banco
+        .preparar(
+            "INSERT INTO equipamentos (cliente_id, tipo_id, marca, modelo, serie_imei, "
+            "senha_desbloqueio, acessorios, observacoes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .com(e.cliente_id, e.tipo_id, marca, modelo, serie_imei, *armazenada, acessorios,
+             observacoes)
+        .executar();
+    id = banco.ultimo_id();
+  }
+  tx.confirmar();
+  return id;
+}
+
+std::string equipamento_ver_senha(Banco& banco, const std::optional<Sessao>& sessao,
+                                  const ChaveDados& chave, int64_t id) {
+  perfil_exigir(sessao, Perfil::administrador, Perfil::tecnico);
+  auto c = banco.preparar("SELECT senha_desbloqueio FROM equipamentos WHERE id = ?1");
+  if (!c.com(id).passo()) falhar(texto_equipamento_nao_encontrado);
+  const std::string armazenada = c.texto(0);
+  if (armazenada.empty()) return {};
+  std::optional<std::string> claro = senha_decifrar(chave, armazenada);
+  if (!claro) falhar("Não foi possível ler a senha (chave de dados diferente).");
+  // A copy, then the original wiped: moving a short string would leave its bytes behind.
+  std::string senha = *claro;
+  memoria_apagar(*claro);
+  return senha;
+}
+
+namespace {
+
+// The columns of an `Equipamento`, read by equipamento_da_linha.
+#define ZANTU_EQUIPAMENTO_COLUNAS                                                                 \
+  "SELECT e.id, e.cliente_id, c.nome, e.tipo_id, t.nome, e.marca, e.modelo, e.serie_imei, "     \
+  "e.senha_desbloqueio <> '', e.acessorios, e.observacoes, e.criado_em "                        \
+  "FROM equipamentos e JOIN clientes c ON c.id = e.cliente_id "                                 \
+  "LEFT JOIN tipos_equipamento t ON t.id = e.tipo_id "
+
+Equipamento equipamento_da_linha(const Comando& c) {
+  Equipamento e;
+  e.id = c.inteiro(0);
+  e.cliente_id = c.inteiro(1);
+  e.cliente_nome = c.texto(2);
+  e.tipo_id = c.inteiro_opcional(3);
+  e.tipo_nome = c.texto_opcional(4);
+  e.marca = c.texto(5);
+  e.modelo = c.texto(6);
+  e.serie_imei = c.texto(7);
+  e.tem_senha = c.booleano(8);
+  e.acessorios = c.texto(9);
+  e.observacoes = c.texto(10);
+  e.criado_em = c.texto(11);
+  return e;
+}
+
+}  // namespace
+
+std::optional<Equipamento> equipamento_obter(Banco& banco, int64_t id) {
+  auto c = banco.preparar(ZANTU_EQUIPAMENTO_COLUNAS "WHERE e.id = ?1");
+  if (!c.com(id).passo()) return std::nullopt;
+  return equipamento_da_linha(c);
+}
+
+std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                                             std::optional<int64_t> cliente_id,
+                                             std::string_view busca) {
+  sessao_exigir(sessao);
+  auto c = banco.preparar(
+      ZANTU_EQUIPAMENTO_COLUNAS
+      "WHERE (?1 IS NULL OR e.cliente_id = ?1) AND (e.marca || ' ' || e.modelo LIKE ?2 OR "
+      "e.serie_imei LIKE ?2 OR c.nome LIKE ?2 OR t.nome LIKE ?2) "
+      "ORDER BY e.id DESC LIMIT 300");
+  c.com(cliente_id, "%" + aparar(busca) + "%");
+  std::vector<Equipamento> lista;
+  while (c.passo()) lista.push_back(equipamento_da_linha(c));
+  return lista;
+}
+
+void equipamento_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  banco.preparar("DELETE FROM equipamentos WHERE id = ?1").com(id).executar();
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"equipamento_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       equipamento_excluir(*c.banco, c.sessao, id);
+       return saida::Valor{nullptr};
+     }},
+    {"equipamento_salvar", TipoComando::com_chave, false,
+     [](const Chamada& c) -> SaidaComando {
+       const EquipamentoIn e = argumento(c.args, "e", equipamento_in_de_json);
+       return saida::Valor{equipamento_salvar(*c.banco, c.sessao, *c.chave, e)};
+     }},
+    {"equipamento_ver_senha", TipoComando::com_chave, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       std::string senha = equipamento_ver_senha(*c.banco, c.sessao, *c.chave, id);
+       Apagar apagar(senha);
+       return saida::Valor{Json(senha)};
+     }},
+    {"equipamentos_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const auto cliente_id = arg_inteiro_opcional(c.args, "clienteId");
+       const std::string busca = arg_texto(c.args, "busca");
+       Json lista = Json::array();
+       for (const Equipamento& e : equipamentos_listar(*c.banco, c.sessao, cliente_id, busca)) {
+         lista.push_back(equipamento_para_json(e));
+       }
+       return saida::Valor{std::move(lista)};
+     }},
+    {"tipo_equipamento_salvar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const TipoEquipamento t = argumento(c.args, "t", tipo_equipamento_de_json);
+       return saida::Valor{tipo_equipamento_salvar(*c.banco, c.sessao, t)};
+     }},
+    {"tipos_equipamento_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       Json lista = Json::array();
+       for (const TipoEquipamento& t : tipos_equipamento_listar(*c.banco)) {
+         lista.push_back(tipo_equipamento_para_json(t));
+       }
+       return saida::Valor{std::move(lista)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_equipamentos() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,148 @@
+#include "servicos/compras_vendas/fornecedores.hpp"
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/documentos.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace zantu {
+
+namespace {
+
+// A key that is present must hold its type; only a missing key takes the default.
+std::string texto_presente_ou_vazio(const Json& objeto, const LeitorObjeto& o,
+                                    std::string_view chave) {
+  return o.com(chave, [&](const Json& v) {
+    return v.is_null() && !objeto.contains(chave) ? std::string() : ler_texto(v);
+  });
+}
+
+}  // namespace
+
+Fornecedor fornecedor_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  Fornecedor f;
+  f.id = o.inteiro_opcional("id");
+  f.nome = texto_presente_ou_vazio(v, o, "nome");
+  f.cnpj_cpf = texto_presente_ou_vazio(v, o, "cnpj_cpf");
+  f.telefone = texto_presente_ou_vazio(v, o, "telefone");
+  f.whatsapp = texto_presente_ou_vazio(v, o, "whatsapp");
+  f.email = texto_presente_ou_vazio(v, o, "email");
+  f.contato = texto_presente_ou_vazio(v, o, "contato");
+  f.observacoes = texto_presente_ou_vazio(v, o, "observacoes");
+  f.compras = o.com("compras", [&](const Json& x) {
+    return x.is_null() && !v.contains("compras") ? int64_t{0} : ler_inteiro(x);
+  });
+  return f;
+}
+
+Json fornecedor_para_json(const Fornecedor& f) {
+  return Json{{"id", opcional_json(f.id)},
+              {"nome", f.nome},
+              {"cnpj_cpf", f.cnpj_cpf},
+              {"telefone", f.telefone},
+              {"whatsapp", f.whatsapp},
+              {"email", f.email},
+              {"contato", f.contato},
+              {"observacoes", f.observacoes},
+              {"compras", f.compras}};
+}
+
+Json fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                         std::string_view busca) {
+  sessao_exigir(sessao);
+  auto c = banco.preparar(
+      "SELECT f.id, f.nome, f.cnpj_cpf, f.telefone, f.whatsapp, f.email, f.contato, "
+      "f.observacoes, (SELECT COUNT(*) FROM compras p WHERE p.fornecedor_id = f.id) "
+      "FROM fornecedores f "
+      "WHERE f.nome LIKE '%' || ?1 || '%' OR f.contato LIKE '%' || ?1 || '%' "
+      "OR f.cnpj_cpf LIKE '%' || ?1 || '%' "
+      "ORDER BY f.nome COLLATE NOCASE");
+  c.com(aparar(busca));
+  Json lista = Json::array();
+  while (c.passo()) {
+    lista.push_back(fornecedor_para_json(Fornecedor{c.inteiro(0), c.texto(1), c.texto(2),
+                                                    c.texto(3), c.texto(4), c.texto(5), c.texto(6),
+                                                    c.texto(7), c.inteiro(8)}));
+  }
+  return lista;
+}
+
+int64_t fornecedor_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Fornecedor& f) {
+  perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+  const std::string nome = aparar(f.nome);
+  const std::string cnpj_cpf = aparar(f.cnpj_cpf);
+  const std::string email = minusculas(aparar(f.email));
+  if (nome.empty()) falhar("Informe o nome do fornecedor.");
+  if (!cnpj_cpf.empty() && !cpf_cnpj_validar(cnpj_cpf)) {
+    falhar("CNPJ ou CPF inválido. Confira os números.");
+  }
+  const std::string telefone = aparar(f.telefone);
+  const std::string whatsapp = aparar(f.whatsapp);
+  const std::string contato = aparar(f.contato);
+  const std::string observacoes = aparar(f.observacoes);
+
+  if (f.id) {
+    const int64_t alteradas =
+        banco
+            .preparar(
+                "UPDATE fornecedores SET nome = ?1, cnpj_cpf = ?2, telefone = ?3, whatsapp = ?4, "
+                "email = ?5, contato = ?6, observacoes = ?7 WHERE id = ?8")
+            .com(nome, cnpj_cpf, telefone, whatsapp, email, contato, observacoes, *f.id)
+            .executar();
+    // Answering the id of a row that does not exist would let the caller believe it was saved.
+    if (alteradas == 0) falhar("Fornecedor não encontrado.");
+    return *f.id;
+  }
+  banco
+      .preparar(
+          "INSERT INTO fornecedores (nome, cnpj_cpf, telefone, whatsapp, email, contato, "
+          "observacoes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+      .com(nome, cnpj_cpf, telefone, whatsapp, email, contato, observacoes)
+      .executar();
+  return banco.ultimo_id();
+}
+
+void fornecedor_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+  auto c = banco.preparar("SELECT COUNT(*) FROM compras WHERE fornecedor_id = ?1");
+  c.com(id).uma_linha();
+  if (c.inteiro(0) > 0) {
+    falhar("Este fornecedor tem compras registradas e não pode ser excluído.");
+  }
+  // A payable that still names the supplier makes the engine refuse the delete.
+  banco.preparar("DELETE FROM fornecedores WHERE id = ?1").com(id).executar();
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"fornecedor_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       fornecedor_excluir(*c.banco, c.sessao, id);
+       return saida::Valor{nullptr};
+     }},
+    {"fornecedor_salvar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const Fornecedor f = argumento(c.args, "f", fornecedor_de_json);
+       return saida::Valor{fornecedor_salvar(*c.banco, c.sessao, f)};
+     }},
+    {"fornecedores_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const auto busca = arg_texto(c.args, "busca");
+       return saida::Valor{fornecedores_listar(*c.banco, c.sessao, busca)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_fornecedores() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,353 @@
+#include "servicos/compras_vendas/vendas.hpp"
+
+#include <fmt/format.h>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/dinheiro.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/taxas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/estoque/estoque.hpp"
+#include "servicos/limites.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr const char* texto_venda_nao_encontrada = "Venda não encontrada.";
+constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
+
+ItemVendaIn item_venda_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  ItemVendaIn i;
+  i.catalogo_id = o.inteiro_opcional("catalogo_id");
+  i.descricao = o.texto("descricao");
+  i.qtd = o.inteiro("qtd");
+  i.valor_unit = o.inteiro("valor_unit");
+  i.desconto = o.inteiro_ou("desconto", 0);
+  return i;
+}
+
+PagamentoIn pagamento_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  PagamentoIn p;
+  p.forma_pagamento_id = o.inteiro_opcional("forma_pagamento_id");
+  p.valor = o.inteiro("valor");
+  p.a_prazo = o.booleano_ou("a_prazo", false);
+  p.vencimento = o.texto_opcional("vencimento");
+  return p;
+}
+
+
+const Sessao& venda_perfil_exigir(const std::optional<Sessao>& sessao) {
+  return perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+}
+
+}  // namespace
+
+VendaIn venda_in_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  VendaIn venda;
+  venda.cliente_id = o.inteiro_opcional("cliente_id");
+  venda.itens = o.com("itens", [](const Json& x) { return ler_lista(x, item_venda_de_json); });
+  venda.desconto = o.inteiro_ou("desconto", 0);
+  venda.pagamentos =
+      o.com("pagamentos", [](const Json& x) { return ler_lista(x, pagamento_de_json); });
+  return venda;
+}
+
+int64_t venda_numero_proximo(Banco& banco) {
+  auto c = banco.preparar("SELECT COALESCE(MAX(numero), 0) + 1 FROM vendas");
+  c.uma_linha();
+  return c.inteiro(0);
+}
+
+int64_t custo_medio_obter(Banco& banco, int64_t catalogo_id) {
+  auto c = banco.preparar("SELECT custo_medio FROM catalogo WHERE id = ?1");
+  if (!c.com(catalogo_id).passo()) falhar("Item do catálogo não encontrado.");
+  return c.inteiro(0);
+}
+
+int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const VendaIn& v) {
+  const Sessao& s = venda_perfil_exigir(sessao);
+  if (v.itens.empty()) falhar("Adicione pelo menos um item.");
+  std::vector<std::string> descricoes;
+  std::vector<int64_t> valores;  // each line's qtd × valor_unit − desconto
+  descricoes.reserve(v.itens.size());
+  valores.reserve(v.itens.size());
+  for (const ItemVendaIn& i : v.itens) {
+    std::string descricao = aparar(i.descricao);
+    const auto invalido = [&] { falhar("Item inválido: " + descricao); };
+    if (descricao.empty() || i.qtd < 1 || i.valor_unit < 0 || i.desconto < 0) invalido();
+    quantidade_conferir(i.qtd);
+    valor_conferir(i.valor_unit);
+    valor_conferir(i.desconto);
+    const int64_t bruto = valor_multiplicar(i.qtd, i.valor_unit);
+    if (bruto < i.desconto) invalido();
+    descricoes.push_back(std::move(descricao));
+    valores.push_back(bruto - i.desconto);
+  }
+  int64_t subtotal = 0;
+  for (int64_t valor : valores) subtotal = valor_somar(subtotal, valor);
+  if (v.desconto < 0 || v.desconto > subtotal) falhar("Desconto maior que o valor da venda.");
+  const int64_t total = subtotal - v.desconto;
+
+  for (const PagamentoIn& p : v.pagamentos) {
+    if (p.valor < 1) falhar("Valor de pagamento inválido.");
+    valor_conferir(p.valor);
+  }
+  int64_t soma = 0;
+  for (const PagamentoIn& p : v.pagamentos) {
+    const auto r = soma_checada(soma, p.valor);
+    if (!r) falhar(texto_fora_do_limite);
+    soma = *r;
+  }
+  if (soma != total) {
+    falhar(fmt::format("Os pagamentos ({}) precisam somar o total da venda ({}).",
+                       dinheiro_formatar(soma), dinheiro_formatar(total)));
+  }
+  for (const PagamentoIn& p : v.pagamentos) {
+    if (p.a_prazo) {
+      if (!v.cliente_id) falhar("Venda a prazo precisa de cliente.");
+      if (!p.vencimento || !data_ler(*p.vencimento)) {
+        falhar("Informe o vencimento do valor a prazo.");
+      }
+    } else if (!p.forma_pagamento_id) {
+      falhar("Escolha a forma de pagamento.");
+    }
+  }
+  // The sale and its receipts carry one instant; paid-now receipts are dated by it.
+  const std::string agora = data_hora_agora();
+  const std::string hoje = agora.substr(0, 10);
+
+  Transacao tx(banco);
+  const int64_t numero = venda_numero_proximo(banco);
+  banco
+      .preparar(
+          "INSERT INTO vendas (numero, cliente_id, usuario_id, subtotal, desconto, total, "
+          "criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+      .com(numero, v.cliente_id, s.id, subtotal, v.desconto, total, agora)
+      .executar();
+  const int64_t venda_id = banco.ultimo_id();
+  const std::string motivo = fmt::format("Venda nº {}", numero);
+  for (std::size_t k = 0; k < v.itens.size(); ++k) {
+    const ItemVendaIn& i = v.itens[k];
+    banco
+        .preparar(
+            "INSERT INTO venda_itens (venda_id, catalogo_id, descricao, qtd, valor_unit, "
+            "desconto) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .com(venda_id, i.catalogo_id, descricoes[k], i.qtd, i.valor_unit, i.desconto)
+        .executar();
+    if (!i.catalogo_id) continue;
+    const int64_t custo = custo_medio_obter(banco, *i.catalogo_id);
+    estoque_movimentar(
+        banco, Movimento{*i.catalogo_id, "saida", -i.qtd, custo, "venda", venda_id, motivo, s.id});
+  }
+  const std::size_t n = v.pagamentos.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const PagamentoIn& p = v.pagamentos[k];
+    const std::string parcela = fmt::format("{}/{}", k + 1, n);
+    const std::string vencimento = p.a_prazo ? *p.vencimento : hoje;
+    const std::optional<std::string> pago_em =
+        p.a_prazo ? std::nullopt : std::optional<std::string>(hoje);
+    const int64_t taxa = p.a_prazo ? 0 : forma_taxa_calcular(banco, p.forma_pagamento_id, p.valor);
+    banco
+        .preparar(
+            "INSERT INTO recebimentos (venda_id, valor, forma_pagamento_id, parcela, vencimento, "
+            "pago_em, usuario_id, taxa, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+        .com(venda_id, p.valor, p.forma_pagamento_id, parcela, vencimento, pago_em, s.id, taxa,
+             agora)
+        .executar();
+  }
+  tx.confirmar();
+  return venda_id;
+}
+
+Json vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                   std::string_view fim) {
+  venda_perfil_exigir(sessao);
+  // The day of a stored timestamp is its first ten characters, so the two range terms select a
+  // superset of the period (whatever texts the caller sends) and let the engine walk the index on
+  // criado_em; the date() condition alone decides which sales belong to it.
+  auto c = banco.preparar(
+      "SELECT v.id, v.numero, k.nome, u.nome, v.total, v.status, "
+      "COALESCE((SELECT GROUP_CONCAT(COALESCE(f.nome, 'A prazo'), ', ') FROM recebimentos r "
+      "LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id WHERE r.venda_id = v.id), ''), "
+      "v.criado_em "
+      "FROM vendas v LEFT JOIN clientes k ON k.id = v.cliente_id "
+      "LEFT JOIN usuarios u ON u.id = v.usuario_id "
+      "WHERE v.criado_em >= ?1 AND v.criado_em < substr(?2, 1, 10) || char(1114111) "
+      "AND date(v.criado_em) BETWEEN ?1 AND ?2 "
+      "ORDER BY v.numero DESC");
+  c.com(inicio, fim);
+  // A month holds thousands of sales: the rows are built in place, without the temporary pairs of
+  // an initializer list (several times slower at this size).
+  Json lista = Json::array();
+  auto& linhas = lista.get_ref<Json::array_t&>();
+  while (c.passo()) {
+    Json& linha = linhas.emplace_back(Json::value_t::object);
+    auto& campos = linha.get_ref<Json::object_t&>();
+    campos.emplace("id", c.inteiro(0));
+    campos.emplace("numero", c.inteiro(1));
+    campos.emplace("cliente_nome", opcional_json(c.texto_opcional(2)));
+    campos.emplace("usuario_nome", opcional_json(c.texto_opcional(3)));
+    campos.emplace("total", c.inteiro(4));
+    campos.emplace("status", c.texto(5));
+    campos.emplace("formas", c.texto(6));
+    campos.emplace("criado_em", c.texto(7));
+  }
+  return lista;
+}
+
+Json venda_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  venda_perfil_exigir(sessao);
+  Json venda;
+  {
+    auto c = banco.preparar(
+        "SELECT v.id, v.numero, v.cliente_id, k.nome, k.cpf_cnpj, u.nome, v.subtotal, "
+        "v.desconto, v.total, v.status, v.motivo_cancel, v.cancelado_em, v.criado_em "
+        "FROM vendas v LEFT JOIN clientes k ON k.id = v.cliente_id "
+        "LEFT JOIN usuarios u ON u.id = v.usuario_id WHERE v.id = ?1");
+    if (!c.com(id).passo()) falhar(texto_venda_nao_encontrada);
+    venda = Json{{"id", c.inteiro(0)},
+                 {"numero", c.inteiro(1)},
+                 {"cliente_id", opcional_json(c.inteiro_opcional(2))},
+                 {"cliente_nome", opcional_json(c.texto_opcional(3))},
+                 {"cliente_cpf_cnpj", opcional_json(c.texto_opcional(4))},
+                 {"usuario_nome", opcional_json(c.texto_opcional(5))},
+                 {"subtotal", c.inteiro(6)},
+                 {"desconto", c.inteiro(7)},
+                 {"total", c.inteiro(8)},
+                 {"status", c.texto(9)},
+                 {"motivo_cancel", c.texto(10)},
+                 {"cancelado_em", opcional_json(c.texto_opcional(11))},
+                 {"criado_em", c.texto(12)},
+                 {"itens", Json::array()},
+                 {"pagamentos", Json::array()}};
+  }
+  {
+    auto c = banco.preparar(
+        "SELECT id, catalogo_id, descricao, qtd, valor_unit, desconto FROM venda_itens "
+        "WHERE venda_id = ?1 ORDER BY id");
+    c.com(id);
+    Json& itens = venda["itens"];
+    while (c.passo()) {
+      const int64_t qtd = c.inteiro(3), valor_unit = c.inteiro(4), desconto = c.inteiro(5);
+      const auto bruto = produto_checado(qtd, valor_unit);
+      const auto total = bruto ? subtracao_checada(*bruto, desconto) : std::nullopt;
+      if (!total) falhar(texto_fora_do_limite);
+      itens.push_back({{"id", c.inteiro(0)},
+                       {"catalogo_id", opcional_json(c.inteiro_opcional(1))},
+                       {"descricao", c.texto(2)},
+                       {"qtd", qtd},
+                       {"valor_unit", valor_unit},
+                       {"desconto", desconto},
+                       {"total", *total}});
+    }
+  }
+  auto c = banco.preparar(
+      "SELECT f.nome, r.valor, r.vencimento, r.pago_em FROM recebimentos r "
+      "LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id "
+      "WHERE r.venda_id = ?1 ORDER BY r.id");
+  c.com(id);
+  Json& pagamentos = venda["pagamentos"];
+  while (c.passo()) {
+    pagamentos.push_back({{"forma_nome", opcional_json(c.texto_opcional(0))},
+                          {"valor", c.inteiro(1)},
+                          {"vencimento", c.texto(2)},
+                          {"pago_em", opcional_json(c.texto_opcional(3))}});
+  }
+  return venda;
+}
+
+void venda_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
+                    std::string_view motivo_dado) {
+  const Sessao& s = venda_perfil_exigir(sessao);
+  const std::string motivo = aparar(motivo_dado);
+  if (motivo.empty()) falhar("Informe o motivo do cancelamento.");
+  const std::string agora = data_hora_agora();
+
+  Transacao tx(banco);
+  int64_t numero = 0;
+  {
+    auto c = banco.preparar("SELECT numero, status FROM vendas WHERE id = ?1");
+    if (!c.com(id).passo()) falhar(texto_venda_nao_encontrada);
+    if (c.texto(1) == "cancelada") falhar("Esta venda já foi cancelada.");
+    numero = c.inteiro(0);
+  }
+  std::vector<std::pair<int64_t, int64_t>> linhas;
+  {
+    auto c = banco.preparar(
+        "SELECT catalogo_id, qtd FROM venda_itens WHERE venda_id = ?1 "
+        "AND catalogo_id IS NOT NULL ORDER BY id");
+    c.com(id);
+    while (c.passo()) linhas.emplace_back(c.inteiro(0), c.inteiro(1));
+  }
+  const std::string texto = fmt::format("Cancelamento da venda nº {}: {}", numero, motivo);
+  for (const auto& [catalogo_id, qtd] : linhas) {
+    // Only what left stock comes back: an item that did not control stock at the sale has no exit.
+    {
+      auto c = banco.preparar(
+          "SELECT 1 FROM estoque_movimentos WHERE origem = 'venda' AND origem_id = ?1 "
+          "AND catalogo_id = ?2 AND tipo = 'saida' LIMIT 1");
+      if (!c.com(id, catalogo_id).passo()) continue;
+    }
+    int64_t custo = 0;
+    {
+      auto c = banco.preparar("SELECT custo_medio FROM catalogo WHERE id = ?1");
+      c.com(catalogo_id).uma_linha();
+      custo = c.inteiro(0);
+    }
+    estoque_movimentar(banco,
+                       Movimento{catalogo_id, "devolucao", qtd, custo, "venda", id, texto, s.id});
+  }
+  banco.preparar("DELETE FROM recebimentos WHERE venda_id = ?1").com(id).executar();
+  banco
+      .preparar(
+          "UPDATE vendas SET status = 'cancelada', cancelado_em = ?1, cancelado_por = ?2, "
+          "motivo_cancel = ?3 WHERE id = ?4")
+      .com(agora, s.id, motivo, id)
+      .executar();
+  tx.confirmar();
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"venda_cancelar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       const auto motivo = arg_texto(c.args, "motivo");
+       venda_cancelar(*c.banco, c.sessao, id, motivo);
+       return saida::Valor{nullptr};
+     }},
+    {"venda_finalizar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const VendaIn v = argumento(c.args, "v", venda_in_de_json);
+       return saida::Valor{venda_finalizar(*c.banco, c.sessao, v)};
+     }},
+    {"venda_obter", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       return saida::Valor{venda_obter(*c.banco, c.sessao, id)};
+     }},
+    {"vendas_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const auto inicio = arg_texto(c.args, "inicio");
+       const auto fim = arg_texto(c.args, "fim");
+       return saida::Valor{vendas_listar(*c.banco, c.sessao, inicio, fim)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_vendas() {
+  return linhas;
+}
+
+}  // namespace zantu

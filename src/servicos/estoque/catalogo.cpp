@@ -1,0 +1,293 @@
+#include "servicos/estoque/catalogo.hpp"
+
+#include <fmt/format.h>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/documentos.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/estoque/estoque.hpp"
+#include "servicos/limites.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encontrado.";
+
+// Every ItemCatalogo comes from this select list (the sums of v_saldos). Joining the view itself
+// would have the engine aggregate it for the whole catalogue before picking one item by barcode or
+// a page by name; grouped per item, the join reads only the returned items' movements, through
+// the index on catalogo_id.
+#define ZANTU_ITEM_COLUNAS                                                                         \
+  "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, c.custo_medio, " \
+  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, "                               \
+  "COALESCE(SUM(CASE WHEN m.tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') THEN m.qtd END), " \
+  "0) AS fisico, "                                                                                 \
+  "COALESCE(SUM(CASE WHEN m.tipo IN ('reserva', 'liberacao') THEN m.qtd END), 0) AS reservado "    \
+  "FROM catalogo c LEFT JOIN estoque_movimentos m ON m.catalogo_id = c.id "
+
+// ?1 search text, ?2 type, ?3 category, ?4 inactive items too.
+#define ZANTU_FILTRO_CATALOGO                                         \
+  "(?1 = '' OR c.nome LIKE '%' || ?1 || '%' OR c.codigo_barras = ?1 " \
+  "OR c.categoria LIKE '%' || ?1 || '%') "                            \
+  "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
+
+constexpr const char* sql_item_por_id = ZANTU_ITEM_COLUNAS "WHERE c.id = ?1 GROUP BY c.id";
+
+constexpr const char* sql_item_por_codigo =
+    ZANTU_ITEM_COLUNAS "WHERE c.codigo_barras = ?1 AND c.ativo = 1 GROUP BY c.id LIMIT 1";
+
+// A page of the catalogue: the rows are chosen first, among the catalogue alone, with a plain scan
+// (the LIKE reads every row anyway; walking the name index would add a row lookup per item) and a
+// sort by name; only the chosen items then have their movements summed, taken in id order so that
+// the grouping needs no sort of the movements.
+constexpr const char* sql_listar = ZANTU_ITEM_COLUNAS
+    "WHERE c.id IN (SELECT c.id FROM catalogo c NOT INDEXED WHERE " ZANTU_FILTRO_CATALOGO
+    " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000) "
+    "GROUP BY c.id ORDER BY c.nome COLLATE NOCASE, c.id";
+
+// Below the minimum: the balances choose the rows, so every item's are needed.
+constexpr const char* sql_listar_abaixo_minimo =
+    "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, "
+    "c.custo_medio, c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, "
+    "COALESCE(s.fisico, 0), COALESCE(s.reservado, 0) "
+    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
+    " s ON s.catalogo_id = c.id "
+    "WHERE " ZANTU_FILTRO_CATALOGO
+    " AND c.controla_estoque = 1 "
+    "AND COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0) < c.estoque_minimo "
+    "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
+
+#undef ZANTU_FILTRO_CATALOGO
+#undef ZANTU_ITEM_COLUNAS
+
+ItemCatalogo item_ler(const Comando& c) {
+  ItemCatalogo i;
+  i.id = c.inteiro(0);
+  i.tipo = c.texto(1);
+  i.nome = c.texto(2);
+  i.codigo_barras = c.texto(3);
+  i.categoria = c.texto(4);
+  i.unidade = c.texto(5);
+  i.preco = c.inteiro(6);
+  i.custo_medio = c.inteiro(7);
+  i.estoque_minimo = c.inteiro(8);
+  i.controla_estoque = c.booleano(9);
+  i.comissionavel = c.booleano(10);
+  i.ativo = c.booleano(11);
+  i.fisico = c.inteiro(12);
+  i.reservado = c.inteiro(13);
+  return i;
+}
+
+// A key that may be left out takes its default; when present it must have its type (null too is
+// a wrong type: only the id may be null).
+template <class T, class F>
+T campo_ou(const Json& objeto, const LeitorObjeto& o, std::string_view chave, T padrao, F ler) {
+  if (objeto.find(chave) == objeto.end()) return padrao;
+  return o.com(chave, ler);
+}
+
+}  // namespace
+
+Json item_catalogo_json(const ItemCatalogo& i) {
+  return {{"id", i.id},
+          {"tipo", i.tipo},
+          {"nome", i.nome},
+          {"codigo_barras", i.codigo_barras},
+          {"categoria", i.categoria},
+          {"unidade", i.unidade},
+          {"preco", i.preco},
+          {"custo_medio", i.custo_medio},
+          {"estoque_minimo", i.estoque_minimo},
+          {"controla_estoque", i.controla_estoque},
+          {"comissionavel", i.comissionavel},
+          {"ativo", i.ativo},
+          {"fisico", i.fisico},
+          {"reservado", i.reservado},
+          {"disponivel", i.disponivel()}};
+}
+
+ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
+  auto c = banco.preparar(sql_item_por_id);
+  if (!c.com(id).passo()) falhar(texto_item_nao_encontrado);
+  return item_ler(c);
+}
+
+ItemIn item_in_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  ItemIn x;
+  x.id = o.inteiro_opcional("id");
+  x.tipo = o.texto("tipo");
+  x.nome = o.texto("nome");
+  x.codigo_barras = campo_ou(v, o, "codigo_barras", std::string(), ler_texto);
+  x.categoria = campo_ou(v, o, "categoria", std::string(), ler_texto);
+  x.unidade = campo_ou(v, o, "unidade", std::string(), ler_texto);
+  x.preco = o.inteiro("preco");
+  x.custo_medio = campo_ou(v, o, "custo_medio", int64_t{0}, ler_inteiro);
+  x.estoque_minimo = campo_ou(v, o, "estoque_minimo", int64_t{0}, ler_inteiro);
+  x.controla_estoque = o.booleano("controla_estoque");
+  x.comissionavel = o.booleano("comissionavel");
+  x.ativo = o.booleano("ativo");
+  x.estoque_inicial = campo_ou(v, o, "estoque_inicial", int64_t{0}, ler_inteiro);
+  return x;
+}
+
+FiltroCatalogo filtro_catalogo_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  FiltroCatalogo f;
+  f.busca = campo_ou(v, o, "busca", std::string(), ler_texto);
+  f.tipo = campo_ou(v, o, "tipo", std::string(), ler_texto);
+  f.categoria = campo_ou(v, o, "categoria", std::string(), ler_texto);
+  f.inativos = campo_ou(v, o, "inativos", false, ler_booleano);
+  f.abaixo_minimo = campo_ou(v, o, "abaixo_minimo", false, ler_booleano);
+  return f;
+}
+
+Json catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroCatalogo& f) {
+  sessao_exigir(sessao);
+  auto c = banco.preparar(f.abaixo_minimo ? sql_listar_abaixo_minimo : sql_listar);
+  c.com(aparar(f.busca), f.tipo, f.categoria, f.inativos);
+  Json lista = Json::array();
+  while (c.passo()) lista.push_back(item_catalogo_json(item_ler(c)));
+  return lista;
+}
+
+Json catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
+                         std::string_view codigo) {
+  sessao_exigir(sessao);
+  const std::string aparado = aparar(codigo);
+  if (aparado.empty()) return nullptr;
+  auto c = banco.preparar(sql_item_por_codigo);
+  if (!c.com(aparado).passo()) return nullptr;
+  return item_catalogo_json(item_ler(c));
+}
+
+Json catalogo_categorias(Banco& banco) {
+  auto c = banco.preparar(
+      "SELECT DISTINCT categoria FROM catalogo WHERE categoria <> '' "
+      "ORDER BY categoria COLLATE NOCASE");
+  std::vector<std::string> categorias;
+  while (c.passo()) categorias.push_back(c.texto(0));
+  return textos_para_json(categorias);
+}
+
+int64_t catalogo_salvar(Banco& banco, const std::optional<Sessao>& sessao, const ItemIn& x) {
+  const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+  const std::string nome = aparar(x.nome);
+  if (nome.empty()) falhar("Informe o nome.");
+  if (x.tipo != "servico" && x.tipo != "produto") falhar("Tipo inválido.");
+  if (x.preco < 0 || x.custo_medio < 0 || x.estoque_minimo < 0 || x.estoque_inicial < 0) {
+    falhar("Valores e quantidades não podem ser negativos.");
+  }
+  valor_conferir(x.preco);
+  valor_conferir(x.custo_medio);
+  quantidade_conferir(x.estoque_minimo);
+  quantidade_conferir(x.estoque_inicial);
+  const bool controla = x.tipo == "produto" && x.controla_estoque;
+
+  const std::string codigo = aparar(x.codigo_barras);
+  if (!codigo.empty()) {
+    auto c = banco.preparar("SELECT nome FROM catalogo WHERE codigo_barras = ?1 AND id IS NOT ?2");
+    if (c.com(codigo, x.id).passo()) {
+      falhar(fmt::format("Este código de barras já está no item \"{}\".", c.texto(0)));
+    }
+  }
+
+  Transacao tx(banco);
+  const std::string categoria = aparar(x.categoria);
+  std::string unidade = aparar(x.unidade);
+  if (unidade.empty()) unidade = "UN";
+  const int64_t minimo = controla ? x.estoque_minimo : 0;
+
+  int64_t id = 0;
+  if (x.id) {
+    id = *x.id;
+    const ItemCatalogo atual = item_catalogo_obter(banco, id);
+    if (atual.controla_estoque && !controla && atual.fisico != 0) {
+      falhar(
+          "Zere o saldo (ajuste de estoque) antes de desligar o controle de estoque deste item.");
+    }
+    banco
+        .preparar(
+            "UPDATE catalogo SET tipo = ?1, nome = ?2, codigo_barras = ?3, categoria = ?4, "
+            "unidade = ?5, preco = ?6, custo_medio = ?7, estoque_minimo = ?8, "
+            "controla_estoque = ?9, comissionavel = ?10, ativo = ?11 WHERE id = ?12")
+        .com(x.tipo, nome, codigo, categoria, unidade, x.preco, x.custo_medio, minimo, controla,
+             x.comissionavel, x.ativo, id)
+        .executar();
+  } else {
+    banco
+        .preparar(
+            "INSERT INTO catalogo (tipo, nome, codigo_barras, categoria, unidade, preco, "
+            "custo_medio, estoque_minimo, controla_estoque, comissionavel, ativo) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+        .com(x.tipo, nome, codigo, categoria, unidade, x.preco, x.custo_medio, minimo, controla,
+             x.comissionavel, x.ativo)
+        .executar();
+    id = banco.ultimo_id();
+    if (x.estoque_inicial > 0 && controla) {
+      estoque_movimentar(banco, Movimento{.catalogo_id = id,
+                                          .tipo = "entrada",
+                                          .qtd = x.estoque_inicial,
+                                          .custo_unit = x.custo_medio,
+                                          .origem = "ajuste",
+                                          .origem_id = std::nullopt,
+                                          .motivo = "Estoque inicial",
+                                          .usuario_id = s.id});
+    }
+  }
+  tx.confirmar();
+  return id;
+}
+
+void catalogo_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+  auto c = banco.preparar(
+      "SELECT EXISTS (SELECT 1 FROM estoque_movimentos WHERE catalogo_id = ?1) "
+      "OR EXISTS (SELECT 1 FROM compra_itens WHERE catalogo_id = ?1)");
+  c.com(id).uma_linha();
+  if (c.booleano(0)) {
+    falhar("Este item já tem movimentos de estoque ou compras. Desative-o em vez de excluir.");
+  }
+  banco.preparar("DELETE FROM catalogo WHERE id = ?1").com(id).executar();
+}
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"catalogo_categorias", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando { return saida::Valor{catalogo_categorias(*c.banco)}; }},
+    {"catalogo_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       catalogo_excluir(*c.banco, c.sessao, id);
+       return saida::Valor{nullptr};
+     }},
+    {"catalogo_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const FiltroCatalogo f = argumento(c.args, "f", filtro_catalogo_de_json);
+       return saida::Valor{catalogo_listar(*c.banco, c.sessao, f)};
+     }},
+    {"catalogo_por_codigo", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const std::string codigo = arg_texto(c.args, "codigo");
+       return saida::Valor{catalogo_por_codigo(*c.banco, c.sessao, codigo)};
+     }},
+    {"catalogo_salvar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const ItemIn x = argumento(c.args, "x", item_in_de_json);
+       return saida::Valor{catalogo_salvar(*c.banco, c.sessao, x)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_catalogo() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,274 @@
+#include "servicos/estoque/estoque.hpp"
+
+#include <fmt/format.h>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/config.hpp"
+#include "nucleo/dinheiro.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/limites.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encontrado.";
+
+// The same sums as v_saldos, restricted to one item so that only its movements are read.
+constexpr const char* sql_saldo =
+    "SELECT COALESCE(SUM(CASE WHEN tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') "
+    "THEN qtd END), 0), "
+    "COALESCE(SUM(CASE WHEN tipo IN ('reserva', 'liberacao') THEN qtd END), 0) "
+    "FROM estoque_movimentos WHERE catalogo_id = ?1";
+
+Saldo saldo_somar(Banco& banco, int64_t catalogo_id) {
+  auto c = banco.preparar(sql_saldo);
+  c.com(catalogo_id).uma_linha();
+  return Saldo{c.inteiro(0), c.inteiro(1)};
+}
+
+bool sinal_valido(std::string_view tipo, int64_t qtd) {
+  if (tipo == "entrada" || tipo == "reserva" || tipo == "devolucao") return qtd > 0;
+  if (tipo == "saida" || tipo == "liberacao") return qtd < 0;
+  if (tipo == "ajuste") return qtd != 0;
+  return false;
+}
+
+}  // namespace
+
+Saldo saldo_obter(Banco& banco, int64_t catalogo_id) {
+  auto c = banco.preparar("SELECT 1 FROM catalogo WHERE id = ?1");
+  if (!c.com(catalogo_id).passo()) falhar(texto_item_nao_encontrado);
+  return saldo_somar(banco, catalogo_id);
+}
+
+bool estoque_negativo_permitido(Banco& banco) {
+  return config_obter(banco, "estoque.permitir_negativo") == std::optional<std::string>("1");
+}
+
+void estoque_movimentar(Banco& banco, const Movimento& m) {
+  std::string nome;
+  {
+    auto c = banco.preparar("SELECT nome, controla_estoque FROM catalogo WHERE id = ?1");
+    if (!c.com(m.catalogo_id).passo()) falhar(texto_item_nao_encontrado);
+    if (c.inteiro(1) == 0) return;
+    nome = c.texto(0);
+  }
+  quantidade_conferir(m.qtd);
+  if (!sinal_valido(m.tipo, m.qtd)) {
+    falhar(fmt::format("Movimento de estoque inválido ({} {}).", m.tipo, m.qtd));
+  }
+  const Saldo antes = saldo_somar(banco, m.catalogo_id);
+  const bool reserva = m.tipo == "reserva" || m.tipo == "liberacao";
+  // Balances restored from elsewhere may sit anywhere in the 64-bit range.
+  const auto somar = [](int64_t saldo, int64_t qtd) {
+    const auto r = soma_checada(saldo, qtd);
+    if (!r) falhar("Quantidade fora do limite permitido.");
+    return *r;
+  };
+  const Saldo depois{reserva ? antes.fisico : somar(antes.fisico, m.qtd),
+                     reserva ? somar(antes.reservado, m.qtd) : antes.reservado};
+  if (depois.reservado < 0) falhar(fmt::format("Reserva de \"{}\" ficaria negativa.", nome));
+  const bool baixa_disponivel =
+      m.tipo == "reserva" || m.tipo == "saida" || (m.tipo == "ajuste" && m.qtd < 0);
+  if (baixa_disponivel && depois.disponivel() < 0 && !estoque_negativo_permitido(banco)) {
+    falhar(fmt::format(
+        "Estoque insuficiente de \"{}\": disponível {}, precisa de {}. (Para permitir estoque "
+        "negativo, veja Estoque > Configurações.)",
+        nome, antes.disponivel(), m.qtd < 0 ? -m.qtd : m.qtd));
+  }
+  banco
+      .preparar(
+          "INSERT INTO estoque_movimentos (catalogo_id, tipo, qtd, custo_unit, origem, origem_id, "
+          "motivo, usuario_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .com(m.catalogo_id, m.tipo, m.qtd, m.custo_unit, m.origem, m.origem_id, m.motivo,
+           m.usuario_id)
+      .executar();
+}
+
+namespace {
+
+constexpr const char* sql_resumo =
+    "SELECT c.custo_medio, c.estoque_minimo, COALESCE(s.fisico, 0), COALESCE(s.reservado, 0) "
+    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
+    " s ON s.catalogo_id = c.id "
+    "WHERE c.controla_estoque = 1 AND c.ativo = 1";
+
+#define ZANTU_MOVIMENTO_COLUNAS                                                              \
+  "SELECT m.id, m.catalogo_id, c.nome, m.tipo, m.qtd, m.custo_unit, m.origem, m.origem_id, " \
+  "m.motivo, u.nome, m.criado_em "                                                           \
+  "FROM estoque_movimentos m JOIN catalogo c ON c.id = m.catalogo_id "                       \
+  "LEFT JOIN usuarios u ON u.id = m.usuario_id "
+
+// Two texts rather than "?1 IS NULL OR m.catalogo_id = ?1": one item's history must come from the
+// index on catalogo_id, not from a walk back through every movement.
+constexpr const char* sql_movimentos_todos = ZANTU_MOVIMENTO_COLUNAS "ORDER BY m.id DESC LIMIT 500";
+constexpr const char* sql_movimentos_item =
+    ZANTU_MOVIMENTO_COLUNAS "WHERE m.catalogo_id = ?1 ORDER BY m.id DESC LIMIT 500";
+
+#undef ZANTU_MOVIMENTO_COLUNAS
+
+// What open purchase orders still bring is summed once for all items, not once per listed item
+// (compra_itens has no index on catalogo_id).
+constexpr const char* sql_sugestao =
+    "SELECT c.id, c.nome, c.unidade, COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0), "
+    "c.estoque_minimo, c.custo_medio, COALESCE(e.qtd, 0) "
+    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
+    " s ON s.catalogo_id = c.id "
+    "LEFT JOIN (SELECT ci.catalogo_id, SUM(ci.qtd_pedida - ci.qtd_recebida) AS qtd "
+    "FROM compra_itens ci JOIN compras p ON p.id = ci.compra_id "
+    "WHERE p.status IN ('rascunho', 'enviado', 'parcial') GROUP BY ci.catalogo_id) e "
+    "ON e.catalogo_id = c.id "
+    "WHERE c.controla_estoque = 1 AND c.ativo = 1 "
+    "AND COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0) < c.estoque_minimo "
+    "ORDER BY c.nome COLLATE NOCASE, c.id";
+
+
+int64_t checado(std::optional<int64_t> v, const char* texto) {
+  if (!v) falhar(texto);
+  return *v;
+}
+
+constexpr const char* texto_valor_estoque = "Valor do estoque fora do limite permitido.";
+constexpr const char* texto_quantidade = "Quantidade fora do limite permitido.";
+
+}  // namespace
+
+Json estoque_resumo(Banco& banco, const std::optional<Sessao>& sessao) {
+  sessao_exigir(sessao);
+  int64_t valor = 0, controlados = 0, abaixo = 0;
+  {
+    auto c = banco.preparar(sql_resumo);
+    while (c.passo()) {
+      const int64_t custo = c.inteiro(0), minimo = c.inteiro(1);
+      const Saldo s{c.inteiro(2), c.inteiro(3)};
+      ++controlados;
+      if (s.disponivel() < minimo) ++abaixo;
+      if (s.fisico > 0) {
+        const int64_t parcela = checado(produto_checado(s.fisico, custo), texto_valor_estoque);
+        valor = checado(soma_checada(valor, parcela), texto_valor_estoque);
+      }
+    }
+  }
+  return {{"valor_estoque", valor},
+          {"itens_controlados", controlados},
+          {"abaixo_minimo", abaixo},
+          {"permite_negativo", estoque_negativo_permitido(banco)}};
+}
+
+Json estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
+                        std::optional<int64_t> catalogo_id) {
+  sessao_exigir(sessao);
+  auto c = catalogo_id ? banco.preparar(sql_movimentos_item) : banco.preparar(sql_movimentos_todos);
+  if (catalogo_id) c.com(*catalogo_id);
+  Json lista = Json::array();
+  while (c.passo()) {
+    lista.push_back({{"id", c.inteiro(0)},
+                     {"catalogo_id", c.inteiro(1)},
+                     {"item_nome", c.texto(2)},
+                     {"tipo", c.texto(3)},
+                     {"qtd", c.inteiro(4)},
+                     {"custo_unit", c.inteiro(5)},
+                     {"origem", c.texto(6)},
+                     {"origem_id", opcional_json(c.inteiro_opcional(7))},
+                     {"motivo", c.texto(8)},
+                     {"usuario_nome", opcional_json(c.texto_opcional(9))},
+                     {"criado_em", c.texto(10)}});
+  }
+  return lista;
+}
+
+void estoque_ajustar(Banco& banco, const std::optional<Sessao>& sessao, int64_t catalogo_id,
+                     int64_t qtd, std::string_view motivo) {
+  const Sessao& s = admin_exigir(sessao);
+  const std::string motivo_aparado = aparar(motivo);
+  if (motivo_aparado.empty()) falhar("Informe o motivo do ajuste.");
+  if (qtd == 0) falhar("Informe a quantidade a somar ou tirar.");
+  quantidade_conferir(qtd);
+
+  Transacao tx(banco);
+  int64_t custo = 0;
+  {
+    auto c = banco.preparar("SELECT controla_estoque, custo_medio FROM catalogo WHERE id = ?1");
+    c.com(catalogo_id).uma_linha();
+    if (!c.booleano(0)) falhar("Este item não controla estoque.");
+    custo = c.inteiro(1);
+  }
+  estoque_movimentar(banco, Movimento{.catalogo_id = catalogo_id,
+                                      .tipo = "ajuste",
+                                      .qtd = qtd,
+                                      .custo_unit = custo,
+                                      .origem = "ajuste",
+                                      .origem_id = std::nullopt,
+                                      .motivo = motivo_aparado,
+                                      .usuario_id = s.id});
+  tx.confirmar();
+}
+
+void estoque_permitir_negativo(Banco& banco, const std::optional<Sessao>& sessao, bool sim) {
+  admin_exigir(sessao);
+  config_gravar(banco, "estoque.permitir_negativo", sim ? "1" : "0");
+}
+
+Json estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao) {
+  sessao_exigir(sessao);
+  auto c = banco.preparar(sql_sugestao);
+  Json lista = Json::array();
+  while (c.passo()) {
+    const int64_t disponivel = c.inteiro(3), minimo = c.inteiro(4), em_pedido = c.inteiro(6);
+    const int64_t falta = checado(subtracao_checada(minimo, disponivel), texto_quantidade);
+    const int64_t sugerido = checado(subtracao_checada(falta, em_pedido), texto_quantidade);
+    lista.push_back({{"catalogo_id", c.inteiro(0)},
+                     {"nome", c.texto(1)},
+                     {"unidade", c.texto(2)},
+                     {"disponivel", disponivel},
+                     {"estoque_minimo", minimo},
+                     {"em_pedido", em_pedido},
+                     {"sugerido", sugerido >= 1 ? sugerido : 0},
+                     {"custo_medio", c.inteiro(5)}});
+  }
+  return lista;
+}
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"estoque_ajustar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t catalogo_id = arg_inteiro(c.args, "catalogoId");
+       const int64_t qtd = arg_inteiro(c.args, "qtd");
+       const std::string motivo = arg_texto(c.args, "motivo");
+       estoque_ajustar(*c.banco, c.sessao, catalogo_id, qtd, motivo);
+       return saida::Valor{nullptr};
+     }},
+    {"estoque_movimentos", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const auto catalogo_id = arg_inteiro_opcional(c.args, "catalogoId");
+       return saida::Valor{estoque_movimentos(*c.banco, c.sessao, catalogo_id)};
+     }},
+    {"estoque_permitir_negativo", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const bool sim = arg_booleano(c.args, "sim");
+       estoque_permitir_negativo(*c.banco, c.sessao, sim);
+       return saida::Valor{nullptr};
+     }},
+    {"estoque_resumo", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       return saida::Valor{estoque_resumo(*c.banco, c.sessao)};
+     }},
+    {"estoque_sugestao_compra", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       return saida::Valor{estoque_sugestao_compra(*c.banco, c.sessao)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_estoque() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,239 @@
+#include "servicos/estoque/inventarios.hpp"
+
+#include <fmt/format.h>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/dinheiro.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/estoque/estoque.hpp"
+#include "servicos/limites.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr const char* texto_nao_encontrado = "Inventário não encontrado.";
+
+#define ZANTU_INVENTARIOS_RECENTES                                                          \
+  "SELECT i.id, i.status, i.observacao, i.criado_em, i.fechado_em, u.nome AS usuario_nome " \
+  "FROM inventarios i LEFT JOIN usuarios u ON u.id = i.usuario_id ORDER BY i.id DESC LIMIT 50"
+
+constexpr const char* sql_listar = ZANTU_INVENTARIOS_RECENTES;
+// Only a count that the list shows can be opened.
+constexpr const char* sql_cabecalho =
+    "SELECT * FROM (" ZANTU_INVENTARIOS_RECENTES ") WHERE id = ?1";
+
+#undef ZANTU_INVENTARIOS_RECENTES
+
+// A count covers the whole stock-controlled catalogue: its balances come from one pass over the
+// movements.
+constexpr const char* sql_itens =
+    "SELECT ii.catalogo_id, c.nome, c.codigo_barras, c.unidade, ii.saldo_sistema, "
+    "COALESCE(s.fisico, 0), ii.contado FROM inventario_itens ii "
+    "JOIN catalogo c ON c.id = ii.catalogo_id "
+    "LEFT JOIN " ZANTU_SALDOS_TODOS
+    " s ON s.catalogo_id = ii.catalogo_id "
+    "WHERE ii.inventario_id = ?1 ORDER BY c.nome COLLATE NOCASE, c.id";
+
+constexpr const char* sql_foto =
+    "INSERT INTO inventario_itens (inventario_id, catalogo_id, saldo_sistema) "
+    "SELECT ?1, c.id, COALESCE(s.fisico, 0) FROM catalogo c "
+    "LEFT JOIN " ZANTU_SALDOS_TODOS
+    " s ON s.catalogo_id = c.id "
+    "WHERE c.controla_estoque = 1 AND c.ativo = 1";
+
+constexpr const char* sql_contados =
+    "SELECT ii.catalogo_id, ii.contado, COALESCE(s.fisico, 0), c.custo_medio "
+    "FROM inventario_itens ii JOIN catalogo c ON c.id = ii.catalogo_id "
+    "LEFT JOIN " ZANTU_SALDOS_TODOS
+    " s ON s.catalogo_id = ii.catalogo_id "
+    "WHERE ii.inventario_id = ?1 AND ii.contado IS NOT NULL";
+
+
+Json cabecalho_ler(const Comando& c) {
+  return {{"id", c.inteiro(0)},
+          {"status", c.texto(1)},
+          {"observacao", c.texto(2)},
+          {"criado_em", c.texto(3)},
+          {"fechado_em", opcional_json(c.texto_opcional(4))},
+          {"usuario_nome", opcional_json(c.texto_opcional(5))},
+          {"itens", Json::array()}};
+}
+
+}  // namespace
+
+Contagem contagem_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  return Contagem{o.inteiro("catalogo_id"), o.inteiro_opcional("contado")};
+}
+
+void inventario_status_exigir(Banco& banco, int64_t id) {
+  auto c = banco.preparar("SELECT status FROM inventarios WHERE id = ?1");
+  if (!c.com(id).passo()) falhar(texto_nao_encontrado);
+  if (c.texto(0) != "aberto") falhar("Este inventário já foi fechado.");
+}
+
+Json inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
+  admin_exigir(sessao);
+  auto c = banco.preparar(sql_listar);
+  Json lista = Json::array();
+  while (c.passo()) lista.push_back(cabecalho_ler(c));
+  return lista;
+}
+
+Json inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  Json inventario;
+  {
+    auto c = banco.preparar(sql_cabecalho);
+    if (!c.com(id).passo()) falhar(texto_nao_encontrado);
+    inventario = cabecalho_ler(c);
+  }
+  auto c = banco.preparar(sql_itens);
+  c.com(id);
+  Json& itens = inventario["itens"];
+  while (c.passo()) {
+    itens.push_back({{"catalogo_id", c.inteiro(0)},
+                     {"nome", c.texto(1)},
+                     {"codigo_barras", c.texto(2)},
+                     {"unidade", c.texto(3)},
+                     {"saldo_sistema", c.inteiro(4)},
+                     {"saldo_atual", c.inteiro(5)},
+                     {"contado", opcional_json(c.inteiro_opcional(6))}});
+  }
+  return inventario;
+}
+
+int64_t inventario_abrir(Banco& banco, const std::optional<Sessao>& sessao,
+                         std::string_view observacao) {
+  const Sessao& s = admin_exigir(sessao);
+  Transacao tx(banco);
+  if (banco.preparar("SELECT 1 FROM inventarios WHERE status = 'aberto'").passo()) {
+    falhar("Já existe um inventário aberto. Feche ou cancele antes de abrir outro.");
+  }
+  banco.preparar("INSERT INTO inventarios (observacao, usuario_id, criado_em) VALUES (?1, ?2, ?3)")
+      .com(aparar(observacao), s.id, data_hora_agora())
+      .executar();
+  const int64_t id = banco.ultimo_id();
+  if (banco.preparar(sql_foto).com(id).executar() == 0) {
+    falhar("Nenhum produto controla estoque. Marque \"Controla estoque\" no catálogo.");
+  }
+  tx.confirmar();
+  return id;
+}
+
+void inventario_contar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
+                       const std::vector<Contagem>& contagens) {
+  admin_exigir(sessao);
+  // A negative count keeps its own text, checked in list order below.
+  for (const Contagem& k : contagens) {
+    if (k.contado && *k.contado >= 0) quantidade_conferir(*k.contado);
+  }
+  Transacao tx(banco);
+  inventario_status_exigir(banco, id);
+  for (const Contagem& k : contagens) {
+    if (k.contado && *k.contado < 0) falhar("A contagem não pode ser negativa.");
+    banco
+        .preparar(
+            "UPDATE inventario_itens SET contado = ?1 WHERE inventario_id = ?2 AND catalogo_id = "
+            "?3")
+        .com(k.contado, id, k.catalogo_id)
+        .executar();
+  }
+  tx.confirmar();
+}
+
+int64_t inventario_fechar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  const Sessao& s = admin_exigir(sessao);
+  Transacao tx(banco);
+  inventario_status_exigir(banco, id);
+
+  struct Diferenca {
+    int64_t catalogo_id, qtd, custo;
+  };
+  std::vector<Diferenca> diferencas;
+  {
+    auto c = banco.preparar(sql_contados);
+    c.com(id);
+    while (c.passo()) {
+      const auto d = subtracao_checada(c.inteiro(1), c.inteiro(2));
+      if (!d) falhar("Quantidade fora do limite permitido.");
+      if (*d != 0) diferencas.push_back({c.inteiro(0), *d, c.inteiro(3)});
+    }
+  }
+  // The adjustments bypass the stock writer's rules on purpose: the count is the truth, whatever
+  // the item's stock control or reservations.
+  const std::string agora = data_hora_agora();
+  const std::string motivo = fmt::format("Inventário nº {}", id);
+  for (const Diferenca& d : diferencas) {
+    banco
+        .preparar(
+            "INSERT INTO estoque_movimentos (catalogo_id, tipo, qtd, custo_unit, origem, "
+            "origem_id, motivo, usuario_id, criado_em) "
+            "VALUES (?1, 'ajuste', ?2, ?3, 'inventario', ?4, ?5, ?6, ?7)")
+        .com(d.catalogo_id, d.qtd, d.custo, id, motivo, s.id, agora)
+        .executar();
+  }
+  banco.preparar("UPDATE inventarios SET status = 'fechado', fechado_em = ?1 WHERE id = ?2")
+      .com(agora, id)
+      .executar();
+  tx.confirmar();
+  return static_cast<int64_t>(diferencas.size());
+}
+
+void inventario_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  inventario_status_exigir(banco, id);
+  // The count's lines go with it (ON DELETE CASCADE).
+  banco.preparar("DELETE FROM inventarios WHERE id = ?1").com(id).executar();
+}
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"inventario_abrir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const std::string observacao = arg_texto(c.args, "observacao");
+       return saida::Valor{inventario_abrir(*c.banco, c.sessao, observacao)};
+     }},
+    {"inventario_cancelar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       inventario_cancelar(*c.banco, c.sessao, id);
+       return saida::Valor{nullptr};
+     }},
+    {"inventario_contar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       const auto contagens = argumento(
+           c.args, "contagens", [](const Json& v) { return ler_lista(v, contagem_de_json); });
+       inventario_contar(*c.banco, c.sessao, id, contagens);
+       return saida::Valor{nullptr};
+     }},
+    {"inventario_fechar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       return saida::Valor{inventario_fechar(*c.banco, c.sessao, id)};
+     }},
+    {"inventario_obter", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       return saida::Valor{inventario_obter(*c.banco, c.sessao, id)};
+     }},
+    {"inventarios_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       return saida::Valor{inventarios_listar(*c.banco, c.sessao)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_inventarios() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,334 @@
+#include "servicos/os/os.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/dinheiro.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/limites.hpp"
+#include "servicos/os/os_config.hpp"
+#include "servicos/os/os_estado.hpp"
+
+namespace zantu {
+
+// ---- intake check-list and priority -----------------------------------------------------------
+
+ItemChecklist item_checklist_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  return ItemChecklist{o.texto("item"), o.texto_ou("resp", "")};
+}
+
+namespace {
+std::vector<ItemChecklist> checklist_ler_json(const Json& v) {
+  return ler_lista(v, item_checklist_de_json);
+}
+std::vector<ItemChecklist> checklist_ou_vazio(const Json& v) {
+  if (v.is_null()) return {};
+  return checklist_ler_json(v);
+}
+}  // namespace
+
+std::string checklist_escrever(const std::vector<ItemChecklist>& itens) {
+  nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+  for (const auto& i : itens) {
+    nlohmann::ordered_json entrada = nlohmann::ordered_json::object();
+    entrada["item"] = i.item;
+    entrada["resp"] = i.resp;
+    lista.push_back(std::move(entrada));
+  }
+  // Texts come from parsed JSON and are valid UTF-8; replacing keeps a stray byte from throwing.
+  return lista.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void prioridade_validar(std::string_view prioridade) {
+  if (prioridade != "baixa" && prioridade != "normal" && prioridade != "alta" &&
+      prioridade != "urgente") {
+    falhar("Prioridade inválida.");
+  }
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+NovaOs nova_os_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  NovaOs n;
+  n.cliente_id = o.inteiro("cliente_id");
+  n.equipamento_id = o.inteiro("equipamento_id");
+  n.defeito_relatado = o.texto_ou("defeito_relatado", "");
+  n.checklist_entrada = o.com("checklist_entrada", checklist_ou_vazio);
+  n.obs_entrada = o.texto_ou("obs_entrada", "");
+  n.prioridade = o.texto_ou("prioridade", "normal");
+  n.previsao_entrega = o.texto_opcional("previsao_entrega");
+  n.tecnico_id = o.inteiro_opcional("tecnico_id");
+  n.os_origem_id = o.inteiro_opcional("os_origem_id");
+  return n;
+}
+
+int64_t os_numero_proximo(Banco& banco, int64_t numero_inicial) {
+  auto c = banco.preparar("SELECT MAX(numero) FROM ordens_servico");
+  c.uma_linha();
+  const std::optional<int64_t> maior = c.inteiro_opcional(0);
+  if (!maior) return std::max<int64_t>(1, numero_inicial);
+  // Computed here rather than in SQL: past the last 64-bit number the engine would go on in
+  // floating point and the insert would collide instead of saying why.
+  const auto seguinte = soma_checada(*maior, 1);
+  if (!seguinte) falhar("Não há mais números de OS disponíveis.");
+  return std::max(*seguinte, numero_inicial);
+}
+
+bool os_origem_conferir(Banco& banco, int64_t os_origem_id, int64_t equipamento_id) {
+  auto c = banco.preparar(
+      "SELECT EXISTS(SELECT 1 FROM ordens_servico WHERE id = ?1 AND equipamento_id = ?2)");
+  c.com(os_origem_id, equipamento_id).uma_linha();
+  return c.booleano(0);
+}
+
+std::optional<double> tecnico_comissao_padrao(Banco& banco, int64_t usuario_id) {
+  auto c = banco.preparar("SELECT comissao_padrao_pct FROM usuarios WHERE id = ?1 AND ativo = 1");
+  if (!c.com(usuario_id).passo()) return std::nullopt;
+  return c.real(0);
+}
+
+int64_t os_criar(Banco& banco, const std::optional<Sessao>& sessao, const NovaOs& n) {
+  const Sessao& s = sessao_exigir(sessao);
+  prioridade_validar(n.prioridade);
+  if (n.previsao_entrega) data_validar(*n.previsao_entrega);
+  const std::string agora = data_hora_agora();
+  const std::string defeito = aparar(n.defeito_relatado);
+  const std::string obs = aparar(n.obs_entrada);
+
+  Transacao tx(banco);
+  {
+    auto c = banco.preparar("SELECT cliente_id FROM equipamentos WHERE id = ?1");
+    if (!c.com(n.equipamento_id).passo()) falhar("Escolha o equipamento.");
+    if (c.inteiro(0) != n.cliente_id) falhar("O equipamento escolhido não é deste cliente.");
+  }
+  const ConfigOs config = os_config_obter(banco);
+  const int64_t numero = os_numero_proximo(banco, config.numero_inicial);
+  const int64_t status_id = status_por_papel(banco, "aberta");
+  const std::string checklist = checklist_escrever(n.checklist_entrada);
+  if (n.os_origem_id && !os_origem_conferir(banco, *n.os_origem_id, n.equipamento_id)) {
+    falhar("A OS de origem da garantia não é deste equipamento.");
+  }
+  banco
+      .preparar(
+          "INSERT INTO ordens_servico (numero, cliente_id, equipamento_id, status_id, prioridade, "
+          "defeito_relatado, checklist_entrada, obs_entrada, previsao_entrega, garantia_dias, "
+          "os_origem_id, criado_por, criado_em, atualizado_em) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?13)")
+      .com(numero, n.cliente_id, n.equipamento_id, status_id, n.prioridade, defeito, checklist, obs,
+           n.previsao_entrega, config.garantia_dias, n.os_origem_id, s.id, agora)
+      .executar();
+  const int64_t id = banco.ultimo_id();
+
+  const std::string acao = n.os_origem_id ? fmt::format("OS aberta em garantia da OS nº {}",
+                                                        os_numero_obter(banco, *n.os_origem_id))
+                                          : std::string("OS aberta");
+  os_historico_registrar(banco, id, s.id, acao, std::nullopt, status_id, agora);
+
+  if (n.tecnico_id) {
+    const auto pct = tecnico_comissao_padrao(banco, *n.tecnico_id);
+    if (!pct) falhar("Técnico não encontrado.");
+    banco
+        .preparar(
+            "INSERT INTO os_tecnicos (os_id, usuario_id, comissao_tipo, comissao_pct) "
+            "VALUES (?1, ?2, 'pct', ?3)")
+        .com(id, *n.tecnico_id, *pct)
+        .executar();
+  }
+  tx.confirmar();
+  return id;
+}
+
+// ---- summary rows ---------------------------------------------------------------------------
+
+const std::string_view os_resumo_select =
+    "SELECT o.id, o.numero, o.cliente_id, c.nome, COALESCE(NULLIF(c.whatsapp, ''), c.telefone), "
+    "TRIM(e.marca || ' ' || e.modelo), e.serie_imei, o.status_id, s.nome, s.cor, s.finaliza, "
+    "o.prioridade, o.defeito_relatado, o.previsao_entrega, o.total, "
+    "COALESCE((SELECT GROUP_CONCAT(u.nome, ', ') FROM os_tecnicos t "
+    "JOIN usuarios u ON u.id = t.usuario_id WHERE t.os_id = o.id), ''), "
+    "o.criado_em, o.data_entrega "
+    "FROM ordens_servico o JOIN clientes c ON c.id = o.cliente_id "
+    "JOIN equipamentos e ON e.id = o.equipamento_id JOIN status_os s ON s.id = o.status_id";
+
+std::string os_resumo_sql(ClausulaResumo clausula) {
+  std::string sql(os_resumo_select);
+  sql.push_back(' ');
+  sql.append(clausula.texto());
+  return sql;
+}
+
+std::vector<OsResumo> os_resumos_coletar(Comando& c, std::string_view hoje) {
+  std::vector<OsResumo> lista;
+  while (c.passo()) {
+    OsResumo r;
+    r.id = c.inteiro(0);
+    r.numero = c.inteiro(1);
+    r.cliente_id = c.inteiro(2);
+    r.cliente_nome = c.texto(3);
+    r.cliente_telefone = c.texto(4);
+    r.equipamento = c.texto(5);
+    r.serie_imei = c.texto(6);
+    r.status_id = c.inteiro(7);
+    r.status_nome = c.texto(8);
+    r.status_cor = c.texto(9);
+    r.finalizada = c.booleano(10);
+    r.prioridade = c.texto(11);
+    r.defeito_relatado = c.texto(12);
+    r.previsao_entrega = c.texto_opcional(13);
+    r.total = c.inteiro(14);
+    r.tecnicos = c.texto(15);
+    r.criado_em = c.texto(16);
+    r.data_entrega = c.texto_opcional(17);
+    // Both are canonical YYYY-MM-DD, so their byte order is their calendar order.
+    r.atrasada = !r.finalizada && r.previsao_entrega && *r.previsao_entrega < hoje;
+    lista.push_back(std::move(r));
+  }
+  return lista;
+}
+
+Json os_resumo_para_json(const OsResumo& r) {
+  return Json{{"id", r.id},
+              {"numero", r.numero},
+              {"cliente_id", r.cliente_id},
+              {"cliente_nome", r.cliente_nome},
+              {"cliente_telefone", r.cliente_telefone},
+              {"equipamento", r.equipamento},
+              {"serie_imei", r.serie_imei},
+              {"status_id", r.status_id},
+              {"status_nome", r.status_nome},
+              {"status_cor", r.status_cor},
+              {"finalizada", r.finalizada},
+              {"prioridade", r.prioridade},
+              {"defeito_relatado", r.defeito_relatado},
+              {"previsao_entrega", opcional_json(r.previsao_entrega)},
+              {"total", r.total},
+              {"tecnicos", r.tecnicos},
+              {"atrasada", r.atrasada},
+              {"criado_em", r.criado_em},
+              {"data_entrega", opcional_json(r.data_entrega)}};
+}
+
+Json os_resumos_para_json(const std::vector<OsResumo>& lista) {
+  Json saida = Json::array();
+  for (const auto& r : lista) saida.push_back(os_resumo_para_json(r));
+  return saida;
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+DadosOs dados_os_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  DadosOs d;
+  d.prioridade = o.texto("prioridade");
+  d.defeito_relatado = o.texto("defeito_relatado");
+  d.checklist_entrada = o.com("checklist_entrada", checklist_ler_json);
+  d.obs_entrada = o.texto("obs_entrada");
+  d.diagnostico = o.texto("diagnostico");
+  d.laudo = o.texto("laudo");
+  d.previsao_entrega = o.texto_opcional("previsao_entrega");
+  d.garantia_dias = o.inteiro("garantia_dias");
+  d.numero_nota = o.texto("numero_nota");
+  d.desconto = o.inteiro("desconto");
+  return d;
+}
+
+void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id, const DadosOs& d) {
+  const Sessao& s = sessao_exigir(sessao);
+  prioridade_validar(d.prioridade);
+  if (d.previsao_entrega) data_validar(*d.previsao_entrega);
+  if (d.garantia_dias < 0 || d.garantia_dias > 3650) {
+    falhar("Garantia deve ficar entre 0 e 3650 dias.");
+  }
+  if (d.desconto < 0) falhar("Desconto não pode ser negativo.");
+  valor_conferir(d.desconto);
+  const std::string agora = data_hora_agora();
+  const std::string defeito = aparar(d.defeito_relatado);
+  const std::string obs = aparar(d.obs_entrada);
+  const std::string diagnostico = aparar(d.diagnostico);
+  const std::string laudo = aparar(d.laudo);
+  const std::string nota = aparar(d.numero_nota);
+
+  Transacao tx(banco);
+  const OsEstado estado = os_estado_carregar(banco, id);
+  os_finalizada_bloquear(estado.finaliza);
+  const int64_t subtotal = os_subtotal_obter(banco, id);
+  if (d.desconto > subtotal) {
+    falhar(fmt::format("Desconto maior que o valor dos itens ({}).", dinheiro_formatar(subtotal)));
+  }
+  const std::string checklist = checklist_escrever(d.checklist_entrada);
+  banco
+      .preparar(
+          "UPDATE ordens_servico SET prioridade = ?1, defeito_relatado = ?2, "
+          "checklist_entrada = ?3, obs_entrada = ?4, diagnostico = ?5, laudo = ?6, "
+          "previsao_entrega = ?7, garantia_dias = ?8, numero_nota = ?9, desconto = ?10, "
+          "atualizado_em = ?11 WHERE id = ?12")
+      .com(d.prioridade, defeito, checklist, obs, diagnostico, laudo, d.previsao_entrega,
+           d.garantia_dias, nota, d.desconto, agora, id)
+      .executar();
+  os_totais_recalcular(banco, id);
+  if (!diagnostico.empty()) os_status_automatico(banco, id, s.id, agora);
+  tx.confirmar();
+}
+
+// ---- history --------------------------------------------------------------------------------
+
+Json os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  sessao_exigir(sessao);
+  auto c = banco.preparar(
+      "SELECT h.id, h.acao, sd.nome, sp.nome, u.nome, h.criado_em FROM os_historico h "
+      "LEFT JOIN status_os sd ON sd.id = h.status_de "
+      "LEFT JOIN status_os sp ON sp.id = h.status_para "
+      "LEFT JOIN usuarios u ON u.id = h.usuario_id "
+      "WHERE h.os_id = ?1 ORDER BY h.id DESC");
+  c.com(id);
+  Json lista = Json::array();
+  while (c.passo()) {
+    lista.push_back({{"id", c.inteiro(0)},
+                     {"acao", c.texto(1)},
+                     {"status_de", opcional_json(c.texto_opcional(2))},
+                     {"status_para", opcional_json(c.texto_opcional(3))},
+                     {"usuario_nome", opcional_json(c.texto_opcional(4))},
+                     {"criado_em", c.texto(5)}});
+  }
+  return lista;
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"os_atualizar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       const DadosOs d = argumento(c.args, "d", dados_os_de_json);
+       os_atualizar(*c.banco, c.sessao, id, d);
+       return saida::Valor{nullptr};
+     }},
+    {"os_criar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const NovaOs n = argumento(c.args, "n", nova_os_de_json);
+       return saida::Valor{os_criar(*c.banco, c.sessao, n)};
+     }},
+    {"os_historico", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       return saida::Valor{os_historico(*c.banco, c.sessao, id)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_os() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,156 @@
+#pragma once
+// Service orders: opening one (number, opening status, warranty days, first technician, intake
+// check-list), the list with its search and filters, editing, and reading the history. Also the
+// summary row that every list of orders in the program shows (the OS screen, the dashboard, the
+// stalled-orders report), so that all of them compute the same fields the same way.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+// ---- intake check-list and priority -----------------------------------------------------------
+
+// One answer of the intake check-list; `resp` is kept as given ("sim", "nao" or empty).
+struct ItemChecklist {
+  std::string item;
+  std::string resp;
+};
+
+// `item` required, `resp` empty when absent.
+ItemChecklist item_checklist_de_json(const Json& v);
+// The stored form: compact JSON, one {"item":…,"resp":…} per entry in the given order, keys in that
+// order, non-ASCII written as UTF-8; an empty list is "[]".
+std::string checklist_escrever(const std::vector<ItemChecklist>& itens);
+
+// Exactly "baixa", "normal", "alta" or "urgente", else "Prioridade inválida.".
+void prioridade_validar(std::string_view prioridade);
+
+// ---- opening --------------------------------------------------------------------------------
+
+struct NovaOs {
+  int64_t cliente_id = 0;
+  int64_t equipamento_id = 0;
+  std::string defeito_relatado;
+  std::vector<ItemChecklist> checklist_entrada;
+  std::string obs_entrada;
+  std::string prioridade = "normal";
+  std::optional<std::string> previsao_entrega;
+  std::optional<int64_t> tecnico_id;
+  std::optional<int64_t> os_origem_id;  // the order whose warranty this one continues
+};
+
+// `cliente_id` and `equipamento_id` required; the rest take the defaults above.
+NovaOs nova_os_de_json(const Json& v);
+
+// Answers the new order's id. Number, row, history line and technician are one transaction: a
+// failure leaves no row and consumes no number.
+int64_t os_criar(Banco& banco, const std::optional<Sessao>& sessao, const NovaOs& n);
+
+// One more than the highest number in use, never below `numero_inicial`.
+int64_t os_numero_proximo(Banco& banco, int64_t numero_inicial);
+// Whether order `os_origem_id` exists and is of this equipment.
+bool os_origem_conferir(Banco& banco, int64_t os_origem_id, int64_t equipamento_id);
+// The default commission of an active user (any profile); nothing for an inactive or unknown id.
+std::optional<double> tecnico_comissao_padrao(Banco& banco, int64_t usuario_id);
+
+// ---- summary rows ---------------------------------------------------------------------------
+
+struct OsResumo {
+  int64_t id = 0;
+  int64_t numero = 0;
+  int64_t cliente_id = 0;
+  std::string cliente_nome;
+  std::string cliente_telefone;  // the WhatsApp number when there is one, else the phone
+  std::string equipamento;       // brand and model
+  std::string serie_imei;
+  int64_t status_id = 0;
+  std::string status_nome;
+  std::string status_cor;
+  bool finalizada = false;
+  std::string prioridade;
+  std::string defeito_relatado;
+  std::optional<std::string> previsao_entrega;
+  int64_t total = 0;
+  std::string tecnicos;   // names joined by ", "
+  bool atrasada = false;  // not finished and expected before today
+  std::string criado_em;
+  std::optional<std::string> data_entrega;
+};
+
+// The shared select: OsResumo's fields but `atrasada`, in its order, over
+//   ordens_servico o JOIN clientes c JOIN equipamentos e JOIN status_os s
+// with no WHERE, ORDER BY or LIMIT. The aliases are part of the contract.
+extern const std::string_view os_resumo_select;
+
+// A clause appended to the shared select (WHERE…, ORDER BY…, LIMIT…). It can only be made from a
+// constant, so the statement text never carries a value: values go in as ?1, ?2… parameters.
+class ClausulaResumo {
+ public:
+  consteval ClausulaResumo(const char* texto) : texto_(texto) {}
+  std::string_view texto() const { return texto_; }
+
+ private:
+  std::string_view texto_;
+};
+
+// How another area lists orders (the dashboard's late orders, the stalled-orders report):
+//
+//   static constexpr ClausulaResumo prontas =
+//       "WHERE s.papel = 'pronta' AND o.atualizado_em < ?1 ORDER BY o.atualizado_em LIMIT 50";
+//   const std::vector<OsResumo> lista = os_resumos_consultar(banco, hoje, prontas, limite);
+//   return os_resumos_para_json(lista);
+//
+// The full text is the same on every call, so the connection's statement cache keeps it prepared.
+std::string os_resumo_sql(ClausulaResumo clausula);
+
+// Steps a statement of the form os_resumo_sql(…), parameters already bound, to its end. `hoje`
+// (YYYY-MM-DD, the caller's one clock reading) decides which orders are late.
+std::vector<OsResumo> os_resumos_coletar(Comando& c, std::string_view hoje);
+
+template <class... A>
+std::vector<OsResumo> os_resumos_consultar(Banco& banco, std::string_view hoje,
+                                           ClausulaResumo clausula, const A&... valores) {
+  auto c = banco.preparar(os_resumo_sql(clausula));
+  c.com(valores...);
+  return os_resumos_coletar(c, hoje);
+}
+
+// The nineteen keys of OsResumo; absent optional texts as null.
+Json os_resumo_para_json(const OsResumo& r);
+Json os_resumos_para_json(const std::vector<OsResumo>& lista);
+
+// ---- editing --------------------------------------------------------------------------------
+
+struct DadosOs {
+  std::string prioridade;
+  std::string defeito_relatado;
+  std::vector<ItemChecklist> checklist_entrada;
+  std::string obs_entrada;
+  std::string diagnostico;
+  std::string laudo;
+  std::optional<std::string> previsao_entrega;  // none clears the date
+  int64_t garantia_dias = 0;
+  std::string numero_nota;
+  int64_t desconto = 0;  // centavos, at most the items' subtotal
+};
+
+// Every key required except `previsao_entrega`.
+DadosOs dados_os_de_json(const Json& v);
+
+// Saves the editable fields and the discount, recomputes the totals and, with a diagnosis, moves an
+// order still in the opening status to diagnosis. One transaction.
+void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id, const DadosOs& d);
+
+// ---- history --------------------------------------------------------------------------------
+
+// The order's lines, newest first, with status and user names as they are now.
+Json os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
+
+}  // namespace zantu

@@ -1,0 +1,232 @@
+#include "servicos/os/os_lista.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/cadastros/clientes.hpp"
+
+namespace zantu {
+
+FiltroOs filtro_os_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  FiltroOs f;
+  f.busca = o.texto_ou("busca", "");
+  f.status_id = o.inteiro_opcional("status_id");
+  f.tecnico_id = o.inteiro_opcional("tecnico_id");
+  f.cliente_id = o.inteiro_opcional("cliente_id");
+  f.equipamento_id = o.inteiro_opcional("equipamento_id");
+  f.inicio = o.texto_opcional("inicio");
+  f.fim = o.texto_opcional("fim");
+  f.abertas = o.booleano_ou("abertas", false);
+  return f;
+}
+
+namespace {
+
+// What every row of the list must satisfy: the search (?1 the trimmed text, ?2 the number, ?3 and
+// ?4 the ids of the customers and equipment it matches, as JSON arrays) and the filters (?5 status,
+// ?6 technician, ?7 customer, ?8 equipment, ?9 and ?10 the period, ?11 only open ones).
+#define OS_LISTAR_CONDICOES                                                             \
+  " AND (?1 = '' OR o.numero = ?2 OR o.cliente_id IN (SELECT value FROM json_each(?3))" \
+  " OR o.equipamento_id IN (SELECT value FROM json_each(?4)))"                          \
+  " AND (?5 IS NULL OR o.status_id = ?5)"                                               \
+  " AND (?6 IS NULL OR EXISTS (SELECT 1 FROM os_tecnicos t WHERE t.os_id = o.id"        \
+  " AND t.usuario_id = ?6))"                                                            \
+  " AND (?7 IS NULL OR o.cliente_id = ?7)"                                              \
+  " AND (?8 IS NULL OR o.equipamento_id = ?8)"                                          \
+  " AND (?9 IS NULL OR date(o.criado_em) >= ?9)"                                        \
+  " AND (?10 IS NULL OR date(o.criado_em) <= ?10)"                                      \
+  " AND (?11 = 0 OR o.status_id IN (SELECT id FROM status_os WHERE finaliza = 0))"
+
+// Three ways to the same rows, one statement text; the condition false for the other ways is
+// constant, so SQLite skips their branches at once.
+// ?12 = 0: walk the orders from the highest number down and stop at the thousandth match (best
+//   when matches are many).
+// ?12 = 1: look up only the candidates named by ?13 (a number) and the JSON arrays ?14 (customers)
+//   and ?15 (equipment) through their indexes, then sort them (best when they are few).
+// ?12 = 2: the same from the statuses in ?16; the index is named because the planner, knowing only
+//   the average count per status, would otherwise walk every order for a status that has few.
+constexpr ClausulaResumo clausula_listar =
+    "WHERE o.id IN ("
+    "SELECT id FROM (SELECT o.id FROM ordens_servico o WHERE ?12 = 0" OS_LISTAR_CONDICOES
+    " ORDER BY o.numero DESC LIMIT 1000)"
+    " UNION ALL "
+    "SELECT id FROM (SELECT o.id FROM ordens_servico o WHERE ?12 = 1 AND (o.numero = ?13"
+    " OR o.cliente_id IN (SELECT value FROM json_each(?14))"
+    " OR o.equipamento_id IN (SELECT value FROM json_each(?15)))" OS_LISTAR_CONDICOES
+    " ORDER BY o.numero DESC LIMIT 1000)"
+    " UNION ALL "
+    "SELECT id FROM (SELECT o.id FROM ordens_servico o INDEXED BY ix_os_status WHERE ?12 = 2"
+    " AND o.status_id IN (SELECT value FROM json_each(?16))" OS_LISTAR_CONDICOES
+    " ORDER BY o.numero DESC LIMIT 1000))"
+    " ORDER BY o.numero DESC LIMIT 1000";
+
+#undef OS_LISTAR_CONDICOES
+
+// Beyond these, walking the orders costs less than looking candidates up one by one.
+constexpr std::size_t candidatos_maximo = 5000;
+constexpr std::size_t busca_ids_maximo = 1500;  // customers and equipment matched by a search
+
+// The search as an order number: digits only, within 64 bits (leading zeros allowed).
+std::optional<int64_t> busca_numero(std::string_view busca) {
+  if (busca.empty()) return std::nullopt;
+  for (char ch : busca) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+  }
+  int64_t valor = 0;
+  const auto [fim, erro] = std::from_chars(busca.data(), busca.data() + busca.size(), valor);
+  if (erro != std::errc() || fim != busca.data() + busca.size()) return std::nullopt;
+  return valor;
+}
+
+std::string ids_json(const std::vector<int64_t>& ids) {
+  return fmt::format("[{}]", fmt::join(ids, ","));
+}
+
+// The phone followed by the WhatsApp number without "(", ")", "-" and blanks, then a plain
+// substring test: the same as LIKE '%digits%' on that text, at a fraction of the cost of four
+// nested replace() calls per customer.
+bool telefones_contem(std::string_view telefones, std::string_view digitos) {
+  std::string limpo;
+  limpo.reserve(telefones.size());
+  for (char ch : telefones) {
+    if (ch != '(' && ch != ')' && ch != '-' && ch != ' ') limpo.push_back(ch);
+  }
+  return limpo.find(digitos) != std::string::npos;
+}
+
+// Customers whose name is LIKE the pattern or, with four digits or more, whose phones hold them.
+std::vector<int64_t> clientes_da_busca(Banco& banco, std::string_view padrao,
+                                       std::string_view digitos) {
+  std::vector<int64_t> ids;
+  if (digitos.size() < 4) {
+    auto c = banco.preparar("SELECT id FROM clientes WHERE nome LIKE ?1");
+    c.com(padrao);
+    while (c.passo()) ids.push_back(c.inteiro(0));
+    return ids;
+  }
+  auto c = banco.preparar("SELECT id, nome LIKE ?1, telefone || whatsapp FROM clientes");
+  c.com(padrao);
+  while (c.passo()) {
+    if (c.booleano(1) || telefones_contem(c.texto(2), digitos)) ids.push_back(c.inteiro(0));
+  }
+  return ids;
+}
+
+std::vector<int64_t> equipamentos_da_busca(Banco& banco, std::string_view padrao) {
+  auto c = banco.preparar(
+      "SELECT id FROM equipamentos WHERE serie_imei LIKE ?1 OR (marca || ' ' || modelo) LIKE ?1");
+  c.com(padrao);
+  std::vector<int64_t> ids;
+  while (c.passo()) ids.push_back(c.inteiro(0));
+  return ids;
+}
+
+template <class... A>
+int64_t contar(Banco& banco, std::string_view sql, const A&... valores) {
+  auto c = banco.preparar(sql);
+  c.com(valores...).uma_linha();
+  return c.inteiro(0);
+}
+
+// Which way (see clausula_listar) and where it starts from.
+struct Candidatos {
+  int64_t caminho = 0;
+  std::optional<int64_t> numero;
+  std::vector<int64_t> clientes, equipamentos, status;
+};
+
+// The narrowest way in among what the filter gives: a customer's or an equipment's orders, a
+// search that matches few customers and equipment, or a status (or the open statuses) with few
+// orders. A hint only: the rows are still held to every condition.
+Candidatos candidatos_escolher(Banco& banco, const FiltroOs& f, bool com_busca,
+                               const std::optional<int64_t>& numero,
+                               const std::vector<int64_t>& clientes_busca,
+                               const std::vector<int64_t>& equipamentos_busca) {
+  Candidatos k;
+  if (f.cliente_id) {
+    k.caminho = 1;
+    k.clientes = {*f.cliente_id};
+    return k;
+  }
+  if (f.equipamento_id) {
+    k.caminho = 1;
+    k.equipamentos = {*f.equipamento_id};
+    return k;
+  }
+  if (com_busca && clientes_busca.size() + equipamentos_busca.size() <= busca_ids_maximo) {
+    k.caminho = 1;
+    k.numero = numero;
+    k.clientes = clientes_busca;
+    k.equipamentos = equipamentos_busca;
+    return k;
+  }
+  if (f.status_id) {
+    const auto n =
+        contar(banco, "SELECT COUNT(*) FROM ordens_servico WHERE status_id = ?1", *f.status_id);
+    if (n <= static_cast<int64_t>(candidatos_maximo)) {
+      k.caminho = 2;
+      k.status = {*f.status_id};
+      return k;
+    }
+  }
+  if (f.abertas) {
+    const auto n = contar(banco,
+                          "SELECT COUNT(*) FROM ordens_servico "
+                          "WHERE status_id IN (SELECT id FROM status_os WHERE finaliza = 0)");
+    if (n <= static_cast<int64_t>(candidatos_maximo)) {
+      k.caminho = 2;
+      auto c = banco.preparar("SELECT id FROM status_os WHERE finaliza = 0");
+      while (c.passo()) k.status.push_back(c.inteiro(0));
+      return k;
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
+std::vector<OsResumo> os_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                                const FiltroOs& f) {
+  sessao_exigir(sessao);
+  const std::string busca = aparar(f.busca);
+  const std::optional<int64_t> numero = busca_numero(busca);
+  std::vector<int64_t> clientes, equipamentos;
+  if (!busca.empty()) {
+    const std::string padrao = "%" + busca + "%";
+    clientes = clientes_da_busca(banco, padrao, texto_digitos(busca));
+    equipamentos = equipamentos_da_busca(banco, padrao);
+  }
+  const Candidatos k =
+      candidatos_escolher(banco, f, !busca.empty(), numero, clientes, equipamentos);
+  return os_resumos_consultar(banco, data_hoje(), clausula_listar, busca, numero, ids_json(clientes),
+                              ids_json(equipamentos), f.status_id, f.tecnico_id, f.cliente_id,
+                              f.equipamento_id, f.inicio, f.fim, f.abertas, k.caminho, k.numero,
+                              ids_json(k.clientes), ids_json(k.equipamentos), ids_json(k.status));
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"os_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const FiltroOs f = argumento(c.args, "f", filtro_os_de_json);
+       return saida::Valor{os_resumos_para_json(os_listar(*c.banco, c.sessao, f))};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_os_lista() {
+  return linhas;
+}
+
+}  // namespace zantu

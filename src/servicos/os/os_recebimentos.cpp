@@ -1,0 +1,141 @@
+#include "servicos/os/os_recebimentos.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/dinheiro.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/taxas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/limites.hpp"
+#include "servicos/os/os_estado.hpp"
+
+namespace zantu {
+
+namespace {
+
+// An inactive method still exists: older payments keep naming it.
+bool forma_existe(Banco& banco, int64_t forma_id) {
+  return banco.preparar("SELECT 1 FROM formas_pagamento WHERE id = ?1").com(forma_id).passo();
+}
+
+}  // namespace
+
+RecebimentoIn recebimento_in_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  RecebimentoIn r;
+  r.valor = o.inteiro("valor");
+  r.forma_pagamento_id = o.inteiro_opcional("forma_pagamento_id");
+  r.a_prazo = o.booleano("a_prazo");
+  r.vencimento = o.texto_opcional("vencimento");
+  r.observacao = o.texto_ou("observacao", "");
+  return r;
+}
+
+int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id,
+                                 const RecebimentoIn& r) {
+  const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+  if (r.valor <= 0) falhar("Informe o valor.");
+  valor_conferir(r.valor);
+  const std::string agora = data_hora_agora();
+  const std::string hoje = agora.substr(0, 10);
+  std::string vencimento;
+  if (r.vencimento && !r.vencimento->empty()) {
+    data_validar(*r.vencimento);
+    vencimento = *r.vencimento;
+  } else if (r.a_prazo) {
+    falhar("Informe o vencimento do valor a prazo.");
+  } else {
+    vencimento = hoje;
+  }
+
+  Transacao tx(banco);
+  const OsEstado estado = os_estado_carregar(banco, os_id);
+  if (estado.papel == "cancelada") falhar("OS cancelada não recebe pagamento.");
+  if (r.forma_pagamento_id && !forma_existe(banco, *r.forma_pagamento_id)) {
+    falhar("Forma de pagamento não encontrada.");
+  }
+  if (!r.forma_pagamento_id && !r.a_prazo) falhar("Escolha a forma de pagamento.");
+
+  const OsRecebido atual = os_total_recebido(banco, os_id);
+  const auto depois = soma_checada(r.valor, atual.recebido);
+  if (!depois || *depois > atual.total) {
+    const int64_t falta =
+        std::max<int64_t>(subtracao_checada(atual.total, atual.recebido).value_or(0), 0);
+    falhar(fmt::format("Valor maior que o que falta receber ({}).", dinheiro_formatar(falta)));
+  }
+
+  const std::optional<std::string> pago_em =
+      r.a_prazo ? std::nullopt : std::optional<std::string>(hoje);
+  const int64_t taxa = r.a_prazo ? 0 : forma_taxa_calcular(banco, r.forma_pagamento_id, r.valor);
+  banco
+      .preparar(
+          "INSERT INTO recebimentos (os_id, valor, forma_pagamento_id, vencimento, pago_em, "
+          "observacao, usuario_id, taxa, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+      .com(os_id, r.valor, r.forma_pagamento_id, vencimento, pago_em, aparar(r.observacao), s.id,
+           taxa, agora)
+      .executar();
+  const int64_t id = banco.ultimo_id();
+  const std::string acao =
+      r.a_prazo
+          ? fmt::format("Lançado a prazo: {} (vence {})", dinheiro_formatar(r.valor), vencimento)
+          : fmt::format("Pagamento registrado: {}", dinheiro_formatar(r.valor));
+  os_historico_registrar(banco, os_id, s.id, acao, std::nullopt, std::nullopt, agora);
+  tx.confirmar();
+  return id;
+}
+
+void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+  const std::string agora = data_hora_agora();
+  // The deletion and its history line stand or fall together, so that no payment disappears
+  // without a trace.
+  Transacao tx(banco);
+  int64_t os_id = 0;
+  int64_t valor = 0;
+  {
+    auto c =
+        banco.preparar("SELECT os_id, valor FROM recebimentos WHERE id = ?1 AND os_id IS NOT NULL");
+    if (!c.com(id).passo()) falhar("Pagamento não encontrado.");
+    os_id = c.inteiro(0);
+    valor = c.inteiro(1);
+  }
+  os_finalizada_bloquear(os_estado_carregar(banco, os_id).finaliza);
+  banco.preparar("DELETE FROM recebimentos WHERE id = ?1").com(id).executar();
+  os_historico_registrar(banco, os_id, s.id,
+                         fmt::format("Pagamento excluído: {}", dinheiro_formatar(valor)),
+                         std::nullopt, std::nullopt, agora);
+  tx.confirmar();
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"os_recebimento_adicionar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t os_id = arg_inteiro(c.args, "osId");
+       const RecebimentoIn r = argumento(c.args, "r", recebimento_in_de_json);
+       return saida::Valor{os_recebimento_adicionar(*c.banco, c.sessao, os_id, r)};
+     }},
+    {"os_recebimento_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       os_recebimento_excluir(*c.banco, c.sessao, id);
+       return saida::Valor{nullptr};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_os_recebimentos() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,146 @@
+#include "servicos/os/status_os.hpp"
+
+#include <string_view>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr const char* texto_nao_encontrado = "Status não encontrado.";
+
+// The list and the single lookup carry the same columns, `qtd_os` included, read by one function.
+constexpr const char* sql_listar =
+    "SELECT s.id, s.nome, s.cor, s.ordem, s.papel, s.finaliza, "
+    "(SELECT COUNT(*) FROM ordens_servico o WHERE o.status_id = s.id) "
+    "FROM status_os s ORDER BY s.ordem, s.id";
+constexpr const char* sql_obter =
+    "SELECT s.id, s.nome, s.cor, s.ordem, s.papel, s.finaliza, "
+    "(SELECT COUNT(*) FROM ordens_servico o WHERE o.status_id = s.id) "
+    "FROM status_os s WHERE s.id = ?1";
+
+Status status_ler_linha(const Comando& c) {
+  Status s;
+  s.id = c.inteiro(0);
+  s.nome = c.texto(1);
+  s.cor = c.texto(2);
+  s.ordem = c.inteiro(3);
+  s.papel = c.texto_opcional(4);
+  s.finaliza = c.booleano(5);
+  s.qtd_os = c.inteiro(6);
+  return s;
+}
+
+bool hexadecimal(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// "#" and six hexadecimal digits, nothing around them.
+bool cor_valida(std::string_view cor) {
+  if (cor.size() != 7 || cor[0] != '#') return false;
+  for (char ch : cor.substr(1)) {
+    if (!hexadecimal(ch)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Status status_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  Status s;
+  s.id = o.inteiro_opcional("id");
+  s.nome = o.texto("nome");
+  s.cor = o.texto("cor");
+  s.ordem = o.inteiro("ordem");
+  s.papel = o.texto_opcional("papel");
+  s.finaliza = o.booleano_ou("finaliza", false);
+  s.qtd_os = o.inteiro_ou("qtd_os", 0);
+  return s;
+}
+
+Json status_json(const Status& s) {
+  return Json{{"id", opcional_json(s.id)},
+              {"nome", s.nome},
+              {"cor", s.cor},
+              {"ordem", s.ordem},
+              {"papel", opcional_json(s.papel)},
+              {"finaliza", s.finaliza},
+              {"qtd_os", s.qtd_os}};
+}
+
+Json status_os_listar(Banco& banco) {
+  auto c = banco.preparar(sql_listar);
+  Json lista = Json::array();
+  while (c.passo()) lista.push_back(status_json(status_ler_linha(c)));
+  return lista;
+}
+
+Status status_obter(Banco& banco, int64_t id) {
+  auto c = banco.preparar(sql_obter);
+  c.com(id);
+  if (!c.passo()) falhar(texto_nao_encontrado);
+  return status_ler_linha(c);
+}
+
+int64_t status_os_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Status& x) {
+  admin_exigir(sessao);
+  const std::string nome = aparar(x.nome);
+  if (nome.empty()) falhar("Informe o nome do status.");
+  if (!cor_valida(x.cor)) falhar("Cor inválida.");
+
+  if (x.id) {
+    const int64_t alteradas =
+        banco.preparar("UPDATE status_os SET nome = ?1, cor = ?2, ordem = ?3 WHERE id = ?4")
+            .com(nome, x.cor, x.ordem, *x.id)
+            .executar();
+    if (alteradas == 0) falhar(texto_nao_encontrado);
+    return *x.id;
+  }
+  banco.preparar("INSERT INTO status_os (nome, cor, ordem) VALUES (?1, ?2, ?3)")
+      .com(nome, x.cor, x.ordem)
+      .executar();
+  return banco.ultimo_id();
+}
+
+void status_os_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  const Status s = status_obter(banco, id);
+  if (s.papel) falhar("Os status padrão não podem ser excluídos (só renomeados).");
+  if (s.qtd_os > 0) falhar("Há OS neste status. Mude-as de status antes de excluir.");
+  // A status named by the history of some order is kept by its foreign key: the engine's text.
+  banco.preparar("DELETE FROM status_os WHERE id = ?1").com(id).executar();
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"status_os_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       status_os_excluir(*c.banco, c.sessao, id);
+       return saida::Valor{nullptr};
+     }},
+    {"status_os_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando { return saida::Valor{status_os_listar(*c.banco)}; }},
+    {"status_os_salvar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const Status x = argumento(c.args, "x", status_de_json);
+       return saida::Valor{status_os_salvar(*c.banco, c.sessao, x)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_status_os() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,257 @@
+// Photo files on disk: where they are written and with which bytes, the size limit to the byte,
+// stored paths that must never reach outside the photo folder, and a file that always agrees with
+// its row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "apoio/pasta_temporaria.hpp"
+#include "despacho/chamar.hpp"
+#include "nucleo/cripto.hpp"
+#include "servicos/os/os_fotos.hpp"
+
+namespace zantu {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string cabecalho_jpeg = "\xFF\xD8\xFF\xE0";
+const std::string cabecalho_png = "\x89PNG\r\n\x1A\n";
+
+std::string url(std::string_view tipo, const std::string& bytes) {
+  return "data:image/" + std::string(tipo) + ";base64," +
+         base64_codificar(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string ler(const fs::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void escrever(const fs::path& arquivo, std::string_view conteudo) {
+  std::ofstream f(arquivo, std::ios::binary);
+  f << conteudo;
+}
+
+// `{prefixo}{12 lower-case hex digits}.{ext}`
+bool nome_confere(std::string_view arquivo, std::string_view prefixo, std::string_view ext) {
+  if (!arquivo.starts_with(prefixo) || arquivo.size() != prefixo.size() + 12 + 1 + ext.size()) {
+    return false;
+  }
+  const std::string_view token = arquivo.substr(prefixo.size(), 12);
+  return std::all_of(token.begin(), token.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) &&
+         arquivo.substr(prefixo.size() + 12) == "." + std::string(ext);
+}
+
+// Every entry below a folder, relative to it (links are listed, not followed).
+std::vector<std::string> conteudo(const fs::path& pasta) {
+  std::vector<std::string> nomes;
+  if (!fs::exists(pasta)) return nomes;
+  for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+    nomes.push_back(fs::relative(e.path(), pasta).generic_string());
+  }
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
+
+class FotosNoDisco : public testing::Test {
+ protected:
+  teste::PastaTemporaria temp;
+  const fs::path dados = temp.caminho() / "dados";
+  std::unique_ptr<AppState> estado = estado_preparar(dados);
+
+  void SetUp() override {
+    ASSERT_TRUE(chamar("auth_criar_admin", {{"nome", "A"}, {"login", "a"}, {"senha", "1234"}}));
+    sql("INSERT INTO clientes (id, nome) VALUES (1, 'Maria');"
+        "INSERT INTO equipamentos (id, cliente_id, modelo) VALUES (1, 1, 'G5');"
+        "INSERT INTO ordens_servico (id, numero, cliente_id, equipamento_id, status_id) "
+        "VALUES (1, 42, 1, 1, 2), (2, 43, 1, 1, 2)");
+  }
+
+  RespostaChamada chamar(std::string_view cmd, const Json& args) {
+    return chamar_tarefa_local(*estado, cmd, args);
+  }
+
+  RespostaChamada adicionar(int64_t os_id, const std::string& dados_url,
+                            std::string momento = "entrada") {
+    return chamar("os_foto_adicionar",
+                  {{"osId", os_id}, {"momento", momento}, {"dados", dados_url}, {"legenda", ""}});
+  }
+
+  void sql(const std::string& texto) {
+    auto banco = estado->banco.travar();
+    banco->executar_lote(texto);
+  }
+
+  std::string arquivo_da_foto(int64_t id) {
+    auto banco = estado->banco.travar();
+    auto c = banco->preparar("SELECT arquivo FROM os_fotos WHERE id = ?1");
+    c.com(id).uma_linha();
+    return c.texto(0);
+  }
+
+  int64_t contar(const std::string& tabela) {
+    auto banco = estado->banco.travar();
+    auto c = banco->preparar("SELECT count(*) FROM " + tabela);
+    c.uma_linha();
+    return c.inteiro(0);
+  }
+
+  // The `dados` of the photos of an order, by id.
+  std::vector<std::string> lidos(int64_t os_id) {
+    const auto r = chamar("os_fotos", {{"id", os_id}});
+    EXPECT_TRUE(r) << r.error();
+    std::vector<std::string> saida;
+    if (r) {
+      for (const Json& f : *r) saida.push_back(f.at("dados").get<std::string>());
+    }
+    return saida;
+  }
+};
+
+TEST_F(FotosNoDisco, FileHoldsExactlyTheDecodedBytesUnderTheOrdersFolder) {
+  const std::string jpeg = cabecalho_jpeg + std::string("\0\x01\x02\xFF", 4);
+  const std::string png = cabecalho_png + "IHDR";
+  ASSERT_EQ(*adicionar(1, url("jpeg", jpeg)), Json(1));
+  ASSERT_EQ(*adicionar(1, url("png", png), "saida"), Json(2));
+
+  const std::string a = arquivo_da_foto(1);
+  const std::string b = arquivo_da_foto(2);
+  EXPECT_TRUE(nome_confere(a, "fotos/os-000042/entrada-", "jpg")) << a;
+  EXPECT_TRUE(nome_confere(b, "fotos/os-000042/saida-", "png")) << b;
+  EXPECT_EQ(ler(dados / a), jpeg);
+  EXPECT_EQ(ler(dados / b), png);
+  // Nothing else in the folder: no temporary file stays behind.
+  EXPECT_EQ(conteudo(dados / "fotos"),
+            (std::vector<std::string>{"os-000042", a.substr(6), b.substr(6)}));
+  EXPECT_EQ(lidos(1), (std::vector<std::string>{url("jpeg", jpeg), url("png", png)}));
+
+  // Deleting removes the file; the folder stays.
+  ASSERT_EQ(*chamar("os_foto_excluir", {{"id", 1}}), Json(nullptr));
+  EXPECT_FALSE(fs::exists(dados / a));
+  EXPECT_EQ(conteudo(dados / "fotos"), (std::vector<std::string>{"os-000042", b.substr(6)}));
+}
+
+TEST_F(FotosNoDisco, SizeLimitIsEightMillionDecodedBytes) {
+  std::string bytes = cabecalho_jpeg;
+  bytes.resize(foto_bytes_maximo, '\x5A');
+  ASSERT_EQ(*adicionar(1, url("jpeg", bytes)), Json(1));
+  EXPECT_EQ(fs::file_size(dados / arquivo_da_foto(1)), foto_bytes_maximo);
+  EXPECT_EQ(lidos(1), std::vector<std::string>{url("jpeg", bytes)});
+
+  bytes.push_back('\x5A');
+  EXPECT_EQ(adicionar(1, url("jpeg", bytes)).error(), "Foto muito grande.");
+  EXPECT_EQ(contar("os_fotos"), 1);
+  EXPECT_EQ(conteudo(dados / "fotos").size(), 2u);
+}
+
+TEST_F(FotosNoDisco, MissingFileReadsEmptyAndItsRowStillDeletes) {
+  ASSERT_EQ(*adicionar(1, url("jpeg", cabecalho_jpeg)), Json(1));
+  fs::remove(dados / arquivo_da_foto(1));
+  EXPECT_EQ(lidos(1), std::vector<std::string>{""});
+  EXPECT_EQ(*chamar("os_foto_excluir", {{"id", 1}}), Json(nullptr));
+  EXPECT_EQ(contar("os_fotos"), 0);
+}
+
+// A restored or copied database may hold any text in os_fotos.arquivo: none may read or delete a
+// file outside the photo folder, through "..", an absolute path or a symbolic link.
+TEST_F(FotosNoDisco, StoredPathsNeverReachOutsideThePhotoFolder) {
+  const fs::path fora = temp.caminho() / "fora";
+  fs::create_directories(fora);
+  const std::string segredo = cabecalho_jpeg + "segredo";
+  escrever(fora / "entrada-0123456789ab.jpg", segredo);
+  escrever(dados / "entrada-0123456789ab.jpg", segredo);
+
+  // A real photo makes the folder of order 42; then links planted inside the photo folder: a file
+  // link with a valid name, and a folder link in place of another order's folder.
+  ASSERT_EQ(*adicionar(1, url("jpeg", cabecalho_jpeg)), Json(1));
+  fs::create_symlink(fora / "entrada-0123456789ab.jpg",
+                     dados / "fotos/os-000042/entrada-0123456789ab.jpg");
+  fs::create_symlink(fora, dados / "fotos/os-000099");
+
+  const std::vector<std::string> caminhos = {
+      "../fora/entrada-0123456789ab.jpg",
+      "fotos/../entrada-0123456789ab.jpg",
+      "fotos/os-000042/../../entrada-0123456789ab.jpg",
+      (fora / "entrada-0123456789ab.jpg").string(),
+      "/" + (fora / "entrada-0123456789ab.jpg").string(),
+      "fotos/os-000042/entrada-0123456789ab.jpg",  // the file link
+      "fotos/os-000099/entrada-0123456789ab.jpg",  // through the folder link
+  };
+  int64_t id = 100;
+  for (const std::string& c : caminhos) {
+    auto banco = estado->banco.travar();
+    banco
+        ->preparar(
+            "INSERT INTO os_fotos (id, os_id, momento, arquivo) VALUES (?1, 2, 'entrada', ?2)")
+        .com(id++, c)
+        .executar();
+  }
+  EXPECT_EQ(lidos(2), std::vector<std::string>(caminhos.size(), ""));
+  for (int64_t i = 100; i < id; ++i) {
+    EXPECT_EQ(*chamar("os_foto_excluir", {{"id", i}}), Json(nullptr)) << i;
+  }
+  EXPECT_EQ(contar("os_fotos WHERE os_id = 2"), 0);
+  EXPECT_EQ(ler(fora / "entrada-0123456789ab.jpg"), segredo);
+  EXPECT_EQ(ler(dados / "entrada-0123456789ab.jpg"), segredo);
+  EXPECT_TRUE(fs::is_symlink(dados / "fotos/os-000042/entrada-0123456789ab.jpg"));
+
+  // Writing never goes through a link either: an order whose folder is a link gets an error and
+  // nothing is written where the link points.
+  sql("INSERT INTO ordens_servico (id, numero, cliente_id, equipamento_id, status_id) "
+      "VALUES (3, 99, 1, 1, 2)");
+  EXPECT_FALSE(adicionar(3, url("jpeg", cabecalho_jpeg)));
+  EXPECT_EQ(conteudo(fora), std::vector<std::string>{"entrada-0123456789ab.jpg"});
+  EXPECT_EQ(contar("os_fotos WHERE os_id = 3"), 0);
+}
+
+// The file appears under its name only once its row and history line are written; when either
+// cannot be written, no file stays, not even a temporary one.
+TEST_F(FotosNoDisco, FileAndRowAgreeWhenTheRowCannotBeWritten) {
+  sql("CREATE TRIGGER recusar_foto BEFORE INSERT ON os_fotos BEGIN "
+      "SELECT RAISE(ABORT, 'foto recusada'); END");
+  EXPECT_EQ(adicionar(1, url("jpeg", cabecalho_jpeg)).error(), "foto recusada");
+  EXPECT_EQ(conteudo(dados / "fotos"), std::vector<std::string>{"os-000042"});
+  sql("DROP TRIGGER recusar_foto");
+
+  sql("CREATE TRIGGER recusar_historico BEFORE INSERT ON os_historico BEGIN "
+      "SELECT RAISE(ABORT, 'histórico recusado'); END");
+  EXPECT_EQ(adicionar(1, url("jpeg", cabecalho_jpeg)).error(), "histórico recusado");
+  EXPECT_EQ(contar("os_fotos"), 0);
+  EXPECT_EQ(conteudo(dados / "fotos"), std::vector<std::string>{"os-000042"});
+
+  // A delete whose history line fails keeps both the row and the file.
+  sql("DROP TRIGGER recusar_historico");
+  ASSERT_EQ(*adicionar(1, url("jpeg", cabecalho_jpeg)), Json(1));
+  sql("CREATE TRIGGER recusar_historico BEFORE INSERT ON os_historico BEGIN "
+      "SELECT RAISE(ABORT, 'histórico recusado'); END");
+  EXPECT_EQ(chamar("os_foto_excluir", {{"id", 1}}).error(), "histórico recusado");
+  EXPECT_EQ(contar("os_fotos"), 1);
+  EXPECT_TRUE(fs::exists(dados / arquivo_da_foto(1)));
+}
+
+TEST(FotoArquivoPartes, OnlyTheLayoutOfPhotoFiles) {
+  using Partes = std::optional<std::vector<std::string>>;
+  EXPECT_EQ(foto_arquivo_partes("fotos/os-000042/entrada-0a1b2c3d4e5f.jpg"),
+            Partes({"fotos", "os-000042", "entrada-0a1b2c3d4e5f.jpg"}));
+  EXPECT_EQ(foto_arquivo_partes("fotos/os-1234567/saida-0a1b2c3d4e5f.png"),
+            Partes({"fotos", "os-1234567", "saida-0a1b2c3d4e5f.png"}));
+  for (const char* invalido :
+       {"", "fotos", "fotos/", "fotos/os-000042/", "fotos/os-00042/entrada-0a1b2c3d4e5f.jpg",
+        "fotos/os-0000a2/entrada-0a1b2c3d4e5f.jpg", "fotos//entrada-0a1b2c3d4e5f.jpg",
+        "fotos/os-000042/entrada-0a1b2c3d4e5.jpg", "fotos/os-000042/entrada-0a1b2c3d4e5ff.jpg",
+        "fotos/os-000042/entrada_0a1b2c3d4e5f.jpg", "fotos/os-000042/Entrada-0a1b2c3d4e5f.jpg",
+        "fotos/os-000042/entrada-0a1b2c3d4e5f.jpeg", "fotos/os-000042/entrada-0a1b2c3d4e5f.jpg/",
+        "fotos/os-000042/entrada-0a1b2c3d4e5f", "./fotos/os-000042/entrada-0a1b2c3d4e5f.jpg",
+        "fotos/os-000042/./entrada-0a1b2c3d4e5f.jpg", "Fotos/os-000042/entrada-0a1b2c3d4e5f.jpg",
+        "fotos/os-000042/entrada-0a1b2c3d4e5f.jpg\n"}) {
+    EXPECT_EQ(foto_arquivo_partes(invalido), std::nullopt) << invalido;
+  }
+  EXPECT_EQ(foto_arquivo_partes(std::string_view("fotos/os-000042/entrada-0a1b2c3d4e5f.jpg\0", 41)),
+            std::nullopt);
+}
+
+}  // namespace
+}  // namespace zantu
