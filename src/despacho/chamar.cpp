@@ -1,5 +1,6 @@
 #include "despacho/chamar.hpp"
 
+#include "despacho/argumentos.hpp"
 #include "despacho/despachante.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
@@ -109,7 +110,22 @@ Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede gancho
 RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
   const auto modo = modo_ler(estado_);
   if (!modo) return std::unexpected(modo.error());
-  if (*modo == Modo::terminal) return ganchos_.encaminhar(estado_, cmd, args);
+  if (*modo == Modo::terminal) {
+    // No JSON writer repeats a key, so an argument holding one cannot travel to the server as it
+    // came: the terminal refuses it itself.
+    if (args.is_object()) {
+      for (const auto& [chave, valor] : args.items()) {
+        if (auto repeticao = json_repeticao(valor)) {
+          try {
+            arg_invalido(chave, *repeticao);
+          } catch (const Falha& f) {
+            return std::unexpected(f.what());
+          }
+        }
+      }
+    }
+    return ganchos_.encaminhar(estado_, cmd, args);
+  }
 
   RespostaChamada resposta = chamar_tarefa_local(estado_, cmd, args);
   if (!resposta) return resposta;
