@@ -1,7 +1,8 @@
 #pragma once
 // The one application state: the data folder and, each behind its own lock, the database
 // connection, the local session, the terminal's token, the server's sessions and terminals, the
-// server state and the data key. Lock order: data key before database; never two other locks at once.
+// server state and the data key. Lock order: data key before database; never two other locks at
+// once.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,8 @@ namespace zantu {
 struct SessaoServidor {
   Sessao sessao;
   std::string terminal_id;
+  // A digest of the user's password hash at login: a changed password ends the session.
+  std::string selo;
 };
 
 // What a server knows of a terminal from its last admitted request.
@@ -27,13 +30,17 @@ struct TerminalRegistro {
   std::string nome;
   std::string ip;
   std::string versao;
-  std::string visto_em;  // local date and time with its UTC offset
+  std::string visto_em;           // local date and time, "YYYY-MM-DD HH:MM:SS"
   int64_t visto_em_segundos = 0;  // the same instant, for the "active" test
 };
 
-// The local server: its port while it runs.
+// The running server's listener and threads; defined by the network area.
+struct ServidorExecucao;
+
+// The local server: its port while it runs, and what stops it.
 struct ServidorEstado {
   std::optional<uint16_t> porta;
+  std::shared_ptr<ServidorExecucao> execucao;
 };
 
 struct AppState {
@@ -46,8 +53,10 @@ struct AppState {
   Protegido<std::optional<std::string>> token_terminal;
   Protegido<std::map<std::string, SessaoServidor>> sessoes;
   Protegido<std::map<std::string, TerminalRegistro>> terminais;
-  Protegido<ServidorEstado> servidor_porta;
   ProtegidoLeituraEscrita<ChaveDados> chave_dados;
+  // Last, so that it goes first: a server still running when the state ends is stopped while
+  // everything its requests use is still there.
+  Protegido<ServidorEstado> servidor_porta;
 };
 
 inline constexpr const char* arquivo_banco = "zevuruz.db";

@@ -17,7 +17,10 @@
 #include "despacho/diretos.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
+#include "nucleo/modo.hpp"
 #include "nucleo/plataforma.hpp"
+#include "rede/comandos.hpp"
+#include "rede/servidor.hpp"
 
 namespace {
 
@@ -65,7 +68,13 @@ int main(int argc, char** argv) {
   int codigo = 0;
   {
     zantu::PoolTrabalhadores pool(8);
-    zantu::Chamador chamador(*estado, pool);
+    zantu::Chamador chamador(*estado, pool, zantu::ganchos_rede());
+    // As the program does at start-up: a server's computer serves as soon as it opens.
+    if (zantu::sistema_modo_consultar(*estado) == static_cast<uint8_t>(zantu::Modo::servidor)) {
+      if (auto p = zantu::servidor_iniciar(*estado); !p) {
+        std::cerr << "servidor: " << p.error() << std::endl;
+      }
+    }
     httplib::Server servidor;
     servidor.set_payload_max_length(corpo_maximo);
     // No SO_REUSEPORT: a second process on the same port must fail to bind.
@@ -106,6 +115,8 @@ int main(int argc, char** argv) {
         vigia.join();
       }
     }
+    // The network server's requests use the state and the pool's commands: it stops first.
+    zantu::servidor_parar(*estado);
   }
   return codigo;
 }

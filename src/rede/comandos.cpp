@@ -1,0 +1,133 @@
+#include "rede/comandos.hpp"
+
+#include <algorithm>
+
+#include "nucleo/config.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/modo.hpp"
+#include "nucleo/plataforma.hpp"
+#include "rede/cliente.hpp"
+#include "rede/plataforma_rede.hpp"
+#include "rede/protocolo.hpp"
+#include "rede/servidor.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr int64_t terminal_ativo_segundos = 180;
+
+// A command's failures as its error text.
+template <class F>
+std::expected<Json, std::string> comando(F&& corpo) {
+  try {
+    return corpo();
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+}
+
+}  // namespace
+
+std::expected<Json, std::string> rede_local(AppState& estado) {
+  return comando([&]() -> Json {
+    auto banco = estado.banco.travar();
+    const std::optional<Modo> modo = modo_obter(*banco);
+    const std::optional<std::string> servidor = rede_servidor_ler(*banco);
+    const uint16_t porta = rede_porta_ler(*banco);
+    const bool rodando = estado.servidor_porta.travar()->porta.has_value();
+    return Json{{"modo", modo ? Json(std::string(modo_texto(*modo))) : Json(nullptr)},
+                {"servidor", opcional_json(servidor)},
+                {"porta", porta},
+                {"rodando", rodando},
+                {"ip", opcional_json(ip_local_obter())},
+                {"nome_computador", nome_computador()},
+                {"versao", versao_programa}};
+  });
+}
+
+std::expected<Json, std::string> rede_firewall(AppState& estado) {
+  return comando([&]() -> Json {
+    admin_exigir(sessao_local_copiar(estado));
+    uint16_t porta = porta_padrao_servidor;
+    {
+      auto banco = estado.banco.travar();
+      porta = rede_porta_ler(*banco);
+    }
+    if (auto r = firewall_abrir(porta, firewall_busca_padrao()); !r) falhar(r.error());
+    return nullptr;
+  });
+}
+
+Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,
+                           const std::map<std::string, SessaoServidor>& sessoes, int64_t agora) {
+  const auto sessao = std::find_if(sessoes.begin(), sessoes.end(),
+                                   [&](const auto& par) { return par.second.terminal_id == id; });
+  return {{"id", id},
+          {"nome", registro.nome},
+          {"ip", registro.ip},
+          {"versao", registro.versao},
+          {"ultimo", registro.visto_em},
+          {"usuario", sessao == sessoes.end() ? Json(nullptr) : Json(sessao->second.sessao.nome)},
+          {"ativo", agora - registro.visto_em_segundos < terminal_ativo_segundos}};
+}
+
+std::expected<Json, std::string> rede_terminais(AppState& estado) {
+  return comando([&]() -> Json {
+    admin_exigir(sessao_local_copiar(estado));
+    const int64_t agora = std::chrono::system_clock::to_time_t(relogio_agora());
+    // A user deactivated or changed since his login is no longer shown as logged in.
+    servidor_sessoes_conferir(estado);
+    std::vector<Json> linhas;
+    {
+      auto sessoes = estado.sessoes.travar();
+      auto terminais = estado.terminais.travar();
+      for (const auto& [id, registro] : *terminais) {
+        linhas.push_back(terminal_linha_montar(id, registro, *sessoes, agora));
+      }
+    }
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Json& a, const Json& b) {
+      return a["ultimo"].get_ref<const std::string&>() > b["ultimo"].get_ref<const std::string&>();
+    });
+    return Json(std::move(linhas));
+  });
+}
+
+std::expected<Json, std::string> rede_desconectar(AppState& estado) {
+  return comando([&]() -> Json {
+    auto banco = estado.banco.travar();
+    if (modo_obter(*banco) != Modo::terminal) falhar("Este computador não é um terminal.");
+    config_gravar(*banco, "sistema.modo", "");
+    estado.token_terminal.trocar(std::nullopt);
+    return nullptr;
+  });
+}
+
+std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t porta) {
+  return comando([&]() -> Json {
+    admin_exigir(sessao_local_copiar(estado));
+    if (porta < 1024) falhar("Use uma porta de 1024 a 65535.");
+    auto banco = estado.banco.travar();
+    config_gravar(*banco, "rede.porta", std::to_string(porta));
+    return nullptr;
+  });
+}
+
+GanchosRede ganchos_rede() {
+  GanchosRede g;
+  g.servidor_iniciar = [](AppState& e) { return servidor_iniciar(e); };
+  g.encaminhar = encaminhar;
+  g.rede_local = rede_local;
+  g.rede_conectar = rede_conectar;
+  g.rede_descobrir = rede_descobrir;
+  g.rede_info_servidor = rede_info_servidor;
+  g.rede_firewall = rede_firewall;
+  g.rede_terminais = rede_terminais;
+  g.rede_desconectar = rede_desconectar;
+  g.rede_definir_porta = rede_definir_porta;
+  return g;
+}
+
+}  // namespace zantu

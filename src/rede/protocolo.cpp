@@ -1,0 +1,220 @@
+#include "rede/protocolo.hpp"
+
+#include <fmt/format.h>
+
+#include <asio/ip/address.hpp>
+#include <cctype>
+
+#include "nucleo/config.hpp"
+#include "nucleo/falha.hpp"
+
+namespace zantu {
+
+namespace {
+
+std::string minusculas_ascii(std::string_view s) {
+  std::string saida(s);
+  for (char& c : saida) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return saida;
+}
+
+std::string_view aparar_espacos(std::string_view s) {
+  const auto inicio = s.find_first_not_of(" \t");
+  if (inicio == std::string_view::npos) return {};
+  const auto fim = s.find_last_not_of(" \t");
+  return s.substr(inicio, fim - inicio + 1);
+}
+
+bool ipv4_local(const asio::ip::address_v4& v4) {
+  const auto b = v4.to_bytes();
+  return b[0] == 10 || b[0] == 127 || (b[0] == 172 && (b[1] & 0xf0) == 16) ||
+         (b[0] == 192 && b[1] == 168) || (b[0] == 169 && b[1] == 254);
+}
+
+const char* texto_servidor_indisponivel_fim =
+    "). Confira se o computador servidor está ligado e com o Zantu OS aberto.";
+
+}  // namespace
+
+InfoServidor info_servidor_montar(std::string empresa, uint16_t porta) {
+  return {std::string(produto_programa), std::string(versao_programa), std::move(empresa), porta};
+}
+
+std::string info_servidor_json(const InfoServidor& info) {
+  // The texts go through the JSON writer (escaping); invalid UTF-8 is replaced, never refused.
+  auto texto = [](const std::string& s) {
+    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  return fmt::format(R"({{"produto":{},"versao":{},"empresa":{},"porta":{}}})", texto(info.produto),
+                     texto(info.versao), texto(info.empresa), info.porta);
+}
+
+std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto) {
+  Json v;
+  try {
+    v = json_ler(texto);
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(e.what());
+  }
+  auto porta = [](const Json& p) -> std::optional<uint16_t> {
+    if (!p.is_number_integer()) return std::nullopt;
+    const auto n = p.get<int64_t>();
+    if (n < 0 || n > 65535) return std::nullopt;
+    return static_cast<uint16_t>(n);
+  };
+  const Json *produto, *versao, *empresa, *porta_json;
+  if (v.is_object()) {
+    auto campo = [&](const char* chave) -> const Json* {
+      const auto it = v.find(chave);
+      return it == v.end() ? nullptr : &*it;
+    };
+    produto = campo("produto");
+    versao = campo("versao");
+    empresa = campo("empresa");
+    porta_json = campo("porta");
+  } else if (v.is_array() && v.size() == 4) {
+    produto = &v[0];
+    versao = &v[1];
+    empresa = &v[2];
+    porta_json = &v[3];
+  } else {
+    return std::unexpected("esperado objeto InfoServidor");
+  }
+  if (!produto || !versao || !empresa || !porta_json || !produto->is_string() ||
+      !versao->is_string() || !empresa->is_string()) {
+    return std::unexpected("campos de InfoServidor ausentes ou de outro tipo");
+  }
+  const auto p = porta(*porta_json);
+  if (!p) return std::unexpected("porta inválida em InfoServidor");
+  return InfoServidor{produto->get<std::string>(), versao->get<std::string>(),
+                      empresa->get<std::string>(), *p};
+}
+
+std::string pedido_json(std::string_view cmd, const Json& args) {
+  return fmt::format(R"({{"cmd":{},"args":{}}})", Json(std::string(cmd)).dump(), args.dump());
+}
+
+bool tipo_json_aceito(std::string_view content_type) {
+  const std::string_view essencia = aparar_espacos(content_type.substr(0, content_type.find(';')));
+  const auto barra = essencia.find('/');
+  if (barra == std::string_view::npos) return false;
+  const std::string tipo = minusculas_ascii(essencia.substr(0, barra));
+  const std::string subtipo = minusculas_ascii(essencia.substr(barra + 1));
+  if (tipo != "application") return false;
+  return subtipo == "json" || (subtipo.size() > 5 && subtipo.ends_with("+json"));
+}
+
+std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
+  Json v;
+  try {
+    v = json_ler_argumentos(corpo);
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(RecusaPedido{400, std::string("Invalid JSON body: ") + e.what()});
+  }
+  auto recusar = [](std::string texto) {
+    return std::unexpected(RecusaPedido{422, std::move(texto)});
+  };
+  Json* cmd = nullptr;
+  Json* args = nullptr;
+  if (v.is_object()) {
+    for (const auto& [chave, valor] : v.items()) {
+      if (json_repeticao(valor, false)) return recusar("duplicate field `" + chave + "`");
+    }
+    if (auto it = v.find("cmd"); it != v.end()) cmd = &*it;
+    if (auto it = v.find("args"); it != v.end()) args = &*it;
+  } else if (v.is_array() && (v.size() == 1 || v.size() == 2)) {
+    cmd = &v[0];
+    if (v.size() == 2) args = &v[1];
+  } else {
+    return recusar("expected a Pedido object");
+  }
+  if (!cmd) return recusar("missing field `cmd`");
+  if (!cmd->is_string()) return recusar("field `cmd` must be a string");
+  return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json()};
+}
+
+std::string resposta_json(const Json& ok, const std::optional<std::string>& erro,
+                          const std::optional<std::string>& token) {
+  auto opcional = [](const std::optional<std::string>& s) {
+    return s ? Json(*s).dump() : std::string("null");
+  };
+  return fmt::format(R"({{"ok":{},"erro":{},"token":{},"versao":"{}"}})", ok.dump(), opcional(erro),
+                     opcional(token), versao_programa);
+}
+
+std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
+  Json v;
+  try {
+    v = json_ler(texto);
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(std::string("resposta ilegível: ") + e.what());
+  }
+  if (!v.is_object()) return std::unexpected("resposta ilegível: esperado objeto");
+  Resposta r;
+  auto texto_opcional = [&](const char* chave,
+                            std::optional<std::string>& destino) -> std::optional<std::string> {
+    const auto it = v.find(chave);
+    if (it == v.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) return fmt::format("resposta ilegível: `{}` não é texto", chave);
+    destino = it->get<std::string>();
+    return std::nullopt;
+  };
+  if (auto e = texto_opcional("erro", r.erro)) return std::unexpected(*e);
+  if (auto e = texto_opcional("token", r.token)) return std::unexpected(*e);
+  const auto versao = v.find("versao");
+  if (versao == v.end() || !versao->is_string()) {
+    return std::unexpected("resposta ilegível: `versao` ausente");
+  }
+  r.versao = versao->get<std::string>();
+  if (auto ok = v.find("ok"); ok != v.end()) r.ok = std::move(*ok);
+  return r;
+}
+
+std::string cabecalho_texto(std::string_view valor) {
+  for (const char c : valor) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b != '\t' && (b < 32 || b > 126)) return {};
+  }
+  return std::string(valor);
+}
+
+bool ip_rede_local_verificar(std::string_view ip) {
+  asio::error_code ec;
+  const auto endereco = asio::ip::make_address(std::string(ip), ec);
+  if (ec) return false;
+  if (endereco.is_v4()) return ipv4_local(endereco.to_v4());
+  const auto v6 = endereco.to_v6();
+  if (v6.is_v4_mapped()) return ipv4_local(asio::ip::make_address_v4(asio::ip::v4_mapped, v6));
+  const auto b = v6.to_bytes();
+  return v6.is_loopback() || (b[0] & 0xfe) == 0xfc || (b[0] == 0xfe && (b[1] & 0xc0) == 0x80);
+}
+
+std::optional<uint16_t> porta_texto_ler(std::string_view texto) {
+  if (texto.starts_with('+')) texto.remove_prefix(1);
+  if (texto.empty()) return std::nullopt;
+  uint32_t n = 0;
+  for (const char c : texto) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+    if (n > 65535) return std::nullopt;
+  }
+  return static_cast<uint16_t>(n);
+}
+
+uint16_t rede_porta_ler(Banco& banco) {
+  try {
+    if (const auto texto = config_obter(banco, "rede.porta")) {
+      if (const auto porta = porta_texto_ler(*texto)) return *porta;
+    }
+  } catch (const Falha&) {
+    // An unreadable setting is the default port.
+  }
+  return porta_padrao_servidor;
+}
+
+std::string servidor_indisponivel_erro(std::string_view descricao) {
+  return fmt::format("SERVIDOR_INDISPONIVEL: Servidor indisponível ({}{}", descricao,
+                     texto_servidor_indisponivel_fim);
+}
+
+}  // namespace zantu

@@ -1,0 +1,90 @@
+#pragma once
+// The wire between a terminal and its server: the records Pedido, Resposta and InfoServidor, how
+// each is written and read, and the checks both sides share (who counts as the local network, which
+// header values are usable, which content types are JSON, which ports are valid).
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+
+inline constexpr std::string_view versao_programa = "1.0.0";
+inline constexpr std::string_view produto_programa = "zevuruz";
+inline constexpr uint16_t porta_padrao_servidor = 7420;
+inline constexpr uint16_t porta_descoberta = 7421;
+inline constexpr std::string_view sonda_descoberta = "ZEVURUZ?";
+// The body cap of POST /api/chamar; never raised for any command.
+inline constexpr std::size_t corpo_pedido_maximo = 2097152;
+
+inline constexpr const char* texto_sessao_expirada_remota =
+    "SESSAO_EXPIRADA: Sessão expirada. Entre novamente.";
+
+// A server's identity: the body of GET /api/info and of the discovery reply.
+struct InfoServidor {
+  std::string produto;
+  std::string versao;
+  std::string empresa;
+  uint16_t porta = 0;
+  bool operator==(const InfoServidor&) const = default;
+};
+
+// This server's identity on `porta`.
+InfoServidor info_servidor_montar(std::string empresa, uint16_t porta);
+// Compact, keys in the order produto, versao, empresa, porta.
+std::string info_servidor_json(const InfoServidor& info);
+// One JSON value and nothing after it but white space: an object with the four keys exactly once
+// (other keys ignored), or the array of the four values. The value of `produto` is not checked.
+std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto);
+
+// The body of POST /api/chamar.
+struct Pedido {
+  std::string cmd;
+  Json args;  // null when absent
+};
+std::string pedido_json(std::string_view cmd, const Json& args);
+
+// Why a body is refused, as the HTTP status that says it.
+struct RecusaPedido {
+  int status;
+  std::string texto;
+};
+// Content-Type names JSON: type application, subtype json or *+json, parameters allowed.
+bool tipo_json_aceito(std::string_view content_type);
+// Steps after the content type and the size: JSON syntax (400), then the record (422). A key given
+// twice inside `args` is left marked for the dispatcher, which refuses the argument that holds it.
+std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo);
+
+// The answer of POST /api/chamar.
+struct Resposta {
+  Json ok;
+  std::optional<std::string> erro;
+  std::optional<std::string> token;
+  std::string versao;
+};
+// Compact, keys ok, erro, token, versao. Throws Json::exception when a text is not UTF-8.
+std::string resposta_json(const Json& ok, const std::optional<std::string>& erro,
+                          const std::optional<std::string>& token);
+std::expected<Resposta, std::string> resposta_ler(std::string_view texto);
+
+// A header's value as the server reads it: usable only when every byte is a tab or visible ASCII;
+// otherwise (and when absent) the empty text.
+std::string cabecalho_texto(std::string_view valor);
+
+// 10/8, 127/8, 172.16/12, 192.168/16, 169.254/16; IPv4-mapped IPv6 judged as IPv4; ::1, fc00::/7
+// and fe80::/10. Anything else, and a text that is no address, is not local.
+bool ip_rede_local_verificar(std::string_view ip);
+
+// An optional "+" and digits, at most 65535; nothing else.
+std::optional<uint16_t> porta_texto_ler(std::string_view texto);
+// rede.porta, or 7420 when it is missing, unreadable or not a port. Under the database lock.
+uint16_t rede_porta_ler(Banco& banco);
+
+// "SERVIDOR_INDISPONIVEL: Servidor indisponível (<descricao>). Confira ..."
+std::string servidor_indisponivel_erro(std::string_view descricao);
+
+}  // namespace zantu

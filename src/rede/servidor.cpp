@@ -1,0 +1,359 @@
+#include "rede/servidor.hpp"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <httplib.h>
+#include <sodium.h>
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "despacho/despachante.hpp"
+#include "nucleo/config.hpp"
+#include "nucleo/cripto.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/modo.hpp"
+#include "rede/descoberta.hpp"
+#include "rede/plataforma_rede.hpp"
+#include "rede/protocolo.hpp"
+
+namespace zantu {
+
+// The HTTP server adopts the listening socket opened here (backlog 128, the bind's own error text)
+// and is stopped by closing it, which also ends its kept-alive connections.
+class ServidorHttp : public httplib::Server {
+ public:
+  void adotar(int descritor) { svr_sock_ = descritor; }
+  void encerrar() {
+    const socket_t s = svr_sock_.exchange(INVALID_SOCKET);
+    if (s != INVALID_SOCKET) socket_fechar(s);
+  }
+};
+
+struct ServidorExecucao {
+  ServidorHttp http;
+  std::atomic<bool> parando = false;
+  std::thread escuta;
+  std::unique_ptr<RespondedorDescoberta> respondedor;
+
+  ~ServidorExecucao() {
+    respondedor.reset();
+    parando = true;
+    http.encerrar();
+    if (escuta.joinable()) escuta.join();
+  }
+};
+
+namespace {
+
+// The connections of many terminals at once, each kept alive for a while by the library.
+constexpr std::size_t conexoes_simultaneas = 32;
+constexpr int fila_conexoes = 128;
+constexpr const char* texto_tipo = "text/plain; charset=utf-8";
+
+Protegido<std::string>& empresa_nome() {
+  static Protegido<std::string> nome;
+  return nome;
+}
+
+// A digest of the password hash: a session survives only while it is unchanged.
+std::string selo_calcular(std::string_view senha_hash) {
+  unsigned char digest[16];
+  crypto_generichash(digest, sizeof digest,
+                     reinterpret_cast<const unsigned char*>(senha_hash.data()), senha_hash.size(),
+                     nullptr, 0);
+  return hex_minusculo(digest, sizeof digest);
+}
+
+// The seal of the user's row when it still is the session's user as logged in: active, with the
+// same profile. Under the database lock.
+std::optional<std::string> selo_usuario(Banco& banco, const Sessao& sessao) {
+  auto c = banco.preparar("SELECT ativo, perfil, senha_hash FROM usuarios WHERE id = ?1");
+  c.com(sessao.id);
+  if (!c.passo() || !c.booleano(0) || perfil_de_texto(c.texto(1)) != sessao.perfil) {
+    return std::nullopt;
+  }
+  return selo_calcular(c.texto(2));
+}
+
+// The first-run steps belong to the server's own computer: while no active administrator exists,
+// a terminal may neither create one nor pass the guard that lets everyone through until then.
+bool primeiro_uso_comando(std::string_view cmd) {
+  return cmd == "auth_criar_admin" || cmd == "empresa_salvar" || cmd == "backup_fazer";
+}
+
+std::string agora_local_texto(Instante instante) {
+  return fmt::format("{:%Y-%m-%d %H:%M:%S}",
+                     fmt::localtime(std::chrono::system_clock::to_time_t(instante)));
+}
+
+void terminal_registrar(AppState& estado, std::string_view ip, const CabecalhosPedido& cab) {
+  const Instante agora = relogio_agora();
+  TerminalRegistro registro{cab.nome, std::string(ip), cab.versao, agora_local_texto(agora),
+                            std::chrono::system_clock::to_time_t(agora)};
+  auto terminais = estado.terminais.travar();
+  (*terminais)[cab.terminal] = std::move(registro);
+}
+
+void sessao_remover(AppState& estado, const std::string& token) {
+  if (token.empty()) return;
+  estado.sessoes.travar()->erase(token);
+}
+
+// The session of the token, while its user is still as he logged in; otherwise the token is
+// forgotten and the terminal is told its session expired.
+std::expected<Sessao, std::string> sessao_do_token(AppState& estado, const std::string& token) {
+  std::optional<SessaoServidor> s;
+  {
+    auto sessoes = estado.sessoes.travar();
+    if (auto it = sessoes->find(token); it != sessoes->end()) s = it->second;
+  }
+  if (!s) return std::unexpected(texto_sessao_expirada_remota);
+  std::optional<std::string> selo;
+  try {
+    auto banco = estado.banco.travar();
+    selo = selo_usuario(*banco, s->sessao);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  if (selo != s->selo) {
+    sessao_remover(estado, token);
+    return std::unexpected(texto_sessao_expirada_remota);
+  }
+  return s->sessao;
+}
+
+std::expected<SucessoRemoto, std::string> entrada_registrar(AppState& estado, saida::Entrou& e,
+                                                            const std::string& terminal) {
+  std::optional<std::string> selo;
+  try {
+    auto banco = estado.banco.travar();
+    selo = selo_usuario(*banco, e.sessao);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  std::string token = sessao_token_gerar();
+  estado.sessoes.travar()->emplace(
+      token, SessaoServidor{e.sessao, terminal, selo.value_or(std::string())});
+  return SucessoRemoto{std::move(e.valor), std::move(token)};
+}
+
+void responder_texto(httplib::Response& res, int status, std::string texto) {
+  res.status = status;
+  res.set_content(std::move(texto), texto_tipo);
+}
+
+void api_info_responder(AppState& estado, const httplib::Request& req, httplib::Response& res) {
+  if (!ip_rede_local_verificar(req.remote_addr)) return res.set_content("null", "application/json");
+  const uint16_t porta = estado.servidor_porta.travar()->porta.value_or(porta_padrao_servidor);
+  res.set_content(info_servidor_json(info_servidor_montar(empresa_nome_atual(), porta)),
+                  "application/json");
+}
+
+void api_chamar_responder(AppState& estado, const httplib::Request& req, httplib::Response& res) {
+  auto pedido = pedido_ler(req.body);
+  if (!pedido) return responder_texto(res, pedido.error().status, pedido.error().texto);
+  const CabecalhosPedido cab{cabecalho_texto(req.get_header_value("x-token")),
+                             cabecalho_texto(req.get_header_value("x-terminal")),
+                             cabecalho_texto(req.get_header_value("x-nome")),
+                             cabecalho_texto(req.get_header_value("x-versao"))};
+  std::expected<SucessoRemoto, std::string> r;
+  try {
+    r = pedido_remoto_executar(estado, req.remote_addr, cab, pedido->cmd, pedido->args);
+  } catch (const std::exception& e) {
+    r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
+  }
+  try {
+    res.set_content(r ? resposta_json(r->valor, std::nullopt, r->token)
+                      : resposta_json(nullptr, r.error(), std::nullopt),
+                    "application/json");
+  } catch (const std::exception& e) {
+    responder_texto(res, 500, e.what());
+  }
+}
+
+void rotas_montar(ServidorHttp& http, AppState& estado) {
+  http.new_task_queue = [] { return new httplib::ThreadPool(conexoes_simultaneas); };
+  http.set_payload_max_length(corpo_pedido_maximo);
+  // An idle kept-alive connection holds a thread until this runs out, and so does the stop.
+  http.set_keep_alive_timeout(1);
+  // Refusals that need no body: a browser page's request (it carries Origin; a terminal never
+  // does), and a body that is not JSON, before it is read.
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    using R = httplib::Server::HandlerResponse;
+    if (req.has_header("Origin")) {
+      responder_texto(res, 403, "Requests from web pages are not served.");
+    } else if (req.method == "POST" && req.path == "/api/chamar" &&
+               !tipo_json_aceito(req.get_header_value("Content-Type"))) {
+      responder_texto(res, 415, "Expected request with `Content-Type: application/json`");
+    } else {
+      return R::Unhandled;
+    }
+    res.set_header("Connection", "close");
+    return R::Handled;
+  });
+  http.Get("/api/info", [&estado](const httplib::Request& req, httplib::Response& res) {
+    api_info_responder(estado, req, res);
+  });
+  http.Post("/api/chamar", [&estado](const httplib::Request& req, httplib::Response& res) {
+    api_chamar_responder(estado, req, res);
+  });
+  const auto nao_permitido = [](const httplib::Request&, httplib::Response& res) {
+    res.status = 405;
+  };
+  http.Post("/api/info", nao_permitido);
+  http.Get("/api/chamar", nao_permitido);
+  for (const char* caminho : {"/api/info", "/api/chamar"}) {
+    http.Put(caminho, nao_permitido);
+    http.Patch(caminho, nao_permitido);
+    http.Delete(caminho, nao_permitido);
+    http.Options(caminho, nao_permitido);
+  }
+}
+
+}  // namespace
+
+void empresa_nome_atualizar(std::string nome_fantasia) {
+  empresa_nome().trocar(std::move(nome_fantasia));
+}
+
+std::string empresa_nome_atual() {
+  return empresa_nome().copiar();
+}
+
+void empresa_nome_recarregar(AppState& estado) {
+  std::string nome;
+  try {
+    auto banco = estado.banco.travar();
+    nome = config_obter(*banco, "empresa.nome_fantasia").value_or(std::string());
+  } catch (const Falha&) {
+    // An unreadable record announces the empty name.
+  }
+  empresa_nome_atualizar(std::move(nome));
+}
+
+std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
+                                                      const OpcoesServidor& opcoes) {
+  static std::mutex inicios;
+  std::lock_guard um_por_vez(inicios);
+  if (const auto porta = estado.servidor_porta.travar()->porta) return *porta;
+
+  uint16_t porta = porta_padrao_servidor;
+  {
+    auto banco = estado.banco.travar();
+    porta = rede_porta_ler(*banco);
+  }
+  empresa_nome_recarregar(estado);
+
+  const auto escuta = tcp_escutar(porta, fila_conexoes);
+  if (!escuta) {
+    return std::unexpected(fmt::format(
+        "Não foi possível abrir a porta {} (outro programa usando?): {}", porta, escuta.error()));
+  }
+  auto execucao = std::make_shared<ServidorExecucao>();
+  rotas_montar(execucao->http, estado);
+  execucao->http.adotar(escuta->descritor);
+  execucao->escuta = std::thread([e = execucao.get()] {
+    if (!e->http.listen_after_bind() && !e->parando) {
+      std::cerr << "servidor: o laço de conexões terminou" << std::endl;
+    }
+  });
+  {
+    auto s = estado.servidor_porta.travar();
+    s->porta = escuta->porta;
+    s->execucao = execucao;
+  }
+  const uint16_t porta_tcp = escuta->porta;
+  execucao->respondedor =
+      std::make_unique<RespondedorDescoberta>(opcoes.porta_descoberta, [porta_tcp] {
+        return info_servidor_json(info_servidor_montar(empresa_nome_atual(), porta_tcp));
+      });
+  return porta_tcp;
+}
+
+void servidor_parar(AppState& estado) {
+  std::shared_ptr<ServidorExecucao> execucao;
+  {
+    auto s = estado.servidor_porta.travar();
+    execucao = std::move(s->execucao);
+    s->porta.reset();
+  }
+  execucao.reset();
+}
+
+std::optional<uint16_t> servidor_porta_descoberta(AppState& estado) {
+  auto s = estado.servidor_porta.travar();
+  if (!s->execucao || !s->execucao->respondedor || !s->execucao->respondedor->ativo()) {
+    return std::nullopt;
+  }
+  return s->execucao->respondedor->porta();
+}
+
+void servidor_sessoes_encerrar(AppState& estado) {
+  estado.sessoes.travar()->clear();
+}
+
+void servidor_sessoes_conferir(AppState& estado) {
+  std::map<std::string, SessaoServidor> copia = estado.sessoes.copiar();
+  std::vector<std::string> vencidas;
+  try {
+    auto banco = estado.banco.travar();
+    for (const auto& [token, s] : copia) {
+      if (selo_usuario(*banco, s.sessao) != s.selo) vencidas.push_back(token);
+    }
+  } catch (const Falha&) {
+    return;  // nothing is ended on a guess
+  }
+  auto sessoes = estado.sessoes.travar();
+  for (const std::string& token : vencidas) sessoes->erase(token);
+}
+
+std::string sessao_token_gerar() {
+  unsigned char bytes[24];
+  bytes_aleatorios(bytes, sizeof bytes);
+  return hex_minusculo(bytes, sizeof bytes);
+}
+
+std::expected<SucessoRemoto, std::string> pedido_remoto_executar(AppState& estado,
+                                                                 std::string_view ip,
+                                                                 const CabecalhosPedido& cab,
+                                                                 std::string_view cmd,
+                                                                 const Json& args) {
+  if (!ip_rede_local_verificar(ip)) {
+    return std::unexpected("Acesso recusado: o servidor só atende computadores da rede local.");
+  }
+  if (cab.terminal.empty()) return std::unexpected("Terminal sem identificação.");
+  terminal_registrar(estado, ip, cab);
+
+  std::optional<Sessao> sessao;
+  if (!cab.token.empty()) {
+    auto s = sessao_do_token(estado, cab.token);
+    if (!s) return std::unexpected(std::move(s.error()));
+    sessao = std::move(*s);
+  }
+
+  if (primeiro_uso_comando(cmd) && comando_encontrar(cmd)) {
+    try {
+      auto banco = estado.banco.travar();
+      if (!admins_ativos_contar(*banco)) return std::unexpected(texto_so_servidor);
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
+  }
+
+  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, true);
+  if (!resultado) return std::unexpected(std::move(resultado.error()));
+
+  if (auto* entrou = std::get_if<saida::Entrou>(&*resultado)) {
+    return entrada_registrar(estado, *entrou, cab.terminal);
+  }
+  if (std::holds_alternative<saida::Saiu>(*resultado)) sessao_remover(estado, cab.token);
+  // Restaurado cannot come this way: the dispatcher refuses a restore to a terminal.
+  return SucessoRemoto{saida_valor(std::move(*resultado)), std::nullopt};
+}
+
+}  // namespace zantu

@@ -1,0 +1,66 @@
+#pragma once
+// The server of `servidor` mode: GET /api/info and POST /api/chamar on TCP 0.0.0.0, the discovery
+// responder, the terminal registry and the terminals' sessions, and the execution of their
+// commands under those sessions.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/estado.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+
+struct OpcoesServidor {
+  uint16_t porta_descoberta = 7421;  // 0: any free port (tests)
+};
+
+// Starts the server once per state: answers the port it already runs on, or opens rede.porta and
+// starts serving and answering discovery. Starts are serialised by one lock; the port is recorded
+// only after the bind succeeded. Error: "Não foi possível abrir a porta N (outro programa
+// usando?): <system's description>".
+std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
+                                                      const OpcoesServidor& opcoes = {});
+// Stops the listener, its connections and the responder, and waits for them. Called before the
+// state goes away; a server that was never started is nothing to stop.
+void servidor_parar(AppState& estado);
+// The discovery port actually bound, while the responder runs.
+std::optional<uint16_t> servidor_porta_descoberta(AppState& estado);
+
+// The trade name the server announces: kept in memory so that /api/info and discovery never wait
+// on the database. Read from empresa.nome_fantasia when the server starts; saving the company
+// record (and restoring a backup) refreshes it.
+void empresa_nome_atualizar(std::string nome_fantasia);
+std::string empresa_nome_atual();
+// Reads it again from the settings store (taking the database lock).
+void empresa_nome_recarregar(AppState& estado);
+
+// Ends every session of the terminals (after a restore, the data they were opened on is gone).
+void servidor_sessoes_encerrar(AppState& estado);
+// Ends the sessions whose user is no longer active, changed profile or changed password.
+void servidor_sessoes_conferir(AppState& estado);
+
+// 48 lower-case hexadecimal characters from 24 random bytes.
+std::string sessao_token_gerar();
+
+// One forwarded command, in the order: admission of the caller, the terminal id, the registry,
+// the session token, the first-run rule, the dispatcher (remoto = true), then the login or logout.
+struct CabecalhosPedido {
+  std::string token;
+  std::string terminal;
+  std::string nome;
+  std::string versao;
+};
+struct SucessoRemoto {
+  Json valor;
+  std::optional<std::string> token;
+};
+std::expected<SucessoRemoto, std::string> pedido_remoto_executar(AppState& estado,
+                                                                 std::string_view ip,
+                                                                 const CabecalhosPedido& cabecalhos,
+                                                                 std::string_view cmd,
+                                                                 const Json& args);
+
+}  // namespace zantu
