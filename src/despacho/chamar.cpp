@@ -5,38 +5,12 @@
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
+#include "rede/comandos.hpp"
+#include "rede/servidor.hpp"
 
 namespace zantu {
 
 namespace {
-
-inline constexpr uint16_t porta_padrao = 7420;
-
-// What this computer is, as the network screens show it; the local address is the network area's.
-RespostaChamada rede_local_padrao(AppState& estado) {
-  try {
-    auto banco = estado.banco.travar();
-    const std::optional<Modo> modo = modo_obter(*banco);
-    const std::optional<std::string> servidor = config_obter(*banco, "rede.servidor");
-    const std::optional<std::string> porta_texto = config_obter(*banco, "rede.porta");
-    const bool rodando = estado.servidor_porta.travar()->porta.has_value();
-    int64_t porta = porta_padrao;
-    if (porta_texto && !porta_texto->empty() &&
-        porta_texto->find_first_not_of("0123456789") == std::string::npos &&
-        porta_texto->size() <= 5 && std::stol(*porta_texto) <= 65535) {
-      porta = std::stol(*porta_texto);
-    }
-    return Json{{"modo", modo ? Json(std::string(modo_texto(*modo))) : Json(nullptr)},
-                {"servidor", servidor && !servidor->empty() ? Json(*servidor) : Json(nullptr)},
-                {"porta", porta},
-                {"rodando", rodando},
-                {"ip", nullptr},
-                {"nome_computador", nome_computador()},
-                {"versao", "1.0.0"}};
-  } catch (const Falha& f) {
-    return std::unexpected(f.what());
-  }
-}
 
 RespostaChamada rede_indisponivel(AppState&) {
   return std::unexpected("A rede entre computadores ainda não está disponível nesta versão.");
@@ -52,7 +26,7 @@ GanchosRede ganchos_rede_padrao() {
   g.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
     return std::unexpected("Servidor não configurado neste terminal.");
   };
-  g.rede_local = rede_local_padrao;
+  g.rede_local = rede_local;
   g.rede_conectar = [](AppState& e, const std::string&) { return rede_indisponivel(e); };
   g.rede_descobrir = rede_indisponivel;
   g.rede_info_servidor = rede_indisponivel;
@@ -89,6 +63,10 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
     void operator()(const saida::Restaurado& r) const {
       if (r.chave_nova) *estado.chave_dados.escrever() = *r.chave_nova;
       sessao_local_trocar(estado, std::nullopt);
+      // The terminals' sessions belonged to the data that was replaced; the announced name may
+      // have changed with it.
+      servidor_sessoes_encerrar(estado);
+      empresa_nome_recarregar(estado);
     }
   } aplicar{estado};
   std::visit(aplicar, saida);

@@ -175,13 +175,26 @@ void api_chamar_responder(AppState& estado, const httplib::Request& req, httplib
   }
 }
 
+// The body length a request announces; 0 when it announces none (or none that reads).
+uint64_t comprimento_anunciado(const httplib::Request& req) {
+  const std::string valor = req.get_header_value("Content-Length");
+  uint64_t n = 0;
+  for (const char c : valor) {
+    if (c < '0' || c > '9') return 0;
+    const auto d = static_cast<uint64_t>(c - '0');
+    n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+  }
+  return n;
+}
+
 void rotas_montar(ServidorHttp& http, AppState& estado) {
   http.new_task_queue = [] { return new httplib::ThreadPool(conexoes_simultaneas); };
   http.set_payload_max_length(corpo_pedido_maximo);
   // An idle kept-alive connection holds a thread until this runs out, and so does the stop.
   http.set_keep_alive_timeout(1);
   // Refusals that need no body: a browser page's request (it carries Origin; a terminal never
-  // does), and a body that is not JSON, before it is read.
+  // does), a body that is not JSON and one announced too long, before it is read. A longer body
+  // sent without its length is refused by the library once it passes the cap.
   http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     using R = httplib::Server::HandlerResponse;
     if (req.has_header("Origin")) {
@@ -189,6 +202,9 @@ void rotas_montar(ServidorHttp& http, AppState& estado) {
     } else if (req.method == "POST" && req.path == "/api/chamar" &&
                !tipo_json_aceito(req.get_header_value("Content-Type"))) {
       responder_texto(res, 415, "Expected request with `Content-Type: application/json`");
+    } else if (req.method == "POST" && req.path == "/api/chamar" &&
+               comprimento_anunciado(req) > corpo_pedido_maximo) {
+      responder_texto(res, 413, "Length limit exceeded");
     } else {
       return R::Unhandled;
     }

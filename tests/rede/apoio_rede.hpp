@@ -1,0 +1,69 @@
+#pragma once
+// A server and terminals in one test process, on loopback and ephemeral ports only.
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "apoio/pasta_temporaria.hpp"
+#include "despacho/chamar.hpp"
+#include "despacho/diretos.hpp"
+#include "nucleo/config.hpp"
+#include "nucleo/estado.hpp"
+#include "rede/comandos.hpp"
+#include "rede/plataforma_rede.hpp"
+#include "rede/servidor.hpp"
+
+namespace zantu::teste {
+
+// A computer in `servidor` mode serving on a free port (rede.porta 0), discovery on a free port.
+struct ServidorTeste {
+  PastaTemporaria pasta;
+  std::unique_ptr<AppState> estado = estado_preparar(pasta.caminho());
+  uint16_t porta = 0;
+
+  explicit ServidorTeste(bool iniciar = true) {
+    {
+      auto banco = estado->banco.travar();
+      config_gravar(*banco, "rede.porta", "0");
+      config_gravar(*banco, "sistema.modo", "servidor");
+    }
+    if (iniciar) porta = servidor_iniciar(*estado, {.porta_descoberta = 0}).value();
+  }
+  ~ServidorTeste() { servidor_parar(*estado); }
+
+  std::string endereco() const { return "127.0.0.1:" + std::to_string(porta); }
+  // A command on the server's own computer, with its own session.
+  RespostaChamada local(const std::string& cmd, const Json& args = Json::object()) {
+    return chamar_tarefa_local(*estado, cmd, args);
+  }
+  httplib::Client cliente() const { return httplib::Client("127.0.0.1", porta); }
+};
+
+// A computer that works through a server: the bridge's road with the network hooks.
+struct TerminalTeste {
+  PastaTemporaria pasta;
+  std::unique_ptr<AppState> estado = estado_preparar(pasta.caminho());
+  PoolTrabalhadores pool{2};
+  Chamador chamador{*estado, pool, ganchos_rede()};
+
+  RespostaChamada chamar(const std::string& cmd, Json args = Json::object()) {
+    return chamador.chamar_e_esperar(cmd, std::move(args));
+  }
+  RespostaChamada direto(const std::string& nome, Json args = Json::object()) {
+    Entrega<RespostaChamada> entrega;
+    comando_direto(chamador, nome, std::move(args),
+                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+    return entrega.esperar();
+  }
+  std::string token() { return estado->token_terminal.copiar().value_or(""); }
+};
+
+// A port nobody listens on (bound for a moment, then closed).
+inline uint16_t porta_livre() {
+  const auto s = tcp_escutar(0, 1).value();
+  socket_fechar(s.descritor);
+  return s.porta;
+}
+
+}  // namespace zantu::teste

@@ -1,0 +1,287 @@
+// The server as a terminal meets it: the HTTP interface with its refusals in order, the admission
+// of callers, the registry and the session tokens, and the start of the server.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "apoio_rede.hpp"
+#include "despacho/despachante.hpp"
+#include "nucleo/guardas.hpp"
+#include "rede/protocolo.hpp"
+
+namespace zantu {
+namespace {
+
+using teste::ServidorTeste;
+
+const std::string ok_ping = R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})";
+
+std::string resposta_erro(const std::string& texto) {
+  return resposta_json(nullptr, texto, std::nullopt);
+}
+
+// The status of a request whose headers announce a body that is never sent.
+int status_sem_corpo(uint16_t porta, const std::string& tipo, std::size_t tamanho) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in para{};
+  para.sin_family = AF_INET;
+  para.sin_port = htons(porta);
+  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const timeval espera{2, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+  const std::string pedido =
+      "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: t\r\nContent-Type: " + tipo +
+      "\r\nContent-Length: " + std::to_string(tamanho) + "\r\n\r\n";
+  int status = -1;
+  char buf[256] = {};
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) == 0 &&
+      ::write(fd, pedido.data(), pedido.size()) == static_cast<ssize_t>(pedido.size()) &&
+      ::read(fd, buf, sizeof buf - 1) > 0) {
+    std::sscanf(buf, "HTTP/1.1 %d", &status);
+  }
+  ::close(fd);
+  return status;
+}
+
+TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
+  ServidorTeste s;
+  const std::string json = "application/json";
+  const std::string grande(corpo_pedido_maximo + 1, ' ');
+  struct Caso {
+    const char* descricao;
+    std::string metodo, caminho;
+    httplib::Headers cabecalhos;
+    std::string tipo, corpo;
+    int status;
+    std::optional<std::string> resposta;  // the exact body, when it matters
+  };
+  const httplib::Headers terminal = {{"x-terminal", "t1"}};
+  const std::vector<Caso> casos = {
+      {"no content type, before anything else", "POST", "/api/chamar", terminal, "", "{x", 415, {}},
+      {"size before JSON", "POST", "/api/chamar", terminal, json, grande, 413, {}},
+      {"JSON before the record", "POST", "/api/chamar", terminal, json, "{\"cmd\":", 400, {}},
+      {"no cmd", "POST", "/api/chamar", terminal, json, R"({"args":{}})", 422, {}},
+      {"cmd not a text", "POST", "/api/chamar", terminal, json, R"({"cmd":1})", 422, {}},
+      {"record before the terminal id", "POST", "/api/chamar", {}, json, R"({"cmd":1})", 422, {}},
+      {"a browser page",
+       "POST",
+       "/api/chamar",
+       {{"x-terminal", "t1"}, {"Origin", "http://x"}},
+       json,
+       R"({"cmd":"ping"})",
+       403,
+       {}},
+      {"a browser page asking who", "GET", "/api/info", {{"Origin", "null"}}, "", "", 403, {}},
+      {"no terminal id",
+       "POST",
+       "/api/chamar",
+       {},
+       json,
+       R"({"cmd":"ping"})",
+       200,
+       resposta_erro("Terminal sem identificação.")},
+      {"a terminal id that is not plain ASCII",
+       "POST",
+       "/api/chamar",
+       {{"x-terminal", "Balcão"}},
+       json,
+       R"({"cmd":"ping"})",
+       200,
+       resposta_erro("Terminal sem identificação.")},
+      {"ping without args, a +json type, an extra key", "POST", "/api/chamar", terminal,
+       "application/vnd.x+json; charset=utf-8", R"({"cmd":"ping","x":5})", 200, ok_ping},
+      {"an unknown token, even for ping",
+       "POST",
+       "/api/chamar",
+       {{"x-terminal", "t2"}, {"x-token", "abc"}},
+       json,
+       R"({"cmd":"ping"})",
+       200,
+       resposta_erro(texto_sessao_expirada_remota)},
+      {"a command's own error", "POST", "/api/chamar", terminal, json,
+       R"({"cmd":"usuarios_listar","args":{}})", 200, resposta_erro(texto_sessao_expirada)},
+      {"GET on the command route", "GET", "/api/chamar", {}, "", "", 405, {}},
+      {"POST on the information route", "POST", "/api/info", {}, json, "{}", 405, {}},
+      {"another path", "GET", "/", {}, "", "", 404, {}},
+      {"who the server is",
+       "GET",
+       "/api/info",
+       {},
+       "",
+       "",
+       200,
+       info_servidor_json(info_servidor_montar(empresa_nome_atual(), s.porta))},
+  };
+  auto cli = s.cliente();
+  for (const Caso& c : casos) {
+    httplib::Request req;
+    req.method = c.metodo;
+    req.path = c.caminho;
+    req.headers = c.cabecalhos;
+    if (!c.tipo.empty()) req.headers.emplace("Content-Type", c.tipo);
+    req.body = c.corpo;
+    const auto r = cli.send(req);
+    ASSERT_TRUE(r) << c.descricao;
+    EXPECT_EQ(r->status, c.status) << c.descricao << ": " << r->body;
+    if (c.resposta) {
+      EXPECT_EQ(r->body, *c.resposta) << c.descricao;
+      EXPECT_EQ(r->get_header_value("Content-Type"), "application/json") << c.descricao;
+    }
+  }
+  // The type is judged before the body is read, however long it says it is.
+  EXPECT_EQ(status_sem_corpo(s.porta, "text/plain", corpo_pedido_maximo + 1), 415);
+  EXPECT_EQ(status_sem_corpo(s.porta, json, corpo_pedido_maximo + 1), 413);
+  // Refused bodies recorded nothing; the admitted requests did, the expired token's too.
+  auto terminais = s.estado->terminais.travar();
+  EXPECT_EQ(terminais->size(), 2u);
+  EXPECT_TRUE(terminais->contains("t1"));
+  EXPECT_TRUE(terminais->contains("t2"));
+}
+
+TEST(ServidorHttp, RegistryTakesTheFirstUsableHeaderValues) {
+  ServidorTeste s;
+  auto cli = s.cliente();
+  httplib::Headers h = {{"x-terminal", "primeiro"},
+                        {"x-terminal", "segundo"},
+                        {"x-nome", "Balcão"},
+                        {"x-versao", "1.0.0"}};
+  ASSERT_EQ(cli.Post("/api/chamar", h, R"({"cmd":"ping"})", "application/json")->body, ok_ping);
+  auto terminais = s.estado->terminais.travar();
+  ASSERT_EQ(terminais->size(), 1u);
+  const auto& [id, registro] = *terminais->begin();
+  EXPECT_EQ(id, "primeiro");
+  EXPECT_EQ(registro.nome, "");
+  EXPECT_EQ(registro.ip, "127.0.0.1");
+  EXPECT_EQ(registro.versao, "1.0.0");
+}
+
+// Executions straight through pedido_remoto_executar, as the route runs them.
+struct Remoto {
+  ServidorTeste& s;
+  std::expected<SucessoRemoto, std::string> operator()(const std::string& cmd,
+                                                       const Json& args = {},
+                                                       const std::string& token = "",
+                                                       const std::string& ip = "127.0.0.1") {
+    return pedido_remoto_executar(*s.estado, ip, {token, "t1", "PC", "1.0.0"}, cmd, args);
+  }
+};
+
+TEST(ServidorRemoto, OutsideCallersAreRefusedBeforeAnythingIsRecorded) {
+  ServidorTeste s(false);
+  Remoto remoto{s};
+  for (const char* ip : {"203.0.113.5", "8.8.8.8", "100.64.0.1", "::ffff:198.51.100.1"}) {
+    EXPECT_EQ(remoto("ping", {}, "", ip).error(),
+              "Acesso recusado: o servidor só atende computadores da rede local.");
+  }
+  EXPECT_TRUE(s.estado->terminais.travar()->empty());
+  for (const char* ip : {"127.0.0.1", "192.168.0.9", "10.2.3.4", "172.20.0.1", "169.254.1.1", "::1",
+                         "fe80::2", "::ffff:192.168.1.1"}) {
+    EXPECT_TRUE(remoto("ping", {}, "", ip)) << ip;
+  }
+}
+
+TEST(ServidorRemoto, FirstRunStepsBelongToTheServersOwnComputer) {
+  ServidorTeste s(false);
+  Remoto remoto{s};
+  const Json admin = {{"nome", "A"}, {"login", "a"}, {"senha", "1234"}};
+  EXPECT_EQ(remoto("auth_criar_admin", admin).error(), texto_so_servidor);
+  EXPECT_EQ(remoto("sistema_definir_modo", {{"modo", "local"}}).error(), texto_so_servidor);
+  ASSERT_TRUE(s.local("auth_criar_admin", admin));
+  // Once an administrator exists the service answers as it would anywhere.
+  EXPECT_EQ(remoto("auth_criar_admin", admin).error(),
+            "O administrador já foi criado. Entre com usuário e senha.");
+  EXPECT_EQ(remoto("sistema_definir_modo", {{"modo", "local"}}).error(), texto_so_servidor);
+}
+
+TEST(ServidorRemoto, TokensAreMadeOnLoginAndDroppedByTheirOwnLogout) {
+  ServidorTeste s(false);
+  Remoto remoto{s};
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "A"}, {"login", "a"}, {"senha", "1234"}}));
+  const Json credenciais = {{"login", "a"}, {"senha", "1234"}};
+  auto r1 = remoto("auth_entrar", credenciais);
+  auto r2 = remoto("auth_entrar", credenciais);
+  ASSERT_TRUE(r1 && r2);
+  EXPECT_EQ(r1->valor["login"], "a");
+  ASSERT_TRUE(r1->token && r2->token);
+  EXPECT_NE(*r1->token, *r2->token);
+  for (const std::string& t : {*r1->token, *r2->token}) {
+    EXPECT_EQ(t.size(), 48u);
+    EXPECT_EQ(t.find_first_not_of("0123456789abcdef"), std::string::npos);
+  }
+  // Every other answer carries no token; both tokens work.
+  auto lista = remoto("usuarios_listar", {}, *r1->token);
+  ASSERT_TRUE(lista);
+  EXPECT_FALSE(lista->token);
+  EXPECT_TRUE(remoto("usuarios_listar", {}, *r2->token));
+  EXPECT_EQ(s.estado->sessoes.travar()->at(*r1->token).terminal_id, "t1");
+
+  // A logout without a token removes nothing; one with a token removes only that one.
+  EXPECT_EQ(remoto("auth_sair")->valor, Json(nullptr));
+  EXPECT_EQ(s.estado->sessoes.travar()->size(), 2u);
+  EXPECT_TRUE(remoto("auth_sair", {}, *r1->token));
+  EXPECT_EQ(remoto("ping", {}, *r1->token).error(), texto_sessao_expirada_remota);
+  EXPECT_TRUE(remoto("ping", {}, *r2->token));
+  // Without a token a guarded command gets the guard's own text, without the prefix.
+  EXPECT_EQ(remoto("usuarios_listar").error(), texto_sessao_expirada);
+  // The server's own session is untouched by all of it.
+  EXPECT_EQ(sessao_local_copiar(*s.estado)->login, "a");
+}
+
+TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {
+  ServidorTeste s;
+  EXPECT_EQ(servidor_iniciar(*s.estado), s.porta);
+  EXPECT_EQ(s.estado->servidor_porta.travar()->porta, s.porta);
+  ASSERT_TRUE(servidor_porta_descoberta(*s.estado));
+
+  ServidorTeste outro(false);
+  {
+    auto banco = outro.estado->banco.travar();
+    config_gravar(*banco, "rede.porta", std::to_string(s.porta));
+  }
+  const auto r =
+      servidor_iniciar(*outro.estado, {.porta_descoberta = *servidor_porta_descoberta(*s.estado)});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Não foi possível abrir a porta " + std::to_string(s.porta) +
+                           " (outro programa usando?): Address already in use (os error 98)");
+  EXPECT_FALSE(outro.estado->servidor_porta.travar()->porta);
+
+  // A server whose discovery port is taken still serves, without discovery.
+  {
+    auto banco = outro.estado->banco.travar();
+    config_gravar(*banco, "rede.porta", "0");
+  }
+  ASSERT_TRUE(
+      servidor_iniciar(*outro.estado, {.porta_descoberta = *servidor_porta_descoberta(*s.estado)}));
+  EXPECT_FALSE(servidor_porta_descoberta(*outro.estado));
+
+  // Stopped, the port is free again and nothing is recorded.
+  servidor_parar(*s.estado);
+  EXPECT_FALSE(s.estado->servidor_porta.travar()->porta);
+  auto de_novo = tcp_escutar(s.porta, 1);
+  ASSERT_TRUE(de_novo) << de_novo.error();
+  socket_fechar(de_novo->descritor);
+}
+
+TEST(ServidorInicio, TheAnnouncedNameIsKeptAndRefreshed) {
+  ServidorTeste s(false);
+  {
+    auto banco = s.estado->banco.travar();
+    config_gravar(*banco, "empresa.nome_fantasia", "Assistência Zé");
+  }
+  s.porta = servidor_iniciar(*s.estado, {.porta_descoberta = 0}).value();
+  auto cli = s.cliente();
+  EXPECT_EQ(cli.Get("/api/info")->body,
+            R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Assistência Zé","porta":)" +
+                std::to_string(s.porta) + "}");
+  // /api/info does not wait for a command that holds the database.
+  auto banco = s.estado->banco.travar();
+  empresa_nome_atualizar("Outro Nome");
+  EXPECT_NE(cli.Get("/api/info")->body.find("\"empresa\":\"Outro Nome\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zantu

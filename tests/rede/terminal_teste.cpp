@@ -1,0 +1,341 @@
+// A terminal and its server in one process: connecting, logging in, working and logging out with
+// the token checked on both sides; sessions the server ends; servers that cannot be reached or
+// refuse a request; and the network's direct commands.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "apoio_rede.hpp"
+#include "nucleo/guardas.hpp"
+#include "rede/cliente.hpp"
+#include "rede/protocolo.hpp"
+
+namespace zantu {
+namespace {
+
+using teste::ServidorTeste;
+using teste::TerminalTeste;
+
+const Json admin = {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}};
+
+struct Loja : testing::Test {
+  ServidorTeste servidor;
+  TerminalTeste terminal;
+
+  void SetUp() override {
+    ASSERT_TRUE(servidor.local("auth_criar_admin", admin));
+    ASSERT_TRUE(terminal.direto("rede_conectar", {{"endereco", servidor.endereco()}}));
+  }
+  Json terminais_no_servidor() { return rede_terminais(*servidor.estado).value(); }
+  std::string terminal_id() {
+    auto banco = terminal.estado->banco.travar();
+    return config_obter(*banco, "rede.terminal_id").value();
+  }
+};
+
+TEST_F(Loja, RoundTripWithTheTokenOnBothSides) {
+  {
+    auto banco = terminal.estado->banco.travar();
+    EXPECT_EQ(config_obter(*banco, "rede.servidor"), servidor.endereco());
+    EXPECT_EQ(config_obter(*banco, "sistema.modo"), "terminal");
+  }
+  const std::string id = terminal_id();
+  EXPECT_EQ(id.size(), 16u);
+  EXPECT_EQ(terminal.chamar("usuarios_listar").error(), texto_sessao_expirada);
+
+  const auto entrou = terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
+  ASSERT_TRUE(entrou) << entrou.error();
+  EXPECT_EQ((*entrou)["login"], "ana");
+  const std::string token = terminal.token();
+  ASSERT_EQ(token.size(), 48u);
+  {
+    auto sessoes = servidor.estado->sessoes.travar();
+    ASSERT_EQ(sessoes->size(), 1u);
+    EXPECT_EQ(sessoes->at(token).terminal_id, id);
+    EXPECT_EQ(sessoes->at(token).sessao.login, "ana");
+  }
+  const auto lista = terminal.chamar("usuarios_listar");
+  ASSERT_TRUE(lista) << lista.error();
+  EXPECT_EQ(lista->size(), 1u);
+
+  const Json linhas = terminais_no_servidor();
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0]["id"], id);
+  EXPECT_EQ(linhas[0]["usuario"], "Ana");
+  EXPECT_EQ(linhas[0]["ip"], "127.0.0.1");
+  EXPECT_EQ(linhas[0]["versao"], "1.0.0");
+  EXPECT_EQ(linhas[0]["ativo"], true);
+
+  EXPECT_EQ(*terminal.chamar("auth_sair"), Json(nullptr));
+  EXPECT_EQ(terminal.token(), "");
+  EXPECT_TRUE(servidor.estado->sessoes.travar()->empty());
+  EXPECT_EQ(terminais_no_servidor()[0]["usuario"], nullptr);
+  EXPECT_EQ(terminal.chamar("usuarios_listar").error(), texto_sessao_expirada);
+  // The terminal's id stays the same from one request to the next.
+  EXPECT_EQ(terminal_id(), id);
+}
+
+TEST_F(Loja, SessionsTheServerEndsAreExpiredOnTheTerminal) {
+  const Json bia = {{"nome", "Bia"},
+                    {"login", "bia"},
+                    {"perfil", "atendente"},
+                    {"ativo", true},
+                    {"senha", "1234"}};
+  const int64_t id_bia = servidor.local("usuario_salvar", {{"u", bia}}).value();
+  struct Mudanca {
+    const char* descricao;
+    Json u;
+    bool encerra;
+  };
+  Json mesma = bia;
+  mesma["id"] = id_bia;
+  mesma["senha"] = "";
+  Json desativada = mesma;
+  desativada["ativo"] = false;
+  Json tecnica = mesma;
+  tecnica["perfil"] = "tecnico";
+  Json senha_nova = mesma;
+  senha_nova["senha"] = "9999";
+  const Mudanca mudancas[] = {
+      {"saved unchanged", mesma, false},
+      {"deactivated", desativada, true},
+      {"profile changed", tecnica, true},
+      {"password changed", senha_nova, true},
+  };
+  Json original = mesma;
+  original["senha"] = "1234";
+  for (const Mudanca& m : mudancas) {
+    ASSERT_TRUE(servidor.local("usuario_salvar", {{"u", original}}));
+    ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "bia"}, {"senha", "1234"}}))
+        << m.descricao;
+    ASSERT_TRUE(terminal.chamar("usuarios_ativos")) << m.descricao;
+    ASSERT_TRUE(servidor.local("usuario_salvar", {{"u", m.u}})) << m.descricao;
+    if (!m.encerra) {
+      EXPECT_TRUE(terminal.chamar("usuarios_ativos")) << m.descricao;
+      ASSERT_TRUE(terminal.chamar("auth_sair"));
+      continue;
+    }
+    EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada_remota)
+        << m.descricao;
+    EXPECT_EQ(terminal.token(), "") << m.descricao;
+    EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada) << m.descricao;
+    EXPECT_TRUE(servidor.estado->sessoes.travar()->empty()) << m.descricao;
+  }
+
+  // A restore on the server ends every terminal session.
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  saida_aplicar(*servidor.estado, saida::Restaurado{std::nullopt});
+  EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada_remota);
+}
+
+TEST_F(Loja, ARefusedRequestIsToldAsSuchAndTheTokenSurvivesIt) {
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const std::string token = terminal.token();
+  const std::string foto(corpo_pedido_maximo, 'A');
+  const auto r = terminal.chamar(
+      "os_foto_adicionar", {{"osId", 1}, {"momento", "entrada"}, {"dados", foto}, {"legenda", ""}});
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("O servidor recusou o pedido por ser grande demais"))
+      << r.error();
+  EXPECT_EQ(terminal.token(), token);
+  EXPECT_TRUE(terminal.chamar("usuarios_ativos"));
+}
+
+TEST_F(Loja, AnUnreachableServerKeepsTheTokenButLogoutClearsIt) {
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const std::string token = terminal.token();
+  servidor_parar(*servidor.estado);
+  const auto r = terminal.chamar("ping");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("SERVIDOR_INDISPONIVEL: Servidor indisponível (")) << r.error();
+  EXPECT_TRUE(r.error().ends_with(
+      "). Confira se o computador servidor está ligado e com o Zantu OS aberto."));
+  EXPECT_NE(r.error().find("/api/chamar"), std::string::npos) << r.error();
+  EXPECT_EQ(terminal.token(), token);
+  EXPECT_FALSE(terminal.chamar("auth_sair"));
+  EXPECT_EQ(terminal.token(), "");
+  const auto info = terminal.direto("rede_info_servidor");
+  EXPECT_TRUE(info.error().starts_with("SERVIDOR_INDISPONIVEL: ")) << info.error();
+}
+
+TEST_F(Loja, DisconnectingKeepsTheAddressAndTheId) {
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const std::string id = terminal_id();
+  EXPECT_EQ(*terminal.direto("rede_desconectar"), Json(nullptr));
+  EXPECT_EQ(terminal.token(), "");
+  const Json local = terminal.direto("rede_local").value();
+  EXPECT_EQ(local["modo"], nullptr);
+  EXPECT_EQ(local["servidor"], servidor.endereco());
+  EXPECT_EQ(terminal.direto("rede_desconectar").error(), "Este computador não é um terminal.");
+  // Without a chosen mode it is not checked for its own data; the id survives.
+  ASSERT_TRUE(terminal.direto("rede_conectar", {{"endereco", servidor.endereco()}}));
+  EXPECT_EQ(terminal_id(), id);
+  EXPECT_EQ(*terminal.direto("rede_info_servidor"), Json({{"produto", "zevuruz"},
+                                                          {"versao", "1.0.0"},
+                                                          {"empresa", empresa_nome_atual()},
+                                                          {"porta", servidor.porta}}));
+}
+
+TEST(Terminal, ConnectingChecksTheServerAndThisComputer) {
+  ServidorTeste servidor;
+  TerminalTeste terminal;
+  // Another web server, and a server of this program that does not count us as local.
+  httplib::Server outro;
+  outro.Get("/api/info", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.has_header("x-recusa") ? "null" : "<html>oi</html>", "text/html");
+  });
+  outro.Get("/nulo/api/info", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(" null\n", "application/json");
+  });
+  outro.Get("/alheio/api/info", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"produto":"outro","versao":"1","empresa":"","porta":1})",
+                    "application/json");
+  });
+  const int porta_outro = outro.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { outro.listen_after_bind(); });
+  const std::string outro_end = "127.0.0.1:" + std::to_string(porta_outro);
+  const std::string nao_servidor = "Este endereço não é um servidor do Zantu OS.";
+  EXPECT_EQ(servidor_info_consultar(outro_end).error(), nao_servidor);
+  EXPECT_EQ(servidor_info_consultar(outro_end + "/alheio").error(), nao_servidor);
+  EXPECT_EQ(servidor_info_consultar(outro_end + "/nulo").error(),
+            "O servidor recusou este computador (fora da rede local).");
+  outro.stop();
+  t.join();
+
+  EXPECT_EQ(terminal.direto("rede_info_servidor").error(), "Servidor não configurado.");
+  EXPECT_EQ(terminal.chamar("ping").value(), true) << "no mode chosen: the command runs here";
+  const auto fechado = terminal.direto(
+      "rede_conectar", {{"endereco", "127.0.0.1:" + std::to_string(teste::porta_livre())}});
+  EXPECT_TRUE(fechado.error().starts_with("SERVIDOR_INDISPONIVEL: ")) << fechado.error();
+
+  // A computer with its own administrator in mode local is refused, and nothing is stored.
+  ASSERT_TRUE(terminal.chamar("auth_criar_admin", admin));
+  {
+    auto banco = terminal.estado->banco.travar();
+    config_gravar(*banco, "sistema.modo", "local");
+  }
+  EXPECT_EQ(terminal.direto("rede_conectar", {{"endereco", servidor.endereco()}}).error(),
+            "Este computador já tem dados próprios. Para usá-lo como terminal, peça ajuste ao "
+            "suporte.");
+  auto banco = terminal.estado->banco.travar();
+  EXPECT_FALSE(config_obter(*banco, "rede.servidor"));
+  EXPECT_EQ(config_obter(*banco, "sistema.modo"), "local");
+}
+
+TEST(Terminal, WithoutAServerAddressNothingIsSent) {
+  TerminalTeste terminal;
+  {
+    auto banco = terminal.estado->banco.travar();
+    config_gravar(*banco, "sistema.modo", "terminal");
+    config_gravar(*banco, "rede.servidor", "");
+  }
+  EXPECT_EQ(terminal.chamar("ping").error(), "Servidor não configurado neste terminal.");
+}
+
+TEST(Terminal, AServerThatNeverAnswersIsGivenUpAfterItsDeadline) {
+  // Accepts the connection (the backlog does) and never answers.
+  const auto mudo = tcp_escutar(0, 4).value();
+  const auto r = servidor_info_consultar("127.0.0.1:" + std::to_string(mudo.porta));
+  socket_fechar(mudo.descritor);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("SERVIDOR_INDISPONIVEL: ")) << r.error();
+  EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+}
+
+// ---- the direct commands on the server's side ----------------------------------------------
+
+TEST(ComandosRede, PortAndLocalState) {
+  ServidorTeste s(false);
+  const Json local = rede_local(*s.estado).value();
+  EXPECT_EQ(local["modo"], "servidor");
+  EXPECT_EQ(local["porta"], 0);
+  EXPECT_EQ(local["rodando"], false);
+  EXPECT_EQ(local["versao"], "1.0.0");
+  EXPECT_TRUE(local["nome_computador"].is_string());
+
+  EXPECT_EQ(rede_definir_porta(*s.estado, 7500).error(), texto_sessao_expirada);
+  ASSERT_TRUE(s.local("auth_criar_admin", admin));
+  EXPECT_EQ(rede_definir_porta(*s.estado, 1023).error(), "Use uma porta de 1024 a 65535.");
+  for (uint16_t p : {1024, 65535}) EXPECT_TRUE(rede_definir_porta(*s.estado, p));
+  // A running server keeps its port; the setting is what is reported.
+  s.porta = servidor_iniciar(*s.estado, {.porta_descoberta = 0}).value();
+  ASSERT_TRUE(rede_definir_porta(*s.estado, 7500));
+  const Json depois = rede_local(*s.estado).value();
+  EXPECT_EQ(depois["porta"], 7500);
+  EXPECT_EQ(depois["rodando"], true);
+  EXPECT_EQ(s.estado->servidor_porta.travar()->porta, s.porta);
+  EXPECT_EQ(servidor_iniciar(*s.estado), s.porta);
+
+  // The bridge reads the port before anything else.
+  TerminalTeste t;
+  EXPECT_TRUE(t.direto("rede_definir_porta", {{"porta", 65536}})
+                  .error()
+                  .starts_with("Parâmetro \"porta\""));
+  EXPECT_TRUE(t.direto("rede_definir_porta", {{"porta", "7500"}})
+                  .error()
+                  .starts_with("Parâmetro \"porta\""));
+}
+
+TEST(ComandosRede, TerminalRowsNewestFirstAndActiveFor180Seconds) {
+  std::map<std::string, SessaoServidor> sessoes = {
+      {"tok", {Sessao{"Ana", "ana", 1, Perfil::administrador}, "b", ""}}};
+  const TerminalRegistro nove{"PC9", "10.0.0.9", "1.0.0", "2025-03-01 09:00:00", 1000};
+  EXPECT_EQ(terminal_linha_montar("a", nove, sessoes, 1179)["ativo"], true);
+  EXPECT_EQ(terminal_linha_montar("a", nove, sessoes, 1180)["ativo"], false);
+  EXPECT_EQ(terminal_linha_montar("a", nove, sessoes, 900)["ativo"], true);
+  EXPECT_EQ(terminal_linha_montar("a", nove, sessoes, 1000)["usuario"], nullptr);
+  EXPECT_EQ(terminal_linha_montar("b", nove, sessoes, 1000)["usuario"], "Ana");
+
+  ServidorTeste s(false);
+  {
+    auto terminais = s.estado->terminais.travar();
+    (*terminais)["a"] = nove;
+    (*terminais)["b"] = {"PC10", "10.0.0.10", "1.0.0", "2025-03-01 10:00:00", 4600};
+  }
+  EXPECT_EQ(rede_terminais(*s.estado).error(), texto_sessao_expirada);
+  ASSERT_TRUE(s.local("auth_criar_admin", admin));
+  const Json linhas = rede_terminais(*s.estado).value();
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0]["nome"], "PC10");
+  EXPECT_EQ(linhas[1]["nome"], "PC9");
+  EXPECT_EQ(linhas[0]["ultimo"], "2025-03-01 10:00:00");
+}
+
+TEST(ComandosRede, FirewallRulesThroughPkexecAsArgv) {
+  teste::PastaTemporaria pasta;
+  const auto bin = pasta.caminho();
+  const auto registro = bin / "chamadas.txt";
+  auto script = [&](const char* nome, const std::string& corpo) {
+    const auto caminho = bin / nome;
+    std::ofstream(caminho) << "#!/bin/sh\n" << corpo;
+    std::filesystem::permissions(caminho, std::filesystem::perms::owner_all);
+  };
+  // pkexec runs its argv as given; ufw records each argument on a line of its own.
+  script("pkexec", "exec \"$@\"\n");
+  script("ufw", "for a in \"$@\"; do echo \"[$a]\" >> '" + registro.string() +
+                    "'; done\necho -- >> '" + registro.string() + "'\n");
+  ASSERT_TRUE(firewall_abrir(7500, bin.string()));
+  std::ifstream lido(registro);
+  const std::string texto((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(texto,
+            "[allow]\n[7500/tcp]\n[comment]\n[Zantu OS]\n--\n"
+            "[allow]\n[7421/udp]\n[comment]\n[Zantu OS]\n--\n");
+
+  script("ufw", "exit 1\n");
+  EXPECT_EQ(firewall_abrir(7500, bin.string()).error(),
+            "O sistema não permitiu alterar o Firewall (permissão negada?).");
+  std::filesystem::remove(bin / "pkexec");
+  EXPECT_EQ(firewall_abrir(7500, bin.string()).error(),
+            "Não foi possível abrir o Firewall: pkexec não encontrado.");
+  const auto vazia = bin / "vazia";
+  std::filesystem::create_directory(vazia);
+  EXPECT_TRUE(
+      firewall_abrir(7500, vazia.string()).error().starts_with("Nenhum firewall conhecido"));
+
+  ServidorTeste s(false);
+  EXPECT_EQ(rede_firewall(*s.estado).error(), texto_sessao_expirada);
+}
+
+}  // namespace
+}  // namespace zantu
