@@ -1,0 +1,28 @@
+#pragma once
+// The period filter shared by the payables and receivables lists.
+#include <string>
+
+#include "nucleo/json.hpp"
+
+namespace zantu {
+
+struct Filtro {
+  std::string situacao;  // "abertas", "pagas", anything else: both within the period
+  std::string inicio;    // YYYY-MM-DD
+  std::string fim;       // YYYY-MM-DD, or empty
+};
+
+// Missing keys read as empty texts; other keys are ignored.
+Filtro filtro_de_json(const Json& v);
+
+// Which rows a filter selects; each list keeps one statement per case, so that each reaches its
+// index instead of one statement testing its parameters row by row.
+enum class CasoFiltro {
+  abertas,      // every unpaid row (`fim` empty)
+  abertas_ate,  // unpaid and due up to `fim`, however old
+  pagas,        // paid within [inicio, fim]
+  periodo,      // paid within the period, or unpaid and due within it
+};
+CasoFiltro filtro_caso(const Filtro& f);
+
+}  // namespace zantu

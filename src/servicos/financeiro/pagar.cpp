@@ -1,0 +1,182 @@
+#include "servicos/financeiro/pagar.hpp"
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/parcelas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/financeiro/formas.hpp"
+#include "servicos/limites.hpp"
+
+namespace zantu {
+
+ContaPagarIn conta_pagar_in_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  ContaPagarIn x;
+  x.descricao = o.texto("descricao");
+  x.categoria = o.texto_ou("categoria", "");
+  x.fornecedor_id = o.inteiro_opcional("fornecedor_id");
+  x.valor = o.inteiro("valor");
+  x.parcelas = o.com("parcelas", ler_inteiro_32_sem_sinal);
+  x.primeiro_vencimento = o.texto("primeiro_vencimento");
+  x.observacao = o.texto_ou("observacao", "");
+  return x;
+}
+
+void pagar_criar(Banco& banco, const std::optional<Sessao>& sessao, const ContaPagarIn& x) {
+  admin_exigir(sessao);
+  const std::string descricao = aparar(x.descricao);
+  if (descricao.empty()) falhar("Informe a descrição da conta.");
+  if (x.valor <= 0) falhar("Informe o valor.");
+  valor_conferir(x.valor);
+  const std::string categoria = aparar(x.categoria);
+  const std::string observacao = aparar(x.observacao);
+  const std::string agora = data_hora_agora();
+
+  Transacao tx(banco);
+  for (const Parcela& p : parcelas_gerar(x.valor, x.parcelas, x.primeiro_vencimento)) {
+    banco
+        .preparar(
+            "INSERT INTO contas_pagar (descricao, categoria, fornecedor_id, valor, parcela, "
+            "vencimento, observacao, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .com(descricao, categoria, x.fornecedor_id, p.valor, p.parcela, p.vencimento, observacao,
+             agora)
+        .executar();
+  }
+  tx.confirmar();
+}
+
+void pagar_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id, int64_t forma_id,
+                  std::string_view data) {
+  admin_exigir(sessao);
+  data_validar(data);
+  forma_existir(banco, forma_id);
+  // The guard on pago_em makes a second payment impossible even outside the dispatcher's lock.
+  const int64_t alteradas = banco
+                                .preparar(
+                                    "UPDATE contas_pagar SET pago_em = ?1, forma_pagamento_id = ?2 "
+                                    "WHERE id = ?3 AND pago_em IS NULL")
+                                .com(data, forma_id, id)
+                                .executar();
+  if (alteradas == 0) falhar("Conta não encontrada ou já paga.");
+}
+
+void pagar_estornar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  banco.preparar("UPDATE contas_pagar SET pago_em = NULL, forma_pagamento_id = NULL WHERE id = ?1")
+      .com(id)
+      .executar();
+}
+
+void pagar_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  const int64_t apagadas =
+      banco.preparar("DELETE FROM contas_pagar WHERE id = ?1 AND pago_em IS NULL")
+          .com(id)
+          .executar();
+  if (apagadas == 0) {
+    falhar("Só contas ainda não pagas podem ser excluídas (estorne o pagamento antes).");
+  }
+}
+
+namespace {
+
+// ?1 today, ?2 inicio, ?3 fim.
+#define ZANTU_PAGAR_LISTA                                                                    \
+  "SELECT p.id, p.descricao, p.categoria, fo.nome, p.compra_id, p.valor, p.parcela, "        \
+  "p.vencimento, p.pago_em, fp.nome, p.observacao, p.pago_em IS NULL AND p.vencimento < ?1 " \
+  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id "                \
+  "LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id WHERE "
+#define ZANTU_PAGAR_ORDEM " ORDER BY COALESCE(p.pago_em, p.vencimento), p.id"
+
+const char* pagar_sql(CasoFiltro caso) {
+  switch (caso) {
+    case CasoFiltro::abertas:
+      return ZANTU_PAGAR_LISTA "p.pago_em IS NULL" ZANTU_PAGAR_ORDEM;
+    case CasoFiltro::abertas_ate:
+      return ZANTU_PAGAR_LISTA "p.pago_em IS NULL AND p.vencimento <= ?3" ZANTU_PAGAR_ORDEM;
+    case CasoFiltro::pagas:
+      return ZANTU_PAGAR_LISTA
+          "p.pago_em IS NOT NULL AND p.pago_em BETWEEN ?2 AND ?3" ZANTU_PAGAR_ORDEM;
+    case CasoFiltro::periodo:
+      break;
+  }
+  return ZANTU_PAGAR_LISTA
+      "((p.pago_em BETWEEN ?2 AND ?3) OR (p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND "
+      "?3))" ZANTU_PAGAR_ORDEM;
+}
+
+#undef ZANTU_PAGAR_LISTA
+#undef ZANTU_PAGAR_ORDEM
+
+}  // namespace
+
+Json pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
+  admin_exigir(sessao);
+  auto c = banco.preparar(pagar_sql(filtro_caso(f)));
+  c.com(data_hoje(), f.inicio, f.fim);
+  Json lista = Json::array();
+  auto& linhas = lista.get_ref<Json::array_t&>();
+  while (c.passo()) {
+    auto& campos = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
+    campos.emplace("id", c.inteiro(0));
+    campos.emplace("descricao", c.texto(1));
+    campos.emplace("categoria", c.texto(2));
+    campos.emplace("fornecedor_nome", opcional_json(c.texto_opcional(3)));
+    campos.emplace("compra_id", opcional_json(c.inteiro_opcional(4)));
+    campos.emplace("valor", c.inteiro(5));
+    campos.emplace("parcela", c.texto(6));
+    campos.emplace("vencimento", c.texto(7));
+    campos.emplace("pago_em", opcional_json(c.texto_opcional(8)));
+    campos.emplace("forma_nome", opcional_json(c.texto_opcional(9)));
+    campos.emplace("observacao", c.texto(10));
+    campos.emplace("vencida", c.booleano(11));
+  }
+  return lista;
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"pagar_baixar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const int64_t id = arg_inteiro(c.args, "id");
+       const int64_t forma_id = arg_inteiro(c.args, "formaId");
+       const auto data = arg_texto(c.args, "data");
+       pagar_baixar(*c.banco, c.sessao, id, forma_id, data);
+       return saida::Valor{nullptr};
+     }},
+    {"pagar_criar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const ContaPagarIn x = argumento(c.args, "x", conta_pagar_in_de_json);
+       pagar_criar(*c.banco, c.sessao, x);
+       return saida::Valor{nullptr};
+     }},
+    {"pagar_estornar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       pagar_estornar(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
+       return saida::Valor{nullptr};
+     }},
+    {"pagar_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       pagar_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
+       return saida::Valor{nullptr};
+     }},
+    {"pagar_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const Filtro f = argumento(c.args, "f", filtro_de_json);
+       return saida::Valor{pagar_listar(*c.banco, c.sessao, f)};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_pagar() {
+  return linhas;
+}
+
+}  // namespace zantu
