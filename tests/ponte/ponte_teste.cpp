@@ -75,6 +75,11 @@ TEST(Ponte, AnswersCommandsAndEndsCleanlyOnSigterm) {
             Json({{"erro", "Comando desconhecido: nada"}}));
   EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"ping","cmd":"ping","args":{}})").contains("erro"));
   EXPECT_TRUE(chamar(p.porta(), "{nao json").contains("erro"));
+  // A key given twice inside a record (a list's period filter) is refused before any command runs.
+  EXPECT_EQ(
+      chamar(p.porta(),
+             R"({"cmd":"pagar_listar","args":{"f":{"situacao":"abertas","situacao":"pagas"}}})"),
+      Json({{"erro", "Corpo JSON inválido: chave \"situacao\" repetida"}}));
   // The session lives in the process between calls.
   chamar(p.porta(), R"({"cmd":"auth_criar_admin","args":{"nome":"A","login":"a","senha":"1234"}})");
   EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"usuarios_listar","args":{}})").contains("ok"));

@@ -91,22 +91,14 @@ namespace {
   "LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id WHERE "
 #define ZANTU_PAGAR_ORDEM " ORDER BY COALESCE(p.pago_em, p.vencimento), p.id"
 
-const char* pagar_sql(CasoFiltro caso) {
-  switch (caso) {
-    case CasoFiltro::abertas:
-      return ZANTU_PAGAR_LISTA "p.pago_em IS NULL" ZANTU_PAGAR_ORDEM;
-    case CasoFiltro::abertas_ate:
-      return ZANTU_PAGAR_LISTA "p.pago_em IS NULL AND p.vencimento <= ?3" ZANTU_PAGAR_ORDEM;
-    case CasoFiltro::pagas:
-      return ZANTU_PAGAR_LISTA
-          "p.pago_em IS NOT NULL AND p.pago_em BETWEEN ?2 AND ?3" ZANTU_PAGAR_ORDEM;
-    case CasoFiltro::periodo:
-      break;
-  }
-  return ZANTU_PAGAR_LISTA
-      "((p.pago_em BETWEEN ?2 AND ?3) OR (p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND "
-      "?3))" ZANTU_PAGAR_ORDEM;
-}
+constexpr SqlPorCaso pagar_sql = {
+    ZANTU_PAGAR_LISTA "p.pago_em IS NULL" ZANTU_PAGAR_ORDEM,
+    ZANTU_PAGAR_LISTA "p.pago_em IS NULL AND p.vencimento <= ?3" ZANTU_PAGAR_ORDEM,
+    ZANTU_PAGAR_LISTA "p.pago_em IS NOT NULL AND p.pago_em BETWEEN ?2 AND ?3" ZANTU_PAGAR_ORDEM,
+    ZANTU_PAGAR_LISTA
+    "((p.pago_em BETWEEN ?2 AND ?3) OR (p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND "
+    "?3))" ZANTU_PAGAR_ORDEM,
+};
 
 #undef ZANTU_PAGAR_LISTA
 #undef ZANTU_PAGAR_ORDEM
@@ -115,8 +107,7 @@ const char* pagar_sql(CasoFiltro caso) {
 
 Json pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   admin_exigir(sessao);
-  auto c = banco.preparar(pagar_sql(filtro_caso(f)));
-  c.com(data_hoje(), f.inicio, f.fim);
+  auto c = filtro_preparar(banco, pagar_sql, f);
   Json lista = Json::array();
   auto& linhas = lista.get_ref<Json::array_t&>();
   while (c.passo()) {

@@ -26,22 +26,14 @@ namespace {
   "WHERE (v.id IS NULL OR v.status = 'finalizada') AND "
 #define ZANTU_RECEBER_ORDEM " ORDER BY COALESCE(r.pago_em, r.vencimento), r.id"
 
-const char* receber_sql(CasoFiltro caso) {
-  switch (caso) {
-    case CasoFiltro::abertas:
-      return ZANTU_RECEBER_LISTA "r.pago_em IS NULL" ZANTU_RECEBER_ORDEM;
-    case CasoFiltro::abertas_ate:
-      return ZANTU_RECEBER_LISTA "r.pago_em IS NULL AND r.vencimento <= ?3" ZANTU_RECEBER_ORDEM;
-    case CasoFiltro::pagas:
-      return ZANTU_RECEBER_LISTA
-          "r.pago_em IS NOT NULL AND r.pago_em BETWEEN ?2 AND ?3" ZANTU_RECEBER_ORDEM;
-    case CasoFiltro::periodo:
-      break;
-  }
-  return ZANTU_RECEBER_LISTA
-      "((r.pago_em BETWEEN ?2 AND ?3) OR (r.pago_em IS NULL AND r.vencimento BETWEEN ?2 AND "
-      "?3))" ZANTU_RECEBER_ORDEM;
-}
+constexpr SqlPorCaso receber_sql = {
+    ZANTU_RECEBER_LISTA "r.pago_em IS NULL" ZANTU_RECEBER_ORDEM,
+    ZANTU_RECEBER_LISTA "r.pago_em IS NULL AND r.vencimento <= ?3" ZANTU_RECEBER_ORDEM,
+    ZANTU_RECEBER_LISTA "r.pago_em IS NOT NULL AND r.pago_em BETWEEN ?2 AND ?3" ZANTU_RECEBER_ORDEM,
+    ZANTU_RECEBER_LISTA
+    "((r.pago_em BETWEEN ?2 AND ?3) OR (r.pago_em IS NULL AND r.vencimento BETWEEN ?2 AND "
+    "?3))" ZANTU_RECEBER_ORDEM,
+};
 
 #undef ZANTU_RECEBER_LISTA
 #undef ZANTU_RECEBER_ORDEM
@@ -54,8 +46,7 @@ const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 Json receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   receber_perfil_exigir(sessao);
-  auto c = banco.preparar(receber_sql(filtro_caso(f)));
-  c.com(data_hoje(), f.inicio, f.fim);
+  auto c = filtro_preparar(banco, receber_sql, f);
   Json lista = Json::array();
   auto& linhas = lista.get_ref<Json::array_t&>();
   while (c.passo()) {
