@@ -13,18 +13,51 @@ Filtro filtro_de_json(const Json& v) {
   return f;
 }
 
-CasoFiltro filtro_caso(const Filtro& f) {
-  if (f.situacao == "abertas") return f.fim.empty() ? CasoFiltro::abertas : CasoFiltro::abertas_ate;
-  if (f.situacao == "pagas") return CasoFiltro::pagas;
-  return CasoFiltro::periodo;
-}
+namespace {
 
-Comando filtro_preparar(Banco& banco, const SqlPorCaso& sql, const Filtro& f) {
-  const CasoFiltro caso = filtro_caso(f);
-  Comando c = banco.preparar(sql[static_cast<std::size_t>(caso)]);
-  c.vincular(1, data_hoje());
-  if (caso != CasoFiltro::abertas) c.vincular(2, f.inicio).vincular(3, f.fim);
-  return c;
+// A statement stepped one row ahead, for the merge.
+struct Cursor {
+  Comando c;
+  const ConsultasFiltro& sql;
+  bool tem = false;
+  void avancar() { tem = c.passo(); }
+  // (date, id) of the current row; text dates order as dates.
+  bool antes_de(const Cursor& outro) const {
+    const std::string a = c.texto(sql.coluna_chave), b = outro.c.texto(sql.coluna_chave);
+    if (a != b) return a < b;
+    return c.inteiro(sql.coluna_id) < outro.c.inteiro(sql.coluna_id);
+  }
+};
+
+}  // namespace
+
+void filtro_percorrer(Banco& banco, const ConsultasFiltro& sql, const Filtro& f,
+                      const std::function<void(const Comando&)>& linha) {
+  const std::string hoje = data_hoje();
+  const auto preparar = [&](const char* texto, bool periodo) {
+    Comando c = banco.preparar(texto);
+    c.vincular(1, hoje);
+    if (periodo) c.vincular(2, f.inicio).vincular(3, f.fim);
+    return c;
+  };
+  const auto todas = [&](Comando c) {
+    while (c.passo()) linha(c);
+  };
+  if (f.situacao == "abertas") {
+    if (f.fim.empty()) return todas(preparar(sql.abertas, false));
+    return todas(preparar(sql.abertas_ate, true));
+  }
+  if (f.situacao == "pagas") return todas(preparar(sql.pagas, true));
+
+  Cursor pagas{preparar(sql.pagas, true), sql};
+  Cursor abertas{preparar(sql.abertas_periodo, true), sql};
+  pagas.avancar();
+  abertas.avancar();
+  while (pagas.tem || abertas.tem) {
+    Cursor& proxima = !abertas.tem || (pagas.tem && pagas.antes_de(abertas)) ? pagas : abertas;
+    linha(proxima.c);
+    proxima.avancar();
+  }
 }
 
 }  // namespace zantu

@@ -84,47 +84,49 @@ void pagar_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
 namespace {
 
 // ?1 today, ?2 inicio, ?3 fim.
-#define ZANTU_PAGAR_LISTA                                                                    \
-  "SELECT p.id, p.descricao, p.categoria, fo.nome, p.compra_id, p.valor, p.parcela, "        \
-  "p.vencimento, p.pago_em, fp.nome, p.observacao, p.pago_em IS NULL AND p.vencimento < ?1 " \
-  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id "                \
+#define ZANTU_PAGAR_LISTA                                                                     \
+  "SELECT p.id, p.descricao, p.categoria, fo.nome, p.compra_id, p.valor, p.parcela, "         \
+  "p.vencimento, p.pago_em, fp.nome, p.observacao, p.pago_em IS NULL AND p.vencimento < ?1, " \
+  "COALESCE(p.pago_em, p.vencimento) "                                                        \
+  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id "                 \
   "LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id WHERE "
-#define ZANTU_PAGAR_ORDEM " ORDER BY COALESCE(p.pago_em, p.vencimento), p.id"
 
-constexpr SqlPorCaso pagar_sql = {
-    ZANTU_PAGAR_LISTA "p.pago_em IS NULL" ZANTU_PAGAR_ORDEM,
-    ZANTU_PAGAR_LISTA "p.pago_em IS NULL AND p.vencimento <= ?3" ZANTU_PAGAR_ORDEM,
-    ZANTU_PAGAR_LISTA "p.pago_em IS NOT NULL AND p.pago_em BETWEEN ?2 AND ?3" ZANTU_PAGAR_ORDEM,
+// The period's two halves each walk their own index in order, so the list needs no sort; open
+// rows are kept off the payment-date index, whose one NULL key holds every open row.
+constexpr ConsultasFiltro pagar_sql = {
+    ZANTU_PAGAR_LISTA "p.pago_em BETWEEN ?2 AND ?3 ORDER BY p.pago_em, p.id",
+    ZANTU_PAGAR_LISTA "p.pago_em IS NULL ORDER BY p.vencimento, p.id",
+    ZANTU_PAGAR_LISTA "p.pago_em IS NULL AND p.vencimento <= ?3 ORDER BY p.vencimento, p.id",
     ZANTU_PAGAR_LISTA
-    "((p.pago_em BETWEEN ?2 AND ?3) OR (p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND "
-    "?3))" ZANTU_PAGAR_ORDEM,
+    "+p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND ?3 "
+    "ORDER BY p.vencimento, p.id",
+    0,
+    12,
 };
 
 #undef ZANTU_PAGAR_LISTA
-#undef ZANTU_PAGAR_ORDEM
 
 }  // namespace
 
 Json pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   admin_exigir(sessao);
-  auto c = filtro_preparar(banco, pagar_sql, f);
   Json lista = Json::array();
   auto& linhas = lista.get_ref<Json::array_t&>();
-  while (c.passo()) {
-    auto& campos = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    campos.emplace("id", c.inteiro(0));
-    campos.emplace("descricao", c.texto(1));
-    campos.emplace("categoria", c.texto(2));
-    campos.emplace("fornecedor_nome", opcional_json(c.texto_opcional(3)));
-    campos.emplace("compra_id", opcional_json(c.inteiro_opcional(4)));
-    campos.emplace("valor", c.inteiro(5));
-    campos.emplace("parcela", c.texto(6));
-    campos.emplace("vencimento", c.texto(7));
-    campos.emplace("pago_em", opcional_json(c.texto_opcional(8)));
-    campos.emplace("forma_nome", opcional_json(c.texto_opcional(9)));
-    campos.emplace("observacao", c.texto(10));
-    campos.emplace("vencida", c.booleano(11));
-  }
+  filtro_percorrer(banco, pagar_sql, f, [&](const Comando& c) {
+    auto& l = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
+    campo_no_fim(l, "categoria", c.texto(2));
+    campo_no_fim(l, "compra_id", opcional_json(c.inteiro_opcional(4)));
+    campo_no_fim(l, "descricao", c.texto(1));
+    campo_no_fim(l, "forma_nome", opcional_json(c.texto_opcional(9)));
+    campo_no_fim(l, "fornecedor_nome", opcional_json(c.texto_opcional(3)));
+    campo_no_fim(l, "id", c.inteiro(0));
+    campo_no_fim(l, "observacao", c.texto(10));
+    campo_no_fim(l, "pago_em", opcional_json(c.texto_opcional(8)));
+    campo_no_fim(l, "parcela", c.texto(6));
+    campo_no_fim(l, "valor", c.inteiro(5));
+    campo_no_fim(l, "vencida", c.booleano(11));
+    campo_no_fim(l, "vencimento", c.texto(7));
+  });
   return lista;
 }
 

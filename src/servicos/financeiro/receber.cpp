@@ -18,25 +18,27 @@ namespace {
   "ELSE 'Venda nº ' || v.numero END, r.os_id, r.venda_id, k.nome, "                             \
   "CASE WHEN k.id IS NULL THEN NULL WHEN k.whatsapp <> '' THEN k.whatsapp ELSE k.telefone END, " \
   "r.valor, r.parcela, r.vencimento, r.pago_em, fp.nome, "                                       \
-  "r.pago_em IS NULL AND r.vencimento < ?1 "                                                     \
+  "r.pago_em IS NULL AND r.vencimento < ?1, COALESCE(r.pago_em, r.vencimento) "                  \
   "FROM recebimentos r LEFT JOIN ordens_servico o ON o.id = r.os_id "                            \
   "LEFT JOIN vendas v ON v.id = r.venda_id "                                                     \
   "LEFT JOIN clientes k ON k.id = COALESCE(o.cliente_id, v.cliente_id) "                         \
   "LEFT JOIN formas_pagamento fp ON fp.id = r.forma_pagamento_id "                               \
   "WHERE (v.id IS NULL OR v.status = 'finalizada') AND "
-#define ZANTU_RECEBER_ORDEM " ORDER BY COALESCE(r.pago_em, r.vencimento), r.id"
 
-constexpr SqlPorCaso receber_sql = {
-    ZANTU_RECEBER_LISTA "r.pago_em IS NULL" ZANTU_RECEBER_ORDEM,
-    ZANTU_RECEBER_LISTA "r.pago_em IS NULL AND r.vencimento <= ?3" ZANTU_RECEBER_ORDEM,
-    ZANTU_RECEBER_LISTA "r.pago_em IS NOT NULL AND r.pago_em BETWEEN ?2 AND ?3" ZANTU_RECEBER_ORDEM,
+// The period's two halves each walk their own index in order, so the list needs no sort; open
+// rows are kept off the payment-date index, whose one NULL key holds every open row.
+constexpr ConsultasFiltro receber_sql = {
+    ZANTU_RECEBER_LISTA "r.pago_em BETWEEN ?2 AND ?3 ORDER BY r.pago_em, r.id",
+    ZANTU_RECEBER_LISTA "r.pago_em IS NULL ORDER BY r.vencimento, r.id",
+    ZANTU_RECEBER_LISTA "r.pago_em IS NULL AND r.vencimento <= ?3 ORDER BY r.vencimento, r.id",
     ZANTU_RECEBER_LISTA
-    "((r.pago_em BETWEEN ?2 AND ?3) OR (r.pago_em IS NULL AND r.vencimento BETWEEN ?2 AND "
-    "?3))" ZANTU_RECEBER_ORDEM,
+    "+r.pago_em IS NULL AND r.vencimento BETWEEN ?2 AND ?3 "
+    "ORDER BY r.vencimento, r.id",
+    0,
+    12,
 };
 
 #undef ZANTU_RECEBER_LISTA
-#undef ZANTU_RECEBER_ORDEM
 
 const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
   return perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
@@ -46,24 +48,23 @@ const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 Json receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   receber_perfil_exigir(sessao);
-  auto c = filtro_preparar(banco, receber_sql, f);
   Json lista = Json::array();
   auto& linhas = lista.get_ref<Json::array_t&>();
-  while (c.passo()) {
-    auto& campos = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    campos.emplace("id", c.inteiro(0));
-    campos.emplace("origem", c.texto(1));
-    campos.emplace("os_id", opcional_json(c.inteiro_opcional(2)));
-    campos.emplace("venda_id", opcional_json(c.inteiro_opcional(3)));
-    campos.emplace("cliente_nome", opcional_json(c.texto_opcional(4)));
-    campos.emplace("cliente_telefone", opcional_json(c.texto_opcional(5)));
-    campos.emplace("valor", c.inteiro(6));
-    campos.emplace("parcela", c.texto(7));
-    campos.emplace("vencimento", c.texto(8));
-    campos.emplace("pago_em", opcional_json(c.texto_opcional(9)));
-    campos.emplace("forma_nome", opcional_json(c.texto_opcional(10)));
-    campos.emplace("vencida", c.booleano(11));
-  }
+  filtro_percorrer(banco, receber_sql, f, [&](const Comando& c) {
+    auto& l = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
+    campo_no_fim(l, "cliente_nome", opcional_json(c.texto_opcional(4)));
+    campo_no_fim(l, "cliente_telefone", opcional_json(c.texto_opcional(5)));
+    campo_no_fim(l, "forma_nome", opcional_json(c.texto_opcional(10)));
+    campo_no_fim(l, "id", c.inteiro(0));
+    campo_no_fim(l, "origem", c.texto(1));
+    campo_no_fim(l, "os_id", opcional_json(c.inteiro_opcional(2)));
+    campo_no_fim(l, "pago_em", opcional_json(c.texto_opcional(9)));
+    campo_no_fim(l, "parcela", c.texto(7));
+    campo_no_fim(l, "valor", c.inteiro(6));
+    campo_no_fim(l, "vencida", c.booleano(11));
+    campo_no_fim(l, "vencimento", c.texto(8));
+    campo_no_fim(l, "venda_id", opcional_json(c.inteiro_opcional(3)));
+  });
   return lista;
 }
 
