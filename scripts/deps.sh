@@ -6,8 +6,9 @@ set -euo pipefail
 pacotes=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libicu-dev libfmt-dev
-  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zip unzip
 )
 
 faltando=()

@@ -1,6 +1,5 @@
 #include "despacho/chamar.hpp"
 
-
 #include "despacho/despachante.hpp"
 #include "nucleo/falha.hpp"
 
@@ -26,7 +25,9 @@ std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado) {
   }
 }
 
-std::optional<Sessao> sessao_local_copiar(AppState& estado) { return estado.sessao_local.copiar(); }
+std::optional<Sessao> sessao_local_copiar(AppState& estado) {
+  return estado.sessao_local.copiar();
+}
 
 void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao) {
   estado.sessao_local.trocar(std::move(sessao));
@@ -48,7 +49,8 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
 
 RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args) {
   const std::optional<Sessao> sessao = sessao_local_copiar(estado);
-  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados,
+                            &estado.sessao_local, &estado.sessoes};
   ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false);
   if (!resultado) return std::unexpected(std::move(resultado.error()));
 

@@ -32,6 +32,7 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_os_detalhe(),
              linhas_os_tecnicos(),
              linhas_os_fotos(),
+             linhas_backup(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

@@ -3,6 +3,7 @@
 // dispatcher does all locking from the row's kind; rows never lock. Each business area contributes
 // its rows through a function declared here and defined in the area's module.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,24 +11,28 @@
 #include "despacho/saida.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/estado.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
 
 namespace zantu {
 
-// What the caller of the dispatcher lends it for one call.
+// What the caller of the dispatcher lends it for one call. The session slots are lent only by the
+// local road: a restore ends every session, local and the server's, once the data are replaced.
 struct ContextoComando {
   Protegido<Banco>& banco;
   const std::filesystem::path& pasta_dados;
   ProtegidoLeituraEscrita<ChaveDados>& chave_dados;
+  Protegido<std::optional<Sessao>>* sessao_local = nullptr;
+  Protegido<std::map<std::string, SessaoServidor>>* sessoes = nullptr;
 };
 
 enum class TipoComando {
-  ordinario,      // database lock, then arguments, then the service
-  com_chave,      // data-key read lock, then as ordinario (the key is lent to the row)
-  sessao_previa,  // a session is required before any lock or argument, then as ordinario
-  sem_trava,      // no lock in the dispatcher (the row may lock through the context itself)
-  backup_escrita, // the guard under the database lock, which is released before the row runs
+  ordinario,       // database lock, then arguments, then the service
+  com_chave,       // data-key read lock, then as ordinario (the key is lent to the row)
+  sessao_previa,   // a session is required before any lock or argument, then as ordinario
+  sem_trava,       // no lock in the dispatcher (the row may lock through the context itself)
+  backup_escrita,  // the guard under the database lock, which is released before the row runs
 };
 
 // What a row receives. `banco` is the locked connection (null for kinds without the lock); `chave`
@@ -75,5 +80,6 @@ std::span<const LinhaComando> linhas_os_status();
 std::span<const LinhaComando> linhas_os_detalhe();
 std::span<const LinhaComando> linhas_os_tecnicos();
 std::span<const LinhaComando> linhas_os_fotos();
+std::span<const LinhaComando> linhas_backup();
 
 }  // namespace zantu
