@@ -1,5 +1,6 @@
 #include "despacho/chamar.hpp"
 
+
 #include "despacho/despachante.hpp"
 #include "nucleo/falha.hpp"
 
@@ -25,9 +26,7 @@ std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado) {
   }
 }
 
-std::optional<Sessao> sessao_local_copiar(AppState& estado) {
-  return estado.sessao_local.copiar();
-}
+std::optional<Sessao> sessao_local_copiar(AppState& estado) { return estado.sessao_local.copiar(); }
 
 void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao) {
   estado.sessao_local.trocar(std::move(sessao));

@@ -10,9 +10,7 @@ Comando::Comando(Banco& banco, sqlite3_stmt* stmt, std::string sql)
     : banco_(&banco), stmt_(stmt), sql_(std::move(sql)) {}
 
 Comando::Comando(Comando&& outro) noexcept
-    : banco_(outro.banco_),
-      stmt_(std::exchange(outro.stmt_, nullptr)),
-      sql_(std::move(outro.sql_)) {}
+    : banco_(outro.banco_), stmt_(std::exchange(outro.stmt_, nullptr)), sql_(std::move(outro.sql_)) {}
 
 Comando::~Comando() {
   if (stmt_) banco_->devolver(std::move(sql_), stmt_);
@@ -63,15 +61,9 @@ Comando& Comando::uma_linha() {
   return *this;
 }
 
-bool Comando::nulo(int coluna) const {
-  return sqlite3_column_type(stmt_, coluna) == SQLITE_NULL;
-}
-int64_t Comando::inteiro(int coluna) const {
-  return sqlite3_column_int64(stmt_, coluna);
-}
-double Comando::real(int coluna) const {
-  return sqlite3_column_double(stmt_, coluna);
-}
+bool Comando::nulo(int coluna) const { return sqlite3_column_type(stmt_, coluna) == SQLITE_NULL; }
+int64_t Comando::inteiro(int coluna) const { return sqlite3_column_int64(stmt_, coluna); }
+double Comando::real(int coluna) const { return sqlite3_column_double(stmt_, coluna); }
 
 std::string Comando::texto(int coluna) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, coluna));
@@ -93,8 +85,8 @@ std::optional<std::string> Comando::texto_opcional(int coluna) const {
 
 Banco Banco::abrir(const std::filesystem::path& arquivo) {
   sqlite3* db = nullptr;
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                    SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(arquivo.string().c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -139,9 +131,7 @@ Banco& Banco::operator=(Banco&& outro) noexcept {
   return *this;
 }
 
-Banco::~Banco() {
-  fechar();
-}
+Banco::~Banco() { fechar(); }
 
 void Banco::fechar() {
   esvaziar_cache();
@@ -210,31 +200,18 @@ void Banco::devolver(std::string sql, sqlite3_stmt* stmt) noexcept {
   }
 }
 
-int64_t Banco::ultimo_id() const {
-  return sqlite3_last_insert_rowid(db_);
-}
-int64_t Banco::alteracoes() const {
-  return sqlite3_changes64(db_);
-}
-bool Banco::em_transacao() const {
-  return sqlite3_get_autocommit(db_) == 0;
-}
-std::string Banco::mensagem_erro() const {
-  return sqlite3_errmsg(db_);
-}
-void Banco::falhar_com_erro() const {
-  falhar(mensagem_erro());
-}
+int64_t Banco::ultimo_id() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Banco::alteracoes() const { return sqlite3_changes64(db_); }
+bool Banco::em_transacao() const { return sqlite3_get_autocommit(db_) == 0; }
+std::string Banco::mensagem_erro() const { return sqlite3_errmsg(db_); }
+void Banco::falhar_com_erro() const { falhar(mensagem_erro()); }
 
 // ---- Transacao --------------------------------------------------------------------------------
 
-Transacao::Transacao(Banco& banco) : banco_(banco) {
-  banco_.executar_lote("BEGIN IMMEDIATE");
-}
+Transacao::Transacao(Banco& banco) : banco_(banco) { banco_.executar_lote("BEGIN IMMEDIATE"); }
 
 Transacao::~Transacao() {
-  if (ativa_ && banco_.em_transacao())
-    sqlite3_exec(banco_.bruto(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (ativa_ && banco_.em_transacao()) sqlite3_exec(banco_.bruto(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transacao::confirmar() {

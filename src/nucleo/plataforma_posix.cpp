@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
@@ -20,9 +21,7 @@ namespace zantu {
 namespace fs = std::filesystem;
 
 namespace {
-[[noreturn]] void falhar_errno(int erro) {
-  falhar(std::strerror(erro));
-}
+[[noreturn]] void falhar_errno(int erro) { falhar(std::strerror(erro)); }
 
 // Writes every byte and flushes the file to disk; answers 0 or the errno of the failure.
 int escrever_e_sincronizar(int fd, std::string_view conteudo) {
@@ -88,8 +87,9 @@ bool arquivo_publicar_exclusivo(const fs::path& destino, std::string_view conteu
   unsigned char sufixo[6];
   bytes_aleatorios(sufixo, sizeof sufixo);
   const fs::path temporario =
-      destino.parent_path() / fmt::format(".{}.{}-{}.tmp", destino.filename().string(),
-                                          processo_id(), hex_minusculo(sufixo, sizeof sufixo));
+      destino.parent_path() /
+      fmt::format(".{}.{}-{}.tmp", destino.filename().string(), processo_id(),
+                  hex_minusculo(sufixo, sizeof sufixo));
   const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) falhar_errno(errno);
   auto desistir = [&](int erro) {
@@ -122,9 +122,7 @@ std::string nome_computador() {
   return "terminal";
 }
 
-long processo_id() {
-  return static_cast<long>(::getpid());
-}
+long processo_id() { return static_cast<long>(::getpid()); }
 
 // ---- files below a trusted folder, reached without following symbolic links ----
 
