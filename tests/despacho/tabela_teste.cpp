@@ -1,5 +1,5 @@
 // The command table against a list written apart from it: every command of the core, catalogue and
-// sales, and customer and service-order areas, with its argument keys in the order they are read,
+// sales, customer and service-order, and backup areas, with its argument keys in the order they are read,
 // the type of each, its guard, its refusal to remote callers and how the dispatcher locks for it.
 //
 // Keys and guards are not read from the rows (they hold only code): each command is driven through
@@ -25,7 +25,7 @@
 namespace zantu {
 namespace {
 
-enum class Tipo { texto, inteiro, inteiro_opcional, booleano, registro, lista, modo };
+enum class Tipo { texto, texto_opcional, inteiro, inteiro_opcional, booleano, registro, lista, modo };
 
 struct Argumento {
   std::string chave;
@@ -44,7 +44,7 @@ enum class Guarda {
   sessao_apos_os,   // os_aprovar: sessao_exigir after the service-order checks
 };
 
-enum class Trava { banco, nenhuma, chave_e_banco };
+enum class Trava { banco, nenhuma, chave_e_banco, guarda_e_solta };
 
 struct Esperado {
   std::string nome;
@@ -59,6 +59,9 @@ constexpr int64_t id_inexistente = 999999;
 
 Argumento txt(std::string chave) {
   return {std::move(chave), Tipo::texto, ""};
+}
+Argumento txt_opcional(std::string chave) {
+  return {std::move(chave), Tipo::texto_opcional, ""};
 }
 Argumento inteiro(std::string chave) {
   return {std::move(chave), Tipo::inteiro, id_inexistente};
@@ -195,11 +198,16 @@ const std::vector<Esperado>& comandos_esperados() {
       {"os_foto_excluir", {inteiro("id")}, sessao},
       {"os_fotos", {inteiro("id")}, sessao},
       {"os_historico", {inteiro("id")}, sessao},
+      // Backup and restore.
+      {"backup_fazer", {}, admin_se_houver, false, Trava::guarda_e_solta},
+      {"backup_info", {}, nenhuma},
+      {"backup_pasta_extra", {txt_opcional("pasta")}, admin, true},
+      {"backup_restaurar", {txt("arquivo")}, admin_se_houver, true, Trava::nenhuma},
   };
   return lista_;
 }
 
-// The finance, company, reports and backup commands: rows of other areas, known but not checked
+// The finance, company and reports commands: rows of other areas, known but not checked
 // here. Any other name in the table is a mistake.
 const std::set<std::string, std::less<>> outros_comandos = {
     "caixa_dia",
@@ -224,10 +232,6 @@ const std::set<std::string, std::less<>> outros_comandos = {
     "rel_mais_vendidos",
     "rel_os_status",
     "rel_parados",
-    "backup_fazer",
-    "backup_info",
-    "backup_pasta_extra",
-    "backup_restaurar",
 };
 
 const LinhaComando* linha_da_tabela(std::string_view nome) {
@@ -239,7 +243,7 @@ const LinhaComando* linha_da_tabela(std::string_view nome) {
 
 TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
   const auto& esperados = comandos_esperados();
-  ASSERT_EQ(esperados.size(), 75u);
+  ASSERT_EQ(esperados.size(), 79u);
   std::set<std::string, std::less<>> nomes;
   for (const Esperado& e : esperados) EXPECT_TRUE(nomes.insert(e.nome).second) << e.nome;
 
@@ -259,7 +263,7 @@ TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
     return s;
   };
   EXPECT_TRUE(faltando.empty()) << faltando.size()
-                                << " de 75 comandos faltam na tabela:" << juntar(faltando);
+                                << " de 79 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
 }
@@ -271,6 +275,7 @@ using Resposta = std::expected<Json, std::string>;
 std::string tipo_esperado(Tipo t) {
   switch (t) {
     case Tipo::texto:
+    case Tipo::texto_opcional:
     case Tipo::modo:
       return "texto";
     case Tipo::inteiro:
@@ -299,7 +304,7 @@ std::pair<Json, std::string> errado(Tipo t) {
 }
 
 bool opcional_tipo(Tipo t) {
-  return t == Tipo::inteiro_opcional;
+  return t == Tipo::inteiro_opcional || t == Tipo::texto_opcional;
 }
 
 std::string erro_argumento(const Argumento& a, const std::string& encontrado) {
@@ -495,6 +500,8 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
         return TipoComando::sem_trava;
       case Trava::chave_e_banco:
         return TipoComando::com_chave;
+      case Trava::guarda_e_solta:
+        return TipoComando::backup_escrita;
       case Trava::banco:
         break;
     }
