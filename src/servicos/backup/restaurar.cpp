@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -88,6 +89,55 @@ bool objetos_iguais(Banco& copia, int64_t versao) {
   Banco referencia = Banco::abrir(":memory:");
   migracoes_aplicar(referencia, ate);
   return objetos(copia) == objetos(referencia);
+}
+
+// PRAGMA integrity_check's first row, the work spread over several connections: the structure of
+// the whole file (quick_check, which skips only the comparison of indexes with their tables) on
+// one, and each table with its indexes on the others. A large shop's file takes seconds to check on
+// one core.
+std::string integridade_conferir(const fs::path& arquivo, Banco& copia) {
+  std::vector<std::string> tabelas;
+  {
+    auto c = copia.preparar("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+    while (c.passo()) tabelas.push_back(c.texto(0));
+  }
+  const auto primeira_linha = [](Banco& b, std::string_view sql, std::optional<std::string> arg) {
+    auto c = b.preparar(sql);
+    if (arg) c.com(*arg);
+    c.uma_linha();
+    return c.texto(0);
+  };
+  // Slot 0: the whole file; slot i + 1: table i.
+  std::vector<std::string> resultados(tabelas.size() + 1);
+  std::vector<std::string> falhas(std::thread::hardware_concurrency() + 1);
+  std::atomic<std::size_t> proximo = 0;
+  const auto trabalhar = [&](std::size_t t) {
+    try {
+      Banco b = Banco::abrir_externo(arquivo);
+      for (std::size_t i; (i = proximo++) < resultados.size();) {
+        resultados[i] =
+            i == 0 ? primeira_linha(b, "PRAGMA quick_check", std::nullopt)
+                   : primeira_linha(b, "SELECT * FROM pragma_integrity_check(?1)", tabelas[i - 1]);
+      }
+    } catch (const Falha& e) {
+      falhas[t] = e.what();
+    }
+  };
+  {
+    const std::size_t n = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < std::min(n, resultados.size()); ++t) {
+      threads.emplace_back(trabalhar, t);
+    }
+    trabalhar(0);
+  }
+  for (const std::string& f : falhas) {
+    if (!f.empty()) falhar(f);
+  }
+  for (const std::string& r : resultados) {
+    if (r != "ok") return r;
+  }
+  return "ok";
 }
 
 // Copies the checked database over the live one through the open connection, 100 pages a step;
@@ -354,11 +404,7 @@ void backup_banco_preparar(const fs::path& arquivo) {
     }
   };
   Banco copia = motor([&] { return Banco::abrir_externo(arquivo); });
-  const std::string resultado = motor([&] {
-    auto c = copia.preparar("PRAGMA integrity_check");
-    c.uma_linha();
-    return c.texto(0);
-  });
+  const std::string resultado = motor([&] { return integridade_conferir(arquivo, copia); });
   if (resultado != "ok") {
     falhar(fmt::format("O banco dentro do backup está danificado ({}).", resultado));
   }
