@@ -17,17 +17,11 @@ namespace {
 
 constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encontrado.";
 
-// Every ItemCatalogo comes from this select list (the sums of v_saldos). Joining the view itself
-// would have the engine aggregate it for the whole catalogue before picking one item by barcode or
-// a page by name; grouped per item, the join reads only the returned items' movements, through
-// the index on catalogo_id.
+// Every ItemCatalogo comes from this select list (the balances kept in estoque_saldos).
 #define ZANTU_ITEM_COLUNAS                                                                         \
   "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, c.custo_medio, " \
-  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, "                               \
-  "COALESCE(SUM(CASE WHEN m.tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') THEN m.qtd END), " \
-  "0) AS fisico, "                                                                                 \
-  "COALESCE(SUM(CASE WHEN m.tipo IN ('reserva', 'liberacao') THEN m.qtd END), 0) AS reservado "    \
-  "FROM catalogo c LEFT JOIN estoque_movimentos m ON m.catalogo_id = c.id "
+  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, s.fisico, s.reservado "         \
+  "FROM catalogo c JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
 // ?1 search text, ?2 type, ?3 category, ?4 inactive items too.
 #define ZANTU_FILTRO_CATALOGO                                         \
@@ -35,31 +29,18 @@ constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encont
   "OR c.categoria LIKE '%' || ?1 || '%') "                            \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
 
-constexpr const char* sql_item_por_id = ZANTU_ITEM_COLUNAS "WHERE c.id = ?1 GROUP BY c.id";
+constexpr const char* sql_item_por_id = ZANTU_ITEM_COLUNAS "WHERE c.id = ?1";
 
 constexpr const char* sql_item_por_codigo =
-    ZANTU_ITEM_COLUNAS "WHERE c.codigo_barras = ?1 AND c.ativo = 1 GROUP BY c.id LIMIT 1";
+    ZANTU_ITEM_COLUNAS "WHERE c.codigo_barras = ?1 AND c.ativo = 1 LIMIT 1";
 
-// A page of the catalogue: the rows are chosen first, among the catalogue alone, with a plain scan
-// (the LIKE reads every row anyway; walking the name index would add a row lookup per item) and a
-// sort by name; only the chosen items then have their movements summed, taken in id order so that
-// the grouping needs no sort of the movements.
 constexpr const char* sql_listar = ZANTU_ITEM_COLUNAS
-    "WHERE c.id IN (SELECT c.id FROM catalogo c NOT INDEXED WHERE " ZANTU_FILTRO_CATALOGO
-    " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000) "
-    "GROUP BY c.id ORDER BY c.nome COLLATE NOCASE, c.id";
+    "WHERE " ZANTU_FILTRO_CATALOGO " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
 
-// Below the minimum: the balances choose the rows, so every item's are needed.
 constexpr const char* sql_listar_abaixo_minimo =
-    "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, "
-    "c.custo_medio, c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, "
-    "COALESCE(s.fisico, 0), COALESCE(s.reservado, 0) "
-    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = c.id "
-    "WHERE " ZANTU_FILTRO_CATALOGO
-    " AND c.controla_estoque = 1 "
-    "AND COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0) < c.estoque_minimo "
-    "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
+    ZANTU_ITEM_COLUNAS "WHERE " ZANTU_FILTRO_CATALOGO
+                       " AND c.controla_estoque = 1 AND s.fisico - s.reservado < c.estoque_minimo "
+                       "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
 
 #undef ZANTU_FILTRO_CATALOGO
 #undef ZANTU_ITEM_COLUNAS
