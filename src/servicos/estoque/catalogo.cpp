@@ -20,8 +20,8 @@ constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encont
 // Every ItemCatalogo comes from this select list (the balances kept in estoque_saldos).
 #define ZANTU_ITEM_COLUNAS                                                                         \
   "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, c.custo_medio, " \
-  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, s.fisico, s.reservado "         \
-  "FROM catalogo c JOIN estoque_saldos s ON s.catalogo_id = c.id "
+  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, s.fisico, s.reservado "
+#define ZANTU_ITEM_SALDOS "JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
 // ?1 search text, ?2 type, ?3 category, ?4 inactive items too.
 #define ZANTU_FILTRO_CATALOGO                                         \
@@ -29,19 +29,33 @@ constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encont
   "OR c.categoria LIKE '%' || ?1 || '%') "                            \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
 
-constexpr const char* sql_item_por_id = ZANTU_ITEM_COLUNAS "WHERE c.id = ?1";
+#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000"
 
-constexpr const char* sql_item_por_codigo =
-    ZANTU_ITEM_COLUNAS "WHERE c.codigo_barras = ?1 AND c.ativo = 1 LIMIT 1";
+constexpr const char* sql_item_por_id =
+    ZANTU_ITEM_COLUNAS "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
 
-constexpr const char* sql_listar = ZANTU_ITEM_COLUNAS
-    "WHERE " ZANTU_FILTRO_CATALOGO " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
+constexpr const char* sql_item_por_codigo = ZANTU_ITEM_COLUNAS "FROM catalogo c " ZANTU_ITEM_SALDOS
+                                                               "WHERE c.codigo_barras = ?1 AND "
+                                                               "c.ativo = 1 LIMIT 1";
 
-constexpr const char* sql_listar_abaixo_minimo =
-    ZANTU_ITEM_COLUNAS "WHERE " ZANTU_FILTRO_CATALOGO
-                       " AND c.controla_estoque = 1 AND s.fisico - s.reservado < c.estoque_minimo "
-                       "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
+// The first page of the whole catalogue: walking the name index gives the rows in order and stops
+// after the 1000th.
+constexpr const char* sql_listar_pagina = ZANTU_ITEM_COLUNAS
+    "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
 
+// A search, a type or category, or the balances choose the rows: every item is looked at, and a
+// plain scan that sorts only the matches beats a walk of the name index with a row lookup for each
+// entry several times over.
+constexpr const char* sql_listar_filtrado =
+    ZANTU_ITEM_COLUNAS "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS
+                       "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
+
+constexpr const char* sql_listar_abaixo_minimo = ZANTU_ITEM_COLUNAS
+    "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO
+    " AND c.controla_estoque = 1 AND s.fisico - s.reservado < c.estoque_minimo" ZANTU_ORDEM_PAGINA;
+
+#undef ZANTU_ORDEM_PAGINA
+#undef ZANTU_ITEM_SALDOS
 #undef ZANTU_FILTRO_CATALOGO
 #undef ZANTU_ITEM_COLUNAS
 
@@ -130,8 +144,12 @@ FiltroCatalogo filtro_catalogo_de_json(const Json& v) {
 
 Json catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroCatalogo& f) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(f.abaixo_minimo ? sql_listar_abaixo_minimo : sql_listar);
-  c.com(aparar(f.busca), f.tipo, f.categoria, f.inativos);
+  const std::string busca = aparar(f.busca);
+  const bool filtrado = !busca.empty() || !f.tipo.empty() || !f.categoria.empty();
+  auto c = banco.preparar(f.abaixo_minimo ? sql_listar_abaixo_minimo
+                          : filtrado      ? sql_listar_filtrado
+                                          : sql_listar_pagina);
+  c.com(busca, f.tipo, f.categoria, f.inativos);
   Json lista = Json::array();
   while (c.passo()) lista.push_back(item_catalogo_json(item_ler(c)));
   return lista;

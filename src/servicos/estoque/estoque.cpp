@@ -98,11 +98,12 @@ constexpr const char* sql_movimentos_item =
 #undef ZANTU_MOVIMENTO_COLUNAS
 
 // What open purchase orders still bring is summed once for all items, not once per listed item
-// (compra_itens has no index on catalogo_id).
+// (compra_itens has no index on catalogo_id). The balances choose the rows, so the catalogue is
+// scanned rather than walked through the name index with a row lookup per entry.
 constexpr const char* sql_sugestao =
     "SELECT c.id, c.nome, c.unidade, s.fisico - s.reservado, "
     "c.estoque_minimo, c.custo_medio, COALESCE(e.qtd, 0) "
-    "FROM catalogo c JOIN estoque_saldos s ON s.catalogo_id = c.id "
+    "FROM catalogo c NOT INDEXED JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "LEFT JOIN (SELECT ci.catalogo_id, SUM(ci.qtd_pedida - ci.qtd_recebida) AS qtd "
     "FROM compra_itens ci JOIN compras p ON p.id = ci.compra_id "
     "WHERE p.status IN ('rascunho', 'enviado', 'parcial') GROUP BY ci.catalogo_id) e "
