@@ -148,9 +148,9 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "usuarios",         "venda_itens",    "vendas",
                         "estoque_saldos"})
     esperados.push_back({"table", t});
-  for (const char* t :
-       {"tg_saldos_catalogo_inserir", "tg_saldos_catalogo_excluir", "tg_saldos_movimento_inserir",
-        "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar"})
+  for (const char* t : {"tg_saldos_catalogo_inserir", "tg_saldos_lancar",
+                        "tg_saldos_catalogo_excluir", "tg_saldos_movimento_inserir",
+                        "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar"})
     esperados.push_back({"trigger", t});
   for (const char* i :
        {"ix_clientes_nome",   "ix_equip_cliente", "ix_equip_serie", "ix_catalogo_nome",
@@ -161,6 +161,7 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
+  esperados.push_back({"view", "v_saldos_lancar"});
   std::ranges::sort(esperados);
   EXPECT_EQ(
       linhas(banco, 2,
