@@ -37,12 +37,8 @@ fs::path loja_grande_preparar(const Tamanho& tamanho) {
   struct Trava {
     int fd = ::open((fs::temp_directory_path() / "zantu-bench-loja-grande.lock").c_str(),
                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    Trava() {
-      if (fd >= 0) ::flock(fd, LOCK_EX);
-    }
-    ~Trava() {
-      if (fd >= 0) ::close(fd);
-    }
+    Trava() { if (fd >= 0) ::flock(fd, LOCK_EX); }
+    ~Trava() { if (fd >= 0) ::close(fd); }
   } trava;
   if (fs::exists(pasta / arquivo_banco)) {
     Banco banco = banco_abrir_e_migrar(pasta);
