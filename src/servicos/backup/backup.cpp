@@ -242,7 +242,7 @@ std::string erro_registro(std::string_view erro) {
 BackupExclusivo::BackupExclusivo() : trava_(backup_mutex()) {}
 
 int64_t versao_esquema_aceita() {
-  return static_cast<int64_t>(migracoes_textos().size());
+  return versao_esquema_atual;
 }
 
 ResultadoBackup backup_gravar(const BackupExclusivo&, Protegido<Banco>& banco,
