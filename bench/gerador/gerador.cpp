@@ -11,6 +11,7 @@
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/estado.hpp"
+#include "nucleo/migracoes.hpp"
 #include "nucleo/plataforma.hpp"
 
 namespace zantu::bench {
@@ -19,16 +20,19 @@ namespace fs = std::filesystem;
 
 namespace {
 // Bump when a step changes what it writes, so an old cached shop is rebuilt.
-constexpr int versao_gerador = 2;
+constexpr int versao_gerador = 3;
 
 std::string assinatura(const Tamanho& t) {
-  return fmt::format("v{} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
-                     t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores, t.compras);
+  return fmt::format("v{} {} {} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo,
+                     t.movimentos, t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores,
+                     t.compras, t.contas_pagar, t.caixa_movimentos);
 }
 }  // namespace
 
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
-  const fs::path pasta = fs::temp_directory_path() / "zantu-bench-loja-grande";
+  // A shop cached by a program of another schema version is not opened (opening migrates it).
+  const fs::path pasta =
+      fs::temp_directory_path() / fmt::format("zantu-bench-loja-grande-e{}", versao_esquema_atual);
   const std::string esperada = assinatura(tamanho);
   // Benchmark runs started together share one shop: the first builds it, the others wait for it.
   struct Trava {
@@ -54,6 +58,7 @@ fs::path loja_grande_preparar(const Tamanho& tamanho) {
     gerar_clientes(g);
     gerar_compras_vendas(g);
     gerar_os(g);
+    gerar_financeiro(g);
     config_gravar(banco, "bench.assinatura", esperada);
     tx.confirmar();
     banco.executar_lote("ANALYZE");

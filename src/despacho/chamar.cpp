@@ -63,9 +63,7 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
     void operator()(const saida::Restaurado& r) const {
       if (r.chave_nova) *estado.chave_dados.escrever() = *r.chave_nova;
       sessao_local_trocar(estado, std::nullopt);
-      // The terminals' sessions belonged to the data that was replaced; the announced name may
-      // have changed with it.
-      servidor_sessoes_encerrar(estado);
+      // The server announces the restored company's name.
       empresa_nome_recarregar(estado);
     }
   } aplicar{estado};
@@ -74,7 +72,8 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
 
 RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args) {
   const std::optional<Sessao> sessao = sessao_local_copiar(estado);
-  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados,
+                            &estado.sessao_local, &estado.sessoes};
   ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false);
   if (!resultado) return std::unexpected(std::move(resultado.error()));
 

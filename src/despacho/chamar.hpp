@@ -48,7 +48,7 @@ std::optional<Sessao> sessao_local_copiar(AppState& estado);
 void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao);
 
 // Applies a command's outcome to this computer: Entrou stores the session, Saiu clears it,
-// Restaurado installs a changed data key and clears the session and the terminals' sessions.
+// Restaurado installs a changed data key and clears the session.
 void saida_aplicar(AppState& estado, const SaidaComando& saida);
 
 // The body of the blocking worker: dispatch with this computer's session (remoto = false), then

@@ -32,6 +32,11 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_os_detalhe(),
              linhas_os_tecnicos(),
              linhas_os_fotos(),
+             linhas_formas(),
+             linhas_caixa(),
+             linhas_pagar(),
+             linhas_receber(),
+             linhas_backup(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

@@ -37,8 +37,6 @@ std::string empresa_nome_atual();
 // Reads it again from the settings store (taking the database lock).
 void empresa_nome_recarregar(AppState& estado);
 
-// Ends every session of the terminals (after a restore, the data they were opened on is gone).
-void servidor_sessoes_encerrar(AppState& estado);
 // Ends the sessions whose user is no longer active, changed profile or changed password.
 void servidor_sessoes_conferir(AppState& estado);
 

@@ -123,10 +123,22 @@ TEST_F(Loja, SessionsTheServerEndsAreExpiredOnTheTerminal) {
     EXPECT_TRUE(servidor.estado->sessoes.travar()->empty()) << m.descricao;
   }
 
-  // A restore on the server ends every terminal session.
+  // A restore on the server ends every terminal session; the name it announces is the restored
+  // company's.
+  ASSERT_TRUE(servidor.local("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  {
+    auto banco = servidor.estado->banco.travar();
+    config_gravar(*banco, "empresa.nome_fantasia", "Loja Antiga");
+  }
+  const auto copia = servidor.local("backup_fazer");
+  ASSERT_TRUE(copia) << copia.error();
+  empresa_nome_atualizar("Loja Nova");
   ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
-  saida_aplicar(*servidor.estado, saida::Restaurado{std::nullopt});
+  ASSERT_TRUE(terminal.chamar("usuarios_ativos"));
+  const auto restaurado = servidor.local("backup_restaurar", {{"arquivo", (*copia)["caminho"]}});
+  ASSERT_TRUE(restaurado) << restaurado.error();
   EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada_remota);
+  EXPECT_EQ(empresa_nome_atual(), "Loja Antiga");
 }
 
 TEST_F(Loja, ARefusedRequestIsToldAsSuchAndTheTokenSurvivesIt) {
