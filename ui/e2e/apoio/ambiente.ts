@@ -286,6 +286,8 @@ export const test = base.extend<Ambiente>({
       timezoneId: 'America/Sao_Paulo',
     });
     const pagina = await contexto.newPage();
+    // A step that does not happen fails at its own line, well before the test's time runs out.
+    pagina.setDefaultTimeout(10_000);
     const falhas: string[] = [];
     pagina.on('pageerror', (e) => falhas.push(e.message));
     pagina.on('console', (m) => {

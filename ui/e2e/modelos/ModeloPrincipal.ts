@@ -23,7 +23,7 @@ export class ModeloPrincipal extends ModeloTela {
       [...nav.querySelectorAll('.menu-grupo, .menu-item')].map((e) =>
         e.classList.contains('menu-grupo')
           ? `# ${e.textContent}`
-          : (e.textContent ?? '').replace(/^\S+/, '').trim(),
+          : (e.lastChild?.textContent ?? '').trim(),
       ),
     );
   }
@@ -34,6 +34,13 @@ export class ModeloPrincipal extends ModeloTela {
 
   get ativo(): Locator {
     return this.menu.locator('[aria-current="page"]');
+  }
+
+  /** The screen's error boxes, not the company's that stands above every screen. */
+  override get erro(): Locator {
+    return this.pagina
+      .getByRole('alert')
+      .filter({hasNotText: 'Não foi possível ler os dados da empresa'});
   }
 
   get aviso(): Locator {

@@ -19,6 +19,11 @@ export class ModeloTela {
     return this.raiz.getByRole('button', {name: nome, exact: true});
   }
 
+  /** A button of a dialog's footer. */
+  botaoRodape(nome: string): Locator {
+    return this.raiz.locator('.modal-rodape').getByRole('button', {name: nome, exact: true});
+  }
+
   get erro(): Locator {
     return this.raiz.getByRole('alert');
   }

@@ -64,6 +64,7 @@ export function TelaBackup(_: PropsTela) {
     });
 
   const info = carga.dados;
+  if (!info) return <CaixaErro msg={carga.erro} />;
   return (
     <div>
       <div class="topo">
@@ -91,15 +92,13 @@ export function TelaBackup(_: PropsTela) {
       </div>
       <CaixaErro msg={erroAcao || carga.erro} />
       <CaixaOk msg={sucesso} />
-      {info && (
-        <ConteudoBackup
-          info={info}
-          terminal={terminal}
-          aoEscolherPasta={escolherPasta}
-          aoRemoverPasta={removerPasta}
-          aoRestaurar={setRestaurar}
-        />
-      )}
+      <ConteudoBackup
+        info={info}
+        terminal={terminal}
+        aoEscolherPasta={escolherPasta}
+        aoRemoverPasta={removerPasta}
+        aoRestaurar={setRestaurar}
+      />
       {restaurar && (
         <ConfirmarRestauracao arquivo={restaurar} aoFechar={() => setRestaurar(null)} />
       )}

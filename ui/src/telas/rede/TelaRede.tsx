@@ -23,6 +23,7 @@ export const REFRESCO_TERMINAIS_MS = 15_000;
 export function TelaRede(_: PropsTela) {
   const carga = usarCarga(() => rede.local(), []);
   const local = carga.dados;
+  if (!local) return <CaixaErro msg={carga.erro} />;
   return (
     <div>
       <div class="topo">
@@ -31,15 +32,13 @@ export function TelaRede(_: PropsTela) {
           <div class="suave">Vários computadores da loja usando os mesmos dados.</div>
         </div>
       </div>
-      <CaixaErro msg={carga.erro} />
-      {local &&
-        (local.modo === 'terminal' ? (
-          <PainelTerminal local={local} />
-        ) : local.modo === 'servidor' ? (
-          <PainelServidor local={local} />
-        ) : (
-          <PainelSozinho />
-        ))}
+      {local.modo === 'terminal' ? (
+        <PainelTerminal local={local} />
+      ) : local.modo === 'servidor' ? (
+        <PainelServidor local={local} />
+      ) : (
+        <PainelSozinho />
+      )}
     </div>
   );
 }
