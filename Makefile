@@ -1,7 +1,9 @@
 # Entry points for people and CI. Everything builds under build/.
-.PHONY: deps ui build test ui-test ui-e2e bench clean
+.PHONY: deps ui build test ui-test ui-e2e bench run clean
 
 JOBS ?= $(shell nproc)
+# The page (ui/, its own `ui` target) is built before the program that embeds its ui/dist.
+PAGINA := $(if $(wildcard ui/package.json),ui)
 
 deps:
 	@bash scripts/deps.sh
@@ -10,7 +12,7 @@ deps:
 ui: deps
 	cd ui && npm run build
 
-build: ui
+build: deps $(PAGINA)
 	cmake --preset teste
 	cmake --build --preset teste -j $(JOBS)
 
@@ -31,6 +33,12 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	TZ=America/Sao_Paulo ./build/release/zantu-bench
+
+# The desktop program, optimised, on this computer's own data folder.
+run: deps $(PAGINA)
+	cmake --preset programa
+	cmake --build --preset programa -j $(JOBS)
+	./build/programa/zantu-os
 
 clean:
 	rm -rf build ui/dist

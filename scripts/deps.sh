@@ -9,6 +9,8 @@ pacotes=(
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   chromium
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins
+  python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 
 faltando=()

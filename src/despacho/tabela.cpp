@@ -32,6 +32,10 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_os_detalhe(),
              linhas_os_tecnicos(),
              linhas_os_fotos(),
+             linhas_formas(),
+             linhas_caixa(),
+             linhas_pagar(),
+             linhas_receber(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

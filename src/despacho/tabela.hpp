@@ -75,5 +75,9 @@ std::span<const LinhaComando> linhas_os_status();
 std::span<const LinhaComando> linhas_os_detalhe();
 std::span<const LinhaComando> linhas_os_tecnicos();
 std::span<const LinhaComando> linhas_os_fotos();
+std::span<const LinhaComando> linhas_formas();
+std::span<const LinhaComando> linhas_caixa();
+std::span<const LinhaComando> linhas_pagar();
+std::span<const LinhaComando> linhas_receber();
 
 }  // namespace zantu

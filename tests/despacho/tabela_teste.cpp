@@ -1,6 +1,7 @@
 // The command table against a list written apart from it: every command of the core, catalogue and
-// sales, and customer and service-order areas, with its argument keys in the order they are read,
-// the type of each, its guard, its refusal to remote callers and how the dispatcher locks for it.
+// sales, customer and service-order, and finance areas, with its argument keys in the order they
+// are read, the type of each, its guard, its refusal to remote callers and how the dispatcher locks
+// for it.
 //
 // Keys and guards are not read from the rows (they hold only code): each command is driven through
 // the dispatcher. With every argument of the wrong type the error must name the first key; giving
@@ -195,29 +196,35 @@ const std::vector<Esperado>& comandos_esperados() {
       {"os_foto_excluir", {inteiro("id")}, sessao},
       {"os_fotos", {inteiro("id")}, sessao},
       {"os_historico", {inteiro("id")}, sessao},
+      // Finance.
+      {"forma_salvar", {registro("f", R"({"nome": "x", "taxa_pct": 0, "ativo": true})")}, admin},
+      {"formas_todas", {}, nenhuma},
+      {"formas_pagamento_listar", {}, nenhuma},
+      {"caixa_dia", {txt("data")}, admin_atendente},
+      {"caixa_movimento",
+       {txt("data"), txt("tipo"), inteiro("valor"), txt("descricao")},
+       admin_atendente},
+      {"caixa_movimento_excluir", {inteiro("id")}, admin},
+      {"pagar_criar",
+       {registro("x", R"({"descricao": "x", "valor": 1, "parcelas": 1,
+                          "primeiro_vencimento": "2025-01-01"})")},
+       admin},
+      {"pagar_baixar", {inteiro("id"), inteiro("formaId"), txt("data")}, admin},
+      {"pagar_estornar", {inteiro("id")}, admin},
+      {"pagar_excluir", {inteiro("id")}, admin},
+      {"pagar_listar", {registro("f", "{}")}, admin},
+      {"receber_listar", {registro("f", "{}")}, admin_atendente},
+      {"receber_baixar", {inteiro("id"), inteiro("formaId"), txt("data")}, admin_atendente},
   };
   return lista_;
 }
 
-// The finance, company, reports and backup commands: rows of other areas, known but not checked
-// here. Any other name in the table is a mistake.
+// The company, reports and backup commands: rows of other areas, known but not checked here. Any
+// other name in the table is a mistake.
 const std::set<std::string, std::less<>> outros_comandos = {
-    "caixa_dia",
-    "caixa_movimento",
-    "caixa_movimento_excluir",
     "empresa_obter",
     "empresa_salvar",
-    "forma_salvar",
-    "formas_pagamento_listar",
-    "formas_todas",
-    "pagar_baixar",
-    "pagar_criar",
-    "pagar_estornar",
-    "pagar_excluir",
-    "pagar_listar",
     "painel",
-    "receber_baixar",
-    "receber_listar",
     "rel_comissoes",
     "rel_compras_fornecedor",
     "rel_faturamento",
@@ -239,7 +246,7 @@ const LinhaComando* linha_da_tabela(std::string_view nome) {
 
 TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
   const auto& esperados = comandos_esperados();
-  ASSERT_EQ(esperados.size(), 75u);
+  ASSERT_EQ(esperados.size(), 88u);
   std::set<std::string, std::less<>> nomes;
   for (const Esperado& e : esperados) EXPECT_TRUE(nomes.insert(e.nome).second) << e.nome;
 
@@ -259,7 +266,7 @@ TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
     return s;
   };
   EXPECT_TRUE(faltando.empty()) << faltando.size()
-                                << " de 75 comandos faltam na tabela:" << juntar(faltando);
+                                << " de 88 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
 }
