@@ -7,7 +7,8 @@ test('backup: make one, see it listed, restore it after the confirmation and lan
   task,
   skip,
 }) => {
-  await exigir({task, skip}, ponte, 'backup_fazer', 'backup_info', 'backup_restaurar');
+  // backup_fazer comes with these; asking for it would make a backup.
+  await exigir({task, skip}, ponte, 'backup_info', 'backup_restaurar');
   await ponte.chamar('sistema_definir_modo', {modo: 'local'});
   if (!(await ponte.gravarEmpresa('Oficina Modelo')))
     pular({task, skip}, 'sem empresa_salvar nem sqlite3');

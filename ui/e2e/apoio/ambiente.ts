@@ -7,7 +7,7 @@ import {extname, join} from 'node:path';
 import {createServer} from 'node:net';
 import {createInterface} from 'node:readline';
 import {fileURLToPath} from 'node:url';
-import {type Browser, type Page, type Route, chromium} from 'playwright-core';
+import {type Browser, type Page, chromium} from 'playwright-core';
 import {afterAll, test as base} from 'vitest';
 
 /** What a test's context offers for skipping it. */
@@ -67,23 +67,13 @@ export class Ponte {
     return corpo.ok as T;
   }
 
-  /** Whether this build's core knows the business command. */
+  /** Whether this build's core knows the business command: it is run, so ask only of readers. */
   async conhece(cmd: string): Promise<boolean> {
     try {
       await this.chamar(cmd, {});
       return true;
     } catch (e) {
       return !String(e).includes(`Comando desconhecido: ${cmd}`);
-    }
-  }
-
-  /** Whether this build's bridge knows the direct command. */
-  async conheceDireto(nome: string): Promise<boolean> {
-    try {
-      await this.direto(nome, {});
-      return true;
-    } catch (e) {
-      return !String(e).includes('Comando da ponte desconhecido');
     }
   }
 
@@ -194,35 +184,6 @@ export async function conectaTerminais(ponte: Ponte): Promise<boolean> {
   }
 }
 
-/**
- * Until the bridge of this build answers rede_local, the page gets what it would answer for a
- * computer of the stored mode that runs no server: the same keys, from sistema_estado.
- */
-async function redeLocalProvisoria(rota: Route, ponte: Ponte): Promise<void> {
-  const real = await rota.fetch();
-  const corpo = (await real.json()) as {erro?: string};
-  if (!corpo.erro?.includes('Comando da ponte desconhecido')) return rota.fulfill({response: real});
-  let modo: string | null = null;
-  try {
-    modo = (await ponte.chamar<{modo: string | null}>('sistema_estado')).modo;
-  } catch (e) {
-    return rota.fulfill({json: {erro: String((e as Error).message)}});
-  }
-  return rota.fulfill({
-    json: {
-      ok: {
-        modo,
-        servidor: null,
-        porta: 7420,
-        rodando: false,
-        ip: null,
-        nome_computador: 'terminal',
-        versao: '1.0.0',
-      },
-    },
-  });
-}
-
 let navegador: Promise<Browser> | undefined;
 function abrirNavegador(): Promise<Browser> {
   navegador ??= chromium.launch({
@@ -294,7 +255,6 @@ export const test = base.extend<Ambiente>({
       if (m.type() === 'error') falhas.push(m.text());
     });
     await servirVitrine(pagina, ponte);
-    await pagina.route(`${ponte.url}/ponte/rede_local`, (r) => redeLocalProvisoria(r, ponte));
     await usar(pagina);
     await contexto.close();
     // A page that throws or breaks its content policy fails the test that loaded it.

@@ -75,11 +75,11 @@ export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAvis
       </p>
       <CaixaErro msg={erro} />
       {trocar ? (
-        <button type="button" class="btn perigo-cheio" onClick={desligar}>
+        <button key="desligar" type="button" class="btn perigo-cheio" onClick={desligar}>
           Desligar este terminal do servidor e escolher outro
         </button>
       ) : (
-        <button type="button" class="btn link" onClick={() => setTrocar(true)}>
+        <button key="trocar" type="button" class="btn link" onClick={() => setTrocar(true)}>
           Trocar de servidor
         </button>
       )}
