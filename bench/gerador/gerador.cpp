@@ -11,6 +11,7 @@
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/estado.hpp"
+#include "nucleo/migracoes.hpp"
 #include "nucleo/plataforma.hpp"
 
 namespace zantu::bench {
@@ -29,7 +30,9 @@ std::string assinatura(const Tamanho& t) {
 }  // namespace
 
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
-  const fs::path pasta = fs::temp_directory_path() / "zantu-bench-loja-grande";
+  // A shop cached by a program of another schema version is not opened (opening migrates it).
+  const fs::path pasta =
+      fs::temp_directory_path() / fmt::format("zantu-bench-loja-grande-e{}", versao_esquema_atual);
   const std::string esperada = assinatura(tamanho);
   // Benchmark runs started together share one shop: the first builds it, the others wait for it.
   struct Trava {

@@ -36,6 +36,7 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_caixa(),
              linhas_pagar(),
              linhas_receber(),
+             linhas_backup(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }
