@@ -46,6 +46,8 @@ test('backup: make one, see it listed, restore it after the confirmation and lan
     )
     .waitFor();
   await fotografar(pagina, 'backup-restaurar');
+  // Archives are named by the second: the safety backup of the restore must not take this one's name.
+  await pagina.waitForTimeout(1100);
   await dialogo.botao('Restaurar').click();
   const login = new ModeloEntrada(pagina);
   await login.titulo('Entrar').waitFor();
