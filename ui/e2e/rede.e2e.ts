@@ -166,6 +166,19 @@ test('the terminal panel: the server’s identity, another version in amber, and
       json: {ok: {produto: 'zevuruz', versao: '1.0.1', empresa: 'Oficina Modelo', porta: 7420}},
     }),
   );
+  // No backup reminder: the two banners come from separate answers, and the last one is shown.
+  await pagina.route(`${ponte.url}/ponte/chamar`, (r) => {
+    const {cmd} = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd !== 'backup_info') return r.fallback();
+    const info = {
+      pasta: '/b',
+      pasta_extra: '/media/p',
+      ultimo: null,
+      ultimo_erro: null,
+      arquivos: [],
+    };
+    return r.fulfill({json: {ok: info}});
+  });
   await pagina.route(`${ponte.url}/ponte/rede_desconectar`, (r) => {
     conectado = false;
     return r.fulfill({json: {ok: null}});
