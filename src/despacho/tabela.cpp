@@ -32,6 +32,10 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_os_detalhe(),
              linhas_os_tecnicos(),
              linhas_os_fotos(),
+             linhas_empresa(),
+             linhas_painel(),
+             linhas_rel_vendas(),
+             linhas_rel_os(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

@@ -75,5 +75,9 @@ std::span<const LinhaComando> linhas_os_status();
 std::span<const LinhaComando> linhas_os_detalhe();
 std::span<const LinhaComando> linhas_os_tecnicos();
 std::span<const LinhaComando> linhas_os_fotos();
+std::span<const LinhaComando> linhas_empresa();
+std::span<const LinhaComando> linhas_painel();
+std::span<const LinhaComando> linhas_rel_vendas();
+std::span<const LinhaComando> linhas_rel_os();
 
 }  // namespace zantu

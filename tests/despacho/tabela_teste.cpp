@@ -1,6 +1,7 @@
 // The command table against a list written apart from it: every command of the core, catalogue and
-// sales, and customer and service-order areas, with its argument keys in the order they are read,
-// the type of each, its guard, its refusal to remote callers and how the dispatcher locks for it.
+// sales, customer and service-order, company, dashboard and report areas, with its argument keys in
+// the order they are read, the type of each, its guard, its refusal to remote callers and how the
+// dispatcher locks for it.
 //
 // Keys and guards are not read from the rows (they hold only code): each command is driven through
 // the dispatcher. With every argument of the wrong type the error must name the first key; giving
@@ -195,18 +196,26 @@ const std::vector<Esperado>& comandos_esperados() {
       {"os_foto_excluir", {inteiro("id")}, sessao},
       {"os_fotos", {inteiro("id")}, sessao},
       {"os_historico", {inteiro("id")}, sessao},
+      // Company record, dashboard and reports.
+      {"empresa_obter", {}, nenhuma},
+      {"empresa_salvar", {registro("e", "{}")}, admin_se_houver},
+      {"painel", {}, sessao},
+      {"rel_faturamento", {txt("inicio"), txt("fim")}, admin},
+      {"rel_mais_vendidos", {txt("inicio"), txt("fim")}, admin},
+      {"rel_compras_fornecedor", {txt("inicio"), txt("fim")}, admin},
+      {"rel_os_status", {txt("inicio"), txt("fim")}, admin},
+      {"rel_parados", {inteiro("dias")}, sessao},
+      {"rel_comissoes", {txt("inicio"), txt("fim"), opcional("usuarioId")}, sessao},
   };
   return lista_;
 }
 
-// The finance, company, reports and backup commands: rows of other areas, known but not checked
-// here. Any other name in the table is a mistake.
+// The finance and backup commands: rows of other areas, known but not checked here. Any other name
+// in the table is a mistake.
 const std::set<std::string, std::less<>> outros_comandos = {
     "caixa_dia",
     "caixa_movimento",
     "caixa_movimento_excluir",
-    "empresa_obter",
-    "empresa_salvar",
     "forma_salvar",
     "formas_pagamento_listar",
     "formas_todas",
@@ -215,15 +224,8 @@ const std::set<std::string, std::less<>> outros_comandos = {
     "pagar_estornar",
     "pagar_excluir",
     "pagar_listar",
-    "painel",
     "receber_baixar",
     "receber_listar",
-    "rel_comissoes",
-    "rel_compras_fornecedor",
-    "rel_faturamento",
-    "rel_mais_vendidos",
-    "rel_os_status",
-    "rel_parados",
     "backup_fazer",
     "backup_info",
     "backup_pasta_extra",
@@ -237,9 +239,9 @@ const LinhaComando* linha_da_tabela(std::string_view nome) {
   return nullptr;
 }
 
-TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
+TEST(TabelaComandos, HoldsEveryListedCommand) {
   const auto& esperados = comandos_esperados();
-  ASSERT_EQ(esperados.size(), 75u);
+  ASSERT_EQ(esperados.size(), 84u);
   std::set<std::string, std::less<>> nomes;
   for (const Esperado& e : esperados) EXPECT_TRUE(nomes.insert(e.nome).second) << e.nome;
 
@@ -259,7 +261,7 @@ TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
     return s;
   };
   EXPECT_TRUE(faltando.empty()) << faltando.size()
-                                << " de 75 comandos faltam na tabela:" << juntar(faltando);
+                                << " de 84 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
 }
