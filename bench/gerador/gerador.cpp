@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // Bump when a step changes what it writes, so an old cached shop is rebuilt.
-constexpr int versao_gerador = 2;
+constexpr int versao_gerador = 3;
 
 std::string assinatura(const Tamanho& t) {
   return fmt::format("v{} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
@@ -28,7 +28,9 @@ std::string assinatura(const Tamanho& t) {
 }  // namespace
 
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
-  const fs::path pasta = fs::temp_directory_path() / "zantu-bench-loja-grande";
+  // One folder per generator version: runs of other versions on this machine keep their own.
+  const fs::path pasta =
+      fs::temp_directory_path() / fmt::format("zantu-bench-loja-grande-v{}", versao_gerador);
   const std::string esperada = assinatura(tamanho);
   // Benchmark runs started together share one shop: the first builds it, the others wait for it.
   struct Trava {
@@ -80,6 +82,9 @@ void gerar_usuarios(Gerador& g) {
           tecnico ? "tecnico" : "atendente", tecnico ? 10.0 : 0.0)
         .executar();
   }
+  // The shop's card machine charges its fees; cash and PIX cost nothing.
+  g.banco.executar_lote(
+      "UPDATE formas_pagamento SET taxa_pct = CASE id WHEN 3 THEN 1.5 WHEN 4 THEN 3.2 ELSE 0 END");
 }
 
 }  // namespace zantu::bench
