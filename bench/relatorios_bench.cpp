@@ -32,10 +32,11 @@ struct AmbienteRelatorios {
     estado.reset();
   }
 
+  // As the bridge writes it: the value's text inside {"ok": …}, without a copy of the value.
   std::string chamar_texto(const std::string& corpo) {
     Entrega<std::string> entrega;
     comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      entrega.entregar(r ? Json{{"ok", *r}}.dump() : Json{{"erro", r.error()}}.dump());
+      entrega.entregar(r ? "{\"ok\":" + r->dump() + "}" : Json{{"erro", r.error()}}.dump());
     });
     return entrega.esperar();
   }

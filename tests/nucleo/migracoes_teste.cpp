@@ -130,10 +130,10 @@ TEST(Migracoes, TextosEmbutidosSaoOsArquivosDoDiretorio) {
   }
 }
 
-TEST(Migracoes, BancoNovoChegaAVersao7ComOsObjetosESementes) {
+TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
   teste::PastaTemporaria pasta;
   Banco banco = banco_abrir_e_migrar(pasta.caminho());
-  EXPECT_EQ(versao_esquema_ler(banco), 7);
+  EXPECT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
   EXPECT_EQ(valor(banco, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(valor(banco, "PRAGMA foreign_keys"), "1");
 
@@ -154,6 +154,8 @@ TEST(Migracoes, BancoNovoChegaAVersao7ComOsObjetosESementes) {
         "ix_os_criado",       "ix_os_itens",      "ix_os_hist",     "ix_receb_os",
         "ix_receb_venc",      "ix_vendas_data",   "ix_venda_itens", "ix_receb_venda",
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
+    esperados.push_back({"index", i});
+  for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   std::ranges::sort(esperados);
@@ -181,7 +183,7 @@ TEST(Migracoes, AtualizarDeCadaVersaoDaOMesmoEsquema) {
       ASSERT_EQ(versao_esquema_ler(antigo), static_cast<int64_t>(k));
     }
     Banco banco = banco_abrir_e_migrar(pasta.caminho());
-    EXPECT_EQ(versao_esquema_ler(banco), 7);
+    EXPECT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
     EXPECT_EQ(esquema(banco), referencia);
     conferir_sementes(banco);
   }
@@ -222,7 +224,7 @@ TEST(Migracoes, TaxaDosRecebimentosPagosVemDaFormaAtual) {
         .executar();
   }
   migracoes_aplicar(banco);
-  ASSERT_EQ(versao_esquema_ler(banco), 7);
+  ASSERT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
   for (std::size_t i = 0; i < casos.size(); ++i) {
     SCOPED_TRACE(::testing::Message()
                  << "recebimento de " << casos[i].valor << " (caso " << i << ")");
@@ -266,7 +268,7 @@ TEST(Migracoes, OrcamentoDevolvidoSemAprovacaoViraRecusado) {
         .executar();
   }
   migracoes_aplicar(banco);
-  ASSERT_EQ(versao_esquema_ler(banco), 7);
+  ASSERT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
   for (std::size_t i = 0; i < casos.size(); ++i) {
     const auto& c = casos[i];
     SCOPED_TRACE(::testing::Message() << "ordem em " << c.status << " (caso " << i << ")");
@@ -315,14 +317,14 @@ TEST(Migracoes, PassoQueFalhaNaoDeixaNada) {
 
     banco.executar_lote("DROP TABLE " + culpada);
     migracoes_aplicar(banco);
-    EXPECT_EQ(versao_esquema_ler(banco), 7);
+    EXPECT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
     EXPECT_EQ(esquema(banco), referencia);
   }
 }
 
 // A newer program's file (or a nonsensical version) is left alone.
 TEST(Migracoes, VersaoAtualOuMaiorNaoRodaNada) {
-  for (const int64_t v : {7, 9, -1}) {
+  for (const int64_t v : {int64_t{versao_esquema_atual}, int64_t{9}, int64_t{-1}}) {
     SCOPED_TRACE(v);
     Banco banco = banco_memoria();
     banco.executar_lote("PRAGMA user_version = " + std::to_string(v));

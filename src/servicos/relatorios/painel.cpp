@@ -13,18 +13,17 @@ namespace zantu {
 
 namespace {
 
-// ?1 today.
+// The fifty orders are picked by their ids first, so that the summary columns are computed for
+// them alone. ?1 today.
 constexpr ClausulaResumo clausula_atrasadas =
-    "WHERE s.finaliza = 0 AND o.previsao_entrega IS NOT NULL AND o.previsao_entrega < ?1 "
-    "ORDER BY o.previsao_entrega, o.numero LIMIT 50";
+    "WHERE o.id IN (SELECT a.id FROM ordens_servico a JOIN status_os b ON b.id = a.status_id "
+    "WHERE b.finaliza = 0 AND a.previsao_entrega IS NOT NULL AND a.previsao_entrega < ?1 "
+    "ORDER BY a.previsao_entrega, a.numero LIMIT 50) ORDER BY o.previsao_entrega, o.numero";
 // Orders without a promised date come first: the engine orders nulls before every date.
 constexpr ClausulaResumo clausula_prontas =
-    "WHERE s.papel = 'pronta' ORDER BY o.previsao_entrega, o.numero LIMIT 50";
-
-// The receipts that count in the money figures: those of service orders and of finished sales.
-#define PAINEL_RECEBIMENTOS                                                                       \
-  " FROM recebimentos r LEFT JOIN vendas v ON v.id = r.venda_id WHERE (v.id IS NULL OR v.status " \
-  "= 'finalizada') AND "
+    "WHERE o.id IN (SELECT a.id FROM ordens_servico a JOIN status_os b ON b.id = a.status_id "
+    "WHERE b.papel = 'pronta' ORDER BY a.previsao_entrega, a.numero LIMIT 50) "
+    "ORDER BY o.previsao_entrega, o.numero";
 
 template <class... A>
 int64_t soma(Banco& banco, std::string_view sql, const A&... valores) {
@@ -34,17 +33,21 @@ int64_t soma(Banco& banco, std::string_view sql, const A&... valores) {
   return soma_ler(c, 0);
 }
 
-// ?1 the first day of the month, ?2 today.
 Json financeiro(Banco& banco, const std::string& mes, const std::string& hoje) {
-  int64_t recebido_mes = 0, taxas_mes = 0;
+  // The receipts that count: those of service orders and of finished sales. Today is in this
+  // month, so today's receipts are summed in the same pass.
+  int64_t recebido_mes = 0, taxas_mes = 0, recebido_hoje = 0;
   {
     auto c = banco.preparar(
-        "SELECT COALESCE(SUM(r.valor), 0), COALESCE(SUM(r.taxa), 0)" PAINEL_RECEBIMENTOS
-        "r.pago_em >= ?1");
-    c.com(mes);
+        "SELECT COALESCE(SUM(r.valor), 0), COALESCE(SUM(r.taxa), 0), "
+        "COALESCE(SUM(CASE WHEN r.pago_em = ?2 THEN r.valor END), 0) "
+        "FROM recebimentos r LEFT JOIN vendas v ON v.id = r.venda_id "
+        "WHERE (v.id IS NULL OR v.status = 'finalizada') AND r.pago_em >= ?1");
+    c.com(mes, hoje);
     linha_somando(c);
     recebido_mes = soma_ler(c, 0);
     taxas_mes = soma_ler(c, 1);
+    recebido_hoje = soma_ler(c, 2);
   }
   // A delivered order counts by its delivery date while it is still delivered; a sale by the
   // instant it was made. Neither month condition has an upper bound.
@@ -57,12 +60,14 @@ Json financeiro(Banco& banco, const std::string& mes, const std::string& hoje) {
       banco,
       "SELECT COALESCE(SUM(total), 0) FROM vendas WHERE status = 'finalizada' AND criado_em >= ?1",
       mes);
-  const int64_t recebido_hoje =
-      soma(banco, "SELECT COALESCE(SUM(r.valor), 0)" PAINEL_RECEBIMENTOS "r.pago_em = ?1", hoje);
-  const int64_t a_receber_vencido = soma(banco,
-                                         "SELECT COALESCE(SUM(r.valor), 0)" PAINEL_RECEBIMENTOS
-                                         "r.pago_em IS NULL AND r.vencimento < ?1",
-                                         hoje);
+  // The index of the unpaid receipts is named: the planner, knowing only the average count of a
+  // payment date, would take the index on the payment date for the unpaid ones.
+  const int64_t a_receber_vencido =
+      soma(banco,
+           "SELECT COALESCE(SUM(r.valor), 0) FROM recebimentos r INDEXED BY ix_receb_aberto "
+           "LEFT JOIN vendas v ON v.id = r.venda_id WHERE (v.id IS NULL OR v.status = "
+           "'finalizada') AND r.pago_em IS NULL AND r.vencimento < ?1",
+           hoje);
   const int64_t a_pagar_ate_hoje = soma(banco,
                                         "SELECT COALESCE(SUM(valor), 0) FROM contas_pagar "
                                         "WHERE pago_em IS NULL AND vencimento <= ?1",
@@ -74,8 +79,6 @@ Json financeiro(Banco& banco, const std::string& mes, const std::string& hoje) {
               {"a_receber_vencido", a_receber_vencido},
               {"a_pagar_ate_hoje", a_pagar_ate_hoje}};
 }
-
-#undef PAINEL_RECEBIMENTOS
 
 int64_t contar(Banco& banco, std::string_view sql, const std::string& valor) {
   auto c = banco.preparar(sql);

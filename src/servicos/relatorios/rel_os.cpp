@@ -97,6 +97,7 @@ Json rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::strin
   std::vector<PorTecnico> tecnicos;
   std::unordered_map<int64_t, std::size_t> posicao;
   Json linhas = Json::array();
+  auto& linhas_json = linhas.get_ref<Json::array_t&>();
   int64_t total = 0;
   while (passo_somando(c)) {
     const int64_t total_os = c.inteiro(4);
@@ -106,17 +107,20 @@ Json rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::strin
     const int64_t base =
         base_comissao_calcular(c.inteiro(10), c.inteiro(11), total_os, c.booleano(12));
     const int64_t valor = comissao_valor_calcular(tipo, pct, c.inteiro(9), base);
-    linhas.push_back({{"os_id", c.inteiro(0)},
-                      {"numero", c.inteiro(1)},
-                      {"cliente_nome", c.texto(2)},
-                      {"data_entrega", c.texto(3)},
-                      {"total_os", total_os},
-                      {"base", base},
-                      {"usuario_id", tecnico_id},
-                      {"tecnico", c.texto(6)},
-                      {"comissao_tipo", tipo},
-                      {"comissao_pct", pct},
-                      {"valor", valor}});
+    // A year holds tens of thousands of lines: each is built in place, without the temporary
+    // pairs of an initializer list.
+    auto& linha = linhas_json.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
+    linha.emplace("os_id", c.inteiro(0));
+    linha.emplace("numero", c.inteiro(1));
+    linha.emplace("cliente_nome", c.texto(2));
+    linha.emplace("data_entrega", c.texto(3));
+    linha.emplace("total_os", total_os);
+    linha.emplace("base", base);
+    linha.emplace("usuario_id", tecnico_id);
+    linha.emplace("tecnico", c.texto(6));
+    linha.emplace("comissao_tipo", tipo);
+    linha.emplace("comissao_pct", pct);
+    linha.emplace("valor", valor);
     const auto [it, nova] = posicao.try_emplace(tecnico_id, tecnicos.size());
     if (nova) tecnicos.push_back({tecnico_id, c.texto(6)});
     PorTecnico& t = tecnicos[it->second];
