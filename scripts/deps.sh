@@ -8,9 +8,15 @@ pacotes=(
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libicu-dev libfmt-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  chromium
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins
+  python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 
 faltando=()
+# The web page: any Node 18 or later will do (Debian's when none is installed), with its npm.
+if ! command -v node >/dev/null 2>&1; then faltando+=(nodejs); fi
+if ! command -v npm >/dev/null 2>&1; then faltando+=(npm); fi
 for p in "${pacotes[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     faltando+=("$p")
@@ -23,4 +29,20 @@ if [ ${#faltando[@]} -gt 0 ]; then
   echo "deps: installing ${faltando[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${faltando[@]}"
+fi
+
+# The page's packages, exactly as the lockfile pins them; no package runs an install script.
+ui="$(cd "$(dirname "$0")/.." && pwd)/ui"
+if [ -f "$ui/package-lock.json" ]; then
+  versao=$(node -p 'process.versions.node.split(".")[0]')
+  if [ "$versao" -lt 18 ]; then
+    echo "deps: the page needs Node 18 or later (found $(node --version))" >&2
+    exit 1
+  fi
+  marca="$ui/node_modules/.zantu-lock"
+  if ! cmp -s "$ui/package-lock.json" "$marca" 2>/dev/null; then
+    echo "deps: npm ci in ui/"
+    (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    cp "$ui/package-lock.json" "$marca"
+  fi
 fi

@@ -1,7 +1,7 @@
 #pragma once
-// Reading a command's arguments: a missing key and an explicit null are the same; a value that is not
-// an object behaves as an object without keys. One error format for every reader:
-// "Parâmetro \"k\" inválido: " followed by the reader's description.
+// Reading a command's arguments: a missing key and an explicit null are the same; a value that is
+// not an object behaves as an object without keys. One error format for every reader: "Parâmetro
+// \"k\" inválido: " followed by the reader's description.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,11 +15,14 @@ namespace zantu {
 const Json& arg_valor(const Json& args, std::string_view chave);
 [[noreturn]] void arg_invalido(std::string_view chave, std::string_view descricao);
 
+// A key given twice anywhere in the argument's value (json_ler_argumentos) makes it malformed.
 template <class F>
 auto argumento(const Json& args, std::string_view chave, F&& ler)
     -> decltype(ler(std::declval<const Json&>())) {
+  const Json& valor = arg_valor(args, chave);
+  if (auto repeticao = json_repeticao(valor)) arg_invalido(chave, *repeticao);
   try {
-    return ler(arg_valor(args, chave));
+    return ler(valor);
   } catch (const ErroLeitura& e) {
     arg_invalido(chave, e.what());
   }

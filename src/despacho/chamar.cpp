@@ -1,10 +1,48 @@
 #include "despacho/chamar.hpp"
 
-
+#include "despacho/argumentos.hpp"
 #include "despacho/despachante.hpp"
+#include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
+#include "nucleo/plataforma.hpp"
 
 namespace zantu {
+
+namespace {
+
+inline constexpr uint16_t porta_padrao = 7420;
+
+// What this computer is, as the network screens show it; the local address is the network area's.
+RespostaChamada rede_local_padrao(AppState& estado) {
+  try {
+    auto banco = estado.banco.travar();
+    const std::optional<Modo> modo = modo_obter(*banco);
+    const std::optional<std::string> servidor = config_obter(*banco, "rede.servidor");
+    const std::optional<std::string> porta_texto = config_obter(*banco, "rede.porta");
+    const bool rodando = estado.servidor_porta.travar()->porta.has_value();
+    int64_t porta = porta_padrao;
+    if (porta_texto && !porta_texto->empty() &&
+        porta_texto->find_first_not_of("0123456789") == std::string::npos &&
+        porta_texto->size() <= 5 && std::stol(*porta_texto) <= 65535) {
+      porta = std::stol(*porta_texto);
+    }
+    return Json{{"modo", modo ? Json(std::string(modo_texto(*modo))) : Json(nullptr)},
+                {"servidor", servidor && !servidor->empty() ? Json(*servidor) : Json(nullptr)},
+                {"porta", porta},
+                {"rodando", rodando},
+                {"ip", nullptr},
+                {"nome_computador", nome_computador()},
+                {"versao", "1.0.0"}};
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+}
+
+RespostaChamada rede_indisponivel(AppState&) {
+  return std::unexpected("A rede entre computadores ainda não está disponível nesta versão.");
+}
+
+}  // namespace
 
 GanchosRede ganchos_rede_padrao() {
   GanchosRede g;
@@ -14,6 +52,14 @@ GanchosRede ganchos_rede_padrao() {
   g.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
     return std::unexpected("Servidor não configurado neste terminal.");
   };
+  g.rede_local = rede_local_padrao;
+  g.rede_conectar = [](AppState& e, const std::string&) { return rede_indisponivel(e); };
+  g.rede_descobrir = rede_indisponivel;
+  g.rede_info_servidor = rede_indisponivel;
+  g.rede_firewall = rede_indisponivel;
+  g.rede_terminais = rede_indisponivel;
+  g.rede_desconectar = rede_indisponivel;
+  g.rede_definir_porta = [](AppState& e, uint16_t) { return rede_indisponivel(e); };
   return g;
 }
 
@@ -26,7 +72,9 @@ std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado) {
   }
 }
 
-std::optional<Sessao> sessao_local_copiar(AppState& estado) { return estado.sessao_local.copiar(); }
+std::optional<Sessao> sessao_local_copiar(AppState& estado) {
+  return estado.sessao_local.copiar();
+}
 
 void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao) {
   estado.sessao_local.trocar(std::move(sessao));
@@ -62,7 +110,22 @@ Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede gancho
 RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
   const auto modo = modo_ler(estado_);
   if (!modo) return std::unexpected(modo.error());
-  if (*modo == Modo::terminal) return ganchos_.encaminhar(estado_, cmd, args);
+  if (*modo == Modo::terminal) {
+    // No JSON writer repeats a key, so an argument holding one cannot travel to the server as it
+    // came: the terminal refuses it itself.
+    if (args.is_object()) {
+      for (const auto& [chave, valor] : args.items()) {
+        if (auto repeticao = json_repeticao(valor)) {
+          try {
+            arg_invalido(chave, *repeticao);
+          } catch (const Falha& f) {
+            return std::unexpected(f.what());
+          }
+        }
+      }
+    }
+    return ganchos_.encaminhar(estado_, cmd, args);
+  }
 
   RespostaChamada resposta = chamar_tarefa_local(estado_, cmd, args);
   if (!resposta) return resposta;
@@ -82,6 +145,13 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
 void Chamador::chamar(std::string cmd, Json args, std::function<void(RespostaChamada)> resposta) {
   pool_.enviar([this, cmd = std::move(cmd), args = std::move(args),
                 resposta = std::move(resposta)]() mutable { resposta(executar(cmd, args)); });
+}
+
+void Chamador::tarefa(std::function<RespostaChamada()> trabalho,
+                      std::function<void(RespostaChamada)> resposta) {
+  pool_.enviar([trabalho = std::move(trabalho), resposta = std::move(resposta)]() mutable {
+    resposta(trabalho());
+  });
 }
 
 RespostaChamada Chamador::chamar_e_esperar(std::string cmd, Json args) {

@@ -19,12 +19,23 @@ namespace zantu {
 
 using RespostaChamada = std::expected<Json, std::string>;
 
-// What the network area provides to the command road.
+// What the network area provides to the command road and to the bridge's direct commands. Each
+// direct command runs on a worker with its arguments already read.
 struct GanchosRede {
   // Starts the local server (or answers the port it already runs on).
   std::function<std::expected<uint16_t, std::string>(AppState&)> servidor_iniciar;
   // The terminal road: forwards a command to the configured server.
   std::function<RespostaChamada(AppState&, const std::string& cmd, const Json& args)> encaminhar;
+
+  using Comando = std::function<RespostaChamada(AppState&)>;
+  Comando rede_local;
+  std::function<RespostaChamada(AppState&, const std::string& endereco)> rede_conectar;
+  Comando rede_descobrir;
+  Comando rede_info_servidor;
+  Comando rede_firewall;
+  Comando rede_terminais;
+  Comando rede_desconectar;
+  std::function<RespostaChamada(AppState&, uint16_t porta)> rede_definir_porta;
 };
 
 // The hooks in use until the network area provides its own.
@@ -36,8 +47,8 @@ std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado);
 std::optional<Sessao> sessao_local_copiar(AppState& estado);
 void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao);
 
-// Applies a command's outcome to this computer: Entrou stores the session, Saiu clears it, Restaurado
-// installs a changed data key and clears the session.
+// Applies a command's outcome to this computer: Entrou stores the session, Saiu clears it,
+// Restaurado installs a changed data key and clears the session.
 void saida_aplicar(AppState& estado, const SaidaComando& saida);
 
 // The body of the blocking worker: dispatch with this computer's session (remoto = false), then
@@ -52,6 +63,9 @@ class Chamador {
   void chamar(std::string cmd, Json args, std::function<void(RespostaChamada)> resposta);
   // The same, waiting for the answer (for callers that are themselves off the UI thread).
   RespostaChamada chamar_e_esperar(std::string cmd, Json args);
+  // Any other bridge work that may touch the database, the disk or the network: on a worker too.
+  void tarefa(std::function<RespostaChamada()> trabalho,
+              std::function<void(RespostaChamada)> resposta);
 
   AppState& estado() { return estado_; }
   GanchosRede& ganchos() { return ganchos_; }

@@ -1,26 +1,120 @@
 #include "despacho/diretos.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace zantu {
 
-void comando_direto(Chamador& chamador, std::string_view nome, const Json& args,
-                    std::function<void(RespostaChamada)> resposta) {
-  if (nome == "chamar") {
-    const auto cmd = args.is_object() ? args.find("cmd") : args.end();
-    if (!args.is_object() || cmd == args.end() || !cmd->is_string()) {
-      resposta(std::unexpected("Argumento \"cmd\" ausente ou não é texto."));
-      return;
-    }
-    const auto argumentos = args.find("args");
-    if (argumentos == args.end()) {
-      resposta(std::unexpected("Argumento \"args\" ausente."));
-      return;
-    }
-    chamador.chamar(cmd->get<std::string>(), *argumentos, std::move(resposta));
-    return;
+namespace {
+
+using Resposta = std::function<void(RespostaChamada)>;
+
+uint16_t ler_porta(const Json& v) {
+  const int64_t n = ler_inteiro(v);
+  if (n < 0 || n > 65535)
+    throw ErroLeitura("inteiro " + v.dump() + " fora do intervalo de 0 a 65535");
+  return static_cast<uint16_t>(n);
+}
+
+void chamar_direto(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto cmd = argumento_direto("chamar", args, "cmd", ler_texto);
+  if (!cmd) return resposta(std::unexpected(std::move(cmd.error())));
+  // Any value is the business arguments (one that is not an object has no keys); only a missing one
+  // is refused. The value is moved on: it may hold a large photo.
+  if (!args.contains("args"))
+    return resposta(argumento_direto_invalido("chamar", "args", "ausente"));
+  if (auto repeticao = json_repeticao(args["args"], false)) {
+    return resposta(argumento_direto_invalido("chamar", "args", *repeticao));
   }
-  resposta(std::unexpected("Comando da ponte desconhecido: " + std::string(nome)));
+  chamador.chamar(std::move(*cmd), std::move(args["args"]), std::move(resposta));
+}
+
+// A direct command of the network area without arguments.
+template <GanchosRede::Comando GanchosRede::*gancho>
+void rede_sem_argumentos(Chamador& chamador, Json&, Resposta& resposta) {
+  chamador.tarefa([&chamador] { return (chamador.ganchos().*gancho)(chamador.estado()); },
+                  std::move(resposta));
+}
+
+void rede_conectar(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto endereco = argumento_direto("rede_conectar", args, "endereco", ler_texto);
+  if (!endereco) return resposta(std::unexpected(std::move(endereco.error())));
+  chamador.tarefa(
+      [&chamador, endereco = std::move(*endereco)] {
+        return chamador.ganchos().rede_conectar(chamador.estado(), endereco);
+      },
+      std::move(resposta));
+}
+
+void rede_definir_porta(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto porta = argumento_direto("rede_definir_porta", args, "porta", ler_porta);
+  if (!porta) return resposta(std::unexpected(std::move(porta.error())));
+  chamador.tarefa(
+      [&chamador, porta = *porta] {
+        return chamador.ganchos().rede_definir_porta(chamador.estado(), porta);
+      },
+      std::move(resposta));
+}
+
+struct LinhaDireta {
+  std::string_view nome;
+  void (*executar)(Chamador&, Json&, Resposta&);
+};
+
+constexpr std::array<LinhaDireta, 9> diretos{{
+    {"chamar", chamar_direto},
+    {"rede_conectar", rede_conectar},
+    {"rede_definir_porta", rede_definir_porta},
+    {"rede_descobrir", rede_sem_argumentos<&GanchosRede::rede_descobrir>},
+    {"rede_desconectar", rede_sem_argumentos<&GanchosRede::rede_desconectar>},
+    {"rede_firewall", rede_sem_argumentos<&GanchosRede::rede_firewall>},
+    {"rede_info_servidor", rede_sem_argumentos<&GanchosRede::rede_info_servidor>},
+    {"rede_local", rede_sem_argumentos<&GanchosRede::rede_local>},
+    {"rede_terminais", rede_sem_argumentos<&GanchosRede::rede_terminais>},
+}};
+
+const LinhaDireta* direto_encontrar(std::string_view nome) {
+  const auto it = std::find_if(diretos.begin(), diretos.end(),
+                               [&](const LinhaDireta& l) { return l.nome == nome; });
+  return it == diretos.end() ? nullptr : &*it;
+}
+
+std::string desconhecido(std::string_view nome) {
+  return "Comando da ponte desconhecido: " + std::string(nome);
+}
+
+}  // namespace
+
+void comando_direto(Chamador& chamador, std::string_view nome, Json args, Resposta resposta) {
+  const LinhaDireta* linha = direto_encontrar(nome);
+  if (!linha) return resposta(std::unexpected(desconhecido(nome)));
+  linha->executar(chamador, args, resposta);
+}
+
+std::expected<Json, std::string> argumentos_ler(std::string_view texto) {
+  try {
+    return texto.empty() ? Json::object() : json_ler_argumentos(texto);
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(std::string("Argumentos JSON inválidos: ") + e.what());
+  }
+}
+
+std::unexpected<std::string> argumento_direto_invalido(std::string_view comando,
+                                                       std::string_view chave,
+                                                       std::string_view descricao) {
+  return std::unexpected(
+      fmt::format("Parâmetro \"{}\" de {} inválido: {}", chave, comando, descricao));
+}
+
+void comando_direto_texto(Chamador& chamador, std::string_view nome, std::string_view texto,
+                          Resposta resposta) {
+  if (!direto_encontrar(nome)) return resposta(std::unexpected(desconhecido(nome)));
+  auto args = argumentos_ler(texto);
+  if (!args) return resposta(std::unexpected(std::move(args.error())));
+  comando_direto(chamador, nome, std::move(*args), std::move(resposta));
 }
 
 }  // namespace zantu

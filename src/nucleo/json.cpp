@@ -16,21 +16,32 @@ const Json& nulo_json() {
 }
 }  // namespace
 
-Json json_ler(std::string_view texto) {
-  std::vector<std::set<std::string>> chaves;
+namespace {
+
+// The mark's subtype; its bytes are the repeated key.
+constexpr std::uint64_t subtipo_repeticao = 0x72;
+
+// Parses `texto` keeping track of each object's keys; `repetida` is told every key met twice in one
+// object, with that object once it is complete.
+template <class Repetida>
+Json json_analisar(std::string_view texto, Repetida&& repetida) {
+  std::vector<std::pair<std::set<std::string>, std::vector<std::string>>> objetos;
   auto callback = [&](int, Json::parse_event_t evento, Json& valor) {
     switch (evento) {
       case Json::parse_event_t::object_start:
-        chaves.emplace_back();
+        objetos.emplace_back();
         break;
       case Json::parse_event_t::object_end:
-        chaves.pop_back();
+        for (const std::string& chave : objetos.back().second) repetida(valor, chave);
+        objetos.pop_back();
         break;
-      case Json::parse_event_t::key:
-        if (!chaves.back().insert(valor.get<std::string>()).second) {
-          throw ErroLeitura("chave \"" + valor.get<std::string>() + "\" repetida");
+      case Json::parse_event_t::key: {
+        auto& [chaves, repetidas] = objetos.back();
+        if (!chaves.insert(valor.get<std::string>()).second) {
+          repetidas.push_back(valor.get<std::string>());
         }
         break;
+      }
       default:
         break;
     }
@@ -41,6 +52,38 @@ Json json_ler(std::string_view texto) {
   } catch (const Json::exception& e) {
     throw ErroLeitura(e.what());
   }
+}
+
+std::string repeticao_texto(std::string_view chave) {
+  return "chave \"" + std::string(chave) + "\" repetida";
+}
+
+}  // namespace
+
+Json json_ler(std::string_view texto) {
+  return json_analisar(texto, [](const Json&, const std::string& chave) -> void {
+    throw ErroLeitura(repeticao_texto(chave));
+  });
+}
+
+Json json_ler_argumentos(std::string_view texto) {
+  return json_analisar(texto, [](Json& objeto, const std::string& chave) {
+    objeto[chave] =
+        Json::binary(std::vector<std::uint8_t>(chave.begin(), chave.end()), subtipo_repeticao);
+  });
+}
+
+std::optional<std::string> json_repeticao(const Json& v, bool profunda) {
+  if (v.is_binary() && v.get_binary().has_subtype() &&
+      v.get_binary().subtype() == subtipo_repeticao) {
+    const auto& bytes = v.get_binary();
+    return repeticao_texto(std::string(bytes.begin(), bytes.end()));
+  }
+  if (!profunda || !v.is_structured()) return std::nullopt;
+  for (const Json& filho : v) {
+    if (auto r = json_repeticao(filho)) return r;
+  }
+  return std::nullopt;
 }
 
 std::string json_tipo(const Json& v) {
@@ -116,25 +159,33 @@ std::string LeitorObjeto::prefixo(std::string_view chave) {
   return "campo \"" + std::string(chave) + "\": ";
 }
 
-int64_t LeitorObjeto::inteiro(std::string_view chave) const { return com(chave, ler_inteiro); }
+int64_t LeitorObjeto::inteiro(std::string_view chave) const {
+  return com(chave, ler_inteiro);
+}
 int64_t LeitorObjeto::inteiro_ou(std::string_view chave, int64_t padrao) const {
   return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_inteiro(v); });
 }
 std::optional<int64_t> LeitorObjeto::inteiro_opcional(std::string_view chave) const {
   return com(chave, ler_inteiro_opcional);
 }
-std::string LeitorObjeto::texto(std::string_view chave) const { return com(chave, ler_texto); }
+std::string LeitorObjeto::texto(std::string_view chave) const {
+  return com(chave, ler_texto);
+}
 std::string LeitorObjeto::texto_ou(std::string_view chave, std::string padrao) const {
   return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_texto(v); });
 }
 std::optional<std::string> LeitorObjeto::texto_opcional(std::string_view chave) const {
   return com(chave, ler_texto_opcional);
 }
-bool LeitorObjeto::booleano(std::string_view chave) const { return com(chave, ler_booleano); }
+bool LeitorObjeto::booleano(std::string_view chave) const {
+  return com(chave, ler_booleano);
+}
 bool LeitorObjeto::booleano_ou(std::string_view chave, bool padrao) const {
   return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_booleano(v); });
 }
-double LeitorObjeto::numero(std::string_view chave) const { return com(chave, ler_numero); }
+double LeitorObjeto::numero(std::string_view chave) const {
+  return com(chave, ler_numero);
+}
 double LeitorObjeto::numero_ou(std::string_view chave, double padrao) const {
   return com(chave, [&](const Json& v) { return v.is_null() ? padrao : ler_numero(v); });
 }

@@ -1,15 +1,14 @@
 #pragma once
 // JSON in and out. Business answers are nlohmann::json (object keys in byte order). Readers are
 // strict: integers must be JSON integers in the signed 64-bit range, texts JSON strings, and a
-// duplicate key makes a document unreadable.
+// duplicate key makes a document unreadable (or, for a command's arguments, that one argument).
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zantu {
 
@@ -29,6 +28,16 @@ Json opcional_json(const std::optional<T>& v) {
 
 // Parses a document, refusing duplicate keys at any depth. Throws ErroLeitura.
 Json json_ler(std::string_view texto);
+
+// Parses the arguments of a bridge command. A key given twice does not make the whole text
+// unreadable: its value becomes a mark (a value no JSON text can produce) that json_repeticao
+// finds, so that the command is looked up first and only the argument that holds the mark is
+// refused. Throws ErroLeitura on a syntax error.
+Json json_ler_argumentos(std::string_view texto);
+
+// The description of a repeated key marked by json_ler_argumentos: in `v` itself, or anywhere below
+// it when `profunda`.
+std::optional<std::string> json_repeticao(const Json& v, bool profunda = true);
 
 // The reader's name for a value's type ("null", "booleano", "inteiro", "número", "texto", ...).
 std::string json_tipo(const Json& v);

@@ -1,5 +1,5 @@
-// zantu-ponte: serves the program's bridge over loopback HTTP for tests. It opens the data folder the
-// program would (ProgramData), answers POST /ponte/<direct command> with {"ok": value} or
+// zantu-ponte: serves the program's bridge over loopback HTTP for tests. It opens the data folder
+// the program would (ProgramData), answers POST /ponte/<direct command> with {"ok": value} or
 // {"erro": text}, and serves the built web interface at "/".
 #include <httplib.h>
 #include <signal.h>
@@ -75,17 +75,10 @@ int main(int argc, char** argv) {
     });
 
     servidor.Post(R"(/ponte/([a-z_]+))", [&](const httplib::Request& req, httplib::Response& res) {
-      zantu::Json corpo;
-      try {
-        corpo = req.body.empty() ? zantu::Json::object() : zantu::json_ler(req.body);
-      } catch (const zantu::ErroLeitura& e) {
-        res.set_content(json_escrever({{"erro", std::string("Corpo JSON inválido: ") + e.what()}}),
-                        "application/json");
-        return;
-      }
       std::promise<zantu::RespostaChamada> promessa;
-      zantu::comando_direto(chamador, req.matches[1].str(), corpo,
-                            [&](zantu::RespostaChamada r) { promessa.set_value(std::move(r)); });
+      zantu::comando_direto_texto(
+          chamador, req.matches[1].str(), req.body,
+          [&](zantu::RespostaChamada r) { promessa.set_value(std::move(r)); });
       const zantu::RespostaChamada r = promessa.get_future().get();
       // The answer's text is written around the value, which is never copied.
       res.set_content(r ? "{\"ok\":" + json_escrever(*r) + "}"

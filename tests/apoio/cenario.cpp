@@ -1,8 +1,8 @@
 #include "apoio/cenario.hpp"
 
 #include <fstream>
-#include <optional>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -16,7 +16,9 @@ namespace zantu::teste {
 
 namespace {
 
-bool comeca(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool comeca(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 std::string sem_espacos(std::string_view s) {
   const auto i = s.find_first_not_of(" \t");
@@ -77,9 +79,12 @@ struct Executor {
     return saida;
   }
 
-  std::optional<Json> json_de(std::string_view texto) {
+  // A command's arguments are read as the bridge reads them (a key given twice is marked, not
+  // refused); expected answers strictly.
+  std::optional<Json> json_de(std::string_view texto, bool argumentos = false) {
     try {
-      return json_ler(substituir(texto));
+      const std::string pronto = substituir(texto);
+      return argumentos ? json_ler_argumentos(pronto) : json_ler(pronto);
     } catch (const ErroLeitura& e) {
       erro(std::string("JSON inválido no cenário: ") + e.what());
       return std::nullopt;
@@ -92,7 +97,7 @@ struct Executor {
     const std::string cmd = texto.substr(0, espaco);
     Json args = Json::object();
     if (espaco != std::string::npos) {
-      auto lido = json_de(texto.substr(espaco + 1));
+      auto lido = json_de(texto.substr(espaco + 1), true);
       if (!lido) return;
       args = std::move(*lido);
     }

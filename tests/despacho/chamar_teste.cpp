@@ -1,5 +1,5 @@
-// The local road: the dispatcher's outcome applied to the application state, the server hook after a
-// change of mode, and commands sent together.
+// The local road: the dispatcher's outcome applied to the application state, the server hook after
+// a change of mode, and commands sent together.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -97,6 +97,11 @@ TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
   }
   EXPECT_EQ(*chamar(c, "ping"), Json("do servidor"));
   EXPECT_EQ(visto, "ping");
+  // A key given twice cannot be written to the server: the terminal refuses that argument itself.
+  visto.clear();
+  EXPECT_EQ(chamar(c, "os_obter", json_ler_argumentos(R"({"id": 1, "id": 2})")).error(),
+            "Parâmetro \"id\" inválido: chave \"id\" repetida");
+  EXPECT_EQ(visto, "");
 }
 
 TEST_F(RoadLocal, CommandsSentTogetherAllComplete) {

@@ -73,14 +73,65 @@ TEST(Ponte, AnswersCommandsAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(chamar(p.porta(), R"({"cmd":"sistema_estado","args":{}})")["ok"]["admin_ok"], false);
   EXPECT_EQ(chamar(p.porta(), R"({"cmd":"nada","args":{}})"),
             Json({{"erro", "Comando desconhecido: nada"}}));
-  EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"ping","cmd":"ping","args":{}})").contains("erro"));
   EXPECT_TRUE(chamar(p.porta(), "{nao json").contains("erro"));
+  EXPECT_EQ(chamar(p.porta(), "{}", "nada"),
+            Json({{"erro", "Comando da ponte desconhecido: nada"}}));
   // The session lives in the process between calls.
   chamar(p.porta(), R"({"cmd":"auth_criar_admin","args":{"nome":"A","login":"a","senha":"1234"}})");
   EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"usuarios_listar","args":{}})").contains("ok"));
   // The data folder is the program's own under ProgramData.
   EXPECT_TRUE(std::filesystem::exists(pasta.caminho() / "Zantu OS" / "zevuruz.db"));
   EXPECT_EQ(p.encerrar(), 0);
+}
+
+// The harness reads its bodies as the window's bridge does: the command first, then the arguments
+// it reads, a key given twice refusing only the argument that holds it.
+TEST(Ponte, RepeatedKeysRefuseOnlyTheirArgument) {
+  teste::PastaTemporaria pasta;
+  Processo p(pasta.caminho(), "0");
+  ASSERT_GT(p.porta(), 0) << p.primeira_linha;
+  struct Caso {
+    const char* direto;
+    const char* corpo;
+    Json esperado;
+  };
+  const Caso casos[] = {
+      {"chamar", R"({"cmd":"ping","args":{"a":1,"a":2}})", {{"ok", true}}},
+      {"chamar",
+       R"({"cmd":"nada","args":{"a":1,"a":2}})",
+       {{"erro", "Comando desconhecido: nada"}}},
+      {"chamar",
+       R"({"cmd":"os_obter","args":{"id":1,"id":2}})",
+       {{"erro", "Parâmetro \"id\" inválido: chave \"id\" repetida"}}},
+      {"chamar",
+       R"({"cmd":"ping","cmd":"ping","args":{}})",
+       {{"erro", "Parâmetro \"cmd\" de chamar inválido: chave \"cmd\" repetida"}}},
+      {"chamar",
+       R"({"cmd":"ping","args":{},"args":{}})",
+       {{"erro", "Parâmetro \"args\" de chamar inválido: chave \"args\" repetida"}}},
+      {"chamar", R"({"cmd":"ping"})", {{"erro", "Parâmetro \"args\" de chamar inválido: ausente"}}},
+      {"chamar",
+       R"({"cmd":5,"args":{}})",
+       {{"erro", "Parâmetro \"cmd\" de chamar inválido: esperado texto, encontrado inteiro 5"}}},
+      {"rede_definir_porta",
+       R"({"porta":65536})",
+       {{"erro",
+         "Parâmetro \"porta\" de rede_definir_porta inválido: inteiro 65536 fora do "
+         "intervalo de 0 a 65535"}}},
+      {"rede_conectar",
+       R"({"endereco":1})",
+       {{"erro",
+         "Parâmetro \"endereco\" de rede_conectar inválido: esperado texto, encontrado "
+         "inteiro 1"}}},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(chamar(p.porta(), c.corpo, c.direto), c.esperado) << c.corpo;
+  // This computer as the network screens see it on a new data folder.
+  const Json local = chamar(p.porta(), "{}", "rede_local")["ok"];
+  EXPECT_EQ(local["modo"], nullptr);
+  EXPECT_EQ(local["porta"], 7420);
+  EXPECT_EQ(local["rodando"], false);
+  EXPECT_EQ(local["versao"], "1.0.0");
 }
 
 TEST(Ponte, ASecondProcessCannotTakeThePort) {

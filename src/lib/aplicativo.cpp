@@ -1,0 +1,137 @@
+#include "lib/aplicativo.hpp"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QWebChannel>
+#include <algorithm>
+#include <iostream>
+
+#include "nucleo/falha.hpp"
+#include "nucleo/modo.hpp"
+#include "nucleo/plataforma.hpp"
+#include "shell/abridor.hpp"
+#include "shell/pagina.hpp"
+#include "shell/ponte_pagina.hpp"
+
+namespace zantu {
+
+namespace {
+constexpr uint8_t modo_servidor = 1;
+constexpr uint8_t modo_terminal = 2;
+}  // namespace
+
+Aplicativo::Aplicativo(const ContextoAplicativo& contexto, GanchosPrograma ganchos, bool minimizado)
+    : contexto_(contexto),
+      ganchos_(std::move(ganchos)),
+      minimizado_(minimizado),
+      janela_(std::make_unique<JanelaPrincipal>(contexto)) {
+  connect(janela_.get(), &JanelaPrincipal::fecharPedido, this, &Aplicativo::fechar_pedido);
+}
+
+Aplicativo::~Aplicativo() {
+  encerrar();
+}
+
+std::expected<void, std::string> Aplicativo::configurar() {
+  try {
+    estado_ = estado_preparar(pasta_dados_escolher());
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  pool_ = std::make_unique<PoolTrabalhadores>(std::max(4u, std::thread::hardware_concurrency()));
+  chamador_ = std::make_unique<Chamador>(*estado_, *pool_, ganchos_.rede);
+
+  if (sistema_modo_consultar(*estado_) == modo_servidor) {
+    if (auto porta = ganchos_.rede.servidor_iniciar(*estado_); !porta) {
+      std::cerr << "servidor: " << porta.error() << std::endl;
+    }
+  }
+
+  bandeja_ = std::make_unique<Bandeja>(contexto_);
+  connect(bandeja_.get(), &Bandeja::abrir, janela_.get(), &JanelaPrincipal::mostrar);
+  connect(bandeja_.get(), &Bandeja::sair, this, [] { QCoreApplication::exit(0); });
+
+  web_preparar();
+  if (!minimizado_) {
+    janela_->show();
+  } else if (!bandeja_->disponivel()) {
+    // Without a notification area a hidden window could not be brought back.
+    janela_->showMinimized();
+  }
+
+  if (ganchos_.backup.diario) {
+    backup_diario_ = std::jthread(
+        [this](std::stop_token parar) { ganchos_.backup.diario(*estado_, std::move(parar)); });
+  }
+  return {};
+}
+
+void Aplicativo::web_preparar() {
+  // A named profile keeps the page's storage under the data folder between runs.
+  const QString pasta = QString::fromStdString((estado_->pasta_dados / "navegador").string());
+  perfil_ = std::make_unique<QWebEngineProfile>("zantu-os");
+  perfil_->setPersistentStoragePath(pasta);
+  perfil_->setCachePath(pasta + "/cache");
+  esquema_ = std::make_unique<EsquemaAtivos>();
+  perfil_->installUrlSchemeHandler(esquema_app, esquema_.get());
+
+  auto* pagina = new PaginaWeb(perfil_.get(), &janela_->visao());
+  connect(pagina, &PaginaWeb::linkExterno, this,
+          [](const QUrl& url) { (void)link_abrir(url.toString(QUrl::FullyEncoded)); });
+  auto* canal = new QWebChannel(pagina);
+  canal->registerObject("ponte", new PontePagina(*chamador_, janela_.get(), canal));
+  pagina->setWebChannel(canal);
+  janela_->visao().setPage(pagina);
+  pagina->load(QUrl(pagina_inicial));
+}
+
+void Aplicativo::em_trabalhador(std::function<Json()> trabalho,
+                                std::function<void(const Json&)> depois) {
+  chamador_->tarefa([trabalho = std::move(trabalho)]() -> RespostaChamada { return trabalho(); },
+                    [this, depois = std::move(depois)](RespostaChamada r) {
+                      QMetaObject::invokeMethod(
+                          this, [depois, valor = r ? *r : Json()] { depois(valor); },
+                          Qt::QueuedConnection);
+                    });
+}
+
+// The mode is read on a worker (the main thread never waits for the database); a server keeps
+// running in the tray, any other computer ends.
+void Aplicativo::fechar_pedido() {
+  if (!estado_) return QCoreApplication::exit(0);
+  em_trabalhador([this] { return Json(sistema_modo_consultar(*estado_)); },
+                 [this](const Json& modo) {
+                   if (modo != modo_servidor) {
+                     QCoreApplication::exit(0);
+                   } else if (bandeja_ && bandeja_->disponivel()) {
+                     janela_->hide();
+                   } else {
+                     janela_->showMinimized();
+                   }
+                 });
+}
+
+void Aplicativo::encerrar() {
+  if (encerrado_) return;
+  encerrado_ = true;
+  if (janela_) janela_->hide();
+  if (estado_ && ganchos_.servidor_parar) ganchos_.servidor_parar(*estado_);
+  if (backup_diario_.joinable()) {
+    backup_diario_.request_stop();
+    backup_diario_.join();
+  }
+  // Queued commands finish; no worker runs after this.
+  pool_.reset();
+  if (estado_ && ganchos_.backup.ao_fechar && sistema_modo_consultar(*estado_) != modo_terminal) {
+    ganchos_.backup.ao_fechar(*estado_);
+  }
+  chamador_.reset();
+  // The page before its profile, the profile before the state whose folder it uses.
+  janela_.reset();
+  perfil_.reset();
+  esquema_.reset();
+  bandeja_.reset();
+  estado_.reset();
+}
+
+}  // namespace zantu

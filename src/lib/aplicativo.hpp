@@ -1,0 +1,55 @@
+#pragma once
+// The running program: its window, setup, tray and the threads it owns, stopped in order at the
+// end.
+#include <QObject>
+#include <QWebEngineProfile>
+#include <expected>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "despacho/chamar.hpp"
+#include "lib/bandeja.hpp"
+#include "lib/ganchos.hpp"
+#include "lib/janela.hpp"
+#include "nucleo/trabalhadores.hpp"
+#include "shell/ativos.hpp"
+#include "shell/contexto.hpp"
+
+namespace zantu {
+
+class Aplicativo : public QObject {
+  Q_OBJECT
+ public:
+  Aplicativo(const ContextoAplicativo& contexto, GanchosPrograma ganchos, bool minimizado);
+  ~Aplicativo() override;
+
+  // The one-time setup: data folder, database, migrations and data key, the application state, the
+  // server when the mode says so (its failure is only reported), the tray, the page, the hidden
+  // start and the daily backup. Any other failure is the answer.
+  std::expected<void, std::string> configurar();
+
+  // After the event loop: the server, the daily backup and the workers are stopped and joined, the
+  // exit backup runs (not on a terminal), and only then the state goes away. Runs once.
+  void encerrar();
+
+ private:
+  void web_preparar();
+  void fechar_pedido();
+  void em_trabalhador(std::function<Json()> trabalho, std::function<void(const Json&)> depois);
+
+  const ContextoAplicativo& contexto_;
+  GanchosPrograma ganchos_;
+  const bool minimizado_;
+  std::unique_ptr<JanelaPrincipal> janela_;
+  std::unique_ptr<AppState> estado_;
+  std::unique_ptr<PoolTrabalhadores> pool_;
+  std::unique_ptr<Chamador> chamador_;
+  std::unique_ptr<Bandeja> bandeja_;
+  std::unique_ptr<EsquemaAtivos> esquema_;
+  std::unique_ptr<QWebEngineProfile> perfil_;
+  std::jthread backup_diario_;
+  bool encerrado_ = false;
+};
+
+}  // namespace zantu

@@ -1,0 +1,29 @@
+#include "lib/bandeja.hpp"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace zantu {
+
+Bandeja::Bandeja(const ContextoAplicativo& contexto, QObject* pai) : QObject(pai) {
+  QAction* abrir_item = menu_.addAction("Abrir Zantu OS");
+  abrir_item->setObjectName("abrir");
+  QAction* sair_item = menu_.addAction("Sair");
+  sair_item->setObjectName("sair");
+  connect(abrir_item, &QAction::triggered, this, &Bandeja::abrir);
+  connect(sair_item, &QAction::triggered, this, &Bandeja::sair);
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+
+  icone_ = new QSystemTrayIcon(this);
+  icone_->setObjectName("principal");
+  icone_->setToolTip("Zantu OS");
+  if (!contexto.icone.isNull()) icone_->setIcon(QIcon(QPixmap::fromImage(contexto.icone)));
+  // The menu opens on the right button; a left click does nothing, a double click opens.
+  icone_->setContextMenu(&menu_);
+  connect(icone_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    if (r == QSystemTrayIcon::DoubleClick) emit abrir();
+  });
+  icone_->show();
+}
+
+}  // namespace zantu

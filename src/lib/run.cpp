@@ -1,0 +1,83 @@
+#include "lib/run.hpp"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QThread>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "lib/aplicativo.hpp"
+#include "lib/ganchos.hpp"
+#include "lib/sinais.hpp"
+#include "shell/ativos.hpp"
+#include "shell/contexto.hpp"
+
+namespace zantu {
+
+namespace {
+
+constexpr int codigo_contexto_falhou = 101;
+constexpr unsigned pilha_contexto = 8u * 1024u * 1024u;
+
+// The fixed context is built on a thread of its own with an 8 MiB stack.
+std::optional<ContextoAplicativo> contexto_construir() {
+  std::optional<ContextoAplicativo> contexto;
+  std::string erro;
+  QThread* thread = QThread::create([&] {
+    try {
+      contexto = contexto_gerar();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  });
+  thread->setStackSize(pilha_contexto);
+  thread->start();
+  const bool iniciou = thread->wait();
+  delete thread;
+  if (!contexto) {
+    if (erro.empty() || !iniciou) {
+      std::cerr << "não foi possível criar a thread de 8 MiB que gera o contexto" << std::endl;
+    } else {
+      std::cerr << "o contexto gerado falhou durante a criação: " << erro << std::endl;
+    }
+  }
+  return contexto;
+}
+
+}  // namespace
+
+bool arg_minimizado(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--minimizado") == 0) return true;
+  }
+  return false;
+}
+
+int run(int argc, char** argv) {
+  const bool minimizado = arg_minimizado(argc, argv);
+  esquema_registrar();
+  const std::optional<ContextoAplicativo> contexto = contexto_construir();
+  if (!contexto) return codigo_contexto_falhou;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(contexto->produto);
+  QApplication::setApplicationVersion(contexto->versao);
+  QApplication::setDesktopFileName(contexto->executavel);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(contexto->icone)));
+  // The window's close is decided by the program (a server stays in the tray).
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  Aplicativo programa(*contexto, ganchos_programa(), minimizado);
+  if (auto configurado = programa.configurar(); !configurado) {
+    std::cerr << "a configuração do aplicativo falhou: " << configurado.error() << std::endl;
+    return 1;
+  }
+  sinais_encerrar_com(&programa, [] { QCoreApplication::exit(0); });
+  const int codigo = QApplication::exec();
+  programa.encerrar();
+  return codigo;
+}
+
+}  // namespace zantu

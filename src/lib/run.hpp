@@ -1,0 +1,12 @@
+#pragma once
+
+namespace zantu {
+
+// The program: builds the window, runs setup, hands the main thread to the event loop and, when it
+// ends, stops every thread before the application state goes away. Answers the exit code.
+int run(int argc, char** argv);
+
+// True when an argument (the program path included) is exactly "--minimizado".
+bool arg_minimizado(int argc, char** argv);
+
+}  // namespace zantu

@@ -1,0 +1,26 @@
+#pragma once
+// The page's files, embedded at build time, served under zantu://app/.
+#include <QByteArray>
+#include <QString>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace zantu {
+
+inline constexpr char esquema_app[] = "zantu";
+inline constexpr char host_app[] = "app";
+inline constexpr char pagina_inicial[] = "zantu://app/index.html";
+
+// Registers the scheme (secure, local, with a host); must run before the application object exists.
+void esquema_registrar();
+
+// The embedded file for a URL path ("/" is the page), or an empty string when there is none.
+QString ativo_recurso(const QString& caminho_url);
+QByteArray ativo_tipo(const QString& recurso);
+
+class EsquemaAtivos : public QWebEngineUrlSchemeHandler {
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* pedido) override;
+};
+
+}  // namespace zantu

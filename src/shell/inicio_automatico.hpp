@@ -1,0 +1,21 @@
+#pragma once
+// Start with the session: an XDG autostart entry that opens the program minimised.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zantu {
+
+// $XDG_CONFIG_HOME/autostart/zantu-os.desktop (default ~/.config). Throws Falha when neither
+// XDG_CONFIG_HOME nor HOME tells the folder.
+std::filesystem::path inicio_automatico_arquivo();
+
+// The entry's text for the program at `executavel`, started with "--minimizado".
+std::string inicio_automatico_conteudo(std::string_view executavel);
+
+bool inicio_automatico_ligado();
+// Both throw Falha with the system's message.
+void inicio_automatico_ligar(std::string_view executavel);
+void inicio_automatico_desligar();
+
+}  // namespace zantu

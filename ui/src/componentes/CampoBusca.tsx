@@ -1,0 +1,48 @@
+import {useEffect, useRef, useState} from 'preact/hooks';
+
+export interface PropsCampoBusca {
+  valor: string;
+  aoMudar: (texto: string) => void;
+  aoEnter?: (texto: string) => void;
+  placeholder?: string;
+  autoFocus?: boolean;
+}
+
+export const ESPERA_BUSCA_MS = 300;
+
+/** A search box that reports 300 ms after the last keystroke, and at once on Enter. */
+export function CampoBusca({valor, aoMudar, aoEnter, placeholder, autoFocus}: PropsCampoBusca) {
+  const [texto, setTexto] = useState(valor);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const ultimo = useRef({valor, aoMudar});
+  ultimo.current = {valor, aoMudar};
+
+  useEffect(() => setTexto(valor), [valor]);
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  return (
+    <input
+      type="search"
+      class="campo-busca"
+      placeholder={placeholder ?? 'Buscar...'}
+      value={texto}
+      autoFocus={autoFocus}
+      onInput={(e) => {
+        const t = e.currentTarget.value;
+        setTexto(t);
+        clearTimeout(timer.current);
+        timer.current = setTimeout(() => {
+          if (t !== ultimo.current.valor) ultimo.current.aoMudar(t);
+        }, ESPERA_BUSCA_MS);
+      }}
+      onKeyDown={(e) => {
+        if (e.key !== 'Enter') return;
+        e.preventDefault();
+        clearTimeout(timer.current);
+        const t = e.currentTarget.value;
+        aoMudar(t);
+        aoEnter?.(t);
+      }}
+    />
+  );
+}

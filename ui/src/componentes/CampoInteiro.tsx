@@ -1,0 +1,52 @@
+import {useEffect, useState} from 'preact/hooks';
+
+export interface PropsCampoInteiro {
+  valor: number;
+  aoMudar: (n: number) => void;
+  /** Lower limit of the arrows (0 when not given). */
+  min?: number;
+  /** No lower limit. */
+  negativo?: boolean;
+  autoFocus?: boolean;
+  disabled?: boolean;
+}
+
+/** The whole number of a typed text: fraction cut off, not a number is 0. */
+export function inteiroDigitado(texto: string): number {
+  const n = Number(texto);
+  return Number.isFinite(n) ? Math.trunc(n) : 0;
+}
+
+const mostrar = (v: number) => (Number.isFinite(v) ? String(v) : '');
+
+export function CampoInteiro({
+  valor,
+  aoMudar,
+  min,
+  negativo,
+  autoFocus,
+  disabled,
+}: PropsCampoInteiro) {
+  const [texto, setTexto] = useState(() => mostrar(valor));
+  // Follows the screen's value, but keeps what is being typed ("-", "") while it means the same.
+  useEffect(() => {
+    if (inteiroDigitado(texto) !== valor || !Number.isFinite(valor)) setTexto(mostrar(valor));
+  }, [valor]);
+  return (
+    <input
+      type="number"
+      step={1}
+      min={negativo ? undefined : (min ?? 0)}
+      class="direita"
+      value={texto}
+      autoFocus={autoFocus}
+      disabled={disabled}
+      onFocus={(e) => e.currentTarget.select()}
+      onInput={(e) => {
+        const t = e.currentTarget.value;
+        setTexto(t);
+        aoMudar(inteiroDigitado(t));
+      }}
+    />
+  );
+}

@@ -1,0 +1,5 @@
+export * from './datas';
+export * from './dinheiro';
+export * from './documentos';
+export * from './imagens';
+export * from './seguros';

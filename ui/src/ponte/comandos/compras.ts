@@ -1,0 +1,85 @@
+// Suppliers and purchase orders.
+import {executar} from '../invocar';
+import {type Centavos, type Cmd, type Data, type Id, type Registro, declarar} from './definicao';
+
+export interface Fornecedor {
+  id: Id | null;
+  nome: string;
+  cnpj_cpf: string;
+  telefone: string;
+  whatsapp: string;
+  email: string;
+  contato: string;
+  observacoes: string;
+  /** Orders of any status; ignored when saving. */
+  compras: number;
+}
+
+export interface ItemCompraIn {
+  catalogo_id: Id;
+  qtd_pedida: number;
+  custo_unit: Centavos;
+}
+
+export interface CompraIn {
+  id: Id | null;
+  fornecedor_id: Id;
+  previsao: string | null;
+  frete: Centavos;
+  desconto: Centavos;
+  observacoes: string;
+  itens: ItemCompraIn[];
+}
+
+export interface ContaIn {
+  valor: Centavos;
+  parcelas: number;
+  primeiro_vencimento: Data;
+}
+
+export interface RecebimentoCompra {
+  /** [order line id, quantity arrived now]. */
+  itens: [Id, number][];
+  numero_nota: string;
+  data: Data;
+  conta: ContaIn | null;
+}
+
+export type CompraLinha = Registro;
+export type Compra = Registro;
+
+export interface ComandosCompras {
+  fornecedores_listar: Cmd<{busca: string}, Fornecedor[]>;
+  fornecedor_salvar: Cmd<{f: Fornecedor}, Id>;
+  fornecedor_excluir: Cmd<{id: Id}, null>;
+  compras_listar: Cmd<{status: string}, CompraLinha[]>;
+  compra_obter: Cmd<{id: Id}, Compra>;
+  compra_salvar: Cmd<{p: CompraIn}, Id>;
+  compra_enviar: Cmd<{id: Id}, null>;
+  compra_cancelar: Cmd<{id: Id}, null>;
+  compra_receber: Cmd<{id: Id; r: RecebimentoCompra}, null>;
+}
+
+export const chavesCompras = declarar<ComandosCompras>()({
+  fornecedores_listar: ['busca'],
+  fornecedor_salvar: ['f'],
+  fornecedor_excluir: ['id'],
+  compras_listar: ['status'],
+  compra_obter: ['id'],
+  compra_salvar: ['p'],
+  compra_enviar: ['id'],
+  compra_cancelar: ['id'],
+  compra_receber: ['id', 'r'],
+});
+
+export const cmdCompras = {
+  fornecedores: (busca = '') => executar('fornecedores_listar', {busca}),
+  fornecedorSalvar: (f: Fornecedor) => executar('fornecedor_salvar', {f}),
+  fornecedorExcluir: (id: Id) => executar('fornecedor_excluir', {id}),
+  compras: (status = '') => executar('compras_listar', {status}),
+  compra: (id: Id) => executar('compra_obter', {id}),
+  compraSalvar: (p: CompraIn) => executar('compra_salvar', {p}),
+  compraEnviar: (id: Id) => executar('compra_enviar', {id}),
+  compraCancelar: (id: Id) => executar('compra_cancelar', {id}),
+  compraReceber: (id: Id, r: RecebimentoCompra) => executar('compra_receber', {id, r}),
+};

@@ -1,0 +1,315 @@
+import {readFileSync, readdirSync} from 'node:fs';
+import {join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {afterEach, describe, expect, it} from 'vitest';
+
+import {
+  EVENTO_SERVIDOR_INDISPONIVEL as INDISPONIVEL,
+  EVENTO_SESSAO_EXPIRADA as EXPIRADA,
+  PERFIS,
+  chavesComandos,
+  clientePadrao,
+  cmd,
+  empresaPadrao,
+  executar,
+  fornecedorPadrao,
+  lerFalha,
+  mensagemErro,
+  nomePerfil,
+  removerPrefixo,
+} from '.';
+import {definirTransporte} from './transporte';
+
+// Every business command of the core, by area.
+const COMANDOS_DO_NUCLEO = {
+  sistema: [
+    'auth_sair',
+    'ping',
+    'sistema_estado',
+    'usuario_salvar',
+    'usuarios_ativos',
+    'usuarios_listar',
+    'auth_criar_admin',
+    'auth_entrar',
+    'auth_recuperar',
+    'auth_trocar_senha',
+    'sistema_definir_modo',
+  ],
+  estoque_e_vendas: [
+    'catalogo_categorias',
+    'catalogo_excluir',
+    'catalogo_listar',
+    'catalogo_por_codigo',
+    'catalogo_salvar',
+    'estoque_ajustar',
+    'estoque_movimentos',
+    'estoque_permitir_negativo',
+    'estoque_resumo',
+    'estoque_sugestao_compra',
+    'inventario_abrir',
+    'inventario_cancelar',
+    'inventario_contar',
+    'inventario_fechar',
+    'inventario_obter',
+    'inventarios_listar',
+    'fornecedor_excluir',
+    'fornecedor_salvar',
+    'fornecedores_listar',
+    'compra_cancelar',
+    'compra_enviar',
+    'compra_obter',
+    'compra_salvar',
+    'compras_listar',
+    'compra_receber',
+    'venda_finalizar',
+    'venda_cancelar',
+    'venda_obter',
+    'vendas_listar',
+  ],
+  clientes_e_os: [
+    'status_os_excluir',
+    'status_os_listar',
+    'status_os_salvar',
+    'os_config_obter',
+    'os_config_salvar',
+    'cliente_excluir',
+    'cliente_obter',
+    'cliente_salvar',
+    'clientes_listar',
+    'tipo_equipamento_salvar',
+    'tipos_equipamento_listar',
+    'equipamento_excluir',
+    'equipamento_salvar',
+    'equipamento_ver_senha',
+    'equipamentos_listar',
+    'textos_obter',
+    'textos_padrao',
+    'textos_salvar',
+    'os_criar',
+    'os_listar',
+    'os_obter',
+    'os_atualizar',
+    'os_aprovar',
+    'os_mudar_status',
+    'os_recusar',
+    'os_item_excluir',
+    'os_item_salvar',
+    'os_tecnico_remover',
+    'os_tecnico_salvar',
+    'os_recebimento_adicionar',
+    'os_recebimento_excluir',
+    'os_foto_adicionar',
+    'os_foto_excluir',
+    'os_fotos',
+    'os_historico',
+  ],
+  financeiro: [
+    'caixa_dia',
+    'caixa_movimento',
+    'caixa_movimento_excluir',
+    'empresa_obter',
+    'empresa_salvar',
+    'forma_salvar',
+    'formas_pagamento_listar',
+    'formas_todas',
+    'pagar_baixar',
+    'pagar_criar',
+    'pagar_estornar',
+    'pagar_excluir',
+    'pagar_listar',
+    'painel',
+    'receber_baixar',
+    'receber_listar',
+    'rel_comissoes',
+    'rel_compras_fornecedor',
+    'rel_faturamento',
+    'rel_mais_vendidos',
+    'rel_os_status',
+    'rel_parados',
+  ],
+  backup: ['backup_fazer', 'backup_info', 'backup_pasta_extra', 'backup_restaurar'],
+};
+const TODOS = Object.values(COMANDOS_DO_NUCLEO).flat().sort();
+
+/** The names in the core's command table as it stands in the C++ sources. */
+function comandosDaTabelaCpp(): string[] {
+  const raiz = fileURLToPath(new URL('../../../src', import.meta.url));
+  const nomes: string[] = [];
+  const visitar = (pasta: string) => {
+    for (const e of readdirSync(pasta, {withFileTypes: true})) {
+      const caminho = join(pasta, e.name);
+      if (e.isDirectory()) visitar(caminho);
+      else if (e.name.endsWith('.cpp')) {
+        for (const m of readFileSync(caminho, 'utf8').matchAll(
+          /\{\s*"([a-z_]+)",\s*TipoComando::/g,
+        )) {
+          nomes.push(m[1]);
+        }
+      }
+    }
+  };
+  visitar(raiz);
+  return nomes.sort();
+}
+
+interface Enviado {
+  nome: string;
+  args: Record<string, unknown>;
+}
+
+function gravarChamadas(resposta: (e: Enviado) => Promise<unknown> = async () => null) {
+  const enviados: Enviado[] = [];
+  definirTransporte(async (nome, args) => {
+    const e = {nome, args};
+    enviados.push(e);
+    return resposta(e);
+  });
+  return enviados;
+}
+
+afterEach(() => definirTransporte(null));
+
+describe('command names', () => {
+  it('the page declares exactly the core’s 101 business commands', () => {
+    expect(TODOS).toHaveLength(101);
+    expect(new Set(TODOS).size).toBe(101);
+    expect(Object.keys(chavesComandos).sort()).toEqual(TODOS);
+  });
+
+  it('every command in the core’s table today is one the page declares', () => {
+    const cpp = comandosDaTabelaCpp();
+    expect(cpp.length).toBeGreaterThan(0);
+    expect(new Set(cpp).size).toBe(cpp.length);
+    expect(cpp.filter((n) => !(n in chavesComandos))).toEqual([]);
+  });
+
+  it('each wrapper sends one command, through chamar, with the declared keys in order', async () => {
+    const enviados = gravarChamadas();
+    const vistos = new Map<string, string>();
+    for (const [propriedade, wrapper] of Object.entries(cmd)) {
+      enviados.length = 0;
+      await (wrapper as (...a: unknown[]) => Promise<unknown>)(11, 22, 33, 44, 55);
+      expect(enviados, propriedade).toHaveLength(1);
+      const [{nome, args}] = enviados;
+      expect(nome).toBe('chamar');
+      expect(Object.keys(args)).toEqual(['cmd', 'args']);
+      const comando = args.cmd as string;
+      expect(vistos.get(comando), `${propriedade} and another send ${comando}`).toBeUndefined();
+      vistos.set(comando, propriedade);
+      expect(Object.keys(args.args as object), propriedade).toEqual(chavesComandos[comando]);
+    }
+    expect([...vistos.keys()].sort()).toEqual(TODOS);
+  });
+
+  it.each([
+    ['ping', () => cmd.ping(), {}],
+    ['sistema_estado', () => cmd.estado(), {}],
+    ['equipamentos_listar', () => cmd.equipamentos(7), {clienteId: 7, busca: ''}],
+    ['equipamentos_listar', () => cmd.equipamentos(null, 'moto'), {clienteId: null, busca: 'moto'}],
+    ['os_listar', () => cmd.osListar(), {f: {}}],
+    ['catalogo_listar', () => cmd.catalogo(), {f: {}}],
+    ['clientes_listar', () => cmd.clientes(), {busca: ''}],
+    ['fornecedores_listar', () => cmd.fornecedores(), {busca: ''}],
+    ['compras_listar', () => cmd.compras(), {status: ''}],
+    [
+      'receber_baixar',
+      () => cmd.receberBaixar(3, 1, '2024-05-02'),
+      {id: 3, formaId: 1, data: '2024-05-02'},
+    ],
+    [
+      'os_foto_adicionar',
+      () => cmd.osFotoAdicionar(9, 'entrada', 'data:x', ''),
+      {osId: 9, momento: 'entrada', dados: 'data:x', legenda: ''},
+    ],
+  ])('%s is sent with its arguments and defaults', async (comando, chamar, args) => {
+    const enviados = gravarChamadas();
+    await chamar();
+    expect(enviados).toEqual([{nome: 'chamar', args: {cmd: comando, args}}]);
+  });
+
+  it('executar answers the command’s value', async () => {
+    gravarChamadas(async () => ({modo: 'local', empresa_ok: true, admin_ok: false}));
+    await expect(executar('sistema_estado')).resolves.toEqual({
+      modo: 'local',
+      empresa_ok: true,
+      admin_ok: false,
+    });
+  });
+});
+
+describe('failures', () => {
+  it.each([
+    [
+      'SESSAO_EXPIRADA: Sessão expirada. Entre novamente.',
+      'Sessão expirada. Entre novamente.',
+      [EXPIRADA],
+    ],
+    ['SERVIDOR_INDISPONIVEL: Servidor fora do ar.', 'Servidor fora do ar.', [INDISPONIVEL]],
+    ['SERVIDOR_INDISPONIVEL', 'SERVIDOR_INDISPONIVEL', [INDISPONIVEL]],
+    ['SESSAO_EXPIRADA:sem espaço', 'SESSAO_EXPIRADA:sem espaço', [EXPIRADA]],
+    ['Erro: SESSAO_EXPIRADA: depois', 'Erro: SESSAO_EXPIRADA: depois', []],
+    [' SERVIDOR_INDISPONIVEL: com espaço antes', ' SERVIDOR_INDISPONIVEL: com espaço antes', []],
+    ['SESSAO_EXPIRADA: SERVIDOR_INDISPONIVEL: dois', 'SERVIDOR_INDISPONIVEL: dois', [EXPIRADA]],
+    ['Cliente não encontrado.', 'Cliente não encontrado.', []],
+    [new Error('SESSAO_EXPIRADA: x'), 'Error: SESSAO_EXPIRADA: x', []],
+    [42, '42', []],
+  ])('%s reaches the screen as %s', (v, texto, eventos) => {
+    expect(lerFalha(v)).toEqual({texto, eventos});
+  });
+
+  it('executar throws the text without its prefix', async () => {
+    gravarChamadas(async () => {
+      throw 'SERVIDOR_INDISPONIVEL: Não foi possível falar com o servidor.';
+    });
+    // No window here: the event is the browser tests' business.
+    const antes = globalThis.window;
+    const disparados: string[] = [];
+    (globalThis as {window?: unknown}).window = {
+      dispatchEvent: (e: Event) => disparados.push(e.type),
+    };
+    try {
+      await expect(cmd.ping()).rejects.toBe('Não foi possível falar com o servidor.');
+      expect(disparados).toEqual([INDISPONIVEL]);
+    } finally {
+      (globalThis as {window?: unknown}).window = antes;
+    }
+  });
+
+  it.each([
+    ['texto', 'texto'],
+    [new Error('mensagem'), 'mensagem'],
+    [new TypeError('Failed to fetch'), 'Failed to fetch'],
+    [null, 'null'],
+    [{a: 1}, '[object Object]'],
+  ])('mensagemErro(%s) = %s', (v, texto) => expect(mensagemErro(v)).toBe(texto));
+
+  it('removerPrefixo needs the colon and blank', () => {
+    expect(removerPrefixo('SERVIDOR_INDISPONIVEL: x', 'SERVIDOR_INDISPONIVEL')).toBe('x');
+    expect(removerPrefixo('SERVIDOR_INDISPONIVEL', 'SERVIDOR_INDISPONIVEL')).toBe(
+      'SERVIDOR_INDISPONIVEL',
+    );
+  });
+});
+
+describe('shared records', () => {
+  it('company defaults: 19 empty keys', () => {
+    const e = empresaPadrao();
+    expect(Object.keys(e)).toHaveLength(19);
+    expect(Object.values(e).every((v) => v === '')).toBe(true);
+    expect(Object.keys(e)[0]).toBe('nome_fantasia');
+    expect(Object.keys(e).at(-1)).toBe('logo');
+    expect(empresaPadrao()).not.toBe(e);
+  });
+
+  it('profiles and their names', () => {
+    expect(PERFIS.map((p) => p.id)).toEqual(['administrador', 'atendente', 'tecnico']);
+    expect(nomePerfil('tecnico')).toBe('Técnico');
+    expect(nomePerfil('gerente')).toBe('gerente');
+  });
+
+  it('client and supplier defaults carry their own document key', () => {
+    expect(clientePadrao()).toMatchObject({id: null, tipo: 'PF', cpf_cnpj: '', equipamentos: 0});
+    expect(fornecedorPadrao()).toMatchObject({id: null, cnpj_cpf: '', compras: 0});
+    expect(fornecedorPadrao()).not.toHaveProperty('cpf_cnpj');
+  });
+});

@@ -1,0 +1,47 @@
+// The network commands: direct calls, so no events and no prefix removal.
+import {invocar} from './invocar';
+import type {Modo} from './comandos/sistema';
+
+export interface RedeLocal {
+  modo: Modo | null;
+  servidor: string | null;
+  porta: number;
+  rodando: boolean;
+  ip: string | null;
+  nome_computador: string;
+  versao: string;
+}
+
+export interface InfoServidor {
+  produto: string;
+  versao: string;
+  empresa: string;
+  porta: number;
+}
+
+export interface ServidorEncontrado {
+  endereco: string;
+  empresa: string;
+  versao: string;
+}
+
+export interface TerminalLinha {
+  id: string;
+  nome: string;
+  ip: string;
+  versao: string;
+  ultimo: string;
+  usuario: string | null;
+  ativo: boolean;
+}
+
+export const rede = {
+  local: () => invocar<RedeLocal>('rede_local'),
+  descobrir: () => invocar<ServidorEncontrado[]>('rede_descobrir'),
+  conectar: (endereco: string) => invocar<InfoServidor>('rede_conectar', {endereco}),
+  desconectar: () => invocar<null>('rede_desconectar'),
+  infoServidor: () => invocar<InfoServidor>('rede_info_servidor'),
+  terminais: () => invocar<TerminalLinha[]>('rede_terminais'),
+  definirPorta: (porta: number) => invocar<null>('rede_definir_porta', {porta}),
+  firewall: () => invocar<null>('rede_firewall'),
+};

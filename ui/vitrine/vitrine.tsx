@@ -1,0 +1,220 @@
+// Every building block on one page, wired to visible outputs, for the browser tests.
+import {render} from 'preact';
+import {useState} from 'preact/hooks';
+
+import {
+  CaixaErro,
+  Campo,
+  CampoBusca,
+  CampoDinheiro,
+  CampoInteiro,
+  Confirmacao,
+  Modal,
+} from '../src/componentes';
+import '../src/estilo.css';
+import {reduzirFoto, reduzirLogo} from '../src/formatos';
+import {usarAcao} from '../src/ganchos/usarAcao';
+import {usarCarga} from '../src/ganchos/usarCarga';
+import {cmd, executar, invocar} from '../src/ponte';
+
+declare global {
+  interface Window {
+    vitrine: Record<string, unknown>;
+  }
+}
+window.vitrine = {cmd, executar, invocar, reduzirFoto, reduzirLogo};
+
+const esperar = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+function Dialogos() {
+  const [primeiro, setPrimeiro] = useState(false);
+  const [segundo, setSegundo] = useState(false);
+  const [fechados, setFechados] = useState<string[]>([]);
+  const fechar = (qual: string, f: (v: boolean) => void) => () => {
+    f(false);
+    setFechados((l) => [...l, qual]);
+  };
+  return (
+    <section class="painel">
+      <div class="painel-titulo">Modal</div>
+      <button class="btn" onClick={() => setPrimeiro(true)}>
+        Abrir diálogo
+      </button>
+      <span class="suave" data-testid="fechados">
+        {fechados.join(',')}
+      </span>
+      {primeiro && (
+        <Modal
+          titulo="Primeiro diálogo"
+          aoFechar={fechar('primeiro', setPrimeiro)}
+          rodape={<button class="btn">Botão do rodapé</button>}
+        >
+          <p>Conteúdo do primeiro.</p>
+          <button class="btn" onClick={() => setSegundo(true)}>
+            Abrir outro
+          </button>
+          {segundo && (
+            <Modal titulo="Segundo diálogo" largo aoFechar={fechar('segundo', setSegundo)}>
+              <p>Conteúdo do segundo.</p>
+            </Modal>
+          )}
+        </Modal>
+      )}
+    </section>
+  );
+}
+
+function Confirmar() {
+  const [aberta, setAberta] = useState(false);
+  const [falhar, setFalhar] = useState(true);
+  const [feitos, setFeitos] = useState(0);
+  return (
+    <section class="painel">
+      <div class="painel-titulo">Confirmacao</div>
+      <label class="linha">
+        <input
+          type="checkbox"
+          checked={falhar}
+          onChange={(e) => setFalhar(e.currentTarget.checked)}
+        />
+        Falhar ao confirmar
+      </label>
+      <button class="btn perigo" onClick={() => setAberta(true)}>
+        Excluir cliente
+      </button>
+      <span data-testid="confirmados">{feitos}</span>
+      {aberta && (
+        <Confirmacao
+          titulo="Excluir cliente"
+          texto="O cliente sai da lista. Continuar?"
+          botao="Excluir"
+          perigo
+          aoFechar={() => setAberta(false)}
+          aoConfirmar={async () => {
+            await esperar(400);
+            if (falhar) throw 'Cliente tem ordens de serviço.';
+            setFeitos((n) => n + 1);
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+function Campos() {
+  const [dinheiro, setDinheiro] = useState(0);
+  const [inteiro, setInteiro] = useState(3);
+  const [negativo, setNegativo] = useState(0);
+  const [busca, setBusca] = useState('');
+  const [relatos, setRelatos] = useState<string[]>([]);
+  const [envios, setEnvios] = useState(0);
+  const relatar = (r: string) => setRelatos((l) => [...l, r]);
+  return (
+    <section class="painel">
+      <div class="painel-titulo">Campos</div>
+      <div class="grade g3">
+        <Campo rotulo="Valor" dica="Em reais">
+          <CampoDinheiro valor={dinheiro} aoMudar={setDinheiro} />
+        </Campo>
+        <Campo rotulo="Quantidade">
+          <CampoInteiro valor={inteiro} aoMudar={setInteiro} min={1} />
+        </Campo>
+        <Campo rotulo="Ajuste" classe="invalido" dica="Informe o ajuste.">
+          <CampoInteiro valor={negativo} aoMudar={setNegativo} negativo />
+        </Campo>
+        <Campo rotulo="Desligado">
+          <CampoDinheiro valor={1990} aoMudar={() => undefined} disabled />
+        </Campo>
+      </div>
+      <p>
+        Valor: <span data-testid="valor-dinheiro">{dinheiro}</span> · Quantidade:{' '}
+        <span data-testid="valor-inteiro">{inteiro}</span> · Ajuste:{' '}
+        <span data-testid="valor-negativo">{negativo}</span>
+      </p>
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          setEnvios((n) => n + 1);
+        }}
+      >
+        <div class="linha">
+          <CampoBusca
+            valor={busca}
+            aoMudar={(t) => {
+              setBusca(t);
+              relatar(`mudar:${t}`);
+            }}
+            aoEnter={(t) => relatar(`enter:${t}`)}
+          />
+          <button class="btn" type="button" onClick={() => setBusca('')}>
+            Limpar busca
+          </button>
+        </div>
+      </form>
+      <p>
+        Relatos: <span data-testid="relatos">{relatos.join('|')}</span> · Envios:{' '}
+        <span data-testid="envios">{envios}</span>
+      </p>
+    </section>
+  );
+}
+
+function Ganchos() {
+  const {rodar, rodando, erro} = usarAcao(async (falhar: boolean) => {
+    setPagamentos((n) => n + 1);
+    await esperar(400);
+    if (falhar) throw 'Forma de pagamento inativa.';
+  });
+  const [pagamentos, setPagamentos] = useState(0);
+  const [atrasos, setAtrasos] = useState<number[]>([]);
+  const carga = usarCarga(async () => {
+    const atraso = atrasos[atrasos.length - 1] ?? 0;
+    await esperar(atraso);
+    if (atraso < 0) throw 'Falhou a busca.';
+    return `resposta de ${atraso} ms`;
+  }, [atrasos]);
+  return (
+    <section class="painel">
+      <div class="painel-titulo">Ganchos</div>
+      <CaixaErro msg={erro} />
+      <div class="linha">
+        <button class="btn primario" disabled={rodando} onClick={() => rodar(false)}>
+          Pagar
+        </button>
+        <button class="btn" disabled={rodando} onClick={() => rodar(true)}>
+          Pagar com falha
+        </button>
+        <span data-testid="pagamentos">{pagamentos}</span>
+      </div>
+      <div class="linha" style={{marginTop: '12px'}}>
+        <button class="btn" onClick={() => setAtrasos((l) => [...l, 600])}>
+          Buscar devagar
+        </button>
+        <button class="btn" onClick={() => setAtrasos((l) => [...l, 50])}>
+          Buscar depressa
+        </button>
+        <button class="btn" onClick={() => setAtrasos((l) => [...l, -1])}>
+          Buscar com falha
+        </button>
+        <span data-testid="carga">
+          {carga.carregando ? 'carregando' : carga.erro || carga.dados}
+        </span>
+      </div>
+    </section>
+  );
+}
+
+function Vitrine() {
+  return (
+    <main style={{padding: '24px 28px', maxWidth: '1100px'}}>
+      <h1 style={{marginBottom: '16px'}}>Blocos de construção</h1>
+      <CaixaErro msg="Exemplo de caixa de erro." />
+      <Dialogos />
+      <Confirmar />
+      <Campos />
+      <Ganchos />
+    </main>
+  );
+}
+
+render(<Vitrine />, document.getElementById('root')!);
