@@ -59,10 +59,13 @@ Json rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t dias
     while (c.passo()) idades.emplace(c.inteiro(0), c.inteiro(1));
   }
   Json saida = Json::array();
+  auto& linhas = saida.get_ref<Json::array_t&>();
+  linhas.reserve(lista.size());
   for (const OsResumo& r : lista) {
     const auto it = idades.find(r.id);
-    saida.push_back(
-        {{"os", os_resumo_para_json(r)}, {"dias", it == idades.end() ? 0 : it->second}});
+    auto& linha = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
+    linha.emplace("os", os_resumo_para_json(r));
+    linha.emplace("dias", it == idades.end() ? 0 : it->second);
   }
   return saida;
 }
