@@ -302,8 +302,7 @@ void gerar_vendas(Gerador& g, const std::vector<Produto>& catalogo) {
       g.banco
           .preparar(
               "INSERT INTO recebimentos (venda_id, valor, forma_pagamento_id, parcela, "
-              "vencimento, pago_em, usuario_id, criado_em, taxa) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, " ZANTU_GERADOR_TAXA("?6", "?2", "?3") ")")
+              "vencimento, pago_em, usuario_id, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
           .com(venda, valor, a_prazo ? std::nullopt : std::optional(forma),
                fmt::format("{}/{}", i, pagamentos), a_prazo ? data_texto(dia_venc) : hoje,
                a_prazo ? std::nullopt : std::optional(hoje), usuario, criado)

@@ -89,9 +89,6 @@ void gerar_usuarios(Gerador& g) {
           tecnico ? "tecnico" : "atendente", tecnico ? 10.0 : 0.0)
         .executar();
   }
-  // The shop's card machine charges its fees; cash and PIX cost nothing.
-  g.banco.executar_lote(
-      "UPDATE formas_pagamento SET taxa_pct = CASE id WHEN 3 THEN 1.5 WHEN 4 THEN 3.2 ELSE 0 END");
 }
 
 }  // namespace zantu::bench

@@ -29,15 +29,9 @@ struct Gerador {
   }
 };
 
-// The fee of a receipt as the program fixes it at payment: none while unpaid (`pago` null), else
-// round(valor × the method's rate / 100), halves away from zero. SQL over three parameters.
-#define ZANTU_GERADOR_TAXA(pago, valor, forma)                                              \
-  "CASE WHEN " pago " IS NULL OR " pago " = 0 THEN 0 ELSE COALESCE(CAST(ROUND(" valor " * " \
-  "(SELECT taxa_pct FROM formas_pagamento WHERE id = " forma ") / 100.0) AS INTEGER), 0) END"
-
 // The steps, one per area (each defined in gerador/<area>.cpp). A step must tolerate running on a
 // database that already has the earlier steps' rows.
-void gerar_usuarios(Gerador& g);  // users, and the payment methods' rates
+void gerar_usuarios(Gerador& g);
 void gerar_catalogo_estoque(Gerador& g);
 void gerar_clientes(Gerador& g);  // customers and their equipment
 void gerar_os(Gerador& g);        // service orders with items, history and receipts

@@ -363,9 +363,9 @@ void gerar_os(Gerador& g) {
   }
   constexpr const char* sql_recebimento =
       "INSERT INTO recebimentos (os_id, valor, forma_pagamento_id, parcela, vencimento, pago_em, "
-      "usuario_id, criado_em, taxa) VALUES (?1, ?2, ?3, ?4, date(?5, 'unixepoch', 'localtime'), "
+      "usuario_id, criado_em) VALUES (?1, ?2, ?3, ?4, date(?5, 'unixepoch', 'localtime'), "
       "date(NULLIF(?6, 0), 'unixepoch', 'localtime'), ?7, datetime(?8, 'unixepoch', "
-      "'localtime'), " ZANTU_GERADOR_TAXA("?6", "?2", "?3") ")";
+      "'localtime'))";
   int64_t gravados = 0;
   for (const Receber& r : receber) {
     if (gravados >= g.tamanho.recebimentos) break;
