@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 // Bump when a step changes what it writes, so an old cached shop is rebuilt.
-constexpr int versao_gerador = 3;
+constexpr int versao_gerador = 4;
 
 std::string assinatura(const Tamanho& t) {
-  return fmt::format("v{} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
-                     t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores, t.compras);
+  return fmt::format("v{} {} {} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo,
+                     t.movimentos, t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores,
+                     t.compras, t.contas_pagar, t.caixa_movimentos);
 }
 }  // namespace
 
@@ -63,6 +64,7 @@ fs::path loja_grande_preparar(const Tamanho& tamanho) {
     gerar_clientes(g);
     gerar_compras_vendas(g);
     gerar_os(g);
+    gerar_financeiro(g);
     config_gravar(banco, "bench.assinatura", esperada);
     tx.confirmar();
     banco.executar_lote("ANALYZE");

@@ -18,6 +18,8 @@ struct Tamanho {
   int64_t vendas = 50'000;
   int64_t fornecedores = 300;
   int64_t compras = 5'000;
+  int64_t contas_pagar = 20'000;  // instalments, those of purchases included
+  int64_t caixa_movimentos = 5'000;
 };
 
 struct Gerador {
@@ -36,6 +38,7 @@ void gerar_catalogo_estoque(Gerador& g);
 void gerar_clientes(Gerador& g);  // customers and their equipment
 void gerar_os(Gerador& g);        // service orders with items, history and receipts
 void gerar_compras_vendas(Gerador& g);
+void gerar_financeiro(Gerador& g);  // method fees, bills, cash movements; after every receipt
 
 // Creates (or reuses, when it already exists with the same size) the data folder of a large shop,
 // migrated and filled. Answers the data folder.

@@ -347,9 +347,14 @@ void gerar_os(Gerador& g) {
   }
 
   // The receipts: one per paying order, the rest spread at random, so that some orders are paid in
-  // several parts (never more parts than centavos).
+  // several parts (never more parts than centavos). Those the sales already wrote count.
   if (receber.empty()) return;
-  int64_t restantes = g.tamanho.recebimentos - static_cast<int64_t>(receber.size());
+  const int64_t cota = [&] {
+    auto c = g.banco.preparar("SELECT COUNT(*) FROM recebimentos");
+    c.uma_linha();
+    return std::max<int64_t>(0, g.tamanho.recebimentos - c.inteiro(0));
+  }();
+  int64_t restantes = cota - static_cast<int64_t>(receber.size());
   int64_t cabem = 0;
   for (const Receber& r : receber) cabem += r.valor - 1;
   restantes = std::min(restantes, cabem);
@@ -368,17 +373,19 @@ void gerar_os(Gerador& g) {
       "'localtime'))";
   int64_t gravados = 0;
   for (const Receber& r : receber) {
-    if (gravados >= g.tamanho.recebimentos) break;
-    const int64_t partes = std::min(r.receitas, g.tamanho.recebimentos - gravados);
+    if (gravados >= cota) break;
+    const int64_t partes = std::min(r.receitas, cota - gravados);
     int64_t falta = r.valor;
     for (int64_t k = 0; k < partes; ++k) {
       const int64_t valor = k + 1 == partes ? falta : std::max<int64_t>(1, r.valor / partes);
       falta -= valor;
-      // One in ten is on credit: due a month later, not yet paid.
+      // One in ten is on credit: due a month later, not yet paid, without a method until then.
       const bool a_prazo = g.entre(1, 10) == 1;
       const int64_t quando = std::min(agora, r.momento + k * 86'400);
+      const int64_t forma = g.entre(1, 4);
       g.banco.preparar(sql_recebimento)
-          .com(r.os_id, valor, g.entre(1, 4), fmt::format("{}/{}", k + 1, partes),
+          .com(r.os_id, valor, a_prazo ? std::nullopt : std::optional(forma),
+               fmt::format("{}/{}", k + 1, partes),
                a_prazo ? quando + 30 * 86'400 : quando, a_prazo ? int64_t{0} : quando,
                g.entre(primeiro_atendente, ultimo_atendente), quando)
           .executar();

@@ -121,6 +121,14 @@ int64_t ler_inteiro(const Json& v) {
   esperado("inteiro", v);
 }
 
+uint32_t ler_inteiro_32_sem_sinal(const Json& v) {
+  const int64_t n = ler_inteiro(v);
+  if (n < 0 || n > std::numeric_limits<uint32_t>::max()) {
+    throw ErroLeitura("inteiro " + v.dump() + " fora do intervalo de 0 a 4294967295");
+  }
+  return static_cast<uint32_t>(n);
+}
+
 std::optional<int64_t> ler_inteiro_opcional(const Json& v) {
   if (v.is_null()) return std::nullopt;
   return ler_inteiro(v);

@@ -1,7 +1,7 @@
 // The command table against a list written apart from it: every command of the core, catalogue and
-// sales, customer and service-order, company, dashboard and report areas, with its argument keys in
-// the order they are read, the type of each, its guard, its refusal to remote callers and how the
-// dispatcher locks for it.
+// sales, customer and service-order, finance, company, dashboard and report areas, with its
+// argument keys in the order they are read, the type of each, its guard, its refusal to remote
+// callers and how the dispatcher locks for it.
 //
 // Keys and guards are not read from the rows (they hold only code): each command is driven through
 // the dispatcher. With every argument of the wrong type the error must name the first key; giving
@@ -196,6 +196,25 @@ const std::vector<Esperado>& comandos_esperados() {
       {"os_foto_excluir", {inteiro("id")}, sessao},
       {"os_fotos", {inteiro("id")}, sessao},
       {"os_historico", {inteiro("id")}, sessao},
+      // Finance.
+      {"forma_salvar", {registro("f", R"({"nome": "x", "taxa_pct": 0, "ativo": true})")}, admin},
+      {"formas_todas", {}, nenhuma},
+      {"formas_pagamento_listar", {}, nenhuma},
+      {"caixa_dia", {txt("data")}, admin_atendente},
+      {"caixa_movimento",
+       {txt("data"), txt("tipo"), inteiro("valor"), txt("descricao")},
+       admin_atendente},
+      {"caixa_movimento_excluir", {inteiro("id")}, admin},
+      {"pagar_criar",
+       {registro("x", R"({"descricao": "x", "valor": 1, "parcelas": 1,
+                          "primeiro_vencimento": "2025-01-01"})")},
+       admin},
+      {"pagar_baixar", {inteiro("id"), inteiro("formaId"), txt("data")}, admin},
+      {"pagar_estornar", {inteiro("id")}, admin},
+      {"pagar_excluir", {inteiro("id")}, admin},
+      {"pagar_listar", {registro("f", "{}")}, admin},
+      {"receber_listar", {registro("f", "{}")}, admin_atendente},
+      {"receber_baixar", {inteiro("id"), inteiro("formaId"), txt("data")}, admin_atendente},
       // Company record, dashboard and reports.
       {"empresa_obter", {}, nenhuma},
       {"empresa_salvar", {registro("e", "{}")}, admin_se_houver},
@@ -210,22 +229,9 @@ const std::vector<Esperado>& comandos_esperados() {
   return lista_;
 }
 
-// The finance and backup commands: rows of other areas, known but not checked here. Any other name
-// in the table is a mistake.
+// The backup commands: rows of another area, known but not checked here. Any other name in the
+// table is a mistake.
 const std::set<std::string, std::less<>> outros_comandos = {
-    "caixa_dia",
-    "caixa_movimento",
-    "caixa_movimento_excluir",
-    "forma_salvar",
-    "formas_pagamento_listar",
-    "formas_todas",
-    "pagar_baixar",
-    "pagar_criar",
-    "pagar_estornar",
-    "pagar_excluir",
-    "pagar_listar",
-    "receber_baixar",
-    "receber_listar",
     "backup_fazer",
     "backup_info",
     "backup_pasta_extra",
@@ -241,7 +247,7 @@ const LinhaComando* linha_da_tabela(std::string_view nome) {
 
 TEST(TabelaComandos, HoldsEveryListedCommand) {
   const auto& esperados = comandos_esperados();
-  ASSERT_EQ(esperados.size(), 84u);
+  ASSERT_EQ(esperados.size(), 97u);
   std::set<std::string, std::less<>> nomes;
   for (const Esperado& e : esperados) EXPECT_TRUE(nomes.insert(e.nome).second) << e.nome;
 
@@ -261,7 +267,7 @@ TEST(TabelaComandos, HoldsEveryListedCommand) {
     return s;
   };
   EXPECT_TRUE(faltando.empty()) << faltando.size()
-                                << " de 84 comandos faltam na tabela:" << juntar(faltando);
+                                << " de 97 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
 }

@@ -76,6 +76,11 @@ TEST(Ponte, AnswersCommandsAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(chamar(p.porta(), "{nao json").contains("erro"));
   EXPECT_EQ(chamar(p.porta(), "{}", "nada"),
             Json({{"erro", "Comando da ponte desconhecido: nada"}}));
+  // A key given twice inside a record (a list's period filter) is that argument's malformed text.
+  EXPECT_EQ(
+      chamar(p.porta(),
+             R"({"cmd":"pagar_listar","args":{"f":{"situacao":"abertas","situacao":"pagas"}}})"),
+      Json({{"erro", "Parâmetro \"f\" inválido: chave \"situacao\" repetida"}}));
   // The session lives in the process between calls.
   chamar(p.porta(), R"({"cmd":"auth_criar_admin","args":{"nome":"A","login":"a","senha":"1234"}})");
   EXPECT_TRUE(chamar(p.porta(), R"({"cmd":"usuarios_listar","args":{}})").contains("ok"));

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <limits>
-
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
@@ -40,14 +38,6 @@ std::pair<int64_t, int64_t> par_de_json(const Json& v) {
   return {par[0], par[1]};
 }
 
-uint32_t ler_inteiro_32_sem_sinal(const Json& v) {
-  const int64_t n = ler_inteiro(v);
-  if (n < 0 || n > std::numeric_limits<uint32_t>::max()) {
-    throw ErroLeitura("inteiro " + v.dump() + " fora do intervalo de 0 a 4294967295");
-  }
-  return static_cast<uint32_t>(n);
-}
-
 ContaIn conta_in_de_json(const Json& v) {
   LeitorObjeto o(v);
   ContaIn c;
@@ -63,7 +53,6 @@ constexpr const char* sql_cabecalho =
     "p.previsao, p.recebido_em, p.numero_nota_fornecedor, p.observacoes, u.nome, p.criado_em "
     "FROM compras p JOIN fornecedores f ON f.id = p.fornecedor_id "
     "LEFT JOIN usuarios u ON u.id = p.usuario_id ";
-
 
 Json cabecalho_json(const Comando& c) {
   return Json{{"id", c.inteiro(0)},

@@ -12,19 +12,11 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/taxas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
 
 namespace zantu {
-
-namespace {
-
-// An inactive method still exists: older payments keep naming it.
-bool forma_existe(Banco& banco, int64_t forma_id) {
-  return banco.preparar("SELECT 1 FROM formas_pagamento WHERE id = ?1").com(forma_id).passo();
-}
-
-}  // namespace
 
 RecebimentoIn recebimento_in_de_json(const Json& v) {
   LeitorObjeto o(v);
@@ -57,9 +49,8 @@ int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sess
   Transacao tx(banco);
   const OsEstado estado = os_estado_carregar(banco, os_id);
   if (estado.papel == "cancelada") falhar("OS cancelada não recebe pagamento.");
-  if (r.forma_pagamento_id && !forma_existe(banco, *r.forma_pagamento_id)) {
-    falhar("Forma de pagamento não encontrada.");
-  }
+  // An inactive method still exists: older payments keep naming it.
+  if (r.forma_pagamento_id) forma_existir(banco, *r.forma_pagamento_id);
   if (!r.forma_pagamento_id && !r.a_prazo) falhar("Escolha a forma de pagamento.");
 
   const OsRecebido atual = os_total_recebido(banco, os_id);

@@ -1,0 +1,131 @@
+// Finance on the large shop (200,000 receipts, 20,000 payable instalments, 5,000 cash movements),
+// through the command road: one month of receivables and of payables with every situation, and
+// the cash register day of the busiest day.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "despacho/diretos.hpp"
+#include "gerador/gerador.hpp"
+#include "relatorio.hpp"
+#include "servicos/financeiro/receber.hpp"
+
+namespace zantu::bench {
+namespace {
+
+constexpr const char* mes_inicio = "2025-06-01";
+constexpr const char* mes_fim = "2025-06-30";
+
+struct AmbienteFinanceiro {
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<PoolTrabalhadores> pool;
+  std::unique_ptr<Chamador> chamador;
+  std::string dia_movimentado;
+  int64_t linhas_do_dia = 0;
+
+  AmbienteFinanceiro() {
+    // Every command measured here only reads, so the cached shop is opened as it is.
+    estado = estado_preparar(loja_grande_preparar(Tamanho{}));
+    pool = std::make_unique<PoolTrabalhadores>(4);
+    chamador = std::make_unique<Chamador>(*estado, *pool);
+    auto entrou =
+        chamador->chamar_e_esperar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
+    if (!entrou) std::fprintf(stderr, "auth_entrar: %s\n", entrou.error().c_str());
+    auto banco = estado->banco.travar();
+    auto c = banco->preparar(
+        "SELECT pago_em, COUNT(*) FROM recebimentos WHERE pago_em IS NOT NULL "
+        "GROUP BY pago_em ORDER BY 2 DESC, 1 LIMIT 1");
+    if (c.passo()) dia_movimentado = c.texto(0);
+  }
+  ~AmbienteFinanceiro() {
+    chamador.reset();
+    pool.reset();
+    estado.reset();
+  }
+
+  std::string chamar_texto(const std::string& corpo) {
+    Entrega<std::string> entrega;
+    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
+      // The answer's text written around the value, as the bridge writes it (never copied).
+      entrega.entregar(r ? "{\"ok\":" + r->dump(-1, ' ', false, Json::error_handler_t::replace) +
+                               "}"
+                         : Json{{"erro", r.error()}}.dump());
+    });
+    return entrega.esperar();
+  }
+
+  // Runs the command once to count what it answers, then measures it.
+  void medir(benchmark::State& st, const char* cmd, const Json& args, const char* contador) {
+    const std::string corpo = Json{{"cmd", cmd}, {"args", args}}.dump();
+    const std::string texto = chamar_texto(corpo);
+    const Json resposta = json_ler(texto);
+    if (!resposta.contains("ok")) {
+      st.SkipWithError(resposta.value("erro", std::string("sem resposta")).c_str());
+      return;
+    }
+    const Json& ok = resposta["ok"];
+    st.counters[contador] =
+        static_cast<double>(ok.is_array() ? ok.size() : ok["movimentos"].size());
+    st.counters["bytes"] = static_cast<double>(texto.size());
+    for (auto _ : st) benchmark::DoNotOptimize(chamar_texto(corpo));
+  }
+};
+
+AmbienteFinanceiro& ambiente() {
+  static AmbienteFinanceiro a;
+  return a;
+}
+
+const Json filtro_mes = {{"situacao", "todas"}, {"inicio", mes_inicio}, {"fim", mes_fim}};
+
+void BM_chamar_receber_listar_mes(benchmark::State& st) {
+  ambiente().medir(st, "receber_listar", {{"f", filtro_mes}}, "linhas");
+}
+BENCHMARK(BM_chamar_receber_listar_mes)->Unit(benchmark::kMillisecond);
+
+// The service alone, without the worker hop and the answer's text.
+void BM_direto_receber_listar_mes(benchmark::State& st) {
+  auto& a = ambiente();
+  const auto sessao = sessao_local_copiar(*a.estado);
+  const Filtro f{"todas", mes_inicio, mes_fim};
+  for (auto _ : st) {
+    auto banco = a.estado->banco.travar();
+    benchmark::DoNotOptimize(receber_listar(*banco, sessao, f).size());
+  }
+}
+BENCHMARK(BM_direto_receber_listar_mes)->Unit(benchmark::kMillisecond);
+
+void BM_chamar_pagar_listar_mes(benchmark::State& st) {
+  ambiente().medir(st, "pagar_listar", {{"f", filtro_mes}}, "linhas");
+}
+BENCHMARK(BM_chamar_pagar_listar_mes)->Unit(benchmark::kMillisecond);
+
+void BM_chamar_caixa_dia_movimentado(benchmark::State& st) {
+  auto& a = ambiente();
+  a.medir(st, "caixa_dia", {{"data", a.dia_movimentado}}, "linhas");
+  a.linhas_do_dia = static_cast<int64_t>(st.counters["linhas"]);
+}
+BENCHMARK(BM_chamar_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
+
+const bool resumo = [] {
+  resumo_registrar([](const std::map<std::string, double>& t) {
+    const auto ms = [&](const char* nome) {
+      const auto it = t.find(nome);
+      return it == t.end() ? -1.0 : it->second / 1000.0;
+    };
+    if (ms("BM_chamar_receber_listar_mes") < 0) return;
+    std::printf("receber_listar de um mês, todas  %.2f ms (meta < 20)   serviço sozinho %.2f ms\n",
+                ms("BM_chamar_receber_listar_mes"), ms("BM_direto_receber_listar_mes"));
+    std::printf("pagar_listar de um mês, todas    %.2f ms (meta < 20)\n",
+                ms("BM_chamar_pagar_listar_mes"));
+    std::printf(
+        "caixa_dia de %s (%lld linhas)  %.2f ms (meta < 20)\n", ambiente().dia_movimentado.c_str(),
+        static_cast<long long>(ambiente().linhas_do_dia), ms("BM_chamar_caixa_dia_movimentado"));
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace zantu::bench

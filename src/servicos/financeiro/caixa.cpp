@@ -1,0 +1,213 @@
+#include "servicos/financeiro/caixa.hpp"
+
+#include <algorithm>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+#include "servicos/limites.hpp"
+
+namespace zantu {
+
+namespace {
+
+const Sessao& caixa_perfil_exigir(const std::optional<Sessao>& sessao) {
+  return perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
+}
+
+// Receipts of cancelled sales are left out; those of service orders count whatever the order's
+// status. A receipt shows its time only when it was recorded on the day it was paid.
+constexpr const char* sql_recebimentos =
+    "SELECT CASE WHEN date(r.criado_em) = r.pago_em THEN substr(r.criado_em, 12, 5) ELSE '' END, "
+    "CASE WHEN r.os_id IS NOT NULL THEN 'OS nº ' || printf('%06d', o.numero) "
+    "ELSE 'Venda nº ' || v.numero END || COALESCE(' · ' || k.nome, ''), "
+    "COALESCE(fp.nome, '—'), r.valor, r.taxa "
+    "FROM recebimentos r LEFT JOIN ordens_servico o ON o.id = r.os_id "
+    "LEFT JOIN vendas v ON v.id = r.venda_id "
+    "LEFT JOIN clientes k ON k.id = COALESCE(o.cliente_id, v.cliente_id) "
+    "LEFT JOIN formas_pagamento fp ON fp.id = r.forma_pagamento_id "
+    "WHERE r.pago_em = ?1 AND (v.id IS NULL OR v.status = 'finalizada')";
+
+constexpr const char* sql_pagamentos =
+    "SELECT p.descricao || ' (' || p.parcela || ')', COALESCE(fp.nome, '—'), p.valor "
+    "FROM contas_pagar p LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id "
+    "WHERE p.pago_em = ?1";
+
+constexpr const char* sql_movimentos =
+    "SELECT id, substr(criado_em, 12, 5), tipo, descricao, valor FROM caixa_movimentos "
+    "WHERE data = ?1";
+
+TotalForma& total_da_forma(std::vector<TotalForma>& totais, const std::string& nome) {
+  for (TotalForma& t : totais) {
+    if (t.forma_nome == nome) return t;
+  }
+  return totais.emplace_back(TotalForma{nome});
+}
+
+}  // namespace
+
+bool forma_dinheiro(std::string_view nome) {
+  constexpr std::string_view dinheiro = "dinheiro";
+  if (nome.size() != dinheiro.size()) return false;
+  for (std::size_t i = 0; i < nome.size(); ++i) {
+    const char c =
+        nome[i] >= 'A' && nome[i] <= 'Z' ? static_cast<char>(nome[i] - 'A' + 'a') : nome[i];
+    if (c != dinheiro[i]) return false;
+  }
+  return true;
+}
+
+CaixaDia caixa_dia(Banco& banco, const std::optional<Sessao>& sessao, std::string_view data) {
+  caixa_perfil_exigir(sessao);
+  data_validar(data);
+  CaixaDia dia;
+  dia.data = std::string(data);
+  std::vector<LinhaCaixa>& linhas = dia.movimentos;
+  {
+    auto c = banco.preparar(sql_recebimentos);
+    c.com(data);
+    while (c.passo()) {
+      linhas.push_back(LinhaCaixa{c.texto(0), c.texto(1), c.texto(2), c.inteiro(3), "recebimento",
+                                  std::nullopt, c.inteiro(4)});
+    }
+  }
+  {
+    auto c = banco.preparar(sql_pagamentos);
+    c.com(data);
+    while (c.passo()) {
+      linhas.push_back(
+          LinhaCaixa{"", c.texto(0), c.texto(1), c.inteiro(2), "pagamento", std::nullopt, 0});
+    }
+  }
+  {
+    auto c = banco.preparar(sql_movimentos);
+    c.com(data);
+    while (c.passo()) {
+      std::string tipo = c.texto(2);
+      std::string descricao = tipo == "suprimento" ? "Suprimento" : "Sangria";
+      if (const std::string nota = c.texto(3); !nota.empty()) descricao += ": " + nota;
+      linhas.push_back(LinhaCaixa{c.texto(1), std::move(descricao), "Dinheiro", c.inteiro(4),
+                                  std::move(tipo), c.inteiro(0), 0});
+    }
+  }
+  // Timed lines first, by time; at one minute receipts, then payments, then movements, as read.
+  std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaCaixa& a, const LinhaCaixa& b) {
+    if (a.hora.empty() != b.hora.empty()) return b.hora.empty();
+    return a.hora < b.hora;
+  });
+
+  int64_t dinheiro_entradas = 0, dinheiro_saidas = 0;
+  for (const LinhaCaixa& l : linhas) {
+    dia.total_taxas = valor_somar(dia.total_taxas, l.taxa);
+    if (l.tipo == "recebimento") {
+      TotalForma& t = total_da_forma(dia.por_forma, l.forma_nome);
+      t.entradas = valor_somar(t.entradas, l.valor);
+      t.taxas = valor_somar(t.taxas, l.taxa);
+      dia.total_entradas = valor_somar(dia.total_entradas, l.valor);
+      if (forma_dinheiro(l.forma_nome)) dinheiro_entradas = valor_somar(dinheiro_entradas, l.valor);
+    } else if (l.tipo == "pagamento") {
+      TotalForma& t = total_da_forma(dia.por_forma, l.forma_nome);
+      t.saidas = valor_somar(t.saidas, l.valor);
+      dia.total_saidas = valor_somar(dia.total_saidas, l.valor);
+      if (forma_dinheiro(l.forma_nome)) dinheiro_saidas = valor_somar(dinheiro_saidas, l.valor);
+    } else if (l.tipo == "suprimento") {
+      dia.suprimentos = valor_somar(dia.suprimentos, l.valor);
+    } else if (l.tipo == "sangria") {
+      dia.sangrias = valor_somar(dia.sangrias, l.valor);
+    }
+  }
+  // Fees are not taken from the drawer: the card machine keeps them, not the cashier.
+  dia.dinheiro_em_caixa = valor_somar(valor_somar(dinheiro_entradas, dia.suprimentos),
+                                      -valor_somar(dia.sangrias, dinheiro_saidas));
+  return dia;
+}
+
+Json caixa_dia_json(const CaixaDia& d) {
+  Json movimentos = Json::array();
+  auto& linhas = movimentos.get_ref<Json::array_t&>();
+  linhas.reserve(d.movimentos.size());
+  for (const LinhaCaixa& l : d.movimentos) {
+    auto& campos = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
+    campos.emplace("hora", l.hora);
+    campos.emplace("descricao", l.descricao);
+    campos.emplace("forma_nome", l.forma_nome);
+    campos.emplace("valor", l.valor);
+    campos.emplace("tipo", l.tipo);
+    campos.emplace("caixa_id", opcional_json(l.caixa_id));
+    campos.emplace("taxa", l.taxa);
+  }
+  Json por_forma = Json::array();
+  for (const TotalForma& t : d.por_forma) {
+    por_forma.push_back({{"forma_nome", t.forma_nome},
+                         {"entradas", t.entradas},
+                         {"taxas", t.taxas},
+                         {"saidas", t.saidas}});
+  }
+  return Json{{"data", d.data},
+              {"movimentos", std::move(movimentos)},
+              {"por_forma", std::move(por_forma)},
+              {"total_entradas", d.total_entradas},
+              {"total_taxas", d.total_taxas},
+              {"total_saidas", d.total_saidas},
+              {"suprimentos", d.suprimentos},
+              {"sangrias", d.sangrias},
+              {"dinheiro_em_caixa", d.dinheiro_em_caixa}};
+}
+
+void caixa_movimento(Banco& banco, const std::optional<Sessao>& sessao, std::string_view data,
+                     std::string_view tipo, int64_t valor, std::string_view descricao) {
+  const Sessao& s = caixa_perfil_exigir(sessao);
+  data_validar(data);
+  if (tipo != "suprimento" && tipo != "sangria") falhar("Tipo inválido.");
+  if (valor < 1) falhar("Informe o valor.");
+  valor_conferir(valor);
+  // The movement belongs to the day given; its time is that of its recording.
+  banco
+      .preparar(
+          "INSERT INTO caixa_movimentos (data, tipo, valor, descricao, usuario_id, criado_em) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .com(data, tipo, valor, aparar(descricao), s.id, data_hora_agora())
+      .executar();
+}
+
+void caixa_movimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+  admin_exigir(sessao);
+  banco.preparar("DELETE FROM caixa_movimentos WHERE id = ?1").com(id).executar();
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"caixa_dia", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const auto data = arg_texto(c.args, "data");
+       return saida::Valor{caixa_dia_json(caixa_dia(*c.banco, c.sessao, data))};
+     }},
+    {"caixa_movimento", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const auto data = arg_texto(c.args, "data");
+       const auto tipo = arg_texto(c.args, "tipo");
+       const int64_t valor = arg_inteiro(c.args, "valor");
+       const auto descricao = arg_texto(c.args, "descricao");
+       caixa_movimento(*c.banco, c.sessao, data, tipo, valor, descricao);
+       return saida::Valor{nullptr};
+     }},
+    {"caixa_movimento_excluir", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       caixa_movimento_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
+       return saida::Valor{nullptr};
+     }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_caixa() {
+  return linhas;
+}
+
+}  // namespace zantu

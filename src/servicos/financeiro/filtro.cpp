@@ -1,0 +1,63 @@
+#include "servicos/financeiro/filtro.hpp"
+
+#include "nucleo/datas.hpp"
+
+namespace zantu {
+
+Filtro filtro_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  Filtro f;
+  f.situacao = o.texto_ou("situacao", "");
+  f.inicio = o.texto_ou("inicio", "");
+  f.fim = o.texto_ou("fim", "");
+  return f;
+}
+
+namespace {
+
+// A statement stepped one row ahead, for the merge.
+struct Cursor {
+  Comando c;
+  const ConsultasFiltro& sql;
+  bool tem = false;
+  void avancar() { tem = c.passo(); }
+  // (date, id) of the current row; text dates order as dates.
+  bool antes_de(const Cursor& outro) const {
+    const std::string a = c.texto(sql.coluna_chave), b = outro.c.texto(sql.coluna_chave);
+    if (a != b) return a < b;
+    return c.inteiro(sql.coluna_id) < outro.c.inteiro(sql.coluna_id);
+  }
+};
+
+}  // namespace
+
+void filtro_percorrer(Banco& banco, const ConsultasFiltro& sql, const Filtro& f,
+                      const std::function<void(const Comando&)>& linha) {
+  const std::string hoje = data_hoje();
+  const auto preparar = [&](const char* texto, bool periodo) {
+    Comando c = banco.preparar(texto);
+    c.vincular(1, hoje);
+    if (periodo) c.vincular(2, f.inicio).vincular(3, f.fim);
+    return c;
+  };
+  const auto todas = [&](Comando c) {
+    while (c.passo()) linha(c);
+  };
+  if (f.situacao == "abertas") {
+    if (f.fim.empty()) return todas(preparar(sql.abertas, false));
+    return todas(preparar(sql.abertas_ate, true));
+  }
+  if (f.situacao == "pagas") return todas(preparar(sql.pagas, true));
+
+  Cursor pagas{preparar(sql.pagas, true), sql};
+  Cursor abertas{preparar(sql.abertas_periodo, true), sql};
+  pagas.avancar();
+  abertas.avancar();
+  while (pagas.tem || abertas.tem) {
+    Cursor& proxima = !abertas.tem || (pagas.tem && pagas.antes_de(abertas)) ? pagas : abertas;
+    linha(proxima.c);
+    proxima.avancar();
+  }
+}
+
+}  // namespace zantu

@@ -1,0 +1,44 @@
+#pragma once
+// The period filter shared by the payables and receivables lists.
+#include <functional>
+#include <string>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+
+struct Filtro {
+  std::string situacao;  // "abertas", "pagas", anything else: both within the period
+  std::string inicio;    // YYYY-MM-DD
+  std::string fim;       // YYYY-MM-DD, or empty
+};
+
+// Missing keys read as empty texts; other keys are ignored.
+Filtro filtro_de_json(const Json& v);
+
+// A list's statements, one per kind of row, each already in the list's order (by payment date for
+// paid rows, by due date for open ones, ties by id) so that it walks its index instead of sorting.
+// ?1 is today's date; ?2 and ?3 the period's ends where a statement uses them.
+struct ConsultasFiltro {
+  const char* pagas;            // paid within [?2, ?3], ORDER BY pago_em, id
+  const char* abertas;          // every unpaid row, ORDER BY vencimento, id
+  const char* abertas_ate;      // unpaid and due up to ?3, however old
+  const char* abertas_periodo;  // unpaid and due within [?2, ?3]
+  int coluna_id;
+  int coluna_chave;  // COALESCE(pago_em, vencimento): what the statements are ordered by
+};
+
+// Hands each row the filter selects to `linha`, in the list's order: "abertas" the open rows (due
+// up to `fim` when it is set), "pagas" the rows paid within the period, any other text both the
+// rows paid within it and the open rows due within it, merged.
+void filtro_percorrer(Banco& banco, const ConsultasFiltro& sql, const Filtro& f,
+                      const std::function<void(const Comando&)>& linha);
+
+// Appends a field to a list row whose keys are given in byte order, so that each insertion lands
+// at the end of the map without a search (a month of rows is built in a few milliseconds less).
+inline void campo_no_fim(Json::object_t& linha, const char* chave, Json valor) {
+  linha.emplace_hint(linha.end(), chave, std::move(valor));
+}
+
+}  // namespace zantu

@@ -1,0 +1,106 @@
+#include "servicos/financeiro/formas.hpp"
+
+#include <string_view>
+
+#include "despacho/argumentos.hpp"
+#include "despacho/tabela.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace zantu {
+
+Forma forma_de_json(const Json& v) {
+  LeitorObjeto o(v);
+  Forma f;
+  f.id = o.inteiro_opcional("id");
+  f.nome = o.texto("nome");
+  f.taxa_pct = o.numero("taxa_pct");
+  f.ativo = o.booleano("ativo");
+  return f;
+}
+
+int64_t forma_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Forma& f) {
+  admin_exigir(sessao);
+  const std::string nome = aparar(f.nome);
+  if (nome.empty()) falhar("Informe o nome da forma de pagamento.");
+  // Written so that a NaN fails as well.
+  if (!(f.taxa_pct >= 0 && f.taxa_pct <= 100)) falhar("Taxa inválida.");
+  try {
+    if (f.id) {
+      const int64_t alteradas =
+          banco
+              .preparar(
+                  "UPDATE formas_pagamento SET nome = ?1, taxa_pct = ?2, ativo = ?3 "
+                  "WHERE id = ?4")
+              .com(nome, f.taxa_pct, f.ativo, *f.id)
+              .executar();
+      if (alteradas == 0) falhar(texto_forma_nao_encontrada);
+      return *f.id;
+    }
+    banco.preparar("INSERT INTO formas_pagamento (nome, taxa_pct, ativo) VALUES (?1, ?2, ?3)")
+        .com(nome, f.taxa_pct, f.ativo)
+        .executar();
+    return banco.ultimo_id();
+  } catch (const Falha& e) {
+    // The name is UNIQUE without regard to case.
+    if (std::string_view(e.what()).find("UNIQUE") != std::string_view::npos) {
+      falhar("Já existe uma forma com esse nome.");
+    }
+    throw;
+  }
+}
+
+Json formas_todas(Banco& banco) {
+  auto c = banco.preparar("SELECT id, nome, taxa_pct, ativo FROM formas_pagamento ORDER BY id");
+  Json lista = Json::array();
+  while (c.passo()) {
+    lista.push_back({{"id", c.inteiro(0)},
+                     {"nome", c.texto(1)},
+                     {"taxa_pct", c.real(2)},
+                     {"ativo", c.booleano(3)}});
+  }
+  return lista;
+}
+
+Json formas_pagamento_listar(Banco& banco) {
+  auto c =
+      banco.preparar("SELECT id, nome, taxa_pct FROM formas_pagamento WHERE ativo = 1 ORDER BY id");
+  Json lista = Json::array();
+  while (c.passo()) {
+    lista.push_back({{"id", c.inteiro(0)}, {"nome", c.texto(1)}, {"taxa_pct", c.real(2)}});
+  }
+  return lista;
+}
+
+void forma_existir(Banco& banco, int64_t forma_id) {
+  if (!banco.preparar("SELECT 1 FROM formas_pagamento WHERE id = ?1").com(forma_id).passo()) {
+    falhar(texto_forma_nao_encontrada);
+  }
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"forma_salvar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       const Forma f = argumento(c.args, "f", forma_de_json);
+       return saida::Valor{forma_salvar(*c.banco, c.sessao, f)};
+     }},
+    {"formas_pagamento_listar", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando {
+       return saida::Valor{formas_pagamento_listar(*c.banco)};
+     }},
+    {"formas_todas", TipoComando::ordinario, false,
+     [](const Chamada& c) -> SaidaComando { return saida::Valor{formas_todas(*c.banco)}; }},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_formas() {
+  return linhas;
+}
+
+}  // namespace zantu

@@ -1,0 +1,34 @@
+#pragma once
+// Payment methods and their fee rates. Methods are never deleted: an unused one is made inactive,
+// is no longer offered, and the payments that point to it still name it.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+inline constexpr const char* texto_forma_nao_encontrada = "Forma de pagamento não encontrada.";
+
+struct Forma {
+  std::optional<int64_t> id;  // none: a new method
+  std::string nome;
+  double taxa_pct = 0;  // percent of the value, 0 to 100
+  bool ativo = true;
+};
+
+Forma forma_de_json(const Json& v);
+
+// The method's id.
+int64_t forma_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Forma& f);
+// Every method, by id.
+Json formas_todas(Banco& banco);
+// The active methods, by id: {id, nome, taxa_pct}.
+Json formas_pagamento_listar(Banco& banco);
+// Fails with texto_forma_nao_encontrada unless a method has that id (inactive ones included).
+void forma_existir(Banco& banco, int64_t forma_id);
+
+}  // namespace zantu
