@@ -146,6 +146,44 @@ void BM_estoque_sugestao_compra(benchmark::State& st) {
 }
 BENCHMARK(BM_estoque_sugestao_compra)->Unit(benchmark::kMillisecond);
 
+// A count opened over every active stock-controlled item (the snapshot of their balances); the
+// count is dropped again outside the timing.
+void BM_inventario_abrir(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) {
+    const Json id = l.chamar("inventario_abrir", {{"observacao", "Balanço"}});
+    st.PauseTiming();
+    l.chamar("inventario_cancelar", {{"id", id}});
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_inventario_abrir)->Unit(benchmark::kMillisecond);
+
+// Closing a count in which every line was counted at its current balance: every line is compared
+// with the balance now, and nothing needs adjusting.
+void BM_inventario_fechar(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) {
+    st.PauseTiming();
+    const Json id = l.chamar("inventario_abrir", {{"observacao", "Balanço"}});
+    {
+      auto banco = l.estado->banco.travar();
+      banco
+          ->preparar("UPDATE inventario_itens SET contado = saldo_sistema WHERE inventario_id = ?1")
+          .com(id.get<int64_t>())
+          .executar();
+    }
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(l.chamar("inventario_fechar", {{"id", id}}));
+    st.PauseTiming();
+    // The shop is kept between runs: the closed count goes (its lines with it).
+    auto banco = l.estado->banco.travar();
+    banco->preparar("DELETE FROM inventarios WHERE id = ?1").com(id.get<int64_t>()).executar();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_inventario_fechar)->Unit(benchmark::kMillisecond);
+
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
     const auto ms = [&](const char* nome) {
@@ -154,10 +192,14 @@ const bool resumo = [] {
     };
     if (ms("BM_catalogo_listar_busca") < 0) return;
     std::printf(
-        "catálogo: busca %.2f ms, busca ampla %.2f ms, sem filtro %.2f ms (meta: busca < 15 ms); "
-        "por código %.3f ms; resumo %.1f ms; um ajuste %.3f ms\n",
+        "catálogo: busca %.2f ms, busca ampla %.2f ms (meta: busca < 15 ms); por código %.3f ms\n"
+        "saldos do catálogo inteiro: página sem filtro %.2f ms (meta < 25 ms); abaixo do mínimo "
+        "%.2f ms, resumo %.2f ms, sugestão de compra %.2f ms (meta < 30 ms cada)\n"
+        "inventário: abrir %.2f ms, fechar %.2f ms; um ajuste %.3f ms\n",
         ms("BM_catalogo_listar_busca"), ms("BM_catalogo_listar_busca_ampla"),
-        ms("BM_catalogo_listar_sem_filtro"), ms("BM_catalogo_por_codigo"), ms("BM_estoque_resumo"),
+        ms("BM_catalogo_por_codigo"), ms("BM_catalogo_listar_sem_filtro"),
+        ms("BM_catalogo_listar_abaixo_minimo"), ms("BM_estoque_resumo"),
+        ms("BM_estoque_sugestao_compra"), ms("BM_inventario_abrir"), ms("BM_inventario_fechar"),
         ms("BM_estoque_ajustar"));
   });
   return true;

@@ -1,4 +1,4 @@
-# Writes the schema steps as C++ constants, in file-name order (0001_… to 0007_…).
+# Writes the schema steps as C++ constants, in file-name order (0001_… onwards).
 set(conteudo "// Generated from migrations/*.sql; do not edit.\n#include \"nucleo/migracoes.hpp\"\n\nnamespace zantu {\n\nconst std::vector<std::string_view>& migracoes_textos() {\n  static const std::vector<std::string_view> textos = {\n")
 string(REPLACE "|" ";" ENTRADAS "${ENTRADAS}")
 foreach(arquivo IN LISTS ENTRADAS)

@@ -6,11 +6,12 @@ set -euo pipefail
 pacotes=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libicu-dev libfmt-dev
-  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   chromium
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins
   python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  zip unzip
 )
 
 faltando=()

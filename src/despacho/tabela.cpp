@@ -40,6 +40,7 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_painel(),
              linhas_rel_vendas(),
              linhas_rel_os(),
+             linhas_backup(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());
     }

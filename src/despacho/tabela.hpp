@@ -3,6 +3,7 @@
 // dispatcher does all locking from the row's kind; rows never lock. Each business area contributes
 // its rows through a function declared here and defined in the area's module.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,16 +11,20 @@
 #include "despacho/saida.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/estado.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
 
 namespace zantu {
 
-// What the caller of the dispatcher lends it for one call.
+// What the caller of the dispatcher lends it for one call. The session slots are lent only by the
+// local road: a restore ends every session, local and the server's, once the data are replaced.
 struct ContextoComando {
   Protegido<Banco>& banco;
   const std::filesystem::path& pasta_dados;
   ProtegidoLeituraEscrita<ChaveDados>& chave_dados;
+  Protegido<std::optional<Sessao>>* sessao_local = nullptr;
+  Protegido<std::map<std::string, SessaoServidor>>* sessoes = nullptr;
 };
 
 enum class TipoComando {
@@ -83,5 +88,6 @@ std::span<const LinhaComando> linhas_empresa();
 std::span<const LinhaComando> linhas_painel();
 std::span<const LinhaComando> linhas_rel_vendas();
 std::span<const LinhaComando> linhas_rel_os();
+std::span<const LinhaComando> linhas_backup();
 
 }  // namespace zantu

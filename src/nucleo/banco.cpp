@@ -98,6 +98,24 @@ Banco Banco::abrir(const std::filesystem::path& arquivo) {
   return Banco(db);
 }
 
+Banco Banco::abrir_externo(const std::filesystem::path& arquivo) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(arquivo.string().c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    falhar(std::move(msg));
+  }
+  Banco banco(db);
+  sqlite3_extended_result_codes(db, 1);
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+      sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
+    banco.falhar_com_erro();
+  }
+  return banco;
+}
+
 Banco::Banco(Banco&& outro) noexcept
     : db_(std::exchange(outro.db_, nullptr)),
       ociosos_(std::move(outro.ociosos_)),
@@ -124,6 +142,10 @@ void Banco::esvaziar_cache() noexcept {
   for (auto& [sql, stmt] : ociosos_) sqlite3_finalize(stmt);
   ociosos_.clear();
   indice_.clear();
+}
+
+void Banco::comandos_reiniciar() noexcept {
+  for (auto& [sql, stmt] : ociosos_) sqlite3_reset(stmt);
 }
 
 void Banco::executar_lote(std::string_view sql) {

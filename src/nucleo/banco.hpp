@@ -80,6 +80,10 @@ class Banco {
   // Opens (creating when missing) read-write with URI names, no engine mutex, extended result codes
   // and a 5000 ms busy timeout. Throws Falha with the engine's message.
   static Banco abrir(const std::filesystem::path& arquivo);
+  // Opens a database file that came from outside (an archive): read-write, never created, never
+  // through a link, in defensive mode and without trusting its schema (its triggers, views and
+  // defaults can call no function with side effects).
+  static Banco abrir_externo(const std::filesystem::path& arquivo);
 
   Banco(Banco&& outro) noexcept;
   Banco& operator=(Banco&& outro) noexcept;
@@ -96,6 +100,9 @@ class Banco {
   bool em_transacao() const;
   std::string mensagem_erro() const;
   [[noreturn]] void falhar_com_erro() const;
+
+  // Resets every idle statement of the cache, so that none holds a read of the database open.
+  void comandos_reiniciar() noexcept;
 
   sqlite3* bruto() const { return db_; }
   std::size_t cache_ocioso() const { return ociosos_.size(); }

@@ -6,9 +6,7 @@
 
 namespace zantu {
 
-namespace {
-ChaveDados chave_ler(const std::filesystem::path& arquivo) {
-  std::string conteudo = arquivo_ler(arquivo);
+ChaveDados chave_dados_de_texto(std::string conteudo) {
   const auto corrompido = [] { falhar("Arquivo chave_dados.key corrompido."); };
   if (!utf8_valido(conteudo)) corrompido();
   auto bytes = base64_decodificar(aparar(conteudo));
@@ -22,7 +20,6 @@ ChaveDados chave_ler(const std::filesystem::path& arquivo) {
   memoria_apagar(*bytes);
   return chave;
 }
-}  // namespace
 
 ChaveDados chave_dados_carregar(const std::filesystem::path& pasta_dados) {
   const auto arquivo = pasta_dados / arquivo_chave_dados;
@@ -36,7 +33,7 @@ ChaveDados chave_dados_carregar(const std::filesystem::path& pasta_dados) {
     if (criada) return nova;
     // Another process created it first: its key is the one.
   }
-  return chave_ler(arquivo);
+  return chave_dados_de_texto(arquivo_ler(arquivo));
 }
 
 }  // namespace zantu

@@ -13,8 +13,8 @@ namespace {
 std::mutex relogio_trava;
 std::optional<Instante> relogio_fixo;
 
-std::tm local_agora() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(relogio_agora());
+std::tm local_de(Instante instante) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(instante);
   std::tm tm{};
 #if defined(_WIN32)
   localtime_s(&tm, &t);
@@ -22,6 +22,10 @@ std::tm local_agora() {
   localtime_r(&t, &tm);
 #endif
   return tm;
+}
+
+std::tm local_agora() {
+  return local_de(relogio_agora());
 }
 
 bool digito(char c) {
@@ -57,6 +61,13 @@ std::string data_hora_agora() {
   const std::tm tm = local_agora();
   return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", tm.tm_year + 1900, tm.tm_mon + 1,
                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::string data_hora_formatar(Instante instante, const char* formato) {
+  const std::tm tm = local_de(instante);
+  char buf[128];
+  const std::size_t n = std::strftime(buf, sizeof buf, formato, &tm);
+  return std::string(buf, n);
 }
 
 bool ano_bissexto(int ano) {

@@ -19,6 +19,9 @@ std::string data_hoje();
 // Now in local time, "YYYY-MM-DD HH:MM:SS" (the form of datetime('now','localtime')).
 std::string data_hora_agora();
 
+// An instant in local time, written with a strftime pattern.
+std::string data_hora_formatar(Instante instante, const char* formato);
+
 // A calendar date: the canonical ten-character form only.
 struct Data {
   int ano;

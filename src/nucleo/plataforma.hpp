@@ -1,11 +1,13 @@
 #pragma once
 // The few operating-system facilities the core needs, behind one small module so that another
 // platform is a matter of another source file.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zantu {
 
@@ -21,11 +23,51 @@ void pasta_privada_criar(const std::filesystem::path& pasta);
 // Reads a whole file; throws Falha with the system's message when it cannot be read.
 std::string arquivo_ler(const std::filesystem::path& arquivo);
 
-// Writes `conteudo` into a new file at `destino` without ever replacing an existing one: the bytes go
-// to a temporary file (mode 0600) that is flushed to disk and then linked into place. Answers false
-// when `destino` already existed (the existing file is untouched). Throws Falha with the system's
-// message on any other failure.
+// Writes `conteudo` into a new file at `destino` without ever replacing an existing one: the bytes
+// go to a temporary file (mode 0600) that is flushed to disk and then linked into place. Answers
+// false when `destino` already existed (the existing file is untouched). Throws Falha with the
+// system's message on any other failure.
 bool arquivo_publicar_exclusivo(const std::filesystem::path& destino, std::string_view conteudo);
+
+// An open file, closed when it goes out of scope. Every failure throws Falha with the system's
+// message.
+class ArquivoAberto {
+ public:
+  // A regular file for reading (a link to one is followed); a FIFO or device is refused without
+  // blocking on it.
+  static ArquivoAberto abrir_leitura(const std::filesystem::path& caminho);
+  // Creates the file (mode 0600) or truncates it; a link under that name is never followed.
+  static ArquivoAberto criar(const std::filesystem::path& caminho);
+
+  ArquivoAberto(ArquivoAberto&& outro) noexcept;
+  ArquivoAberto& operator=(ArquivoAberto&& outro) noexcept;
+  ArquivoAberto(const ArquivoAberto&) = delete;
+  ~ArquivoAberto();
+
+  // Up to `n` bytes from the current position; 0 at the end.
+  std::size_t ler(void* destino, std::size_t n);
+  // Up to `n` bytes at `posicao` (the current position does not move); short only at the end.
+  std::size_t ler_em(void* destino, std::size_t n, uint64_t posicao) const;
+  void escrever(const void* dados, std::size_t n);
+  uint64_t posicao() const;
+  void posicionar(uint64_t posicao);
+  uint64_t tamanho() const;
+  void truncar(uint64_t tamanho);
+  // Flushes the file's bytes to disk.
+  void sincronizar();
+  // Closes it, reporting a failure that a close may reveal.
+  void fechar();
+
+ private:
+  friend std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(
+      const std::filesystem::path& base, std::span<const std::string> pasta);
+  explicit ArquivoAberto(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Flushes every file written on the file system that holds `pasta` to disk (one call for many
+// files, instead of one flush each).
+void disco_sincronizar(const std::filesystem::path& pasta);
 
 // This computer's name: COMPUTERNAME, else the host name, else "terminal".
 std::string nome_computador();
@@ -59,6 +101,15 @@ bool arquivo_remover_sem_links(const std::filesystem::path& base,
 std::string arquivo_temporario_escrever(const std::filesystem::path& base,
                                         std::span<const std::string> pasta,
                                         std::string_view conteudo);
+// A new, empty temporary file (mode 0600) in the folder `pasta`, named like those of
+// arquivo_temporario_escrever; answers its name there and the file open for writing.
+std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(const std::filesystem::path& base,
+                                                               std::span<const std::string> pasta);
+// Gives the temporary file of `pasta` the name `nome`, replacing a file of that name (a link under
+// that name is itself replaced, never followed). Throws Falha with the system's message.
+void arquivo_temporario_substituir(const std::filesystem::path& base,
+                                   std::span<const std::string> pasta, std::string_view temporario,
+                                   std::string_view nome);
 // Gives the temporary file of `pasta` its final name `nome`, never replacing an existing file, and
 // drops the temporary name. Throws Falha with the system's message (the temporary file stays).
 void arquivo_temporario_publicar(const std::filesystem::path& base,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -224,29 +225,148 @@ bool arquivo_remover_sem_links(const fs::path& base, std::span<const std::string
   return ::unlinkat(pasta.fd(), partes.back().c_str(), 0) == 0;
 }
 
-std::string arquivo_temporario_escrever(const fs::path& base, std::span<const std::string> pasta,
-                                        std::string_view conteudo) {
+std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(const fs::path& base,
+                                                               std::span<const std::string> pasta) {
   const Descritor dir = pasta_abrir_sem_links(base, pasta, false);
   if (!dir) falhar_errno(errno);
   unsigned char sufixo[6];
   bytes_aleatorios(sufixo, sizeof sufixo);
-  const std::string nome =
-      fmt::format(".{}-{}.tmp", processo_id(), hex_minusculo(sufixo, sizeof sufixo));
+  std::string nome = fmt::format(".{}-{}.tmp", processo_id(), hex_minusculo(sufixo, sizeof sufixo));
   const int fd =
       ::openat(dir.fd(), nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) falhar_errno(errno);
-  auto desistir = [&](int erro) {
-    ::close(fd);
-    ::unlinkat(dir.fd(), nome.c_str(), 0);
-    falhar_errno(erro);
-  };
-  if (const int erro = escrever_e_sincronizar(fd, conteudo); erro != 0) desistir(erro);
-  if (::close(fd) != 0) {
-    const int erro = errno;
-    ::unlinkat(dir.fd(), nome.c_str(), 0);
-    falhar_errno(erro);
+  return {std::move(nome), ArquivoAberto(fd)};
+}
+
+std::string arquivo_temporario_escrever(const fs::path& base, std::span<const std::string> pasta,
+                                        std::string_view conteudo) {
+  auto [nome, arquivo] = arquivo_temporario_criar(base, pasta);
+  try {
+    arquivo.escrever(conteudo.data(), conteudo.size());
+    arquivo.sincronizar();
+    arquivo.fechar();
+  } catch (const Falha&) {
+    std::vector<std::string> partes(pasta.begin(), pasta.end());
+    partes.push_back(nome);
+    arquivo_remover_sem_links(base, partes);
+    throw;
   }
   return nome;
+}
+
+void arquivo_temporario_substituir(const fs::path& base, std::span<const std::string> pasta,
+                                   std::string_view temporario, std::string_view nome) {
+  if (!componente_valido(temporario) || !componente_valido(nome)) falhar_errno(EINVAL);
+  const Descritor dir = pasta_abrir_sem_links(base, pasta, false);
+  if (!dir) falhar_errno(errno);
+  const std::string de(temporario);
+  const std::string para(nome);
+  if (::renameat(dir.fd(), de.c_str(), dir.fd(), para.c_str()) != 0) falhar_errno(errno);
+}
+
+// ---- ArquivoAberto ----------------------------------------------------------------------------
+
+ArquivoAberto ArquivoAberto::abrir_leitura(const fs::path& caminho) {
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) falhar_errno(errno);
+  ArquivoAberto arquivo(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) falhar_errno(errno);
+  if (!S_ISREG(st.st_mode)) falhar_errno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  // Reads of a regular file never block; the flag only kept a FIFO from hanging the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return arquivo;
+}
+
+ArquivoAberto ArquivoAberto::criar(const fs::path& caminho) {
+  const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) falhar_errno(errno);
+  return ArquivoAberto(fd);
+}
+
+ArquivoAberto::ArquivoAberto(ArquivoAberto&& outro) noexcept : fd_(std::exchange(outro.fd_, -1)) {}
+
+ArquivoAberto& ArquivoAberto::operator=(ArquivoAberto&& outro) noexcept {
+  if (this != &outro) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(outro.fd_, -1);
+  }
+  return *this;
+}
+
+ArquivoAberto::~ArquivoAberto() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t ArquivoAberto::ler(void* destino, std::size_t n) {
+  for (;;) {
+    const ssize_t lido = ::read(fd_, destino, n);
+    if (lido >= 0) return static_cast<std::size_t>(lido);
+    if (errno != EINTR) falhar_errno(errno);
+  }
+}
+
+std::size_t ArquivoAberto::ler_em(void* destino, std::size_t n, uint64_t posicao) const {
+  std::size_t total = 0;
+  auto* p = static_cast<char*>(destino);
+  while (total < n) {
+    const ssize_t lido = ::pread(fd_, p + total, n - total, static_cast<off_t>(posicao + total));
+    if (lido < 0) {
+      if (errno == EINTR) continue;
+      falhar_errno(errno);
+    }
+    if (lido == 0) break;
+    total += static_cast<std::size_t>(lido);
+  }
+  return total;
+}
+
+void ArquivoAberto::escrever(const void* dados, std::size_t n) {
+  const auto* p = static_cast<const char*>(dados);
+  std::size_t escrito = 0;
+  while (escrito < n) {
+    const ssize_t k = ::write(fd_, p + escrito, n - escrito);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      falhar_errno(errno);
+    }
+    escrito += static_cast<std::size_t>(k);
+  }
+}
+
+uint64_t ArquivoAberto::posicao() const {
+  const off_t p = ::lseek(fd_, 0, SEEK_CUR);
+  if (p < 0) falhar_errno(errno);
+  return static_cast<uint64_t>(p);
+}
+
+void ArquivoAberto::posicionar(uint64_t posicao) {
+  if (::lseek(fd_, static_cast<off_t>(posicao), SEEK_SET) < 0) falhar_errno(errno);
+}
+
+uint64_t ArquivoAberto::tamanho() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) falhar_errno(errno);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void ArquivoAberto::truncar(uint64_t tamanho) {
+  if (::ftruncate(fd_, static_cast<off_t>(tamanho)) != 0) falhar_errno(errno);
+}
+
+void ArquivoAberto::sincronizar() {
+  if (::fsync(fd_) != 0) falhar_errno(errno);
+}
+
+void ArquivoAberto::fechar() {
+  if (fd_ < 0) return;
+  if (::close(std::exchange(fd_, -1)) != 0) falhar_errno(errno);
+}
+
+void disco_sincronizar(const fs::path& pasta) {
+  const Descritor dir(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) falhar_errno(errno);
+  if (::syncfs(dir.fd()) != 0) falhar_errno(errno);
 }
 
 void arquivo_temporario_publicar(const fs::path& base, std::span<const std::string> pasta,

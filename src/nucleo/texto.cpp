@@ -84,6 +84,20 @@ bool utf8_valido(std::string_view s) {
   return true;
 }
 
+std::string utf8_reparar(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (int32_t i = 0; i < static_cast<int32_t>(s.size());) {
+    const int32_t inicio = i;
+    if (decodificar(s, i) < 0) {
+      r += "\xEF\xBF\xBD";
+    } else {
+      r.append(s.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
+    }
+  }
+  return r;
+}
+
 std::string minusculas(std::string_view s) {
   return mapear_caixa(s, [](UChar* d, int32_t cap, const UChar* o, int32_t n, UErrorCode* e) {
     return u_strToLower(d, cap, o, n, "", e);

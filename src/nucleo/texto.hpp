@@ -7,8 +7,8 @@
 
 namespace zantu {
 
-// Removes leading and trailing characters of the Unicode White_Space property. Invalid UTF-8 is kept
-// as it stands (only whole white-space characters are removed).
+// Removes leading and trailing characters of the Unicode White_Space property. Invalid UTF-8 is
+// kept as it stands (only whole white-space characters are removed).
 std::string aparar(std::string_view s);
 
 // Number of Unicode scalar values; an invalid or cut-short sequence counts as one.
@@ -20,5 +20,7 @@ std::string maiusculas(std::string_view s);
 
 // True when the text is valid UTF-8.
 bool utf8_valido(std::string_view s);
+// The text with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string utf8_reparar(std::string_view s);
 
 }  // namespace zantu

@@ -1,7 +1,7 @@
 // The command table against a list written apart from it: every command of the core, catalogue and
-// sales, customer and service-order, finance, company, dashboard and report areas, with its
-// argument keys in the order they are read, the type of each, its guard, its refusal to remote
-// callers and how the dispatcher locks for it.
+// sales, customer and service-order, finance, company, dashboard and report, and backup areas,
+// with its argument keys in the order they are read, the type of each, its guard, its refusal to
+// remote callers and how the dispatcher locks for it.
 //
 // Keys and guards are not read from the rows (they hold only code): each command is driven through
 // the dispatcher. With every argument of the wrong type the error must name the first key; giving
@@ -26,7 +26,7 @@
 namespace zantu {
 namespace {
 
-enum class Tipo { texto, inteiro, inteiro_opcional, booleano, registro, lista, modo };
+enum class Tipo { texto, texto_opcional, inteiro, inteiro_opcional, booleano, registro, lista, modo };
 
 struct Argumento {
   std::string chave;
@@ -45,7 +45,7 @@ enum class Guarda {
   sessao_apos_os,   // os_aprovar: sessao_exigir after the service-order checks
 };
 
-enum class Trava { banco, nenhuma, chave_e_banco };
+enum class Trava { banco, nenhuma, chave_e_banco, guarda_e_solta };
 
 struct Esperado {
   std::string nome;
@@ -60,6 +60,9 @@ constexpr int64_t id_inexistente = 999999;
 
 Argumento txt(std::string chave) {
   return {std::move(chave), Tipo::texto, ""};
+}
+Argumento txt_opcional(std::string chave) {
+  return {std::move(chave), Tipo::texto_opcional, ""};
 }
 Argumento inteiro(std::string chave) {
   return {std::move(chave), Tipo::inteiro, id_inexistente};
@@ -225,17 +228,18 @@ const std::vector<Esperado>& comandos_esperados() {
       {"rel_os_status", {txt("inicio"), txt("fim")}, admin},
       {"rel_parados", {inteiro("dias")}, sessao},
       {"rel_comissoes", {txt("inicio"), txt("fim"), opcional("usuarioId")}, sessao},
+      // Backup and restore.
+      {"backup_fazer", {}, admin_se_houver, false, Trava::guarda_e_solta},
+      {"backup_info", {}, nenhuma},
+      {"backup_pasta_extra", {txt_opcional("pasta")}, admin, true},
+      {"backup_restaurar", {txt("arquivo")}, admin_se_houver, true, Trava::nenhuma},
   };
   return lista_;
 }
 
-// The backup commands: rows of another area, known but not checked here. Any other name in the
+// Rows of areas not listed above, known but not checked here: none now. Any other name in the
 // table is a mistake.
 const std::set<std::string, std::less<>> outros_comandos = {
-    "backup_fazer",
-    "backup_info",
-    "backup_pasta_extra",
-    "backup_restaurar",
 };
 
 const LinhaComando* linha_da_tabela(std::string_view nome) {
@@ -247,7 +251,7 @@ const LinhaComando* linha_da_tabela(std::string_view nome) {
 
 TEST(TabelaComandos, HoldsEveryListedCommand) {
   const auto& esperados = comandos_esperados();
-  ASSERT_EQ(esperados.size(), 97u);
+  ASSERT_EQ(esperados.size(), 101u);
   std::set<std::string, std::less<>> nomes;
   for (const Esperado& e : esperados) EXPECT_TRUE(nomes.insert(e.nome).second) << e.nome;
 
@@ -267,7 +271,7 @@ TEST(TabelaComandos, HoldsEveryListedCommand) {
     return s;
   };
   EXPECT_TRUE(faltando.empty()) << faltando.size()
-                                << " de 97 comandos faltam na tabela:" << juntar(faltando);
+                                << " de 101 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
 }
@@ -279,6 +283,7 @@ using Resposta = std::expected<Json, std::string>;
 std::string tipo_esperado(Tipo t) {
   switch (t) {
     case Tipo::texto:
+    case Tipo::texto_opcional:
     case Tipo::modo:
       return "texto";
     case Tipo::inteiro:
@@ -307,7 +312,7 @@ std::pair<Json, std::string> errado(Tipo t) {
 }
 
 bool opcional_tipo(Tipo t) {
-  return t == Tipo::inteiro_opcional;
+  return t == Tipo::inteiro_opcional || t == Tipo::texto_opcional;
 }
 
 std::string erro_argumento(const Argumento& a, const std::string& encontrado) {
@@ -503,6 +508,8 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
         return TipoComando::sem_trava;
       case Trava::chave_e_banco:
         return TipoComando::com_chave;
+      case Trava::guarda_e_solta:
+        return TipoComando::backup_escrita;
       case Trava::banco:
         break;
     }

@@ -145,8 +145,13 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "inventarios",      "ordens_servico", "os_fotos",
                         "os_historico",     "os_itens",       "os_tecnicos",
                         "recebimentos",     "status_os",      "tipos_equipamento",
-                        "usuarios",         "venda_itens",    "vendas"})
+                        "usuarios",         "venda_itens",    "vendas",
+                        "estoque_saldos"})
     esperados.push_back({"table", t});
+  for (const char* t : {"tg_saldos_catalogo_inserir", "tg_saldos_lancar",
+                        "tg_saldos_catalogo_excluir", "tg_saldos_movimento_inserir",
+                        "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar"})
+    esperados.push_back({"trigger", t});
   for (const char* i :
        {"ix_clientes_nome",   "ix_equip_cliente", "ix_equip_serie", "ix_catalogo_nome",
         "ix_catalogo_barras", "ix_mov_catalogo",  "ix_mov_origem",  "ix_compra_itens",
@@ -158,6 +163,7 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
   for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
+  esperados.push_back({"view", "v_saldos_lancar"});
   std::ranges::sort(esperados);
   EXPECT_EQ(
       linhas(banco, 2,
@@ -282,6 +288,31 @@ TEST(Migracoes, OrcamentoDevolvidoSemAprovacaoViraRecusado) {
   }
 }
 
+// The balance table starts from the movements an older program wrote, one row per item.
+TEST(Migracoes, SaldosNascemDosMovimentosDaVersao7) {
+  Banco banco = banco_memoria();
+  migracoes_aplicar(banco, primeiras(7));
+  banco.executar_lote(R"(
+    INSERT INTO catalogo (id, tipo, nome, controla_estoque) VALUES
+      (1, 'produto', 'Tela', 1), (2, 'produto', 'Bateria', 1), (3, 'servico', 'Troca', 0),
+      (5, 'produto', 'Cabo', 0), (9, 'produto', 'Fonte', 1);
+    INSERT INTO estoque_movimentos (catalogo_id, tipo, qtd, origem) VALUES
+      (1, 'entrada', 10, 'compra'), (1, 'saida', -3, 'venda'), (1, 'ajuste', -1, 'ajuste'),
+      (1, 'devolucao', 1, 'venda'), (1, 'reserva', 4, 'os'), (1, 'liberacao', -1, 'os'),
+      (2, 'ajuste', -2, 'inventario'), (2, 'reserva', 1, 'os'),
+      (5, 'entrada', 3, 'compra'), (9, 'reserva', 2, 'os'), (9, 'liberacao', -2, 'os');
+  )");
+  migracoes_aplicar(banco);
+  ASSERT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
+  const char* saldos = "SELECT catalogo_id, fisico, reservado FROM estoque_saldos ORDER BY 1";
+  EXPECT_EQ(
+      linhas(banco, 3, saldos),
+      (Linhas{
+          {"1", "7", "3"}, {"2", "-2", "1"}, {"3", "0", "0"}, {"5", "3", "0"}, {"9", "0", "0"}}));
+  EXPECT_EQ(linhas(banco, 3, saldos),
+            linhas(banco, 3, "SELECT catalogo_id, fisico, reservado FROM v_saldos ORDER BY 1"));
+}
+
 // The step fails on its first statement (vendas) or after most of it has run (caixa_movimentos):
 // either way nothing of it may stay behind.
 TEST(Migracoes, PassoQueFalhaNaoDeixaNada) {
@@ -324,7 +355,7 @@ TEST(Migracoes, PassoQueFalhaNaoDeixaNada) {
 
 // A newer program's file (or a nonsensical version) is left alone.
 TEST(Migracoes, VersaoAtualOuMaiorNaoRodaNada) {
-  for (const int64_t v : {int64_t{versao_esquema_atual}, int64_t{9}, int64_t{-1}}) {
+  for (const int64_t v : {int64_t{versao_esquema_atual}, int64_t{versao_esquema_atual} + 1, int64_t{-1}}) {
     SCOPED_TRACE(v);
     Banco banco = banco_memoria();
     banco.executar_lote("PRAGMA user_version = " + std::to_string(v));

@@ -17,17 +17,11 @@ namespace {
 
 constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encontrado.";
 
-// Every ItemCatalogo comes from this select list (the sums of v_saldos). Joining the view itself
-// would have the engine aggregate it for the whole catalogue before picking one item by barcode or
-// a page by name; grouped per item, the join reads only the returned items' movements, through
-// the index on catalogo_id.
+// Every ItemCatalogo comes from this select list (the balances kept in estoque_saldos).
 #define ZANTU_ITEM_COLUNAS                                                                         \
   "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, c.custo_medio, " \
-  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, "                               \
-  "COALESCE(SUM(CASE WHEN m.tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') THEN m.qtd END), " \
-  "0) AS fisico, "                                                                                 \
-  "COALESCE(SUM(CASE WHEN m.tipo IN ('reserva', 'liberacao') THEN m.qtd END), 0) AS reservado "    \
-  "FROM catalogo c LEFT JOIN estoque_movimentos m ON m.catalogo_id = c.id "
+  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, s.fisico, s.reservado "
+#define ZANTU_ITEM_SALDOS "JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
 // ?1 search text, ?2 type, ?3 category, ?4 inactive items too.
 #define ZANTU_FILTRO_CATALOGO                                         \
@@ -35,32 +29,33 @@ constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encont
   "OR c.categoria LIKE '%' || ?1 || '%') "                            \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
 
-constexpr const char* sql_item_por_id = ZANTU_ITEM_COLUNAS "WHERE c.id = ?1 GROUP BY c.id";
+#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000"
 
-constexpr const char* sql_item_por_codigo =
-    ZANTU_ITEM_COLUNAS "WHERE c.codigo_barras = ?1 AND c.ativo = 1 GROUP BY c.id LIMIT 1";
+constexpr const char* sql_item_por_id =
+    ZANTU_ITEM_COLUNAS "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
 
-// A page of the catalogue: the rows are chosen first, among the catalogue alone, with a plain scan
-// (the LIKE reads every row anyway; walking the name index would add a row lookup per item) and a
-// sort by name; only the chosen items then have their movements summed, taken in id order so that
-// the grouping needs no sort of the movements.
-constexpr const char* sql_listar = ZANTU_ITEM_COLUNAS
-    "WHERE c.id IN (SELECT c.id FROM catalogo c NOT INDEXED WHERE " ZANTU_FILTRO_CATALOGO
-    " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000) "
-    "GROUP BY c.id ORDER BY c.nome COLLATE NOCASE, c.id";
+constexpr const char* sql_item_por_codigo = ZANTU_ITEM_COLUNAS "FROM catalogo c " ZANTU_ITEM_SALDOS
+                                                               "WHERE c.codigo_barras = ?1 AND "
+                                                               "c.ativo = 1 LIMIT 1";
 
-// Below the minimum: the balances choose the rows, so every item's are needed.
-constexpr const char* sql_listar_abaixo_minimo =
-    "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, "
-    "c.custo_medio, c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, "
-    "COALESCE(s.fisico, 0), COALESCE(s.reservado, 0) "
-    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = c.id "
-    "WHERE " ZANTU_FILTRO_CATALOGO
-    " AND c.controla_estoque = 1 "
-    "AND COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0) < c.estoque_minimo "
-    "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000";
+// The first page of the whole catalogue: walking the name index gives the rows in order and stops
+// after the 1000th.
+constexpr const char* sql_listar_pagina = ZANTU_ITEM_COLUNAS
+    "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
 
+// A search, a type or category, or the balances choose the rows: every item is looked at, and a
+// plain scan that sorts only the matches beats a walk of the name index with a row lookup for each
+// entry several times over.
+constexpr const char* sql_listar_filtrado =
+    ZANTU_ITEM_COLUNAS "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS
+                       "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
+
+constexpr const char* sql_listar_abaixo_minimo = ZANTU_ITEM_COLUNAS
+    "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO
+    " AND c.controla_estoque = 1 AND s.fisico - s.reservado < c.estoque_minimo" ZANTU_ORDEM_PAGINA;
+
+#undef ZANTU_ORDEM_PAGINA
+#undef ZANTU_ITEM_SALDOS
 #undef ZANTU_FILTRO_CATALOGO
 #undef ZANTU_ITEM_COLUNAS
 
@@ -149,8 +144,12 @@ FiltroCatalogo filtro_catalogo_de_json(const Json& v) {
 
 Json catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroCatalogo& f) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(f.abaixo_minimo ? sql_listar_abaixo_minimo : sql_listar);
-  c.com(aparar(f.busca), f.tipo, f.categoria, f.inativos);
+  const std::string busca = aparar(f.busca);
+  const bool filtrado = !busca.empty() || !f.tipo.empty() || !f.categoria.empty();
+  auto c = banco.preparar(f.abaixo_minimo ? sql_listar_abaixo_minimo
+                          : filtrado      ? sql_listar_filtrado
+                                          : sql_listar_pagina);
+  c.com(busca, f.tipo, f.categoria, f.inativos);
   Json lista = Json::array();
   while (c.passo()) lista.push_back(item_catalogo_json(item_ler(c)));
   return lista;

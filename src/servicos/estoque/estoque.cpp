@@ -17,19 +17,6 @@ namespace {
 
 constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encontrado.";
 
-// The same sums as v_saldos, restricted to one item so that only its movements are read.
-constexpr const char* sql_saldo =
-    "SELECT COALESCE(SUM(CASE WHEN tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') "
-    "THEN qtd END), 0), "
-    "COALESCE(SUM(CASE WHEN tipo IN ('reserva', 'liberacao') THEN qtd END), 0) "
-    "FROM estoque_movimentos WHERE catalogo_id = ?1";
-
-Saldo saldo_somar(Banco& banco, int64_t catalogo_id) {
-  auto c = banco.preparar(sql_saldo);
-  c.com(catalogo_id).uma_linha();
-  return Saldo{c.inteiro(0), c.inteiro(1)};
-}
-
 bool sinal_valido(std::string_view tipo, int64_t qtd) {
   if (tipo == "entrada" || tipo == "reserva" || tipo == "devolucao") return qtd > 0;
   if (tipo == "saida" || tipo == "liberacao") return qtd < 0;
@@ -40,9 +27,9 @@ bool sinal_valido(std::string_view tipo, int64_t qtd) {
 }  // namespace
 
 Saldo saldo_obter(Banco& banco, int64_t catalogo_id) {
-  auto c = banco.preparar("SELECT 1 FROM catalogo WHERE id = ?1");
+  auto c = banco.preparar("SELECT fisico, reservado FROM estoque_saldos WHERE catalogo_id = ?1");
   if (!c.com(catalogo_id).passo()) falhar(texto_item_nao_encontrado);
-  return saldo_somar(banco, catalogo_id);
+  return Saldo{c.inteiro(0), c.inteiro(1)};
 }
 
 bool estoque_negativo_permitido(Banco& banco) {
@@ -61,7 +48,7 @@ void estoque_movimentar(Banco& banco, const Movimento& m) {
   if (!sinal_valido(m.tipo, m.qtd)) {
     falhar(fmt::format("Movimento de estoque inválido ({} {}).", m.tipo, m.qtd));
   }
-  const Saldo antes = saldo_somar(banco, m.catalogo_id);
+  const Saldo antes = saldo_obter(banco, m.catalogo_id);
   const bool reserva = m.tipo == "reserva" || m.tipo == "liberacao";
   // Balances restored from elsewhere may sit anywhere in the 64-bit range.
   const auto somar = [](int64_t saldo, int64_t qtd) {
@@ -92,9 +79,8 @@ void estoque_movimentar(Banco& banco, const Movimento& m) {
 namespace {
 
 constexpr const char* sql_resumo =
-    "SELECT c.custo_medio, c.estoque_minimo, COALESCE(s.fisico, 0), COALESCE(s.reservado, 0) "
-    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = c.id "
+    "SELECT c.custo_medio, c.estoque_minimo, s.fisico, s.reservado "
+    "FROM catalogo c JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "WHERE c.controla_estoque = 1 AND c.ativo = 1";
 
 #define ZANTU_MOVIMENTO_COLUNAS                                                              \
@@ -112,20 +98,19 @@ constexpr const char* sql_movimentos_item =
 #undef ZANTU_MOVIMENTO_COLUNAS
 
 // What open purchase orders still bring is summed once for all items, not once per listed item
-// (compra_itens has no index on catalogo_id).
+// (compra_itens has no index on catalogo_id). The balances choose the rows, so the catalogue is
+// scanned rather than walked through the name index with a row lookup per entry.
 constexpr const char* sql_sugestao =
-    "SELECT c.id, c.nome, c.unidade, COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0), "
+    "SELECT c.id, c.nome, c.unidade, s.fisico - s.reservado, "
     "c.estoque_minimo, c.custo_medio, COALESCE(e.qtd, 0) "
-    "FROM catalogo c LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = c.id "
+    "FROM catalogo c NOT INDEXED JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "LEFT JOIN (SELECT ci.catalogo_id, SUM(ci.qtd_pedida - ci.qtd_recebida) AS qtd "
     "FROM compra_itens ci JOIN compras p ON p.id = ci.compra_id "
     "WHERE p.status IN ('rascunho', 'enviado', 'parcial') GROUP BY ci.catalogo_id) e "
     "ON e.catalogo_id = c.id "
     "WHERE c.controla_estoque = 1 AND c.ativo = 1 "
-    "AND COALESCE(s.fisico, 0) - COALESCE(s.reservado, 0) < c.estoque_minimo "
+    "AND s.fisico - s.reservado < c.estoque_minimo "
     "ORDER BY c.nome COLLATE NOCASE, c.id";
-
 
 int64_t checado(std::optional<int64_t> v, const char* texto) {
   if (!v) falhar(texto);

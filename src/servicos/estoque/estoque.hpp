@@ -1,6 +1,8 @@
 #pragma once
 // Stock: every change is one signed row of estoque_movimentos, written only through
-// estoque_movimentar; balances are sums of an item's rows.
+// estoque_movimentar; balances are sums of an item's rows. The schema's triggers keep those sums in
+// estoque_saldos (one row per catalogue item, equal to v_saldos) inside the writing statement, so
+// every reader takes the balances from there.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -8,17 +10,6 @@
 #include "nucleo/banco.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
-
-// Every item's balances (the sums of v_saldos) in one sequential pass over the movements, for the
-// queries that need them for the whole catalogue: through the index on catalogo_id the engine
-// would fetch each movement row from wherever it lies, several times slower on a long history.
-// (Should an index covering catalogo_id, tipo and qtd exist one day, drop NOT INDEXED.) Items
-// without movements have no row: join it LEFT and read COALESCE(s.fisico, 0).
-#define ZANTU_SALDOS_TODOS                                                                       \
-  "(SELECT catalogo_id, "                                                                        \
-  "SUM(CASE WHEN tipo IN ('entrada', 'saida', 'ajuste', 'devolucao') THEN qtd ELSE 0 END) "      \
-  "AS fisico, SUM(CASE WHEN tipo IN ('reserva', 'liberacao') THEN qtd ELSE 0 END) AS reservado " \
-  "FROM estoque_movimentos NOT INDEXED GROUP BY catalogo_id)"
 
 namespace zantu {
 
@@ -45,7 +36,7 @@ struct Movimento {
 // goods is never refused for lack of stock.
 void estoque_movimentar(Banco& banco, const Movimento& m);
 
-// The balances of one item, read from its own movements only (the index on catalogo_id).
+// The balances of one item.
 Saldo saldo_obter(Banco& banco, int64_t catalogo_id);
 
 // estoque.permitir_negativo is exactly "1".

@@ -29,30 +29,24 @@ constexpr const char* sql_cabecalho =
 
 #undef ZANTU_INVENTARIOS_RECENTES
 
-// A count covers the whole stock-controlled catalogue: its balances come from one pass over the
-// movements.
 constexpr const char* sql_itens =
     "SELECT ii.catalogo_id, c.nome, c.codigo_barras, c.unidade, ii.saldo_sistema, "
-    "COALESCE(s.fisico, 0), ii.contado FROM inventario_itens ii "
+    "s.fisico, ii.contado FROM inventario_itens ii "
     "JOIN catalogo c ON c.id = ii.catalogo_id "
-    "LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = ii.catalogo_id "
+    "JOIN estoque_saldos s ON s.catalogo_id = ii.catalogo_id "
     "WHERE ii.inventario_id = ?1 ORDER BY c.nome COLLATE NOCASE, c.id";
 
 constexpr const char* sql_foto =
     "INSERT INTO inventario_itens (inventario_id, catalogo_id, saldo_sistema) "
-    "SELECT ?1, c.id, COALESCE(s.fisico, 0) FROM catalogo c "
-    "LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = c.id "
+    "SELECT ?1, c.id, s.fisico FROM catalogo c "
+    "JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "WHERE c.controla_estoque = 1 AND c.ativo = 1";
 
 constexpr const char* sql_contados =
-    "SELECT ii.catalogo_id, ii.contado, COALESCE(s.fisico, 0), c.custo_medio "
+    "SELECT ii.catalogo_id, ii.contado, s.fisico, c.custo_medio "
     "FROM inventario_itens ii JOIN catalogo c ON c.id = ii.catalogo_id "
-    "LEFT JOIN " ZANTU_SALDOS_TODOS
-    " s ON s.catalogo_id = ii.catalogo_id "
+    "JOIN estoque_saldos s ON s.catalogo_id = ii.catalogo_id "
     "WHERE ii.inventario_id = ?1 AND ii.contado IS NOT NULL";
-
 
 Json cabecalho_ler(const Comando& c) {
   return {{"id", c.inteiro(0)},

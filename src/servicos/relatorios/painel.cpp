@@ -117,7 +117,7 @@ Json painel(Banco& banco, const std::optional<Sessao>& sessao) {
       contar(banco, "SELECT COUNT(*) FROM ordens_servico WHERE criado_em >= ?1", mes);
   const int64_t estoque_baixo = [&] {
     auto c = banco.preparar(
-        "SELECT COUNT(*) FROM catalogo k JOIN v_saldos v ON v.catalogo_id = k.id "
+        "SELECT COUNT(*) FROM catalogo k JOIN estoque_saldos v ON v.catalogo_id = k.id "
         "WHERE k.controla_estoque = 1 AND k.ativo = 1 AND v.fisico - v.reservado < "
         "k.estoque_minimo");
     c.uma_linha();

@@ -1,0 +1,114 @@
+#pragma once
+// Backups of the whole shop: one ZIP archive holds a consistent copy of the database, the data-key
+// file, every service-order photo and a small manifest. The writer keeps the fifteen newest
+// archives in the data folder's `backups`, copies each new one to an optional extra folder, and
+// records the outcome of every attempt under backup.ultimo / backup.ultimo_erro. Restore checks an
+// archive before it touches anything, makes a safety backup, then overwrites the live database in
+// place.
+//
+// One backup or restore runs at a time in the process (daily, manual, on exit, the safety copy):
+// they share temporary files whose names carry only the process id.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "despacho/tabela.hpp"
+#include "nucleo/banco.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/protegido.hpp"
+#include "nucleo/sessao.hpp"
+
+namespace zantu {
+
+inline constexpr const char* versao_programa = "1.0.0";
+inline constexpr std::size_t backups_mantidos = 15;
+inline constexpr std::string_view backup_prefixo = "zevuruz-backup-";
+
+inline constexpr const char* motivo_manual = "manual";
+inline constexpr const char* motivo_diario = "automático do dia";
+inline constexpr const char* motivo_ao_fechar = "ao fechar";
+inline constexpr const char* motivo_antes_de_restaurar = "antes de restaurar";
+
+// One archive file as a folder listing sees it.
+struct BackupArquivo {
+  std::string nome;
+  std::string caminho;
+  uint64_t tamanho = 0;
+  std::string criado_em;  // rebuilt from the name; empty when the name is too short
+};
+
+// backup.json
+struct Manifesto {
+  int64_t versao_banco = 0;
+  std::string versao_programa;
+  std::string criado_em;
+  std::string motivo;
+};
+
+struct BackupInfo {
+  std::string pasta;
+  std::optional<std::string> pasta_extra;
+  std::optional<std::string> ultimo;
+  std::optional<std::string> ultimo_erro;
+  std::vector<BackupArquivo> arquivos;
+};
+
+using ResultadoBackup = std::expected<BackupArquivo, std::string>;
+
+// Held for the whole of a backup or a restore; always taken before the database lock.
+class BackupExclusivo {
+ public:
+  BackupExclusivo();
+
+ private:
+  std::unique_lock<std::mutex> trava_;
+};
+
+// The newest schema version this program's migrations reach; a database above it comes from a
+// newer program.
+int64_t versao_esquema_aceita();
+
+// Writes a new archive. Must be called without the database lock: it takes it itself while it
+// copies the database (and reads the version and the extra folder) and for its bookkeeping.
+ResultadoBackup backup_gravar(Protegido<Banco>& banco, const std::filesystem::path& pasta_dados,
+                              std::string_view motivo);
+// The same, for a caller that already holds the backup lock (the restore's safety copy).
+ResultadoBackup backup_gravar(const BackupExclusivo& exclusivo, Protegido<Banco>& banco,
+                              const std::filesystem::path& pasta_dados, std::string_view motivo);
+
+// The archives of a folder, newest first; a missing or unreadable folder gives none.
+std::vector<BackupArquivo> backups_listar(const std::filesystem::path& pasta);
+std::optional<BackupArquivo> backup_arquivo_ler(const std::filesystem::directory_entry& entrada);
+// Keeps the fifteen newest archives of the folder; other files are never touched.
+void backups_rotacionar(const std::filesystem::path& pasta);
+
+std::string manifesto_json(const Manifesto& m);
+// backup.json as restore reads it: all four members with their types, or nothing.
+std::optional<Manifesto> manifesto_ler(std::string_view texto);
+
+Json backup_arquivo_json(const BackupArquivo& a);
+// The command's answer: the archive's object, or its error text thrown as Falha.
+Json backup_resultado_json(ResultadoBackup resultado);
+BackupInfo backup_info(Banco& banco, const std::filesystem::path& pasta_dados);
+Json backup_info_json(const BackupInfo& info);
+void backup_pasta_extra(Banco& banco, const std::optional<Sessao>& sessao,
+                        const std::optional<std::string>& pasta);
+
+// Replaces the program's data with an archive's. Must be called without any lock. Answers the new
+// data key when the archive brought a different one (it is installed already), or an error text.
+// Once the live database has been overwritten, the key is installed and every session (local and
+// the server's) is ended even when a later step fails.
+std::expected<std::optional<ChaveDados>, std::string> backup_restaurar(
+    const ContextoComando& ctx, const std::optional<Sessao>& sessao, std::string_view arquivo);
+
+// Checks an extracted database file (readable, intact, of an accepted version, with the table
+// config, and with exactly the triggers and views the migrations create at its version), then
+// brings it to the current schema and checks its triggers and views again. Throws Falha.
+void backup_banco_preparar(const std::filesystem::path& arquivo);
+
+}  // namespace zantu
