@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // Bump when a step changes what it writes, so an old cached shop is rebuilt.
-constexpr int versao_gerador = 3;
+constexpr int versao_gerador = 4;
 
 std::string assinatura(const Tamanho& t) {
   return fmt::format("v{} {} {} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo,
@@ -30,16 +30,22 @@ std::string assinatura(const Tamanho& t) {
 }  // namespace
 
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
-  // A shop cached by a program of another schema version is not opened (opening migrates it).
+  // One folder per schema and generator version: a shop cached by a program of another version is
+  // not opened (opening migrates it), and runs of other versions on this machine keep their own.
   const fs::path pasta =
-      fs::temp_directory_path() / fmt::format("zantu-bench-loja-grande-e{}", versao_esquema_atual);
+      fs::temp_directory_path() /
+      fmt::format("zantu-bench-loja-grande-e{}-v{}", versao_esquema_atual, versao_gerador);
   const std::string esperada = assinatura(tamanho);
   // Benchmark runs started together share one shop: the first builds it, the others wait for it.
   struct Trava {
     int fd = ::open((fs::temp_directory_path() / "zantu-bench-loja-grande.lock").c_str(),
                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    Trava() { if (fd >= 0) ::flock(fd, LOCK_EX); }
-    ~Trava() { if (fd >= 0) ::close(fd); }
+    Trava() {
+      if (fd >= 0) ::flock(fd, LOCK_EX);
+    }
+    ~Trava() {
+      if (fd >= 0) ::close(fd);
+    }
   } trava;
   if (fs::exists(pasta / arquivo_banco)) {
     Banco banco = banco_abrir_e_migrar(pasta);

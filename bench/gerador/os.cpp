@@ -174,11 +174,27 @@ void gerar_os(Gerador& g) {
       "datetime(NULLIF(?15, 0), 'unixepoch', 'localtime'), ?16, ?17, ?18, "
       "datetime(?19, 'unixepoch', 'localtime'), datetime(?20, 'unixepoch', 'localtime'))";
   constexpr const char* sql_item =
-      "INSERT INTO os_itens (os_id, tipo, descricao, qtd, valor_unit, desconto) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+      "INSERT INTO os_itens (os_id, tipo, catalogo_id, descricao, qtd, valor_unit, desconto) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+  // A third of the service lines name one of the catalogue's services (parts stay free lines: a
+  // catalogue part would need its stock movements).
+  std::vector<std::pair<int64_t, std::string>> servicos_catalogo;
+  {
+    auto c = g.banco.preparar(
+        "SELECT id, nome FROM catalogo WHERE tipo = 'servico' AND ativo = 1 ORDER BY id LIMIT 200");
+    while (c.passo()) servicos_catalogo.emplace_back(c.inteiro(0), c.texto(1));
+  }
   constexpr const char* sql_tecnico =
-      "INSERT INTO os_tecnicos (os_id, usuario_id, comissao_tipo, comissao_pct) "
-      "VALUES (?1, ?2, 'pct', 10)";
+      "INSERT INTO os_tecnicos (os_id, usuario_id, comissao_tipo, comissao_pct, comissao_fixo) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)";
+  // One technician in ten is paid a fixed amount per order.
+  const auto tecnico_gravar = [&](int64_t os_id, int64_t usuario) {
+    const bool fixo = g.entre(1, 10) == 1;
+    g.banco.preparar(sql_tecnico)
+        .com(os_id, usuario, fixo ? "fixo" : "pct", fixo ? 0.0 : 10.0,
+             fixo ? g.entre(10, 50) * 100 : int64_t{0})
+        .executar();
+  };
   constexpr const char* sql_historico =
       "INSERT INTO os_historico (os_id, usuario_id, acao, status_de, status_para, criado_em) "
       "VALUES (?1, ?2, ?3, ?4, ?5, datetime(?6, 'unixepoch', 'localtime'))";
@@ -199,6 +215,7 @@ void gerar_os(Gerador& g) {
   std::vector<Linha> linhas;
   struct Item {
     bool peca;
+    std::optional<int64_t> catalogo_id;
     std::string_view descricao;
     int64_t qtd, valor, desconto;
   };
@@ -273,8 +290,15 @@ void gerar_os(Gerador& g) {
         const int64_t qtd = peca && g.entre(1, 10) == 1 ? 2 : 1;
         const int64_t valor = peca ? g.entre(20, 600) * 100 : g.entre(50, 400) * 100;
         const int64_t desconto_item = g.entre(1, 10) == 1 ? 500 : 0;
-        itens.push_back(
-            {peca, peca ? sortear(g, pecas) : sortear(g, servicos), qtd, valor, desconto_item});
+        std::optional<int64_t> catalogo_id;
+        std::string_view descricao = peca ? sortear(g, pecas) : sortear(g, servicos);
+        if (!peca && !servicos_catalogo.empty() && g.entre(1, 3) == 1) {
+          const auto& [sid, nome] = servicos_catalogo[static_cast<std::size_t>(
+              g.entre(0, static_cast<int64_t>(servicos_catalogo.size()) - 1))];
+          catalogo_id = sid;
+          descricao = nome;
+        }
+        itens.push_back({peca, catalogo_id, descricao, qtd, valor, desconto_item});
         subtotal += qtd * valor - desconto_item;
       }
     }
@@ -296,14 +320,14 @@ void gerar_os(Gerador& g) {
         .executar();
     for (const Item& i : itens) {
       g.banco.preparar(sql_item)
-          .com(id, i.peca ? "peca" : "servico", i.descricao, i.qtd, i.valor, i.desconto)
+          .com(id, i.peca ? "peca" : "servico", i.catalogo_id, i.descricao, i.qtd, i.valor,
+               i.desconto)
           .executar();
     }
     if (status != aberta && g.entre(1, 100) <= 90) {
-      g.banco.preparar(sql_tecnico).com(id, tecnico).executar();
+      tecnico_gravar(id, tecnico);
       if (g.entre(1, 100) <= 5) {
-        const int64_t outro = tecnico == ultimo_tecnico ? primeiro_tecnico : tecnico + 1;
-        g.banco.preparar(sql_tecnico).com(id, outro).executar();
+        tecnico_gravar(id, tecnico == ultimo_tecnico ? primeiro_tecnico : tecnico + 1);
       }
     }
     for (const Linha& l : linhas) {

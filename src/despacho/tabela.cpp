@@ -36,6 +36,10 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_caixa(),
              linhas_pagar(),
              linhas_receber(),
+             linhas_empresa(),
+             linhas_painel(),
+             linhas_rel_vendas(),
+             linhas_rel_os(),
              linhas_backup(),
          }) {
       linhas.insert(linhas.end(), area.begin(), area.end());

@@ -84,6 +84,10 @@ std::span<const LinhaComando> linhas_formas();
 std::span<const LinhaComando> linhas_caixa();
 std::span<const LinhaComando> linhas_pagar();
 std::span<const LinhaComando> linhas_receber();
+std::span<const LinhaComando> linhas_empresa();
+std::span<const LinhaComando> linhas_painel();
+std::span<const LinhaComando> linhas_rel_vendas();
+std::span<const LinhaComando> linhas_rel_os();
 std::span<const LinhaComando> linhas_backup();
 
 }  // namespace zantu

@@ -12,23 +12,23 @@ void quantidade_conferir(int64_t qtd) {
 }
 
 void valor_conferir(int64_t valor) {
-  if (valor < 0 || valor > valor_maximo) falhar("Valor fora do limite permitido.");
+  if (valor < 0 || valor > valor_maximo) falhar(texto_valor_fora_do_limite);
 }
 
 void valor_com_sinal_conferir(int64_t valor) {
-  if (valor < -valor_maximo || valor > valor_maximo) falhar("Valor fora do limite permitido.");
+  if (valor < -valor_maximo || valor > valor_maximo) falhar(texto_valor_fora_do_limite);
 }
 
 int64_t valor_somar(int64_t a, int64_t b) {
   const auto r = soma_checada(a, b);
-  if (!r) falhar("Valor fora do limite permitido.");
+  if (!r) falhar(texto_valor_fora_do_limite);
   valor_com_sinal_conferir(*r);
   return *r;
 }
 
 int64_t valor_multiplicar(int64_t a, int64_t b) {
   const auto r = produto_checado(a, b);
-  if (!r) falhar("Valor fora do limite permitido.");
+  if (!r) falhar(texto_valor_fora_do_limite);
   valor_com_sinal_conferir(*r);
   return *r;
 }

@@ -8,6 +8,7 @@ namespace zantu {
 
 inline constexpr int64_t quantidade_maxima = 1'000'000'000;
 inline constexpr int64_t valor_maximo = 10'000'000'000'000;  // R$ 100 bilhões, in centavos
+inline constexpr const char* texto_valor_fora_do_limite = "Valor fora do limite permitido.";
 
 // |qtd| ≤ quantidade_maxima, else "Quantidade fora do limite permitido."
 void quantidade_conferir(int64_t qtd);
@@ -21,7 +22,8 @@ int64_t valor_somar(int64_t a, int64_t b);
 int64_t valor_multiplicar(int64_t a, int64_t b);
 
 // qtd × valor_unit for a line, itself within valor_maximo (so any realistic sum of lines stays far
-// from the int64 range); "Valor fora do limite permitido." otherwise. Both factors are checked first.
+// from the int64 range); "Valor fora do limite permitido." otherwise. Both factors are checked
+// first.
 int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit);
 
 }  // namespace zantu

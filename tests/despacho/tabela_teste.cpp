@@ -1,7 +1,7 @@
 // The command table against a list written apart from it: every command of the core, catalogue and
-// sales, customer and service-order, finance and backup areas, with its argument keys in the order
-// they are read, the type of each, its guard, its refusal to remote callers and how the dispatcher
-// locks for it.
+// sales, customer and service-order, finance, company, dashboard and report, and backup areas,
+// with its argument keys in the order they are read, the type of each, its guard, its refusal to
+// remote callers and how the dispatcher locks for it.
 //
 // Keys and guards are not read from the rows (they hold only code): each command is driven through
 // the dispatcher. With every argument of the wrong type the error must name the first key; giving
@@ -218,6 +218,16 @@ const std::vector<Esperado>& comandos_esperados() {
       {"pagar_listar", {registro("f", "{}")}, admin},
       {"receber_listar", {registro("f", "{}")}, admin_atendente},
       {"receber_baixar", {inteiro("id"), inteiro("formaId"), txt("data")}, admin_atendente},
+      // Company record, dashboard and reports.
+      {"empresa_obter", {}, nenhuma},
+      {"empresa_salvar", {registro("e", "{}")}, admin_se_houver},
+      {"painel", {}, sessao},
+      {"rel_faturamento", {txt("inicio"), txt("fim")}, admin},
+      {"rel_mais_vendidos", {txt("inicio"), txt("fim")}, admin},
+      {"rel_compras_fornecedor", {txt("inicio"), txt("fim")}, admin},
+      {"rel_os_status", {txt("inicio"), txt("fim")}, admin},
+      {"rel_parados", {inteiro("dias")}, sessao},
+      {"rel_comissoes", {txt("inicio"), txt("fim"), opcional("usuarioId")}, sessao},
       // Backup and restore.
       {"backup_fazer", {}, admin_se_houver, false, Trava::guarda_e_solta},
       {"backup_info", {}, nenhuma},
@@ -227,18 +237,9 @@ const std::vector<Esperado>& comandos_esperados() {
   return lista_;
 }
 
-// The company and reports commands: rows of other areas, known but not checked here. Any other
-// name in the table is a mistake.
+// Rows of areas not listed above, known but not checked here: none now. Any other name in the
+// table is a mistake.
 const std::set<std::string, std::less<>> outros_comandos = {
-    "empresa_obter",
-    "empresa_salvar",
-    "painel",
-    "rel_comissoes",
-    "rel_compras_fornecedor",
-    "rel_faturamento",
-    "rel_mais_vendidos",
-    "rel_os_status",
-    "rel_parados",
 };
 
 const LinhaComando* linha_da_tabela(std::string_view nome) {
@@ -248,9 +249,9 @@ const LinhaComando* linha_da_tabela(std::string_view nome) {
   return nullptr;
 }
 
-TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
+TEST(TabelaComandos, HoldsEveryListedCommand) {
   const auto& esperados = comandos_esperados();
-  ASSERT_EQ(esperados.size(), 92u);
+  ASSERT_EQ(esperados.size(), 101u);
   std::set<std::string, std::less<>> nomes;
   for (const Esperado& e : esperados) EXPECT_TRUE(nomes.insert(e.nome).second) << e.nome;
 
@@ -270,7 +271,7 @@ TEST(TabelaComandos, HoldsEveryCommandOfTheFirstThreeAreas) {
     return s;
   };
   EXPECT_TRUE(faltando.empty()) << faltando.size()
-                                << " de 92 comandos faltam na tabela:" << juntar(faltando);
+                                << " de 101 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
 }

@@ -160,6 +160,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
         "ix_receb_venc",      "ix_vendas_data",   "ix_venda_itens", "ix_receb_venda",
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
     esperados.push_back({"index", i});
+  for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto"})
+    esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});
   std::ranges::sort(esperados);
@@ -353,7 +355,7 @@ TEST(Migracoes, PassoQueFalhaNaoDeixaNada) {
 
 // A newer program's file (or a nonsensical version) is left alone.
 TEST(Migracoes, VersaoAtualOuMaiorNaoRodaNada) {
-  for (const int64_t v : {int64_t{versao_esquema_atual}, int64_t{9}, int64_t{-1}}) {
+  for (const int64_t v : {int64_t{versao_esquema_atual}, int64_t{versao_esquema_atual} + 1, int64_t{-1}}) {
     SCOPED_TRACE(v);
     Banco banco = banco_memoria();
     banco.executar_lote("PRAGMA user_version = " + std::to_string(v));

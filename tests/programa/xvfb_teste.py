@@ -262,6 +262,10 @@ def primeira_execucao(base):
     verificar(codigo == 0, f"o programa termina em ordem com código 0 (obtido {codigo})")
     verificar(os.path.exists(os.path.join(base, "dados", "Zantu OS", "zevuruz.db")),
               "o banco fica na pasta de dados")
+    pasta_backups = os.path.join(base, "dados", "Zantu OS", "backups")
+    arquivos = os.listdir(pasta_backups) if os.path.isdir(pasta_backups) else []
+    verificar(any(a.startswith("zevuruz-backup-") and a.endswith(".zip") for a in arquivos),
+              "ao fechar, o programa faz o seu backup")
 
 
 # Now a server: a server that cannot start is reported on standard error and start-up goes on; with

@@ -50,7 +50,6 @@ int status_sem_corpo(uint16_t porta, const std::string& tipo, std::size_t tamanh
 TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
   ServidorTeste s;
   const std::string json = "application/json";
-  const std::string grande(corpo_pedido_maximo + 1, ' ');
   struct Caso {
     const char* descricao;
     std::string metodo, caminho;
@@ -60,10 +59,12 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
     std::optional<std::string> resposta;  // the exact body, when it matters
   };
   const httplib::Headers terminal = {{"x-terminal", "t1"}};
+  std::string no_limite = R"({"cmd":"ping"})";
+  no_limite.resize(corpo_pedido_maximo, ' ');
   const std::vector<Caso> casos = {
       {"no content type, before anything else", "POST", "/api/chamar", terminal, "", "{x", 415, {}},
-      {"size before JSON", "POST", "/api/chamar", terminal, json, grande, 413, {}},
       {"JSON before the record", "POST", "/api/chamar", terminal, json, "{\"cmd\":", 400, {}},
+      {"a body of exactly the cap", "POST", "/api/chamar", terminal, json, no_limite, 200, ok_ping},
       {"no cmd", "POST", "/api/chamar", terminal, json, R"({"args":{}})", 422, {}},
       {"cmd not a text", "POST", "/api/chamar", terminal, json, R"({"cmd":1})", 422, {}},
       {"record before the terminal id", "POST", "/api/chamar", {}, json, R"({"cmd":1})", 422, {}},
@@ -132,7 +133,7 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
       EXPECT_EQ(r->get_header_value("Content-Type"), "application/json") << c.descricao;
     }
   }
-  // The type is judged before the body is read, however long it says it is.
+  // The type is judged before the size, and the size before the body is read.
   EXPECT_EQ(status_sem_corpo(s.porta, "text/plain", corpo_pedido_maximo + 1), 415);
   EXPECT_EQ(status_sem_corpo(s.porta, json, corpo_pedido_maximo + 1), 413);
   // Refused bodies recorded nothing; the admitted requests did, the expired token's too.
@@ -277,7 +278,11 @@ TEST(ServidorInicio, TheAnnouncedNameIsKeptAndRefreshed) {
   EXPECT_EQ(cli.Get("/api/info")->body,
             R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Assistência Zé","porta":)" +
                 std::to_string(s.porta) + "}");
-  // /api/info does not wait for a command that holds the database.
+  // Saving the company record changes what is announced at once...
+  const auto salvo = s.local("empresa_salvar", {{"e", {{"nome_fantasia", " Oficina Nova "}}}});
+  ASSERT_TRUE(salvo) << salvo.error();
+  EXPECT_NE(cli.Get("/api/info")->body.find("\"empresa\":\"Oficina Nova\""), std::string::npos);
+  // ...and /api/info does not wait for a command that holds the database.
   auto banco = s.estado->banco.travar();
   empresa_nome_atualizar("Outro Nome");
   EXPECT_NE(cli.Get("/api/info")->body.find("\"empresa\":\"Outro Nome\""), std::string::npos);

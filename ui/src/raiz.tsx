@@ -1,21 +1,125 @@
-import type {ComponentType} from 'preact';
-import {useState} from 'preact/hooks';
+import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 
-import {TelaIniciado} from './telas/entrada/TelaIniciado';
+import {CaixaErro} from './componentes';
+import {
+  EVENTO_SERVIDOR_INDISPONIVEL,
+  EVENTO_SESSAO_EXPIRADA,
+  type EstadoSistema,
+  type RedeLocal,
+  type Sessao,
+  cmd,
+  mensagemErro,
+  rede,
+} from './ponte';
+import {AguardandoServidor} from './telas/entrada/AguardandoServidor';
+import {EscolhaModo} from './telas/entrada/EscolhaModo';
+import {PassoAdministrador} from './telas/entrada/PassoAdministrador';
+import {PassoEmpresa} from './telas/entrada/PassoEmpresa';
+import {TelaLogin} from './telas/entrada/TelaLogin';
+import {AvisoServidorIndisponivel} from './telas/principal/AvisoServidorIndisponivel';
+import {TelaPrincipal} from './telas/principal/TelaPrincipal';
+import './telas/entrada/entrada.css';
 
-/** The screens the root can show, by id. */
-export type IdTela = 'iniciado';
-
-export interface PropsTela {
-  irPara: (tela: IdTela) => void;
-}
-
-const TELAS: Record<IdTela, ComponentType<PropsTela>> = {
-  iniciado: TelaIniciado,
-};
-
+/** Which screen the program shows: mode choice, first-run steps, login, or the main shell. */
 export function Raiz() {
-  const [tela, setTela] = useState<IdTela>('iniciado');
-  const Tela = TELAS[tela] ?? TELAS.iniciado;
-  return <Tela irPara={setTela} />;
+  const [local, setLocal] = useState<RedeLocal | null>(null);
+  const [estado, setEstado] = useState<EstadoSistema | null>(null);
+  const [sessao, setSessao] = useState<Sessao | null>(null);
+  const [erro, setErro] = useState('');
+  const [indisponivel, setIndisponivel] = useState(false);
+  // Set by the server-unavailable event, cleared only when the overlay's own retry succeeds; while
+  // set, a failed start-up call is the overlay's to tell.
+  const semServidor = useRef(false);
+  const pedido = useRef(0);
+
+  const carregar = useCallback(async () => {
+    const meu = ++pedido.current;
+    const vale = () => meu === pedido.current;
+    setErro('');
+    try {
+      const l = await rede.local();
+      if (!vale()) return;
+      setLocal(l);
+      if (!l.modo) {
+        setEstado(null);
+        return;
+      }
+      const e = await cmd.estado();
+      if (!vale()) return;
+      setEstado(e);
+      setIndisponivel(false);
+    } catch (e) {
+      if (vale() && !semServidor.current) setErro(mensagemErro(e));
+    }
+  }, []);
+
+  useEffect(() => {
+    void carregar();
+    const foraDoAr = () => {
+      semServidor.current = true;
+      setIndisponivel(true);
+    };
+    const expirou = () => setSessao(null);
+    window.addEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
+    window.addEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
+    return () => {
+      window.removeEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
+      window.removeEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
+    };
+  }, [carregar]);
+
+  const voltouServidor = () => {
+    semServidor.current = false;
+    setIndisponivel(false);
+    if (!estado) void carregar();
+  };
+
+  if (erro) {
+    return (
+      <div class="entrada">
+        <div class="entrada-cartao">
+          <CaixaErro msg={`Não foi possível abrir o programa: ${erro}`} />
+        </div>
+      </div>
+    );
+  }
+  if (!local) return null;
+  if (!local.modo) return <EscolhaModo aoConcluir={carregar} />;
+
+  const aviso = (cheia: boolean) =>
+    indisponivel && (
+      <AvisoServidorIndisponivel
+        servidor={local.servidor}
+        cheia={cheia}
+        aoVoltar={voltouServidor}
+      />
+    );
+  if (!estado) return aviso(true) || null;
+
+  const terminal = local.modo === 'terminal';
+  let tela;
+  if (terminal && (!estado.empresa_ok || !estado.admin_ok)) {
+    tela = <AguardandoServidor aoTentar={carregar} />;
+  } else if (!estado.empresa_ok) {
+    tela = <PassoEmpresa aoConcluir={carregar} />;
+  } else if (!estado.admin_ok) {
+    tela = (
+      <PassoAdministrador
+        aoConcluir={(s) => {
+          setSessao(s);
+          void carregar();
+        }}
+      />
+    );
+  } else if (!sessao) {
+    tela = <TelaLogin aoEntrar={setSessao} servidor={terminal ? local.servidor : null} />;
+  } else {
+    tela = <TelaPrincipal sessao={sessao} terminal={terminal} aoSair={() => setSessao(null)} />;
+  }
+  return (
+    <>
+      {tela}
+      {aviso(false)}
+    </>
+  );
 }

@@ -62,10 +62,16 @@ void BackupDiario::parar() {
 }
 
 void BackupDiario::executar(std::stop_token parada) {
-  if (!espera_(backup_diario_primeira_espera, parada)) return;
+  backup_diario_executar(estado_, std::move(parada), espera_);
+}
+
+void backup_diario_executar(AppState& estado, std::stop_token parada,
+                            const BackupDiario::Espera& espera) {
+  const BackupDiario::Espera& aguardar = espera ? espera : BackupDiario::Espera(esperar);
+  if (!aguardar(backup_diario_primeira_espera, parada)) return;
   for (;;) {
-    backup_diario_verificar(estado_);
-    if (!espera_(backup_diario_intervalo, parada)) return;
+    backup_diario_verificar(estado);
+    if (!aguardar(backup_diario_intervalo, parada)) return;
   }
 }
 

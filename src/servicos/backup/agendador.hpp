@@ -51,4 +51,9 @@ class BackupDiario {
   std::jthread thread_;
 };
 
+// The daily thread's body, for a caller that owns the thread itself (the desktop start-up): returns
+// soon after a stop is requested. Without `espera` it really waits.
+void backup_diario_executar(AppState& estado, std::stop_token parada,
+                            const BackupDiario::Espera& espera = {});
+
 }  // namespace zantu

@@ -12,6 +12,7 @@
 #include "nucleo/texto.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
+#include "servicos/periodo.hpp"
 
 namespace zantu {
 
@@ -40,7 +41,6 @@ PagamentoIn pagamento_de_json(const Json& v) {
   p.vencimento = o.texto_opcional("vencimento");
   return p;
 }
-
 
 const Sessao& venda_perfil_exigir(const std::optional<Sessao>& sessao) {
   return perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
@@ -169,9 +169,6 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
 Json vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
                    std::string_view fim) {
   venda_perfil_exigir(sessao);
-  // The day of a stored timestamp is its first ten characters, so the two range terms select a
-  // superset of the period (whatever texts the caller sends) and let the engine walk the index on
-  // criado_em; the date() condition alone decides which sales belong to it.
   auto c = banco.preparar(
       "SELECT v.id, v.numero, k.nome, u.nome, v.total, v.status, "
       "COALESCE((SELECT GROUP_CONCAT(COALESCE(f.nome, 'A prazo'), ', ') FROM recebimentos r "
@@ -179,9 +176,7 @@ Json vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::strin
       "v.criado_em "
       "FROM vendas v LEFT JOIN clientes k ON k.id = v.cliente_id "
       "LEFT JOIN usuarios u ON u.id = v.usuario_id "
-      "WHERE v.criado_em >= ?1 AND v.criado_em < substr(?2, 1, 10) || char(1114111) "
-      "AND date(v.criado_em) BETWEEN ?1 AND ?2 "
-      "ORDER BY v.numero DESC");
+      "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " ORDER BY v.numero DESC");
   c.com(inicio, fim);
   // A month holds thousands of sales: the rows are built in place, without the temporary pairs of
   // an initializer list (several times slower at this size).

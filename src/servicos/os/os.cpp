@@ -195,30 +195,37 @@ std::vector<OsResumo> os_resumos_coletar(Comando& c, std::string_view hoje) {
 }
 
 Json os_resumo_para_json(const OsResumo& r) {
-  return Json{{"id", r.id},
-              {"numero", r.numero},
-              {"cliente_id", r.cliente_id},
-              {"cliente_nome", r.cliente_nome},
-              {"cliente_telefone", r.cliente_telefone},
-              {"equipamento", r.equipamento},
-              {"serie_imei", r.serie_imei},
-              {"status_id", r.status_id},
-              {"status_nome", r.status_nome},
-              {"status_cor", r.status_cor},
-              {"finalizada", r.finalizada},
-              {"prioridade", r.prioridade},
-              {"defeito_relatado", r.defeito_relatado},
-              {"previsao_entrega", opcional_json(r.previsao_entrega)},
-              {"total", r.total},
-              {"tecnicos", r.tecnicos},
-              {"atrasada", r.atrasada},
-              {"criado_em", r.criado_em},
-              {"data_entrega", opcional_json(r.data_entrega)}};
+  // Lists hold thousands of rows: each is built in place, without the temporary pairs of an
+  // initializer list.
+  Json j(Json::value_t::object);
+  auto& o = j.get_ref<Json::object_t&>();
+  o.emplace("id", r.id);
+  o.emplace("numero", r.numero);
+  o.emplace("cliente_id", r.cliente_id);
+  o.emplace("cliente_nome", r.cliente_nome);
+  o.emplace("cliente_telefone", r.cliente_telefone);
+  o.emplace("equipamento", r.equipamento);
+  o.emplace("serie_imei", r.serie_imei);
+  o.emplace("status_id", r.status_id);
+  o.emplace("status_nome", r.status_nome);
+  o.emplace("status_cor", r.status_cor);
+  o.emplace("finalizada", r.finalizada);
+  o.emplace("prioridade", r.prioridade);
+  o.emplace("defeito_relatado", r.defeito_relatado);
+  o.emplace("previsao_entrega", opcional_json(r.previsao_entrega));
+  o.emplace("total", r.total);
+  o.emplace("tecnicos", r.tecnicos);
+  o.emplace("atrasada", r.atrasada);
+  o.emplace("criado_em", r.criado_em);
+  o.emplace("data_entrega", opcional_json(r.data_entrega));
+  return j;
 }
 
 Json os_resumos_para_json(const std::vector<OsResumo>& lista) {
   Json saida = Json::array();
-  for (const auto& r : lista) saida.push_back(os_resumo_para_json(r));
+  auto& linhas = saida.get_ref<Json::array_t&>();
+  linhas.reserve(lista.size());
+  for (const auto& r : lista) linhas.push_back(os_resumo_para_json(r));
   return saida;
 }
 

@@ -75,15 +75,18 @@ void os_tecnico_remover(Banco& banco, const std::optional<Sessao>& sessao, int64
 }
 
 int64_t os_base_comissao(Banco& banco, int64_t os_id) {
+  // clang-format off
   auto c = banco.preparar(
-      "SELECT (SELECT COALESCE(SUM(qtd * valor_unit - desconto), 0) FROM os_itens "
-      "WHERE os_id = o.id AND comissionavel = 1), o.subtotal, o.total, o.recusado_em IS NOT NULL "
-      "FROM ordens_servico o WHERE o.id = ?1");
+      "SELECT " ZANTU_OS_SOMA_COMISSIONAVEL("o.id") ", o.subtotal, o.total, "
+      "o.recusado_em IS NOT NULL FROM ordens_servico o WHERE o.id = ?1");
+  // clang-format on
   c.com(os_id).uma_linha();
-  const int64_t comissionavel = c.inteiro(0);
-  const int64_t subtotal = c.inteiro(1);
-  const int64_t total = c.inteiro(2);
-  if (c.booleano(3)) return total;
+  return base_comissao_calcular(c.inteiro(0), c.inteiro(1), c.inteiro(2), c.booleano(3));
+}
+
+int64_t base_comissao_calcular(int64_t comissionavel, int64_t subtotal, int64_t total,
+                               bool recusado) {
+  if (recusado) return total;
   if (subtotal <= 0) return 0;
   return arredondar_saturar(static_cast<double>(total) * static_cast<double>(comissionavel) /
                             static_cast<double>(subtotal));

@@ -29,11 +29,20 @@ void os_tecnico_salvar(Banco& banco, const std::optional<Sessao>& sessao, int64_
 void os_tecnico_remover(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id,
                         int64_t usuario_id);
 
+// The sum of an order's commissionable lines, as an SQL scalar subquery over the order id `os`.
+#define ZANTU_OS_SOMA_COMISSIONAVEL(os)                                                   \
+  "(SELECT COALESCE(SUM(qtd * valor_unit - desconto), 0) FROM os_itens WHERE os_id = " os \
+  " AND comissionavel = 1)"
+
 // Centavos on which percentage commissions are paid: the total of a refused quote (the diagnosis
 // fee); otherwise the total in the proportion of the commissionable items to the subtotal (0 for a
 // subtotal of 0 or less), so that the order's discount and the non-commissionable items reduce it.
 // No guard, writes nothing; an unknown order fails with the database layer's no-row error.
 int64_t os_base_comissao(Banco& banco, int64_t os_id);
+// The same from the order's figures: the sum of its commissionable lines, its subtotal, its total
+// and whether its quote was refused (for readers that load many orders at once).
+int64_t base_comissao_calcular(int64_t comissionavel, int64_t subtotal, int64_t total,
+                               bool recusado);
 
 // One technician's commission on an order: `fixo` when the type is exactly "fixo", otherwise
 // round(base × pct / 100), halves away from zero, saturated to the int64 range.

@@ -1,13 +1,20 @@
 // The one fixture of the browser tests: the bridge harness on a fresh data folder, and a page of
 // Debian's chromium (1240 × 800, the window's size) pointed at it.
-import {type ChildProcess, spawn} from 'node:child_process';
+import {type ChildProcess, execFileSync, spawn} from 'node:child_process';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {extname, join} from 'node:path';
+import {createServer} from 'node:net';
 import {createInterface} from 'node:readline';
 import {fileURLToPath} from 'node:url';
 import {type Browser, type Page, chromium} from 'playwright-core';
 import {afterAll, test as base} from 'vitest';
+
+/** What a test's context offers for skipping it. */
+interface Contexto {
+  task: {name: string};
+  skip: () => void;
+}
 
 const RAIZ = fileURLToPath(new URL('../../..', import.meta.url));
 const HARNESS = process.env.ZANTU_PONTE ?? join(RAIZ, 'build', 'zantu-ponte');
@@ -22,15 +29,16 @@ export class Ponte {
     private readonly pasta: string,
   ) {}
 
-  static async iniciar(): Promise<Ponte> {
+  /** A harness on a fresh data folder, or on `pasta` again (a restart) and a fixed `porta`. */
+  static async iniciar(pasta?: string, porta = 0): Promise<Ponte> {
     if (!existsSync(HARNESS)) throw new Error(`${HARNESS} não existe: rode make build antes`);
-    const pasta = mkdtempSync(join(tmpdir(), 'zantu-e2e-'));
-    const processo = spawn(HARNESS, ['--porta', '0'], {
+    pasta ??= mkdtempSync(join(tmpdir(), 'zantu-e2e-'));
+    const processo = spawn(HARNESS, ['--porta', String(porta)], {
       env: {...process.env, ProgramData: pasta, TZ: 'America/Sao_Paulo'},
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     const linhas = createInterface({input: processo.stdout!});
-    const porta = await new Promise<number>((resolve, reject) => {
+    const ligada = await new Promise<number>((resolve, reject) => {
       const limite = setTimeout(() => reject(new Error('zantu-ponte não disse sua porta')), 20_000);
       processo.once('exit', (c) => reject(new Error(`zantu-ponte saiu com ${c}`)));
       linhas.once('line', (l) => {
@@ -40,7 +48,62 @@ export class Ponte {
         else reject(new Error(`primeira linha inesperada: ${l}`));
       });
     });
-    return new Ponte(`http://127.0.0.1:${porta}`, processo, pasta);
+    return new Ponte(`http://127.0.0.1:${ligada}`, processo, pasta);
+  }
+
+  get dados(): string {
+    return this.pasta;
+  }
+
+  /** A direct command of the bridge: its answer, or the error text thrown. */
+  async direto<T = unknown>(nome: string, args: object = {}): Promise<T> {
+    const r = await fetch(`${this.url}/ponte/${nome}`, {
+      method: 'POST',
+      headers: {'Content-Type': 'application/json'},
+      body: JSON.stringify(args),
+    });
+    const corpo = (await r.json()) as {ok?: T; erro?: string};
+    if ('erro' in corpo) throw new Error(corpo.erro);
+    return corpo.ok as T;
+  }
+
+  /** Whether this build's core knows the business command: it is run, so ask only of readers. */
+  async conhece(cmd: string): Promise<boolean> {
+    try {
+      await this.chamar(cmd, {});
+      return true;
+    } catch (e) {
+      return !String(e).includes(`Comando desconhecido: ${cmd}`);
+    }
+  }
+
+  /** The company's name straight into the settings, for builds whose core lacks empresa_salvar. */
+  private gravarNomeEmpresa(nome: string): void {
+    const banco = join(this.pasta, 'Zantu OS', 'zevuruz.db');
+    const valor = nome.replaceAll("'", "''");
+    execFileSync('sqlite3', [
+      '-cmd',
+      '.timeout 5000',
+      banco,
+      `INSERT INTO config (chave, valor) VALUES ('empresa.nome_fantasia', '${valor}') ` +
+        'ON CONFLICT (chave) DO UPDATE SET valor = excluded.valor',
+    ]);
+  }
+
+  /** Records the company; false when neither the core nor the sqlite3 tool can. */
+  async gravarEmpresa(nome: string): Promise<boolean> {
+    try {
+      await this.chamar('empresa_salvar', {e: {nome_fantasia: nome}});
+      return true;
+    } catch (e) {
+      if (!String(e).includes('Comando desconhecido')) throw e;
+    }
+    try {
+      this.gravarNomeEmpresa(nome);
+      return true;
+    } catch {
+      return false;
+    }
   }
 
   /** A business command sent straight to the harness, as seeding does. */
@@ -58,22 +121,66 @@ export class Ponte {
   /** The first-run steps: mode, company, first administrator (logged in). */
   async primeiroUso(): Promise<void> {
     await this.chamar('sistema_definir_modo', {modo: 'local'});
-    try {
-      await this.chamar('empresa_salvar', {e: {nome_fantasia: 'Oficina Modelo'}});
-    } catch (e) {
-      // The company record's commands are not in every build of the core yet.
-      if (!String(e).includes('Comando desconhecido')) throw e;
-    }
+    // The company record's commands are not in every build of the core yet.
+    await this.gravarEmpresa('Oficina Modelo');
     await this.chamar('auth_criar_admin', {nome: 'Ana Admin', login: 'admin', senha: 'admin123'});
   }
 
-  async parar(): Promise<void> {
-    if (this.processo.exitCode === null) {
+  /** A user made by the logged-in administrator; answers the new id. */
+  async criarUsuario(nome: string, login: string, perfil: string, senha = 'senha123') {
+    return this.chamar<number>('usuario_salvar', {
+      u: {id: null, nome, login, perfil, ativo: true, comissao_padrao_pct: 0, senha},
+    });
+  }
+
+  /** Stops the process and keeps its data folder (for a restart). */
+  async encerrar(): Promise<void> {
+    if (this.processo.exitCode === null && this.processo.signalCode === null) {
       const saiu = new Promise((r) => this.processo.once('exit', r));
       this.processo.kill('SIGTERM');
       await saiu;
     }
+  }
+
+  async parar(): Promise<void> {
+    await this.encerrar();
     rmSync(this.pasta, {recursive: true, force: true});
+  }
+}
+
+/** A TCP port of loopback that was free a moment ago. */
+export function portaLivre(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const {port} = s.address() as {port: number};
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+/** Skips the running test, saying why. */
+export function pular(ctx: Contexto, motivo: string): never {
+  console.warn(`pulado: ${ctx.task.name}: ${motivo}`);
+  ctx.skip();
+  throw new Error('inalcançável');
+}
+
+/** Skips the running test while the core of this build lacks one of the business commands. */
+export async function exigir(ctx: Contexto, ponte: Ponte, ...comandos: string[]) {
+  for (const c of comandos) {
+    if (!(await ponte.conhece(c))) pular(ctx, `falta ${c} no núcleo`);
+  }
+}
+
+/** Whether the bridge connects terminals: the real rede_conectar refuses an empty address so. */
+export async function conectaTerminais(ponte: Ponte): Promise<boolean> {
+  try {
+    await ponte.direto('rede_conectar', {endereco: ''});
+    return false;
+  } catch (e) {
+    return String(e).includes('Informe o endereço do servidor');
   }
 }
 
@@ -140,6 +247,8 @@ export const test = base.extend<Ambiente>({
       timezoneId: 'America/Sao_Paulo',
     });
     const pagina = await contexto.newPage();
+    // A step that does not happen fails at its own line, well before the test's time runs out.
+    pagina.setDefaultTimeout(10_000);
     const falhas: string[] = [];
     pagina.on('pageerror', (e) => falhas.push(e.message));
     pagina.on('console', (m) => {

@@ -6,3 +6,13 @@ export function CaixaErro({msg}: {msg: string | null | undefined}) {
     </div>
   );
 }
+
+/** The green box of a finished action. */
+export function CaixaOk({msg}: {msg: string | null | undefined}) {
+  if (!msg) return null;
+  return (
+    <div class="ok" role="status">
+      {msg}
+    </div>
+  );
+}

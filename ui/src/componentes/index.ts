@@ -1,7 +1,8 @@
-export {CaixaErro} from './CaixaErro';
+export {CaixaErro, CaixaOk} from './CaixaErro';
 export {Campo} from './Campo';
 export {CampoBusca} from './CampoBusca';
 export {CampoDinheiro} from './CampoDinheiro';
 export {CampoInteiro} from './CampoInteiro';
 export {Confirmacao} from './Confirmacao';
 export {Modal} from './Modal';
+export {CampoLogo} from './CampoLogo';

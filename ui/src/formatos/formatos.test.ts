@@ -18,6 +18,7 @@ import {
   numeroOs,
   soDigitos,
   somarMeses,
+  tamanhoArquivo,
   tamanhoFoto,
   tamanhoLogo,
   tipoDocumento,
@@ -259,4 +260,17 @@ describe('values that reach attributes', () => {
     ['#2563eb;background:url(x)', false],
     ['', false],
   ])('corSegura(%s) accepts: %s', (cor, ok) => expect(corSegura(cor) === cor).toBe(ok));
+});
+
+describe('tamanhoArquivo', () => {
+  it.each([
+    [0, '1 KB'],
+    [400, '1 KB'],
+    [999_999, '1000 KB'],
+    [1_000_000, '1000 KB'],
+    [1_000_001, '1 MB'],
+    [1_500_000, '1,5 MB'],
+    [1_260_000, '1,3 MB'],
+    [2_345_678_901, '2345,7 MB'],
+  ])('%d bytes: %s', (bytes, texto) => expect(tamanhoArquivo(bytes)).toBe(texto));
 });

@@ -3,3 +3,4 @@ export * from './dinheiro';
 export * from './documentos';
 export * from './imagens';
 export * from './seguros';
+export * from './tamanhos';

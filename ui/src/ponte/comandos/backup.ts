@@ -1,9 +1,14 @@
 // Backups and restore.
 import {executar} from '../invocar';
-import {type Cmd, type DataHora, type Registro, type SemArgs, declarar} from './definicao';
+import {type Cmd, type DataHora, type SemArgs, declarar} from './definicao';
 
-export interface BackupArquivo extends Registro {
-  arquivo: string;
+/** One archive in the backups folder. */
+export interface BackupArquivo {
+  nome: string;
+  caminho: string;
+  /** Bytes. */
+  tamanho: number;
+  criado_em: DataHora;
 }
 
 export interface BackupInfo {

@@ -1,0 +1,262 @@
+#include "servicos/relatorios/rel_vendas.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "nucleo/dinheiro.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/guardas.hpp"
+#include "servicos/limites.hpp"
+#include "servicos/periodo.hpp"
+#include "servicos/relatorios/comum.hpp"
+
+namespace zantu {
+
+namespace {
+
+// A payment method's line of the billing report; receipts without a method (or naming none that
+// exists) share the one without id.
+struct PorForma {
+  std::optional<int64_t> id;
+  std::string nome;
+  int64_t valor = 0;
+  int64_t taxa = 0;
+};
+
+// The receipts that count: paid in the period, and not of a sale that exists but is not finished.
+// The sales left out are looked up once; the sums walk the index on the payment date, which
+// holds every column they read, in the order of the groups.
+constexpr const char* sql_recebimentos_periodo =
+    "SELECT r.pago_em, r.forma_pagamento_id, SUM(r.valor), SUM(r.taxa), "
+    "COALESCE(SUM(CASE WHEN r.os_id IS NOT NULL THEN r.valor END), 0), "
+    "COALESCE(SUM(CASE WHEN r.venda_id IS NOT NULL THEN r.valor END), 0) "
+    "FROM recebimentos r WHERE r.pago_em BETWEEN ?1 AND ?2 AND (r.venda_id IS NULL OR "
+    "r.venda_id NOT IN (SELECT id FROM vendas WHERE status <> 'finalizada')) "
+    "GROUP BY r.pago_em, r.forma_pagamento_id ORDER BY r.pago_em";
+
+}  // namespace
+
+Json rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                     std::string_view fim) {
+  admin_exigir(sessao);
+  std::unordered_map<int64_t, std::string> nomes;
+  {
+    auto c = banco.preparar("SELECT id, nome FROM formas_pagamento");
+    while (c.passo()) nomes.emplace(c.inteiro(0), c.texto(1));
+  }
+  // The period's receipts are read once, summed per day and method; the method, day and origin
+  // totals are then added up here.
+  std::vector<PorForma> formas;
+  std::vector<std::pair<std::string, int64_t>> dias;
+  int64_t recebido_os = 0, recebido_vendas = 0;
+  {
+    auto c = banco.preparar(sql_recebimentos_periodo);
+    c.com(inicio, fim);
+    while (passo_somando(c)) {
+      std::string dia = c.texto(0);
+      std::optional<int64_t> forma = c.inteiro_opcional(1);
+      const auto nome = forma ? nomes.find(*forma) : nomes.end();
+      if (nome == nomes.end()) forma.reset();
+      const int64_t valor = soma_ler(c, 2), taxa = soma_ler(c, 3);
+      auto it = std::find_if(formas.begin(), formas.end(),
+                             [&](const PorForma& f) { return f.id == forma; });
+      if (it == formas.end()) {
+        it = formas.insert(formas.end(), PorForma{forma, nome == nomes.end() ? "—" : nome->second});
+      }
+      it->valor = valor_somar(it->valor, valor);
+      it->taxa = valor_somar(it->taxa, taxa);
+      if (dias.empty() || dias.back().first != dia) dias.emplace_back(std::move(dia), 0);
+      dias.back().second = valor_somar(dias.back().second, valor);
+      recebido_os = valor_somar(recebido_os, soma_ler(c, 4));
+      recebido_vendas = valor_somar(recebido_vendas, soma_ler(c, 5));
+    }
+  }
+  // The largest amount first.
+  std::stable_sort(formas.begin(), formas.end(),
+                   [](const PorForma& a, const PorForma& b) { return a.valor > b.valor; });
+  Json recebido_por_forma = Json::array();
+  int64_t recebido_taxas = 0;
+  for (const PorForma& f : formas) {
+    recebido_taxas = valor_somar(recebido_taxas, f.taxa);
+    recebido_por_forma.push_back({{"nome", f.nome}, {"valor", f.valor}, {"taxa", f.taxa}});
+  }
+  Json por_dia = Json::array();
+  for (const auto& [dia, valor] : dias) por_dia.push_back({{"nome", dia}, {"valor", valor}});
+
+  // Only orders whose status is still the delivered one count.
+  auto os = banco.preparar(
+      "SELECT COALESCE(SUM(o.total), 0), COUNT(*) FROM ordens_servico o "
+      "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
+      "WHERE o.data_entrega BETWEEN ?1 AND ?2");
+  os.com(inicio, fim);
+  linha_somando(os);
+  auto vendas = banco.preparar(
+      "SELECT COALESCE(SUM(total), 0), COUNT(*) FROM vendas "
+      "WHERE status = 'finalizada' AND " ZANTU_DIA_NO_PERIODO("criado_em"));
+  vendas.com(inicio, fim);
+  linha_somando(vendas);
+
+  return Json{{"recebido_por_forma", std::move(recebido_por_forma)},
+              {"recebido_taxas", recebido_taxas},
+              {"recebido_os", recebido_os},
+              {"recebido_vendas", recebido_vendas},
+              {"recebido_total", valor_somar(recebido_os, recebido_vendas)},
+              {"vendido_os", soma_ler(os, 0)},
+              {"vendido_vendas", soma_ler(vendas, 0)},
+              {"qtd_os", os.inteiro(1)},
+              {"qtd_vendas", vendas.inteiro(1)},
+              {"por_dia", std::move(por_dia)}};
+}
+
+namespace {
+
+// A best seller being added up: a catalogue item (by id) or a free text (by its ASCII-folded
+// text, as the engine's lower() folds it). The type stays empty for a catalogue item until the
+// catalogue names it; one missing from the catalogue is a product.
+struct Vendido {
+  std::string nome;
+  std::string tipo;
+  int64_t qtd = 0;
+  int64_t valor = 0;
+};
+
+std::string ascii_minusculas(std::string_view s) {
+  std::string r(s);
+  for (char& ch : r) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return r;
+}
+
+}  // namespace
+
+Json rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                       std::string_view fim) {
+  admin_exigir(sessao);
+  // The lines of finished sales made in the period and of orders delivered in it (and still
+  // delivered), added up here by key: grouping a year of lines by text in the engine would sort
+  // every one of them. A free group keeps the text and type of its first line.
+  auto c = banco.preparar(
+      "SELECT i.catalogo_id, i.descricao, 'produto', i.qtd, i.valor_unit, i.desconto "
+      "FROM vendas v JOIN venda_itens i ON i.venda_id = v.id "
+      "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " AND v.id NOT IN "
+      "(SELECT id FROM vendas WHERE status <> 'finalizada') "
+      "UNION ALL "
+      "SELECT i.catalogo_id, i.descricao, "
+      "CASE i.tipo WHEN 'servico' THEN 'servico' ELSE 'produto' END, i.qtd, i.valor_unit, "
+      "i.desconto FROM ordens_servico o "
+      "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
+      "JOIN os_itens i ON i.os_id = o.id WHERE o.data_entrega BETWEEN ?1 AND ?2");
+  c.com(inicio, fim);
+  std::unordered_map<int64_t, Vendido> por_item;
+  std::unordered_map<std::string, Vendido> por_texto;
+  while (c.passo()) {
+    Vendido* v = nullptr;
+    const std::optional<int64_t> catalogo_id = c.inteiro_opcional(0);
+    if (catalogo_id) {
+      auto [it, novo] = por_item.try_emplace(*catalogo_id);
+      v = &it->second;
+      // The text of its first line names an item no longer in the catalogue.
+      if (novo) v->nome = c.texto(1);
+    } else {
+      std::string descricao = c.texto(1);
+      auto [it, novo] = por_texto.try_emplace(ascii_minusculas(descricao));
+      v = &it->second;
+      if (novo) {
+        v->nome = std::move(descricao);
+        v->tipo = c.texto(2);
+      }
+    }
+    const int64_t qtd = c.inteiro(3);
+    const auto bruto = produto_checado(qtd, c.inteiro(4));
+    const auto valor = bruto ? subtracao_checada(*bruto, c.inteiro(5)) : std::nullopt;
+    if (!valor) falhar(texto_valor_fora_do_limite);
+    v->qtd = valor_somar(v->qtd, qtd);
+    v->valor = valor_somar(v->valor, *valor);
+  }
+
+  struct Grupo {
+    std::optional<int64_t> catalogo_id;
+    Vendido* v;
+  };
+  std::vector<Grupo> grupos;
+  grupos.reserve(por_item.size() + por_texto.size());
+  for (auto& [id, v] : por_item) grupos.push_back({id, &v});
+  for (auto& [texto, v] : por_texto) grupos.push_back({std::nullopt, &v});
+  const std::size_t n = std::min<std::size_t>(grupos.size(), 100);
+  std::partial_sort(grupos.begin(), grupos.begin() + static_cast<std::ptrdiff_t>(n), grupos.end(),
+                    [](const Grupo& a, const Grupo& b) {
+                      return a.v->qtd != b.v->qtd ? a.v->qtd > b.v->qtd : a.v->valor > b.v->valor;
+                    });
+  grupos.resize(n);
+
+  // Catalogue items are named and typed by the catalogue, read for the ones answered.
+  std::vector<int64_t> ids;
+  for (const Grupo& g : grupos) {
+    if (g.catalogo_id) ids.push_back(*g.catalogo_id);
+  }
+  if (!ids.empty()) {
+    auto k = banco.preparar(
+        "SELECT id, nome, tipo FROM catalogo WHERE id IN (SELECT value FROM json_each(?1))");
+    k.com(Json(ids).dump());
+    while (k.passo()) {
+      Vendido& v = por_item.at(k.inteiro(0));
+      v.nome = k.texto(1);
+      v.tipo = k.texto(2);
+    }
+  }
+  Json lista = Json::array();
+  for (const Grupo& g : grupos) {
+    const Vendido& v = *g.v;
+    lista.push_back({{"nome", v.nome},
+                     {"tipo", v.tipo.empty() ? "produto" : v.tipo},
+                     {"qtd", v.qtd},
+                     {"valor", v.valor}});
+  }
+  return lista;
+}
+
+Json rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sessao,
+                            std::string_view inicio, std::string_view fim) {
+  admin_exigir(sessao);
+  // Drafts count (with nothing received yet); suppliers without orders in the period do not appear.
+  auto c = banco.preparar(
+      "SELECT f.nome, COUNT(p.id), COALESCE(SUM(p.total), 0), "
+      "COALESCE(SUM((SELECT SUM(i.qtd_recebida * i.custo_unit) FROM compra_itens i "
+      "WHERE i.compra_id = p.id)), 0) "
+      "FROM compras p JOIN fornecedores f ON f.id = p.fornecedor_id "
+      "WHERE p.status <> 'cancelado' AND " ZANTU_DIA_NO_PERIODO(
+          "p.criado_em") " GROUP BY f.id ORDER BY 3 DESC");
+  c.com(inicio, fim);
+  Json lista = Json::array();
+  while (passo_somando(c)) {
+    lista.push_back({{"fornecedor", c.texto(0)},
+                     {"pedidos", c.inteiro(1)},
+                     {"total_pedido", soma_ler(c, 2)},
+                     {"recebido", soma_ler(c, 3)}});
+  }
+  return lista;
+}
+
+// ---- command rows ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr LinhaComando linhas[] = {
+    {"rel_compras_fornecedor", TipoComando::ordinario, false,
+     relatorio_periodo_executar<rel_compras_fornecedor>},
+    {"rel_faturamento", TipoComando::ordinario, false, relatorio_periodo_executar<rel_faturamento>},
+    {"rel_mais_vendidos", TipoComando::ordinario, false,
+     relatorio_periodo_executar<rel_mais_vendidos>},
+};
+
+}  // namespace
+
+std::span<const LinhaComando> linhas_rel_vendas() {
+  return linhas;
+}
+
+}  // namespace zantu

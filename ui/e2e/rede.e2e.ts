@@ -1,0 +1,202 @@
+import type {Page} from 'playwright-core';
+
+import {type Ponte, expect, fotografar, portaLivre, pular, test} from './apoio/ambiente';
+import {ModeloEntrada} from './modelos/ModeloEntrada';
+import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
+
+interface Contexto {
+  ponte: Ponte;
+  pagina: Page;
+  task: {name: string};
+  skip: () => void;
+}
+
+/** The administrator logged in on the Rede screen of a computer in the given mode. */
+async function abrirRede({ponte, pagina, task, skip}: Contexto, modo: 'local' | 'servidor') {
+  await ponte.chamar('sistema_definir_modo', {modo: 'local'});
+  if (!(await ponte.gravarEmpresa('Oficina Modelo')))
+    pular({task, skip}, 'sem empresa_salvar nem sqlite3');
+  await ponte.chamar('auth_criar_admin', {nome: 'Ana Admin', login: 'admin', senha: 'admin123'});
+  if (modo === 'servidor') {
+    // A server of this build, if it starts at all, listens on a port no other test uses.
+    await ponte.direto('rede_definir_porta', {porta: await portaLivre()}).catch(() => undefined);
+    await ponte.chamar('sistema_definir_modo', {modo}).catch(() => undefined);
+  }
+  const principal = await (
+    await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
+  ).entrar('admin', 'admin123');
+  await principal.ir('Rede');
+  await principal.titulo('Rede').waitFor();
+  return principal;
+}
+
+test('a stand-alone computer offers to become the server; a refusal stays in the confirmation', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const ctx = {ponte, pagina, task, skip};
+  const principal: ModeloPrincipal = await abrirRede(ctx, 'local');
+  await principal.texto('Este computador funciona sozinho').waitFor();
+  expect(await pagina.getByText('Este computador é o servidor').count()).toBe(0);
+  await fotografar(pagina, 'rede-sozinho');
+  await pagina.route(`${ponte.url}/ponte/chamar`, async (r) => {
+    const {cmd} = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd === 'sistema_definir_modo') return r.fulfill({json: {erro: 'Não deu para mudar.'}});
+    return r.fallback();
+  });
+  await principal.botao('Transformar em servidor da rede').click();
+  const dialogo = principal.dialogo('Transformar em servidor');
+  await dialogo.botao('Transformar').click();
+  await expect.poll(() => dialogo.erro.textContent()).toBe('Não deu para mudar.');
+});
+
+test('the server panel: address, terminals, and the failures of start with the session, firewall and port', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const ctx = {ponte, pagina, task, skip};
+  const ultimo = '2024-05-02 14:03:09';
+  await pagina.route(`${ponte.url}/ponte/rede_terminais`, (r) =>
+    r.fulfill({
+      json: {
+        ok: [
+          {
+            id: 'a1',
+            nome: 'CAIXA',
+            ip: '192.168.0.21',
+            versao: '1.0.1',
+            ultimo,
+            usuario: null,
+            ativo: true,
+          },
+          {
+            id: 'b2',
+            nome: 'BANCADA',
+            ip: '192.168.0.22',
+            versao: '1.0.0',
+            ultimo,
+            usuario: 'Téo',
+            ativo: false,
+          },
+        ],
+      },
+    }),
+  );
+  await pagina.route(`${ponte.url}/ponte/rede_firewall`, (r) =>
+    r.fulfill({json: {erro: 'O sistema não permitiu alterar o firewall.'}}),
+  );
+  const principal = await abrirRede(ctx, 'servidor');
+  await pagina.getByText(/^Este computador é o servidor/).waitFor();
+  const local = await (await pagina.request.post(`${ponte.url}/ponte/rede_local`)).json();
+  const porta = local.ok?.porta ?? 7420;
+  expect(await pagina.getByTestId('endereco-servidor').textContent()).toMatch(
+    new RegExp(`^(\\?|[\\d.]+):${porta}$`),
+  );
+
+  const tabela = pagina.getByRole('table', {name: 'Terminais'});
+  await tabela.waitFor();
+  expect(await pagina.getByText('1 em uso agora').count()).toBe(1);
+  const linhas = await tabela.getByRole('row').allInnerTexts();
+  expect(linhas.slice(1)).toEqual([
+    expect.stringMatching(
+      /CAIXA\s+192\.168\.0\.21\s+—\s+1\.0\.1 ⚠\s+02\/05\/2024 14:03\s+Conectado/,
+    ),
+    expect.stringMatching(
+      /BANCADA\s+192\.168\.0\.22\s+Téo\s+1\.0\.0\s+02\/05\/2024 14:03\s+Desconectado/,
+    ),
+  ]);
+
+  // The desktop services are the program's: here they answer with an error, shown in the box.
+  const inicio = pagina.getByRole('checkbox', {
+    name: 'Abrir o Zantu OS ao iniciar a sessão (minimizado)',
+  });
+  await expect.poll(() => inicio.isEnabled()).toBe(true);
+  expect(await inicio.isChecked()).toBe(false);
+  await inicio.check();
+  await expect.poll(() => principal.erro.textContent()).toContain('plugin_autostart_ligar');
+  await expect.poll(() => inicio.isChecked()).toBe(false);
+
+  await principal.botao('Liberar no firewall').click();
+  await expect
+    .poll(() => principal.erro.textContent())
+    .toBe('O sistema não permitiu alterar o firewall.');
+
+  const salvar = principal.botao('Salvar porta');
+  expect(await salvar.isDisabled()).toBe(true);
+  const pedidos: unknown[] = [];
+  pagina.on('request', (r) => {
+    if (r.url().endsWith('/ponte/rede_definir_porta')) pedidos.push(JSON.parse(r.postData() ?? ''));
+  });
+  await principal.campo('Porta do servidor').fill('1000');
+  await salvar.click();
+  await expect.poll(() => pedidos).toEqual([{porta: 1000}]);
+  await expect.poll(() => principal.erro.count()).toBe(1);
+  await fotografar(pagina, 'rede-servidor');
+});
+
+test('the terminal panel: the server’s identity, another version in amber, and leaving the server', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const ctx = {ponte, pagina, task, skip};
+  let conectado = true;
+  await pagina.route(`${ponte.url}/ponte/rede_local`, (r) =>
+    r.fulfill({
+      json: {
+        ok: {
+          modo: conectado ? 'terminal' : null,
+          servidor: '192.168.0.10:7420',
+          porta: 7420,
+          rodando: false,
+          ip: null,
+          nome_computador: 'CAIXA',
+          versao: '1.0.0',
+        },
+      },
+    }),
+  );
+  await pagina.route(`${ponte.url}/ponte/rede_info_servidor`, (r) =>
+    r.fulfill({
+      json: {ok: {produto: 'zevuruz', versao: '1.0.1', empresa: 'Oficina Modelo', porta: 7420}},
+    }),
+  );
+  // No backup reminder: the two banners come from separate answers, and the last one is shown.
+  await pagina.route(`${ponte.url}/ponte/chamar`, (r) => {
+    const {cmd} = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd !== 'backup_info') return r.fallback();
+    const info = {
+      pasta: '/b',
+      pasta_extra: '/media/p',
+      ultimo: null,
+      ultimo_erro: null,
+      arquivos: [],
+    };
+    return r.fulfill({json: {ok: info}});
+  });
+  await pagina.route(`${ponte.url}/ponte/rede_desconectar`, (r) => {
+    conectado = false;
+    return r.fulfill({json: {ok: null}});
+  });
+  const principal = await abrirRede(ctx, 'local');
+  await pagina.getByText(/^Este computador é um terminal/).waitFor();
+  const painel = pagina.locator('.pares');
+  await expect.poll(() => painel.innerText()).toMatch(/Empresa\s+Oficina Modelo/);
+  expect(await painel.innerText()).toMatch(
+    /Servidor\s+192\.168\.0\.10:7420\s+Empresa\s+Oficina Modelo\s+Versão\s+terminal 1\.0\.0 · servidor 1\.0\.1 · atualize para a mesma versão/,
+  );
+  expect(await pagina.locator('.painel-titulo .etiqueta').textContent()).toBe('Conectado');
+  // The shell warned about the version too.
+  expect(await principal.aviso.textContent()).toContain(
+    'Este terminal está na versão 1.0.0 e o servidor na 1.0.1. Atualize os dois para a mesma versão.',
+  );
+  await fotografar(pagina, 'rede-terminal');
+  await principal.botao('Trocar de servidor').click();
+  await principal.dialogo('Trocar de servidor').botao('Desligar do servidor').click();
+  await new ModeloEntrada(pagina).titulo('Bem-vindo ao Zantu OS').waitFor();
+});

@@ -1,0 +1,143 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, CaixaOk, Campo} from '../../componentes';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {type Sessao, cmd} from '../../ponte';
+import {ERRO_SENHAS} from './PassoAdministrador';
+import {TelaEntrada} from './TelaEntrada';
+
+export interface PropsTelaLogin {
+  aoEntrar: (s: Sessao) => void;
+  /** A terminal's server address. */
+  servidor?: string | null;
+}
+
+/** Login, and the password recovery with the administrator's key. */
+export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
+  const [recuperar, setRecuperar] = useState(false);
+  const [login, setLogin] = useState('');
+  const [senha, setSenha] = useState('');
+  const [chave, setChave] = useState('');
+  const [nova, setNova] = useState('');
+  const [repetida, setRepetida] = useState('');
+  const [sucesso, setSucesso] = useState('');
+
+  const entrar = usarAcao(async () => {
+    aoEntrar(await cmd.entrar(login, senha));
+  });
+  const alterar = usarAcao(async () => {
+    if (nova !== repetida) throw ERRO_SENHAS;
+    await cmd.recuperar(login, chave, nova);
+    trocar(false);
+    setSucesso('Senha alterada. Entre com a nova senha.');
+  });
+
+  function trocar(paraRecuperar: boolean) {
+    entrar.setErro('');
+    alterar.setErro('');
+    setSucesso('');
+    setSenha('');
+    setNova('');
+    setRepetida('');
+    setChave('');
+    setRecuperar(paraRecuperar);
+  }
+
+  const campoUsuario = (
+    <Campo rotulo="Usuário">
+      <input
+        autoFocus
+        spellcheck={false}
+        autoComplete="username"
+        value={login}
+        onInput={(e) => setLogin(e.currentTarget.value)}
+      />
+    </Campo>
+  );
+
+  if (recuperar) {
+    return (
+      <TelaEntrada
+        titulo="Recuperar senha"
+        subtitulo="Administrador: use a chave de recuperação mostrada quando o acesso foi criado. Demais usuários: peça ao administrador."
+        aoEnviar={() => void alterar.rodar()}
+      >
+        <CaixaErro msg={alterar.erro} />
+        <div class="entrada-campos">
+          {campoUsuario}
+          <Campo rotulo="Chave de recuperação">
+            <textarea
+              rows={2}
+              class="chave-campo"
+              placeholder="XXXXX-XXXXX-XXXXX-XXXXX"
+              spellcheck={false}
+              value={chave}
+              onInput={(e) => setChave(e.currentTarget.value)}
+            />
+          </Campo>
+          <Campo rotulo="Nova senha">
+            <input
+              type="password"
+              autoComplete="new-password"
+              value={nova}
+              onInput={(e) => setNova(e.currentTarget.value)}
+            />
+          </Campo>
+          <Campo rotulo="Repita a senha">
+            <input
+              type="password"
+              autoComplete="new-password"
+              value={repetida}
+              onInput={(e) => setRepetida(e.currentTarget.value)}
+            />
+          </Campo>
+        </div>
+        <button type="submit" class="btn primario cheio entrada-enviar" disabled={alterar.rodando}>
+          Alterar senha
+        </button>
+        <div class="entrada-links">
+          <button type="button" class="btn link" onClick={() => trocar(false)}>
+            Voltar para o login
+          </button>
+        </div>
+      </TelaEntrada>
+    );
+  }
+
+  return (
+    <TelaEntrada
+      titulo="Entrar"
+      subtitulo={
+        <>
+          Informe seu usuário e senha.
+          {servidor && (
+            <span class="etiqueta entrada-servidor">Terminal · servidor {servidor}</span>
+          )}
+        </>
+      }
+      aoEnviar={() => void entrar.rodar()}
+    >
+      <CaixaOk msg={sucesso} />
+      <CaixaErro msg={entrar.erro} />
+      <div class="entrada-campos">
+        {campoUsuario}
+        <Campo rotulo="Senha">
+          <input
+            type="password"
+            autoComplete="current-password"
+            value={senha}
+            onInput={(e) => setSenha(e.currentTarget.value)}
+          />
+        </Campo>
+      </div>
+      <button type="submit" class="btn primario cheio entrada-enviar" disabled={entrar.rodando}>
+        Entrar
+      </button>
+      <div class="entrada-links">
+        <button type="button" class="btn link" onClick={() => trocar(true)}>
+          Esqueci a senha
+        </button>
+      </div>
+    </TelaEntrada>
+  );
+}

@@ -1,0 +1,101 @@
+import {useEffect, useRef, useState} from 'preact/hooks';
+
+import {CaixaErro} from '../../componentes';
+import {usarMontado} from '../../ganchos/usarMontado';
+import {mensagemErro, rede} from '../../ponte';
+import {recomecar} from '../recomecar';
+
+export const NOVA_TENTATIVA_MS = 5_000;
+
+export interface PropsAviso {
+  servidor: string | null;
+  /** The whole window (no screen behind yet), else a backdrop over everything. */
+  cheia: boolean;
+  /** The server answered. */
+  aoVoltar: () => void;
+}
+
+/** A terminal that cannot reach its server: asks again every 5 seconds until it answers. */
+export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAviso) {
+  const [tentativas, setTentativas] = useState(0);
+  const [trocar, setTrocar] = useState(false);
+  const [erro, setErro] = useState('');
+  const montado = usarMontado();
+  const voltar = useRef(aoVoltar);
+  voltar.current = aoVoltar;
+
+  useEffect(() => {
+    let fim = false;
+    const timer = setInterval(() => {
+      rede.infoServidor().then(
+        () => {
+          if (fim) return;
+          fim = true;
+          clearInterval(timer);
+          voltar.current();
+        },
+        () => {
+          if (!fim && montado.current) setTentativas((n) => n + 1);
+        },
+      );
+    }, NOVA_TENTATIVA_MS);
+    return () => {
+      fim = true;
+      clearInterval(timer);
+    };
+  }, []);
+
+  const desligar = async () => {
+    setErro('');
+    try {
+      await rede.desconectar();
+    } catch (e) {
+      setErro(mensagemErro(e));
+      return;
+    }
+    await recomecar();
+  };
+
+  const conteudo = (
+    <div
+      class="indisponivel"
+      role="alertdialog"
+      aria-modal="true"
+      aria-labelledby="indisponivel-titulo"
+    >
+      <div class="roda" aria-hidden="true" />
+      <h2 id="indisponivel-titulo">Servidor indisponível</h2>
+      <p>
+        Não foi possível falar com o servidor <b class="mono">{servidor}</b>. Confira se o
+        computador servidor está ligado, com o Zantu OS aberto, e se este computador está na mesma
+        rede.
+      </p>
+      <p class="pequeno suave" data-testid="tentativas">
+        Tentando de novo a cada 5 segundos{tentativas > 0 && ` (${tentativas} tentativas)`}...
+      </p>
+      <CaixaErro msg={erro} />
+      {trocar ? (
+        <button key="desligar" type="button" class="btn perigo-cheio" onClick={desligar}>
+          Desligar este terminal do servidor e escolher outro
+        </button>
+      ) : (
+        <button key="trocar" type="button" class="btn link" onClick={() => setTrocar(true)}>
+          Trocar de servidor
+        </button>
+      )}
+    </div>
+  );
+
+  if (cheia) {
+    return (
+      <div class="entrada">
+        <div class="entrada-cartao">{conteudo}</div>
+      </div>
+    );
+  }
+  return (
+    <div class="modal-fundo bloqueio">
+      <div class="modal bloqueio-cartao">{conteudo}</div>
+    </div>
+  );
+}

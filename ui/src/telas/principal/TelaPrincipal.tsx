@@ -1,0 +1,173 @@
+import {useEffect, useMemo, useRef, useState} from 'preact/hooks';
+
+import logo from '../../assets/logo.png';
+import {CaixaErro} from '../../componentes';
+import {imagemSegura} from '../../formatos';
+import {ContextoPrincipal, type ValorPrincipal} from '../../ganchos/contextoPrincipal';
+import {usarMontado} from '../../ganchos/usarMontado';
+import {
+  type Empresa,
+  type Id,
+  PRODUTO,
+  type Sessao,
+  cmd,
+  empresaPadrao,
+  mensagemErro,
+  nomePerfil,
+  rede,
+} from '../../ponte';
+import {TrocarSenha} from '../usuarios/TrocarSenha';
+import {type IdTela, avisoBackup, avisoVersao, entradasVisiveis, telaDesenhada} from './navegacao';
+import {PAGINAS} from './paginas';
+import './principal.css';
+
+export const PING_MS = 60_000;
+
+export interface PropsTelaPrincipal {
+  sessao: Sessao;
+  terminal: boolean;
+  /** Logged out: the root shows the login screen. */
+  aoSair: () => void;
+}
+
+/** The logged-in program: the sidebar of the profile, the banner and one screen at a time. */
+export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
+  const [empresa, setEmpresa] = useState<Empresa | null>(null);
+  const [erroEmpresa, setErroEmpresa] = useState('');
+  const [atual, setAtual] = useState<string>('inicio');
+  const [trocarSenha, setTrocarSenha] = useState(false);
+  const [osAberta, setOsAberta] = useState<Id | null>(null);
+  const [aviso, setAviso] = useState('');
+  const conteudo = useRef<HTMLElement>(null);
+  const montado = usarMontado();
+
+  useEffect(() => {
+    cmd.empresaObter().then(
+      (e) => montado.current && setEmpresa(e),
+      (e) => {
+        if (!montado.current) return;
+        setErroEmpresa(mensagemErro(e));
+        setEmpresa(empresaPadrao());
+      },
+    );
+    if (sessao.perfil === 'administrador') {
+      cmd.backupInfo().then(
+        (info) => {
+          const texto = avisoBackup(info, Date.now());
+          if (texto && montado.current) setAviso(texto);
+        },
+        () => undefined,
+      );
+    }
+    if (!terminal) return;
+    rede.infoServidor().then(
+      (info) => {
+        const texto = avisoVersao(info.versao);
+        if (texto && montado.current) setAviso(texto);
+      },
+      () => undefined,
+    );
+    const ping = setInterval(() => cmd.ping().catch(() => undefined), PING_MS);
+    return () => clearInterval(ping);
+  }, []);
+
+  const irPara = (tela: IdTela) => {
+    if (tela === 'os') setOsAberta(null);
+    setAtual(tela);
+  };
+
+  const valor = useMemo<ValorPrincipal | null>(
+    () =>
+      empresa && {
+        empresa,
+        mudarEmpresa: setEmpresa,
+        sessao,
+        osAberta,
+        abrirOs: (id) => {
+          setOsAberta(id);
+          setAtual('os');
+          conteudo.current?.scrollTo({top: 0});
+        },
+        terminal,
+      },
+    [empresa, sessao, osAberta, terminal],
+  );
+  if (!valor || !empresa) return null;
+
+  const desenhada = telaDesenhada(atual, sessao.perfil);
+  const Tela = PAGINAS[desenhada];
+  const sair = () => cmd.sair().then(aoSair, () => undefined);
+  const logoEmpresa = imagemSegura(empresa.logo);
+
+  return (
+    <ContextoPrincipal.Provider value={valor}>
+      <div class="principal">
+        <aside class="lateral">
+          <div class="marca">
+            <img src={logo} alt="" width={150} />
+            <div class="marca-nome">{PRODUTO}</div>
+            <div class="marca-sub">Ordens de serviço</div>
+          </div>
+          <nav class="menu" aria-label="Navegação">
+            {entradasVisiveis(sessao.perfil).map((e) => (
+              <div key={e.id}>
+                {e.grupo && <div class="menu-grupo">{e.grupo}</div>}
+                <button
+                  type="button"
+                  class={e.id === desenhada ? 'menu-item ativo' : 'menu-item'}
+                  aria-current={e.id === desenhada ? 'page' : undefined}
+                  onClick={() => irPara(e.id)}
+                >
+                  <span class="menu-icone" aria-hidden="true">
+                    {e.icone}
+                  </span>
+                  {e.nome}
+                </button>
+              </div>
+            ))}
+          </nav>
+          <div class="lateral-rodape">
+            {logoEmpresa && <img class="lateral-logo" src={logoEmpresa} alt="" />}
+            <div class="lateral-empresa">{empresa.nome_fantasia || 'Empresa não cadastrada'}</div>
+            <div class="lateral-usuario">
+              {sessao.nome} · <span class="lateral-perfil">{nomePerfil(sessao.perfil)}</span>
+            </div>
+            <div class="lateral-acoes">
+              <button type="button" onClick={() => setTrocarSenha(true)}>
+                Trocar senha
+              </button>
+              <button type="button" onClick={sair}>
+                Sair
+              </button>
+            </div>
+          </div>
+        </aside>
+        <main class="conteudo" ref={conteudo}>
+          <CaixaErro
+            msg={erroEmpresa && `Não foi possível ler os dados da empresa: ${erroEmpresa}`}
+          />
+          {aviso && desenhada !== 'backup' && (
+            <div class="aviso linha" role="status">
+              <span class="espaco">{aviso}</span>
+              {!terminal && (
+                <button type="button" class="btn mini" onClick={() => irPara('backup')}>
+                  Ver backup
+                </button>
+              )}
+              <button
+                type="button"
+                class="btn mini"
+                title="Esconder até abrir o programa de novo"
+                onClick={() => setAviso('')}
+              >
+                ×
+              </button>
+            </div>
+          )}
+          <Tela irPara={irPara} />
+        </main>
+        {trocarSenha && <TrocarSenha aoFechar={() => setTrocarSenha(false)} />}
+      </div>
+    </ContextoPrincipal.Provider>
+  );
+}

@@ -1,0 +1,103 @@
+// The sidebar's entries by profile, the screen a request ends on, and the shell's banner rules.
+import type {BackupInfo, Perfil} from '../../ponte';
+import {VERSAO} from '../../ponte/registros';
+
+export type IdTela =
+  | 'inicio'
+  | 'os'
+  | 'pdv'
+  | 'clientes'
+  | 'equipamentos'
+  | 'catalogo'
+  | 'estoque'
+  | 'compras'
+  | 'fornecedores'
+  | 'financeiro'
+  | 'comissoes'
+  | 'relatorios'
+  | 'empresa'
+  | 'config_os'
+  | 'textos'
+  | 'backup'
+  | 'rede'
+  | 'usuarios'
+  | 'sobre';
+
+export interface EntradaMenu {
+  id: IdTela;
+  nome: string;
+  icone: string;
+  /** Heading drawn just before the entry. */
+  grupo?: string;
+  /** Absent: every profile. */
+  perfis?: readonly Perfil[];
+}
+
+const ADM_ATD: readonly Perfil[] = ['administrador', 'atendente'];
+const ADM_TEC: readonly Perfil[] = ['administrador', 'tecnico'];
+const ADM: readonly Perfil[] = ['administrador'];
+
+export const ENTRADAS: readonly EntradaMenu[] = [
+  {id: 'inicio', nome: 'Início', icone: '◧'},
+  {id: 'os', nome: 'Ordens de serviço', icone: '✎', grupo: 'Atendimento'},
+  {id: 'pdv', nome: 'Venda balcão', icone: '⊞', perfis: ADM_ATD},
+  {id: 'clientes', nome: 'Clientes', icone: '☺'},
+  {id: 'equipamentos', nome: 'Equipamentos', icone: '▯'},
+  {id: 'catalogo', nome: 'Catálogo', icone: '☰', grupo: 'Estoque'},
+  {id: 'estoque', nome: 'Estoque', icone: '▦'},
+  {id: 'compras', nome: 'Compras', icone: '⇣', perfis: ADM_ATD},
+  {id: 'fornecedores', nome: 'Fornecedores', icone: '⛟', perfis: ADM_ATD},
+  {id: 'financeiro', nome: 'Financeiro', icone: '$', grupo: 'Gestão', perfis: ADM_ATD},
+  {id: 'comissoes', nome: 'Comissões', icone: '%', perfis: ADM_TEC},
+  {id: 'relatorios', nome: 'Relatórios', icone: '▥', perfis: ADM},
+  {id: 'empresa', nome: 'Minha empresa', icone: '▣', grupo: 'Configurações', perfis: ADM},
+  {id: 'config_os', nome: 'Status e garantia', icone: '◑', perfis: ADM},
+  {id: 'textos', nome: 'Textos e mensagens', icone: '✉', perfis: ADM},
+  {id: 'backup', nome: 'Backup', icone: '⛁', perfis: ADM},
+  {id: 'rede', nome: 'Rede', icone: '⇄', perfis: ADM},
+  {id: 'usuarios', nome: 'Usuários', icone: '◉', perfis: ADM},
+  {id: 'sobre', nome: 'Sobre', icone: 'ⓘ'},
+];
+
+export function entradasVisiveis(perfil: string): EntradaMenu[] {
+  return ENTRADAS.filter((e) => !e.perfis || e.perfis.includes(perfil as Perfil));
+}
+
+/** The screen drawn for a request: itself when the profile sees it, else the dashboard. */
+export function telaDesenhada(pedida: string, perfil: string): IdTela {
+  return entradasVisiveis(perfil).find((e) => e.id === pedida)?.id ?? 'inicio';
+}
+
+const DIA_MS = 86_400_000;
+
+/** The local instant of a core date-time text (YYYY-MM-DD HH:MM:SS). */
+function instanteLocal(dataHora: string): number {
+  const [d, h = '00:00:00'] = dataHora.split(' ');
+  const [a, m, dia] = d.split('-').map(Number);
+  const [hh, mm, ss] = h.split(':').map(Number);
+  return new Date(a, m - 1, dia, hh || 0, mm || 0, ss || 0).getTime();
+}
+
+/** The administrator's backup reminder, or '' when none applies. */
+export function avisoBackup(info: BackupInfo, agora: number): string {
+  if (info.ultimo_erro) return `O último backup teve um problema: ${info.ultimo_erro}`;
+  if (info.ultimo) {
+    const dias = (agora - instanteLocal(info.ultimo)) / DIA_MS;
+    if (dias > 3) return `Último backup há ${Math.floor(dias)} dias.`;
+  }
+  if (!info.pasta_extra) {
+    return 'Configure uma cópia extra dos backups (pendrive ou nuvem) para não perder tudo se o computador quebrar.';
+  }
+  return '';
+}
+
+/** A terminal's warning when its server runs another version, or ''. */
+export function avisoVersao(versaoServidor: string): string {
+  if (versaoServidor === VERSAO) return '';
+  return `Este terminal está na versão ${VERSAO} e o servidor na ${versaoServidor}. Atualize os dois para a mesma versão.`;
+}
+
+/** What every screen of the shell is given. */
+export interface PropsTela {
+  irPara: (tela: IdTela) => void;
+}

@@ -1,0 +1,87 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, CaixaOk, Campo, Modal} from '../../componentes';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {cmd} from '../../ponte';
+import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
+
+/** Any logged-in user changes the own password; the session goes on. */
+export function TrocarSenha({aoFechar}: {aoFechar: () => void}) {
+  const [atual, setAtual] = useState('');
+  const [nova, setNova] = useState('');
+  const [repetida, setRepetida] = useState('');
+  const [feito, setFeito] = useState(false);
+  const salvar = usarAcao(async () => {
+    if (nova !== repetida) throw ERRO_SENHAS;
+    await cmd.trocarSenha(atual, nova);
+    setFeito(true);
+  });
+
+  return (
+    <Modal
+      titulo="Trocar minha senha"
+      aoFechar={aoFechar}
+      rodape={
+        feito ? (
+          <button type="button" class="btn primario" onClick={aoFechar}>
+            Fechar
+          </button>
+        ) : (
+          <>
+            <button type="button" class="btn" onClick={aoFechar}>
+              Cancelar
+            </button>
+            <button
+              type="submit"
+              form="trocar-senha"
+              class="btn primario"
+              disabled={salvar.rodando}
+            >
+              Salvar
+            </button>
+          </>
+        )
+      }
+    >
+      {feito ? (
+        <CaixaOk msg="Senha alterada." />
+      ) : (
+        <form
+          id="trocar-senha"
+          class="formulario"
+          onSubmit={(e) => {
+            e.preventDefault();
+            void salvar.rodar();
+          }}
+        >
+          <CaixaErro msg={salvar.erro} />
+          <Campo rotulo="Senha atual">
+            <input
+              type="password"
+              autoFocus
+              autoComplete="current-password"
+              value={atual}
+              onInput={(e) => setAtual(e.currentTarget.value)}
+            />
+          </Campo>
+          <Campo rotulo="Nova senha">
+            <input
+              type="password"
+              autoComplete="new-password"
+              value={nova}
+              onInput={(e) => setNova(e.currentTarget.value)}
+            />
+          </Campo>
+          <Campo rotulo="Repita a nova senha">
+            <input
+              type="password"
+              autoComplete="new-password"
+              value={repetida}
+              onInput={(e) => setRepetida(e.currentTarget.value)}
+            />
+          </Campo>
+        </form>
+      )}
+    </Modal>
+  );
+}
