@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <expected>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -274,6 +275,28 @@ TEST(TabelaComandos, HoldsEveryListedCommand) {
                                 << " de 101 comandos faltam na tabela:" << juntar(faltando);
   EXPECT_TRUE(desconhecidos.empty())
       << "nomes que não são comandos do sistema:" << juntar(desconhecidos);
+}
+
+// The list above against the table's own cross-check: how many commands each guard has, and the
+// three that only the server's own computer may run.
+TEST(TabelaComandos, ListAgreesWithTheGuardCountsAndServerOnlyCommands) {
+  std::map<Guarda, int> contagem;
+  std::set<std::string> so_servidor;
+  for (const Esperado& e : comandos_esperados()) {
+    ++contagem[e.guarda];
+    if (e.recusado_remoto) so_servidor.insert(e.nome);
+  }
+  using enum Guarda;
+  EXPECT_EQ(contagem[nenhuma], 16);
+  EXPECT_EQ(contagem[sessao], 29);
+  EXPECT_EQ(contagem[sessao_apos_os], 1);
+  EXPECT_EQ(contagem[admin], 29);
+  EXPECT_EQ(contagem[admin_atendente], 20);
+  EXPECT_EQ(contagem[admin_tecnico], 1);
+  EXPECT_EQ(contagem[admin_se_houver], 4);
+  EXPECT_EQ(contagem[sessao_previa], 1);
+  EXPECT_EQ(so_servidor,
+            (std::set<std::string>{"backup_pasta_extra", "backup_restaurar", "sistema_definir_modo"}));
 }
 
 // ---- one command through the dispatcher ------------------------------------------------------

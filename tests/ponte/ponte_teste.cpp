@@ -11,6 +11,7 @@
 
 #include "apoio/pasta_temporaria.hpp"
 #include "nucleo/json.hpp"
+#include "rede/plataforma_rede.hpp"
 
 namespace zantu {
 namespace {
@@ -175,6 +176,58 @@ TEST(Ponte, BindsLoopbackOnly) {
   }
   EXPECT_TRUE(loopback);
   EXPECT_FALSE(aberto);
+}
+
+// Two harness processes on two data folders: a server and a terminal working through it.
+TEST(Ponte, ServerAndTerminalInTwoProcesses) {
+  teste::PastaTemporaria pasta_servidor, pasta_terminal;
+  const auto livre = tcp_escutar(0, 1).value();
+  socket_fechar(livre.descritor);
+  const std::string porta = std::to_string(livre.porta);
+  const std::string endereco = "127.0.0.1:" + porta;
+  const std::string admin =
+      R"({"cmd":"auth_criar_admin","args":{"nome":"Ana","login":"ana","senha":"1234"}})";
+  const std::string entrar = R"({"cmd":"auth_entrar","args":{"login":"ana","senha":"1234"}})";
+  const std::string listar = R"({"cmd":"usuarios_listar","args":{}})";
+
+  auto servidor = std::make_unique<Processo>(pasta_servidor.caminho(), "0");
+  ASSERT_GT(servidor->porta(), 0);
+  ASSERT_TRUE(chamar(servidor->porta(), admin).contains("ok"));
+  ASSERT_EQ(chamar(servidor->porta(), R"({"porta":)" + porta + "}", "rede_definir_porta"),
+            Json({{"ok", nullptr}}));
+  ASSERT_EQ(
+      chamar(servidor->porta(), R"({"cmd":"sistema_definir_modo","args":{"modo":"servidor"}})"),
+      Json({{"ok", nullptr}}));
+  EXPECT_EQ(chamar(servidor->porta(), "{}", "rede_local")["ok"]["rodando"], true);
+
+  Processo terminal(pasta_terminal.caminho(), "0");
+  ASSERT_GT(terminal.porta(), 0);
+  const Json info =
+      chamar(terminal.porta(), R"({"endereco":" http://)" + endereco + R"(/ "})", "rede_conectar");
+  EXPECT_EQ(info["ok"]["produto"], "zevuruz");
+  EXPECT_EQ(chamar(terminal.porta(), "{}", "rede_local")["ok"]["servidor"], endereco);
+  EXPECT_EQ(chamar(terminal.porta(), entrar)["ok"]["login"], "ana");
+  EXPECT_EQ(chamar(terminal.porta(), listar)["ok"].size(), 1u);
+  const Json linhas = chamar(servidor->porta(), "{}", "rede_terminais")["ok"];
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0]["usuario"], "Ana");
+  EXPECT_EQ(chamar(terminal.porta(), R"({"cmd":"auth_sair","args":{}})"), Json({{"ok", nullptr}}));
+  EXPECT_EQ(chamar(servidor->porta(), "{}", "rede_terminais")["ok"][0]["usuario"], nullptr);
+
+  // A restarted server knows no token: the terminal is told once, then logs in again.
+  EXPECT_TRUE(chamar(terminal.porta(), entrar).contains("ok"));
+  EXPECT_EQ(servidor->encerrar(), 0);
+  EXPECT_TRUE(chamar(terminal.porta(), listar)["erro"].get<std::string>().starts_with(
+      "SERVIDOR_INDISPONIVEL: "));
+  servidor = std::make_unique<Processo>(pasta_servidor.caminho(), "0");
+  ASSERT_GT(servidor->porta(), 0);
+  EXPECT_EQ(chamar(terminal.porta(), listar),
+            Json({{"erro", "SESSAO_EXPIRADA: Sessão expirada. Entre novamente."}}));
+  EXPECT_EQ(chamar(terminal.porta(), listar),
+            Json({{"erro", "Sessão expirada. Entre novamente."}}));
+  EXPECT_EQ(chamar(terminal.porta(), entrar)["ok"]["login"], "ana");
+  EXPECT_EQ(servidor->encerrar(), 0);
+  EXPECT_EQ(terminal.encerrar(), 0);
 }
 
 }  // namespace
