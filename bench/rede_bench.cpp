@@ -1,0 +1,185 @@
+// A business command forwarded from a terminal to a server over loopback, against the same command
+// run on the server's own computer; then 1, 4 and 16 terminals sending at once.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "despacho/chamar.hpp"
+#include "nucleo/config.hpp"
+#include "rede/cliente.hpp"
+#include "rede/comandos.hpp"
+#include "rede/servidor.hpp"
+#include "relatorio.hpp"
+
+namespace zantu::bench {
+namespace {
+
+constexpr int terminais_maximo = 16;
+
+struct Computador {
+  std::filesystem::path pasta;
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<PoolTrabalhadores> pool;
+  std::unique_ptr<Chamador> chamador;
+
+  explicit Computador(const std::string& nome)
+      : pasta(std::filesystem::temp_directory_path() /
+              fmt::format("zantu-bench-rede-{}-{}", ::getpid(), nome)) {
+    std::filesystem::remove_all(pasta);
+    estado = estado_preparar(pasta);
+    pool = std::make_unique<PoolTrabalhadores>(2);
+    chamador = std::make_unique<Chamador>(*estado, *pool, ganchos_rede());
+  }
+  ~Computador() {
+    servidor_parar(*estado);
+    chamador.reset();
+    pool.reset();
+    estado.reset();
+    std::filesystem::remove_all(pasta);
+  }
+  RespostaChamada chamar(const std::string& cmd, Json args = Json::object()) {
+    return chamador->chamar_e_esperar(cmd, std::move(args));
+  }
+};
+
+struct Loja {
+  Computador servidor{"servidor"};
+  std::vector<std::unique_ptr<Computador>> terminais;
+
+  Loja() {
+    {
+      auto banco = servidor.estado->banco.travar();
+      config_gravar(*banco, "rede.porta", "0");
+      config_gravar(*banco, "sistema.modo", "servidor");
+    }
+    const uint16_t porta = servidor_iniciar(*servidor.estado, {.porta_descoberta = 0}).value();
+    servidor.chamar("auth_criar_admin",
+                    {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
+    for (int i = 0; i < 20; ++i) {
+      servidor.chamar("usuario_salvar", {{"u",
+                                          {{"nome", fmt::format("Usuário {}", i)},
+                                           {"login", fmt::format("u{}", i)},
+                                           {"perfil", "tecnico"},
+                                           {"ativo", true},
+                                           {"senha", "1234"}}}});
+    }
+    for (int i = 0; i < terminais_maximo; ++i) {
+      auto t = std::make_unique<Computador>(fmt::format("terminal{}", i));
+      if (!rede_conectar(*t->estado, fmt::format("127.0.0.1:{}", porta))) {
+        std::fprintf(stderr, "terminal %d não conectou\n", i);
+      }
+      t->chamar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
+      terminais.push_back(std::move(t));
+    }
+  }
+};
+
+Loja& loja() {
+  static Loja l;
+  return l;
+}
+
+void BM_local_ping(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) benchmark::DoNotOptimize(l.servidor.chamar("ping"));
+}
+BENCHMARK(BM_local_ping)->UseRealTime();
+
+void BM_encaminhado_ping(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) benchmark::DoNotOptimize(l.terminais[0]->chamar("ping"));
+}
+BENCHMARK(BM_encaminhado_ping)->UseRealTime();
+
+void BM_local_usuarios_listar(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) benchmark::DoNotOptimize(l.servidor.chamar("usuarios_listar"));
+}
+BENCHMARK(BM_local_usuarios_listar)->UseRealTime();
+
+void BM_encaminhado_usuarios_listar(benchmark::State& st) {
+  auto& l = loja();
+  for (auto _ : st) benchmark::DoNotOptimize(l.terminais[0]->chamar("usuarios_listar"));
+}
+BENCHMARK(BM_encaminhado_usuarios_listar)->UseRealTime();
+
+struct Simultaneos {
+  double mediana_us = 0;
+  double p99_us = 0;
+  int perdidos = 0;
+  int enviados = 0;
+};
+std::map<int, Simultaneos>& simultaneos() {
+  static std::map<int, Simultaneos> m;
+  return m;
+}
+
+// Each terminal sends its commands one after another, all terminals at once; every answer's time
+// is kept, and an answer that is not the command's value counts as lost.
+void BM_terminais_simultaneos(benchmark::State& st) {
+  auto& l = loja();
+  const int n = static_cast<int>(st.range(0));
+  constexpr int por_terminal = 400;
+  Simultaneos s;
+  for (auto _ : st) {
+    std::vector<std::vector<double>> tempos(n);
+    std::vector<int> perdidos(n, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < n; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < por_terminal; ++i) {
+          const auto inicio = std::chrono::steady_clock::now();
+          const auto r = l.terminais[t]->chamar(i % 4 == 0 ? "usuarios_ativos" : "ping");
+          tempos[t].push_back(
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio)
+                  .count());
+          if (!r) ++perdidos[t];
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+    std::vector<double> todos;
+    for (auto& v : tempos) todos.insert(todos.end(), v.begin(), v.end());
+    std::sort(todos.begin(), todos.end());
+    s.enviados = static_cast<int>(todos.size());
+    s.mediana_us = todos[todos.size() / 2];
+    s.p99_us = todos[todos.size() * 99 / 100];
+    for (int p : perdidos) s.perdidos += p;
+  }
+  st.counters["mediana_us"] = s.mediana_us;
+  st.counters["p99_us"] = s.p99_us;
+  st.counters["perdidos"] = s.perdidos;
+  simultaneos()[n] = s;
+}
+BENCHMARK(BM_terminais_simultaneos)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->UseRealTime();
+
+const bool resumo = [] {
+  resumo_registrar([](const std::map<std::string, double>& t) {
+    for (const char* cmd : {"ping", "usuarios_listar"}) {
+      const auto via = t.find(fmt::format("BM_encaminhado_{}/real_time", cmd));
+      const auto local = t.find(fmt::format("BM_local_{}/real_time", cmd));
+      if (via == t.end() || local == t.end()) continue;
+      std::printf("terminal %-16s %8.1f µs   no servidor %8.1f µs   a mais %8.1f µs\n", cmd,
+                  via->second, local->second, via->second - local->second);
+    }
+    std::printf("(meta: um comando do tamanho de ping encaminhado acrescenta menos de 1 ms)\n");
+    for (const auto& [n, s] : simultaneos()) {
+      std::printf(
+          "%2d terminais ao mesmo tempo: mediana %7.1f µs   p99 %7.1f µs   perdidos %d de %d\n", n,
+          s.mediana_us, s.p99_us, s.perdidos, s.enviados);
+    }
+    std::printf(
+        "(meta: 16 terminais não perdem nada e cada resposta fica abaixo de 5 ms na mediana)\n");
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace zantu::bench
