@@ -252,6 +252,9 @@ def primeira_execucao(base):
         verificar(os.path.exists(entrada) and "--minimizado" in open(entrada).read(),
                   "a entrada de autostart abre o programa minimizado")
         verificar(r["7"][0] is False, "um link file: não é aberto")
+        verificar(r["8"][0] is False and
+                  r["8"][1].startswith("Não foi possível abrir a porta 7420 (outro programa usando?): "),
+                  "escolher o modo servidor com a porta ocupada responde o erro do servidor")
 
         dt.avaliar("location.href = 'file:///etc/hostname'; 1")
         time.sleep(1)
@@ -268,7 +271,8 @@ def primeira_execucao(base):
               "ao fechar, o programa faz o seu backup")
 
 
-# Now a server: a server that cannot start is reported on standard error and start-up goes on; with
+# Now a server: a server that cannot start (its port is held) is reported on standard error and
+# start-up goes on; with
 # no notification area, "--minimizado" leaves the window minimised rather than hidden.
 def servidor_minimizado(base):
     programa = Programa(base, "servidor", "--minimizado")
@@ -287,8 +291,18 @@ def servidor_minimizado(base):
 
 def main():
     base = tempfile.mkdtemp(prefix="zantu-os-")
+    # The server's port (7420, the data folder's setting) is held here, so that the program's
+    # server cannot start: its failure is what the server part checks. Held by someone else is as
+    # good.
+    ocupada = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        ocupada.bind(("127.0.0.1", 7420))
+        ocupada.listen(1)
+    except OSError:
+        pass
     primeira_execucao(base)
     servidor_minimizado(base)
+    ocupada.close()
 
 
 if __name__ == "__main__":
