@@ -86,29 +86,16 @@ Loja& loja() {
   return l;
 }
 
-void BM_local_ping(benchmark::State& st) {
+// One command, sent by a terminal or run on the server's own computer.
+void BM_comando(benchmark::State& st, bool encaminhado, const char* cmd) {
   auto& l = loja();
-  for (auto _ : st) benchmark::DoNotOptimize(l.servidor.chamar("ping"));
+  Computador& c = encaminhado ? *l.terminais[0] : l.servidor;
+  for (auto _ : st) benchmark::DoNotOptimize(c.chamar(cmd));
 }
-BENCHMARK(BM_local_ping)->UseRealTime();
-
-void BM_encaminhado_ping(benchmark::State& st) {
-  auto& l = loja();
-  for (auto _ : st) benchmark::DoNotOptimize(l.terminais[0]->chamar("ping"));
-}
-BENCHMARK(BM_encaminhado_ping)->UseRealTime();
-
-void BM_local_usuarios_listar(benchmark::State& st) {
-  auto& l = loja();
-  for (auto _ : st) benchmark::DoNotOptimize(l.servidor.chamar("usuarios_listar"));
-}
-BENCHMARK(BM_local_usuarios_listar)->UseRealTime();
-
-void BM_encaminhado_usuarios_listar(benchmark::State& st) {
-  auto& l = loja();
-  for (auto _ : st) benchmark::DoNotOptimize(l.terminais[0]->chamar("usuarios_listar"));
-}
-BENCHMARK(BM_encaminhado_usuarios_listar)->UseRealTime();
+BENCHMARK_CAPTURE(BM_comando, local_ping, false, "ping")->UseRealTime();
+BENCHMARK_CAPTURE(BM_comando, encaminhado_ping, true, "ping")->UseRealTime();
+BENCHMARK_CAPTURE(BM_comando, local_usuarios_listar, false, "usuarios_listar")->UseRealTime();
+BENCHMARK_CAPTURE(BM_comando, encaminhado_usuarios_listar, true, "usuarios_listar")->UseRealTime();
 
 struct Simultaneos {
   double mediana_us = 0;
@@ -163,8 +150,8 @@ BENCHMARK(BM_terminais_simultaneos)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->Use
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
     for (const char* cmd : {"ping", "usuarios_listar"}) {
-      const auto via = t.find(fmt::format("BM_encaminhado_{}/real_time", cmd));
-      const auto local = t.find(fmt::format("BM_local_{}/real_time", cmd));
+      const auto via = t.find(fmt::format("BM_comando/encaminhado_{}/real_time", cmd));
+      const auto local = t.find(fmt::format("BM_comando/local_{}/real_time", cmd));
       if (via == t.end() || local == t.end()) continue;
       std::printf("terminal %-16s %8.1f µs   no servidor %8.1f µs   a mais %8.1f µs\n", cmd,
                   via->second, local->second, via->second - local->second);
