@@ -295,8 +295,9 @@ TEST(TabelaComandos, ListAgreesWithTheGuardCountsAndServerOnlyCommands) {
   EXPECT_EQ(contagem[admin_tecnico], 1);
   EXPECT_EQ(contagem[admin_se_houver], 4);
   EXPECT_EQ(contagem[sessao_previa], 1);
-  EXPECT_EQ(so_servidor,
-            (std::set<std::string>{"backup_pasta_extra", "backup_restaurar", "sistema_definir_modo"}));
+  const std::set<std::string> esperados = {"backup_pasta_extra", "backup_restaurar",
+                                           "sistema_definir_modo"};
+  EXPECT_EQ(so_servidor, esperados);
 }
 
 // ---- one command through the dispatcher ------------------------------------------------------
