@@ -230,6 +230,14 @@ test('the dark mode of a stored look', async ({ponte, pagina}) => {
   await ModeloEntrada.abrir(pagina, ponte.url, 'Bem-vindo ao Zantu OS');
   const raiz = await pagina.evaluate(() => ({...document.documentElement.dataset}));
   expect(raiz).toEqual({tema: 'roxo', modo: 'escuro'});
-  expect(await pagina.evaluate(() => document.fonts.check('14px Inter'))).toBe(true);
+  // The embedded font, once the page's fonts have loaded (never one of the system's).
+  await expect
+    .poll(() =>
+      pagina.evaluate(async () => {
+        await document.fonts.ready;
+        return document.fonts.check('14px Inter');
+      }),
+    )
+    .toBe(true);
   await fotografar(pagina, 'entrada-escuro');
 });
