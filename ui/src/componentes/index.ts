@@ -6,3 +6,4 @@ export {CampoInteiro} from './CampoInteiro';
 export {Confirmacao} from './Confirmacao';
 export {Modal} from './Modal';
 export {CampoLogo} from './CampoLogo';
+export {CampoSenha} from './CampoSenha';

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo} from '../../componentes';
+import {CaixaErro, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Sessao, cmd} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
@@ -42,22 +42,8 @@ export function PassoAdministrador({aoConcluir}: {aoConcluir: (s: Sessao) => voi
             onInput={(e) => setLogin(e.currentTarget.value)}
           />
         </Campo>
-        <Campo rotulo="Senha">
-          <input
-            type="password"
-            autoComplete="new-password"
-            value={senha}
-            onInput={(e) => setSenha(e.currentTarget.value)}
-          />
-        </Campo>
-        <Campo rotulo="Repita a senha">
-          <input
-            type="password"
-            autoComplete="new-password"
-            value={repetida}
-            onInput={(e) => setRepetida(e.currentTarget.value)}
-          />
-        </Campo>
+        <CampoSenha rotulo="Senha" valor={senha} aoMudar={setSenha} />
+        <CampoSenha rotulo="Repita a senha" valor={repetida} aoMudar={setRepetida} />
       </div>
       <button type="submit" class="btn primario cheio entrada-enviar" disabled={criar.rodando}>
         Criar administrador

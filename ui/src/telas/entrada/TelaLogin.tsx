@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Campo} from '../../componentes';
+import {CaixaErro, CaixaOk, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Sessao, cmd} from '../../ponte';
 import {ERRO_SENHAS} from './PassoAdministrador';
@@ -75,22 +75,8 @@ export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
               onInput={(e) => setChave(e.currentTarget.value)}
             />
           </Campo>
-          <Campo rotulo="Nova senha">
-            <input
-              type="password"
-              autoComplete="new-password"
-              value={nova}
-              onInput={(e) => setNova(e.currentTarget.value)}
-            />
-          </Campo>
-          <Campo rotulo="Repita a senha">
-            <input
-              type="password"
-              autoComplete="new-password"
-              value={repetida}
-              onInput={(e) => setRepetida(e.currentTarget.value)}
-            />
-          </Campo>
+          <CampoSenha rotulo="Nova senha" valor={nova} aoMudar={setNova} />
+          <CampoSenha rotulo="Repita a senha" valor={repetida} aoMudar={setRepetida} />
         </div>
         <button type="submit" class="btn primario cheio entrada-enviar" disabled={alterar.rodando}>
           Alterar senha
@@ -121,14 +107,7 @@ export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
       <CaixaErro msg={entrar.erro} />
       <div class="entrada-campos">
         {campoUsuario}
-        <Campo rotulo="Senha">
-          <input
-            type="password"
-            autoComplete="current-password"
-            value={senha}
-            onInput={(e) => setSenha(e.currentTarget.value)}
-          />
-        </Campo>
+        <CampoSenha rotulo="Senha" valor={senha} aoMudar={setSenha} atual />
       </div>
       <button type="submit" class="btn primario cheio entrada-enviar" disabled={entrar.rodando}>
         Entrar

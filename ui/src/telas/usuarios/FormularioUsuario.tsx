@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, Modal} from '../../componentes';
+import {CaixaErro, Campo, CampoSenha, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {PERFIS, type Perfil, type UsuarioIn, cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -107,22 +107,12 @@ export function FormularioUsuario({inicial, aoFechar, aoSalvar}: PropsFormulario
           />
         </Campo>
         <div class="grade g2">
-          <Campo rotulo={novo ? 'Senha' : 'Nova senha (deixe vazio para manter)'}>
-            <input
-              type="password"
-              autoComplete="new-password"
-              value={u.senha}
-              onInput={(e) => mudar({senha: e.currentTarget.value})}
-            />
-          </Campo>
-          <Campo rotulo="Repita a senha">
-            <input
-              type="password"
-              autoComplete="new-password"
-              value={repetida}
-              onInput={(e) => setRepetida(e.currentTarget.value)}
-            />
-          </Campo>
+          <CampoSenha
+            rotulo={novo ? 'Senha' : 'Nova senha (deixe vazio para manter)'}
+            valor={u.senha}
+            aoMudar={(v) => mudar({senha: v})}
+          />
+          <CampoSenha rotulo="Repita a senha" valor={repetida} aoMudar={setRepetida} />
         </div>
         {!novo && (
           <label class="linha marcar">

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Campo, Modal} from '../../componentes';
+import {CaixaErro, CaixaOk, CampoSenha, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -55,31 +55,9 @@ export function TrocarSenha({aoFechar}: {aoFechar: () => void}) {
           }}
         >
           <CaixaErro msg={salvar.erro} />
-          <Campo rotulo="Senha atual">
-            <input
-              type="password"
-              autoFocus
-              autoComplete="current-password"
-              value={atual}
-              onInput={(e) => setAtual(e.currentTarget.value)}
-            />
-          </Campo>
-          <Campo rotulo="Nova senha">
-            <input
-              type="password"
-              autoComplete="new-password"
-              value={nova}
-              onInput={(e) => setNova(e.currentTarget.value)}
-            />
-          </Campo>
-          <Campo rotulo="Repita a nova senha">
-            <input
-              type="password"
-              autoComplete="new-password"
-              value={repetida}
-              onInput={(e) => setRepetida(e.currentTarget.value)}
-            />
-          </Campo>
+          <CampoSenha rotulo="Senha atual" valor={atual} aoMudar={setAtual} atual autoFocus />
+          <CampoSenha rotulo="Nova senha" valor={nova} aoMudar={setNova} />
+          <CampoSenha rotulo="Repita a nova senha" valor={repetida} aoMudar={setRepetida} />
         </form>
       )}
     </Modal>
