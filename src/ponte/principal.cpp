@@ -94,7 +94,11 @@ int main(int argc, char** argv) {
                         : json_escrever(zantu::Json{{"erro", r.error()}}),
                       "application/json");
     });
-    if (std::filesystem::is_directory(ZANTU_UI_DIST)) servidor.set_mount_point("/", ZANTU_UI_DIST);
+    // The page served: this source tree's ui/dist, or the folder ZANTU_UI_DIST names (one harness
+    // can then serve the page of another checkout).
+    const char* pasta_ui = std::getenv("ZANTU_UI_DIST");
+    const std::string pagina = pasta_ui && *pasta_ui ? pasta_ui : ZANTU_UI_DIST;
+    if (std::filesystem::is_directory(pagina)) servidor.set_mount_point("/", pagina);
 
     const int ligada = porta == 0 ? servidor.bind_to_any_port("127.0.0.1")
                                   : (servidor.bind_to_port("127.0.0.1", porta) ? porta : -1);

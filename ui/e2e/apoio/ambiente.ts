@@ -34,7 +34,12 @@ export class Ponte {
     if (!existsSync(HARNESS)) throw new Error(`${HARNESS} não existe: rode make build antes`);
     pasta ??= mkdtempSync(join(tmpdir(), 'zantu-e2e-'));
     const processo = spawn(HARNESS, ['--porta', String(porta)], {
-      env: {...process.env, ProgramData: pasta, TZ: 'America/Sao_Paulo'},
+      env: {
+        ...process.env,
+        ProgramData: pasta,
+        TZ: 'America/Sao_Paulo',
+        ZANTU_UI_DIST: join(RAIZ, 'ui', 'dist'),
+      },
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     const linhas = createInterface({input: processo.stdout!});

@@ -10,6 +10,7 @@ import {
   type SemArgs,
   declarar,
 } from './definicao';
+import type {Cliente, Equipamento} from './clientes';
 
 export type Prioridade = 'baixa' | 'normal' | 'alta' | 'urgente';
 
@@ -107,7 +108,81 @@ export interface RecebimentoIn {
 }
 
 export type MomentoFoto = string;
-export type OsDetalhe = Registro;
+/** A line of an order's estimate, as `os_obter` answers it. */
+export interface OsItem {
+  id: Id;
+  catalogo_id: Id | null;
+  tipo: 'servico' | 'peca';
+  descricao: string;
+  qtd: number;
+  valor_unit: Centavos;
+  desconto: Centavos;
+  total: Centavos;
+  comissionavel: boolean;
+  /** Stock state of a catalogue part: "reservado", "baixado" or null. */
+  estoque: string | null;
+}
+
+export interface OsTecnico {
+  usuario_id: Id;
+  nome: string;
+  comissao_tipo: 'pct' | 'fixo';
+  comissao_pct: number;
+  comissao_fixo: Centavos;
+  comissao_valor: Centavos;
+}
+
+export interface OsRecebimento {
+  id: Id;
+  valor: Centavos;
+  taxa: Centavos;
+  forma_pagamento_id: Id | null;
+  forma_nome: string | null;
+  pago_em: DataHora | null;
+  vencimento: Data | null;
+  observacao: string;
+  usuario_nome: string | null;
+  criado_em: DataHora;
+}
+
+/** One service order with everything on it (`os_obter`). */
+export interface OsDetalhe {
+  id: Id;
+  numero: number;
+  status: StatusOs;
+  prioridade: Prioridade;
+  criado_em: DataHora;
+  criado_por_nome: string | null;
+  atualizado_em: DataHora;
+  previsao_entrega: Data | null;
+  data_entrega: Data | null;
+  defeito_relatado: string;
+  obs_entrada: string;
+  checklist_entrada: ItemChecklist[];
+  diagnostico: string;
+  laudo: string;
+  numero_nota: string;
+  itens: OsItem[];
+  tecnicos: OsTecnico[];
+  recebimentos: OsRecebimento[];
+  subtotal: Centavos;
+  desconto: Centavos;
+  total: Centavos;
+  pago: Centavos;
+  a_receber: Centavos;
+  falta: Centavos;
+  taxa_diagnostico: Centavos;
+  garantia_dias: number;
+  garantia_ate: Data | null;
+  aprovado_em: DataHora | null;
+  recusado_em: DataHora | null;
+  motivo_recusa: string;
+  finalizada: boolean;
+  os_origem_id: Id | null;
+  os_origem_numero: number | null;
+  cliente: Cliente;
+  equipamento: Equipamento;
+}
 export type OsHistorico = Registro;
 export type OsFoto = Registro;
 
