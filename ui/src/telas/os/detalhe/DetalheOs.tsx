@@ -175,7 +175,7 @@ export function DetalheOs({id, aoVoltar}: {id: Id; aoVoltar: () => void}) {
     recarregar,
   };
   const cor = corSegura(os.status.cor);
-  const corpo = ABAS.find((a) => a.id === aba)!.corpo;
+  const Corpo = ABAS.find((a) => a.id === aba)!.corpo;
 
   return (
     <div class="detalhe-os">
@@ -278,7 +278,7 @@ export function DetalheOs({id, aoVoltar}: {id: Id; aoVoltar: () => void}) {
         ))}
       </div>
       <div class="aba-corpo" role="tabpanel">
-        {corpo(props)}
+        <Corpo key={aba} {...props} />
       </div>
       {impressao && (
         <DialogoImpressaoOs os={os} doc={impressao} aoFechar={() => setImpressao(null)} />
