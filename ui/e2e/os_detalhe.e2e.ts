@@ -151,7 +151,6 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await d.acao('Iniciar diagnóstico', 'Diagnóstico iniciado.');
   expect(await ler(d.status.locator('option:checked'))).toBe('Em diagnóstico');
 
-  // Typed text is saved before a status chosen in the header.
   let aba = await d.aba('Execução');
   await d.campo('Diagnóstico (o que o técnico encontrou)').fill('Display trincado, touch ok.');
   await d.botao('Salvar alterações').waitFor();
@@ -248,7 +247,11 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await webcam.botaoRodape('Fechar').click();
   await fotografar(pagina, 'os-detalhe-fotos');
 
+  // Typed text is saved before the status changes.
+  await d.aba('Execução');
+  await d.campo('Laudo / serviço executado (sai na entrega)').fill('Tela trocada.');
   await d.acao('Serviço concluído', 'Serviço concluído. Avise o cliente para retirar.');
+  expect(await ponte.chamar('os_obter', {id: loja.os})).toMatchObject({laudo: 'Tela trocada.'});
   expect(await ler(d.faixa)).toMatch(/^Aparelho pronto: avise o cliente para retirar\./);
   // Delivering with money missing goes to the payment tab and calls nothing.
   await d.botao('Entregar ao cliente').click();
@@ -270,7 +273,9 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await d.acao('Registrar pagamento', 'Pagamento registrado. Troco: R$ 20,00.');
   expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00');
   expect(await d.linhas('Pagamentos')).toEqual([
-    expect.stringMatching(/Ana Admin\n\tA prazo\ncrédito da casa\n\tR\$.100,00\tVence 15\/01\/2027\t×/),
+    expect.stringMatching(
+      /Ana Admin\n\tA prazo\ncrédito da casa\n\tR\$.100,00\tVence 15\/01\/2027\t×/,
+    ),
     expect.stringMatching(/Ana Admin\n\tDinheiro\tR\$.230,00\tPago\t×/),
   ]);
   await fotografar(pagina, 'os-detalhe-pagamento');

@@ -53,7 +53,7 @@ export function AbaFotos({os, cargas}: PropsAba) {
             <button
               key={m.id}
               type="button"
-              class={momento === m.id ? 'btn mini cheio' : 'btn mini'}
+              class="btn mini"
               aria-pressed={momento === m.id}
               onClick={() => setMomento(m.id)}
             >
