@@ -28,7 +28,7 @@ export const REGRA_PAGINA: Record<FormatoDoc, string> = {
 const SEM_EMPRESA = empresaVazia();
 
 /** The company of the main shell, or of whoever overrides its context (an unsaved preview). */
-function usarEmpresa(): Empresa {
+export function usarEmpresa(): Empresa {
   return useContext(ContextoPrincipal)?.empresa ?? SEM_EMPRESA;
 }
 

@@ -1,4 +1,17 @@
-import {describe, expect, it} from 'vitest';
+import {describe, expect, it, vi} from 'vitest';
+
+import type {OsRecebimento, StatusOs} from '../../ponte';
+import {
+  condicoesDocumento,
+  dataDocumento,
+  descricaoAparelho,
+  documentoPadrao,
+  documentosOferecidos,
+  fraseGarantia,
+  garantiaSemEntrega,
+  linhaPagamento,
+  tituloDocumento,
+} from './documentosOs';
 
 import {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa, razaoEmpresa} from './empresa';
 import {listaMarcadores, preencherMarcadores} from './marcadores';
@@ -178,5 +191,145 @@ describe('company lines', () => {
   ])('name and legal name of %j', (campos, nome, razao) => {
     const e = empresaDeTeste(campos);
     expect([nomeEmpresa(e), razaoEmpresa(e)]).toEqual([nome, razao]);
+  });
+});
+
+const status = (papel: string | null): StatusOs => ({
+  id: 9,
+  nome: 'Da loja',
+  cor: '#777777',
+  ordem: 5,
+  papel,
+  finaliza: false,
+  qtd_os: 1,
+});
+
+describe('service-order documents', () => {
+  const item = [itemDeTeste('Tela', 1, 1000)];
+  it.each([
+    ['delivered', {status: status('entregue'), itens: item}, 'entrega'],
+    ['awaiting approval', {status: status('aguardando_aprovacao')}, 'orcamento'],
+    ['items, not approved, shop status', {status: status(null), itens: item}, 'orcamento'],
+    ['items, approved', {itens: item, aprovado_em: '2026-03-05 10:00:00'}, 'entrada'],
+    [
+      'ready, approved',
+      {status: status('pronta'), itens: item, aprovado_em: '2026-03-05 10:00:00'},
+      'entrada',
+    ],
+    ['no items', {status: status('em_analise')}, 'entrada'],
+  ] as const)('documentoPadrao: %s -> %s', (_caso, m, doc) => {
+    expect(documentoPadrao(osDeTeste(m))).toBe(doc);
+  });
+
+  it('offers four tabs, or three with the delivery as a return once refused', () => {
+    expect(documentosOferecidos(osDeTeste()).map((d) => d.aba)).toEqual([
+      'Entrada',
+      'Orçamento',
+      'Entrega',
+      'Termo de garantia',
+    ]);
+    const recusada = osDeTeste({recusado_em: '2026-03-06 11:00:00'});
+    expect(documentosOferecidos(recusada)).toEqual([
+      {id: 'entrada', aba: 'Entrada'},
+      {id: 'orcamento', aba: 'Orçamento'},
+      {id: 'entrega', aba: 'Devolução'},
+    ]);
+    expect(tituloDocumento(recusada, 'entrega')).toBe('Comprovante de devolução');
+    expect(tituloDocumento(osDeTeste(), 'entrega')).toBe('Comprovante de entrega');
+    expect(tituloDocumento(osDeTeste(), 'entrada')).toBe('Ordem de serviço · Entrada');
+  });
+
+  it('dates each document', () => {
+    vi.useFakeTimers({now: new Date(2026, 4, 20, 15, 0)});
+    try {
+      const aberta = osDeTeste({criado_em: '2026-03-04 09:15:00'});
+      const entregue = osDeTeste({data_entrega: '2026-03-12', garantia_ate: '2026-06-10'});
+      expect(
+        (['entrada', 'orcamento', 'entrega', 'garantia'] as const).map((d) => [
+          dataDocumento(aberta, d),
+          dataDocumento(entregue, d),
+        ]),
+      ).toEqual([
+        ['04/03/2026 09:15', '04/03/2026 09:15'],
+        ['20/05/2026', '20/05/2026'],
+        ['20/05/2026', '12/03/2026'],
+        ['20/05/2026', '12/03/2026'],
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('warranty sentence and the not-yet-delivered notice', () => {
+    const entregue = osDeTeste({data_entrega: '2026-03-12', garantia_ate: '2026-06-10'});
+    const aberta = osDeTeste();
+    expect(fraseGarantia(entregue)).toBe('90 dias, de 12/03/2026 até 10/06/2026.');
+    expect(fraseGarantia(aberta)).toBe('90 dias, a contar da data de entrega.');
+    expect(
+      (['entrada', 'orcamento', 'entrega', 'garantia'] as const).map((d) => [
+        garantiaSemEntrega(aberta, d),
+        garantiaSemEntrega(entregue, d),
+        garantiaSemEntrega(osDeTeste({recusado_em: '2026-03-06 11:00:00'}), d),
+      ]),
+    ).toEqual([
+      [false, false, false],
+      [false, false, false],
+      [true, false, false],
+      [true, false, false],
+    ]);
+  });
+
+  it('conditions: the texts record filled, or the fixed return declaration', () => {
+    const textos = {
+      termo_garantia: 'Garantia de {garantia_dias} dias pela {empresa}.',
+      condicoes_entrada: 'OS {numero}',
+      condicoes_orcamento: 'Validade 7 dias.',
+      condicoes_entrega: '',
+      wa_entrada: '',
+      wa_orcamento: '',
+      wa_pronto: '',
+      wa_garantia: '',
+      wa_devolucao: '',
+    };
+    const e = empresaDeTeste({nome_fantasia: 'Conserta Já'});
+    const os = osDeTeste();
+    expect(condicoesDocumento(os, 'garantia', textos, e)).toBe(
+      'Garantia de 90 dias pela Conserta Já.',
+    );
+    expect(condicoesDocumento(os, 'entrada', textos, e)).toBe('OS 000042');
+    expect(condicoesDocumento(os, 'entrega', textos, e)).toBe('');
+    expect(condicoesDocumento(osDeTeste({recusado_em: '2026-03-06'}), 'entrega', textos, e)).toBe(
+      'Declaro que recebi de volta o aparelho descrito acima, sem reparo, no mesmo estado em que foi deixado.',
+    );
+  });
+
+  it.each([
+    [{pago_em: '2026-03-12 10:00:00', forma_nome: 'PIX', valor: 15000}, `PIX: ${real('150,00')}`],
+    [{pago_em: '2026-03-12 10:00:00', forma_nome: null, valor: 100}, `Pago: ${real('1,00')}`],
+    [
+      {pago_em: null, vencimento: '2026-04-12', valor: 5000},
+      `A prazo: ${real('50,00')}, vence em 12/04/2026`,
+    ],
+  ])('payment line %j', (m, linha) => {
+    const r = {
+      id: 1,
+      taxa: 0,
+      forma_pagamento_id: null,
+      observacao: '',
+      usuario_nome: null,
+      criado_em: '',
+      vencimento: null,
+      forma_nome: null,
+      ...m,
+    } as OsRecebimento;
+    expect(linhaPagamento(r)).toBe(linha);
+  });
+
+  it.each([
+    [{tipo_nome: 'Celular', marca: 'Samsung', modelo: 'A52'}, 'Celular Samsung A52'],
+    [{tipo_nome: null, marca: '', modelo: 'X1'}, 'X1'],
+    [{tipo_nome: 'Notebook', marca: ' ', modelo: ''}, 'Notebook'],
+  ])('device %j', (m, texto) => {
+    expect(descricaoAparelho({...osDeTeste().equipamento, ...m})).toBe(texto);
   });
 });

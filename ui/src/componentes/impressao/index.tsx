@@ -1,4 +1,6 @@
 // The print frame, the text markers and the service-order documents.
+export {Abas} from './Abas';
+export {DialogoImpressaoOs} from './DialogoImpressaoOs';
 export {
   AreaImpressao,
   CabecalhoDocumento,
@@ -8,7 +10,9 @@ export {
   REGRA_PAGINA,
   RodapeDocumento,
   imprimir,
+  usarEmpresa,
 } from './DocumentoImpresso';
+export {DocumentoOs} from './DocumentoOs';
+export {type IdDocumentoOs, documentoPadrao, documentosOs} from './documentosOs';
 export {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa} from './empresa';
 export {listaMarcadores, preencherMarcadores} from './marcadores';
-export {DialogoImpressaoOs, DocumentoOs, type IdDocumentoOs, documentoPadrao} from './DocumentoOs';
