@@ -108,10 +108,10 @@ export function TabelaOs({
                 <EtiquetaStatus nome={os.status_nome} cor={os.status_cor} />
               </td>
               {!compacta && <td>{os.tecnicos || '—'}</td>}
-              <td>
+              <td class="os-previsao">
                 <Previsao os={os} />
               </td>
-              <td class="direita">{dinheiro(os.total)}</td>
+              <td class="direita os-previsao">{dinheiro(os.total)}</td>
             </tr>
           ))}
         </tbody>

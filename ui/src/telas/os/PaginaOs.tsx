@@ -1,4 +1,4 @@
-import {useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
 import {TabelaOs} from '../../componentes/os';
@@ -51,6 +51,9 @@ export function PaginaOs() {
     gravarVisao(v);
   };
   const lista = visao === 'lista';
+  const filtros = useRef<HTMLDivElement>(null);
+  // The page opens with the search focused, also when it replaces another screen.
+  useEffect(() => filtros.current?.querySelector('input')?.focus(), []);
 
   return (
     <div>
@@ -80,7 +83,7 @@ export function PaginaOs() {
         </div>
       </div>
       <CaixaErro msg={linhas.erro} />
-      <div class="filtros-os">
+      <div class="filtros-os" ref={filtros}>
         <CampoBusca
           valor={filtro.busca}
           aoMudar={(busca) => mudar({busca})}
