@@ -19,6 +19,11 @@ export class ModeloInicio extends ModeloTela {
     await this.texto('OS por status').waitFor();
   }
 
+  /** The administrator's notice of a company without a name. */
+  get avisoEmpresa(): Locator {
+    return this.raiz.locator('.inicio > .aviso');
+  }
+
   /** Every card as "title: value", in the screen's order. */
   async cartoes(): Promise<string[]> {
     return this.raiz

@@ -56,17 +56,22 @@ export async function semearOs(ponte: Ponte, d: DadosOs): Promise<OsSemeada> {
   return {id, numero: String(os.numero).padStart(6, '0')};
 }
 
-/** Moves an order's delivery date `dias` days back on the local clock, as if delivered then. */
-export function entregueHa(ponte: Ponte, id: number, dias: number): void {
+/** A statement run straight on the harness's database (for states no command makes now). */
+export function sql(ponte: Ponte, comando: string): void {
   execFileSync(
     'sqlite3',
-    [
-      '-cmd',
-      '.timeout 5000',
-      join(ponte.dados, 'Zantu OS', 'zevuruz.db'),
-      `UPDATE ordens_servico SET data_entrega = date('now', 'localtime', '-${dias} days') WHERE id = ${id}`,
-    ],
-    {env: {...process.env, TZ: 'America/Sao_Paulo'}},
+    ['-cmd', '.timeout 5000', join(ponte.dados, 'Zantu OS', 'zevuruz.db'), comando],
+    {
+      env: {...process.env, TZ: 'America/Sao_Paulo'},
+    },
+  );
+}
+
+/** Moves an order's delivery date `dias` days back on the local clock, as if delivered then. */
+export function entregueHa(ponte: Ponte, id: number, dias: number): void {
+  sql(
+    ponte,
+    `UPDATE ordens_servico SET data_entrega = date('now', 'localtime', '-${dias} days') WHERE id = ${id}`,
   );
 }
 
@@ -121,10 +126,7 @@ export class ModeloOs extends ModeloTela {
   /** The numbers the table lists, in its order; [] when it says there are none. */
   async numeros(): Promise<string[]> {
     await this.tabela.or(this.texto('Nenhuma OS encontrada.')).first().waitFor();
-    return this.tabela
-      .locator('tbody tr td:first-child b')
-      .allTextContents()
-      .catch(() => []);
+    return this.tabela.locator('tbody tr td:first-child b').allTextContents();
   }
 
   coluna(nome: string): Locator {
