@@ -1,7 +1,15 @@
 import {describe, expect, it} from 'vitest';
 
 import type {OsResumo, StatusOs} from '../../ponte';
-import {LIMITE_LISTA, colunasQuadro, corteEntregues, horaMinuto, linhasQuadro} from './quadro';
+import {
+  FILTRO_INICIAL,
+  LIMITE_LISTA,
+  colunasQuadro,
+  corteEntregues,
+  filtrosQuadro,
+  horaMinuto,
+  linhasQuadro,
+} from './quadro';
 
 function os(numero: number, status: Partial<OsResumo> = {}): OsResumo {
   return {
@@ -94,4 +102,21 @@ it('colunasQuadro: open statuses and the delivered one, in the list order; cance
     s(20, null, false),
   ];
   expect(colunasQuadro(status).map((c) => c.id)).toEqual([1, 8, 20]);
+});
+
+it('filtrosQuadro: only the search and the technician narrow the board', () => {
+  const pagina = {
+    ...FILTRO_INICIAL,
+    busca: 'joão',
+    tecnico_id: 4,
+    status_id: 2,
+    inicio: '2026-01-01',
+    fim: '2026-01-31',
+    abertas: false,
+  };
+  const base = {busca: 'joão', tecnico_id: 4, status_id: null, inicio: null, fim: null};
+  expect(filtrosQuadro(pagina)).toEqual([
+    {...base, abertas: true},
+    {...base, abertas: false},
+  ]);
 });
