@@ -212,3 +212,209 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     'Nova Era Serviços',
   ]);
 });
+
+/** A client and his devices straight through the core, as the logged-in administrator. */
+async function semear(ponte: Ponte) {
+  const cliente = await ponte.chamar<number>('cliente_salvar', {
+    x: {
+      id: null,
+      tipo: 'PF',
+      nome: 'João Pereira',
+      cpf_cnpj: '',
+      telefone: '(19) 9 8888-7777',
+      whatsapp: '(19) 9 8888-7777',
+      email: '',
+      endereco: '',
+      observacoes: '',
+    },
+  });
+  const aparelho = (marca: string, modelo: string, senha: string | null) =>
+    ponte.chamar<number>('equipamento_salvar', {
+      e: {
+        id: null,
+        cliente_id: cliente,
+        tipo_id: null,
+        marca,
+        modelo,
+        serie_imei: '',
+        senha,
+        acessorios: '',
+        observacoes: '',
+      },
+    });
+  return {
+    cliente,
+    comSenha: await aparelho('Apple', 'iPhone 11', '1-4-7-8-9'),
+    outro: await aparelho('Motorola', 'Moto G8', '2580'),
+    semSenha: await aparelho('Dell', 'Inspiron 15', null),
+  };
+}
+
+async function temSenha(ponte: Ponte): Promise<Record<string, boolean>> {
+  const l = await ponte.chamar<{modelo: string; tem_senha: boolean}[]>('equipamentos_listar', {
+    clienteId: null,
+    busca: '',
+  });
+  return Object.fromEntries(l.map((e) => [e.modelo, e.tem_senha]));
+}
+
+test('devices: the unlock password hidden from an attendant, shown to a technician, kept or removed by an administrator', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const ids = await semear(ponte);
+  await ponte.criarUsuario('Bia Atendente', 'bia', 'atendente');
+  await ponte.criarUsuario('Téo Técnico', 'teo', 'tecnico');
+
+  let tela = await ModeloClientes.entrar(pagina, ponte, 'bia', 'senha123', 'Equipamentos');
+  const tabela = tela.tabela('Equipamentos');
+  await tela.linha(tabela, 'iPhone 11').waitFor();
+  expect(await ModeloClientes.celulas(tela.linha(tabela, 'iPhone 11'))).toEqual([
+    '—',
+    'Apple iPhone 11🔒 senha',
+    '—',
+    'João Pereira',
+    '—',
+    expect.stringMatching(/^\d\d\/\d\d\/\d{4} \d\d:\d\d$/),
+  ]);
+  expect(await tela.linha(tabela, 'Inspiron').textContent()).not.toContain('senha');
+  expect(await tela.botao('Tipos e checklists').count()).toBe(0);
+  await tela.linha(tabela, 'iPhone 11').click();
+  let form = tela.dialogo('Editar equipamento');
+  await expect.poll(() => form.senha.raiz.locator('.senha-valor').textContent()).toBe('••••••');
+  expect(await form.senha.botao('Ver').count()).toBe(0);
+  expect(await form.botaoRodape('Excluir').count()).toBe(0);
+  await form.texto('Histórico de OS deste aparelho').waitFor();
+  await fotografar(pagina, 'equipamentos-senha-atendente');
+  await form.botao('Cancelar').click();
+  await tela.principal.sair();
+
+  tela = await ModeloClientes.entrar(pagina, ponte, 'teo', 'senha123', 'Equipamentos');
+  await tela.linha(tabela, 'iPhone 11').click();
+  form = tela.dialogo('Editar equipamento');
+  await form.senha.botao('Ver').click();
+  await expect.poll(() => form.senha.raiz.locator('.senha-valor').textContent()).toBe('1-4-7-8-9');
+  expect(await form.senha.botao('Ver').count()).toBe(0);
+  await fotografar(pagina, 'equipamentos-senha-tecnico');
+  await form.botao('Cancelar').click();
+  await tela.principal.sair();
+
+  tela = await ModeloClientes.entrar(pagina, ponte, 'admin', 'admin123', 'Equipamentos');
+  // Saving without "Trocar" keeps the password; "Trocar" left empty removes it.
+  await tela.linha(tabela, 'Moto G8').click();
+  form = tela.dialogo('Editar equipamento');
+  await form.campo('Modelo').fill('Moto G8 Plus');
+  await form.botao('Salvar').click();
+  await tela.linha(tabela, 'Moto G8 Plus').waitFor();
+  await tela.linha(tabela, 'iPhone 11').click();
+  form = tela.dialogo('Editar equipamento');
+  await form.senha.botao('Trocar').click();
+  expect(await form.campo('Senha ou padrão de desbloqueio').inputValue()).toBe('');
+  await form.botao('Salvar').click();
+  await expect.poll(() => tela.linha(tabela, 'iPhone 11').textContent()).not.toContain('senha');
+  expect(await temSenha(ponte)).toEqual({
+    'iPhone 11': false,
+    'Moto G8 Plus': true,
+    'Inspiron 15': false,
+  });
+  expect(await ponte.chamar('equipamento_ver_senha', {id: ids.outro})).toBe('2580');
+
+  // "Informar" gives a device without one its password.
+  await tela.linha(tabela, 'Inspiron').click();
+  form = tela.dialogo('Editar equipamento');
+  expect(await form.senha.raiz.locator('.senha-valor').textContent()).toBe('(sem senha)');
+  await form.senha.botao('Informar').click();
+  await form.campo('Senha ou padrão de desbloqueio').fill('dell#2024');
+  await form.botao('Salvar').click();
+  await expect.poll(() => tela.linha(tabela, 'Inspiron').textContent()).toContain('senha');
+  expect(await ponte.chamar('equipamento_ver_senha', {id: ids.semSenha})).toBe('dell#2024');
+
+  // A new device from this screen needs its client, chosen in the picker.
+  await tela.botao('+ Novo equipamento').click();
+  form = tela.dialogo('Novo equipamento');
+  await form.preencher({Marca: 'Xiaomi', Modelo: 'Redmi Note 12'});
+  await form.botao('Salvar').click();
+  await expect.poll(() => form.erro.textContent()).toBe('Escolha o cliente dono do equipamento.');
+  const picker = form.raiz.locator('.seletor-cliente').getByRole('searchbox');
+  await picker.fill('ninguém');
+  await form.texto('Nenhum cliente encontrado. Cadastre em Clientes.').waitFor();
+  await form.escolherCliente('8888', 'João Pereira');
+  expect(await form.raiz.locator('.seletor-cliente.escolhido').innerText()).toMatch(
+    /João Pereira\s+\(19\) 9 8888-7777\s+Trocar/,
+  );
+  await fotografar(pagina, 'equipamentos-novo');
+  await form.botao('Salvar').click();
+  await tela.linha(tabela, 'Redmi Note 12').waitFor();
+  await tela.buscar('redmi');
+  await expect.poll(() => tabela.locator('tbody tr').count()).toBe(1);
+  await tela.buscar('');
+  await expect.poll(() => tabela.locator('tbody tr').count()).toBe(4);
+  await fotografar(pagina, 'equipamentos');
+
+  // An administrator deletes a device.
+  await tela.linha(tabela, 'Redmi').click();
+  form = tela.dialogo('Editar equipamento');
+  await form.botaoRodape('Excluir').click();
+  const confirmar = tela.dialogo('Excluir equipamento');
+  await confirmar.texto('Excluir Xiaomi Redmi Note 12? Isto não pode ser desfeito.').waitFor();
+  await confirmar.botao('Excluir').click();
+  await expect.poll(() => tela.dialogosAbertos()).toEqual([]);
+  await expect.poll(() => tabela.locator('tbody tr').count()).toBe(3);
+});
+
+test('equipment types: a check-list typed with blanks is kept clean; bad names refused', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const tela = await ModeloClientes.entrar(pagina, ponte, 'admin', 'admin123', 'Equipamentos');
+  await tela.botao('Tipos e checklists').click();
+  const d = tela.dialogo('Tipos de equipamento e checklist de entrada');
+  await d.texto('Escolha um tipo à esquerda.').waitFor();
+  const tipos = d.raiz.locator('.tipos-lista .tipo-opcao');
+  await expect
+    .poll(() => tipos.allTextContents())
+    .toEqual([
+      'Celular',
+      'Computador',
+      'Eletrodoméstico',
+      'Notebook',
+      'Tablet',
+      'TV / Monitor',
+      'Videogame',
+      'Outro',
+    ]);
+  await d.botao('Tablet').click();
+  expect(await d.campo('Checklist (um item por linha)').inputValue()).toBe(
+    'Liga\nTela trincada\nTouch funciona\nCarrega\nÁudio\nWi-Fi\nMolhado / oxidado',
+  );
+
+  await d.botao('+ Novo tipo').click();
+  expect(await d.campo('Nome').inputValue()).toBe('');
+  await d.botao('Salvar tipo').click();
+  await expect.poll(() => d.erro.textContent()).toBe('Informe o nome do tipo.');
+  await d.campo('Nome').fill('Tablet');
+  await d.botao('Salvar tipo').click();
+  await expect.poll(() => d.erro.textContent()).toBe('Já existe um tipo com esse nome.');
+  await d.campo('Nome').fill('Drone');
+  await d.campo('Checklist (um item por linha)').fill('  Hélices inteiras \n\n Liga\n   \nCâmera ');
+  await d.botao('Salvar tipo').click();
+  await d.ok.filter({hasText: 'Salvo.'}).waitFor();
+  expect(await d.erro.count()).toBe(0);
+  expect(await d.raiz.locator('.tipo-opcao.ativo').textContent()).toBe('Drone');
+  await fotografar(pagina, 'equipamentos-tipos');
+
+  // Reopening the type shows the cleaned list; choosing another clears the boxes.
+  await d.botao('Celular').click();
+  expect(await d.ok.count()).toBe(0);
+  await d.botao('Drone').click();
+  expect(await d.campo('Checklist (um item por linha)').inputValue()).toBe(
+    'Hélices inteiras\nLiga\nCâmera',
+  );
+  expect(
+    (
+      await ponte.chamar<{nome: string; checklist_padrao: string[]}[]>('tipos_equipamento_listar')
+    ).find((t) => t.nome === 'Drone')?.checklist_padrao,
+  ).toEqual(['Hélices inteiras', 'Liga', 'Câmera']);
+});

@@ -57,6 +57,14 @@ export class ModeloClientes extends ModeloTela {
     return this.raiz.getByRole('combobox', {name: new RegExp(`^${inicio}`)});
   }
 
+  /** The unlock password's line of a device form, while no new password is typed. */
+  get senha(): ModeloClientes {
+    return new ModeloClientes(
+      this.principal,
+      this.raiz.getByRole('group', {name: 'Senha ou padrão de desbloqueio'}),
+    );
+  }
+
   /** A dialog, as a model of its own. */
   override dialogo(titulo: string): ModeloClientes {
     return new ModeloClientes(

@@ -198,10 +198,10 @@ export function FormularioEquipamento({
               />
             </Campo>
           ) : (
-            <div class="campo">
+            <div class="campo" role="group" aria-label="Senha ou padrão de desbloqueio">
               <span class="campo-rotulo">Senha ou padrão de desbloqueio</span>
               <div class="linha senha-linha">
-                <span class="senha-valor" data-testid="senha-equipamento">
+                <span class="senha-valor">
                   {revelada !== null
                     ? revelada || '(sem senha)'
                     : temSenha
