@@ -1,15 +1,18 @@
 import type {Locator} from 'playwright-core';
 
 import type {ModeloPrincipal} from './ModeloPrincipal';
+import {ModeloOs} from './ModeloOs';
 import {ModeloTela} from './ModeloTela';
 
 /** The detail of one service order: header, strip, summary cards and tabs. */
 export class ModeloDetalheOs extends ModeloTela {
-  /** Opens the order of that number from the orders screen's list. */
+  /** Opens the order of that number from the orders list. */
   static async abrir(principal: ModeloPrincipal, numero: number): Promise<ModeloDetalheOs> {
     const n = String(numero).padStart(6, '0');
-    await principal.ir('Ordens de serviço');
-    await principal.pagina.getByRole('row').filter({hasText: n}).first().click();
+    const lista = await ModeloOs.abrir(principal);
+    // Finished orders are listed too.
+    await lista.soEmAndamento.uncheck();
+    await lista.tabela.locator('tbody tr').filter({hasText: n}).first().click();
     const m = new ModeloDetalheOs(principal.pagina, principal.pagina.locator('.detalhe-os'));
     await m.titulo(`OS nº ${n}`).waitFor();
     return m;
