@@ -154,7 +154,6 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   let aba = await d.aba('Execução');
   await d.campo('Diagnóstico (o que o técnico encontrou)').fill('Display trincado, touch ok.');
   await d.botao('Salvar alterações').waitFor();
-  await d.acao('Salvar alterações', 'Alterações salvas.');
 
   aba = await d.aba('Orçamento');
   await aba
@@ -185,16 +184,26 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await ler(d.raiz.getByRole('tab', {name: /^Orçamento/}))).toBe('Orçamento\n2');
   await fotografar(pagina, 'os-detalhe-orcamento');
 
+  // What was typed survives the items added meanwhile, and is saved before the status changes.
+  await d.aba('Execução');
+  expect(await d.campo('Diagnóstico (o que o técnico encontrou)').inputValue()).toBe(
+    'Display trincado, touch ok.',
+  );
   await d.acao(
     'Enviar orçamento ao cliente',
     'Orçamento pronto. Envie para o cliente aprovar (imprimir ou WhatsApp).',
   );
   expect(await ler(d.faixa)).toMatch(/^Aguardando aprovação do cliente: envie o orçamento\./);
+  expect(await ponte.chamar('os_obter', {id: loja.os})).toMatchObject({
+    diagnostico: 'Display trincado, touch ok.',
+  });
+  expect(await d.botao('Salvar alterações').count()).toBe(0);
   await d.acao(
     'Orçamento aprovado',
     'Orçamento aprovado. Peças reservadas foram baixadas do estoque.',
   );
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 4, reservado: 0});
+  await d.aba('Orçamento');
   expect(await d.linhas('Itens')).toContainEqual(expect.stringMatching(/^Tela A52baixada/));
   expect(await ler(d.cartao('Valores'))).toMatch(
     /falta receber R\$.330,00\naprovado em \d\d\/\d\d\/\d{4}/,
@@ -304,6 +313,20 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
       ]),
     );
   await fotografar(pagina, 'os-detalhe-historico');
+
+  // A warranty order continues this one; catalogue items on it cost nothing.
+  await d.botao('Abrir OS em garantia').click();
+  const nova = d.dialogo('Nova OS em garantia da OS nº 000001');
+  await nova.campo('Defeito relatado pelo cliente *').fill('Touch falhando');
+  await nova.botaoRodape('Abrir OS').click();
+  await d.titulo('OS nº 000002').waitFor();
+  await d.texto('Garantia da OS nº 000001').waitFor();
+  aba = await d.aba('Orçamento');
+  // The barcode reader's Enter picks the part the code names.
+  const busca = aba.getByPlaceholder('Adicionar do catálogo: serviço, peça ou código de barras');
+  await busca.fill('789000111');
+  await busca.press('Enter');
+  expect(await d.dialogo('Adicionar peça').campo('Valor unitário').inputValue()).toBe('0,00');
 });
 
 test('a refused estimate: fee charged, parts back in stock, the device returned', async ({

@@ -30,7 +30,7 @@ import {BotoesFluxo} from './BotoesFluxo';
 import {DialogoRecusa} from './DialogoRecusa';
 import {FaixaProximoPasso} from './FaixaProximoPasso';
 import {ResumoOs} from './ResumoOs';
-import {alterada, bloqueioEntrega, copiaEdicao, recusada, travada} from './regras';
+import {alterada, bloqueioEntrega, copiaEdicao, manterEdicoes, recusada, travada} from './regras';
 import type {Acao, PropsAba} from './tipos';
 import './detalhe.css';
 
@@ -62,6 +62,7 @@ export function DetalheOs({id, aoVoltar}: {id: Id; aoVoltar: () => void}) {
   const [recusando, setRecusando] = useState(false);
   const [garantia, setGarantia] = useState(false);
   const pedido = useRef(0);
+  const carregada = useRef<OsDetalhe | null>(null);
   const rodando = useRef(false);
   const montado = usarMontado();
   const {sessao, abrirOs} = usarPrincipal();
@@ -72,12 +73,15 @@ export function DetalheOs({id, aoVoltar}: {id: Id; aoVoltar: () => void}) {
     const meu = ++pedido.current;
     const o = await cmd.os(id);
     if (!montado.current || meu !== pedido.current) return;
+    const antes = carregada.current;
+    carregada.current = o;
     setOs(o);
-    setEdicao(copiaEdicao(o));
+    setEdicao((e) => (antes && e ? manterEdicoes(antes, e, o) : copiaEdicao(o)));
     setCargas((c) => c + 1);
   }, [id]);
 
   useEffect(() => {
+    carregada.current = null;
     setOs(null);
     setEdicao(null);
     setErroCarga('');

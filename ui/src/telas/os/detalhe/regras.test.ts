@@ -8,6 +8,7 @@ import {
   bloqueioEntrega,
   bytesDataUrl,
   copiaEdicao,
+  manterEdicoes,
   instanteLocal,
   proximoPasso,
   troco,
@@ -156,4 +157,14 @@ it('counts the decoded bytes of a data URL', () => {
   expect(bytesDataUrl('data:image/png;base64,AAAA')).toBe(3);
   expect(bytesDataUrl('data:image/png;base64,AAA=')).toBe(2);
   expect(bytesDataUrl('data:image/png;base64,AA==')).toBe(1);
+});
+
+it('keeps what was typed through a reload and takes the rest from the new order', () => {
+  const antes = ordem({diagnostico: 'a', laudo: 'x'});
+  const edicao = {...copiaEdicao(antes), diagnostico: 'digitado'};
+  const depois = ordem({diagnostico: 'a', laudo: 'y', garantia_dias: 0});
+  expect(manterEdicoes(antes, edicao, depois)).toEqual({
+    ...copiaEdicao(depois),
+    diagnostico: 'digitado',
+  });
 });

@@ -25,6 +25,20 @@ export function alterada(os: OsDetalhe, d: DadosOs): boolean {
   return JSON.stringify(copiaEdicao(os)) !== JSON.stringify(copiaEdicao({...os, ...d}));
 }
 
+/**
+ * The edit copy after the order is loaded again: what the user changed since the previous load is
+ * kept, every other field takes the new value.
+ */
+export function manterEdicoes(antes: OsDetalhe, edicao: DadosOs, depois: OsDetalhe): DadosOs {
+  const velha = copiaEdicao(antes);
+  const nova = copiaEdicao(depois);
+  const r = {...nova} as Record<keyof DadosOs, unknown>;
+  for (const k of Object.keys(nova) as (keyof DadosOs)[]) {
+    if (JSON.stringify(edicao[k]) !== JSON.stringify(velha[k])) r[k] = edicao[k];
+  }
+  return r as unknown as DadosOs;
+}
+
 export const travada = (os: OsDetalhe) => os.finalizada;
 export const recusada = (os: OsDetalhe) => os.recusado_em !== null;
 export const aprovada = (os: OsDetalhe) => os.aprovado_em !== null;
