@@ -1,7 +1,8 @@
 import {Campo} from '../../../componentes';
+import {NOMES_PRIORIDADE} from '../../../componentes/os';
 import {ChecklistEntrada} from '../../../componentes/os/ChecklistEntrada';
 import type {Prioridade} from '../../../ponte';
-import {PRIORIDADES, travada} from './regras';
+import {travada} from './regras';
 import type {PropsAba} from './tipos';
 
 export function AbaEntrada({os, edicao, setEdicao}: PropsAba) {
@@ -40,9 +41,9 @@ export function AbaEntrada({os, edicao, setEdicao}: PropsAba) {
               value={edicao.prioridade}
               onChange={(e) => mudar({prioridade: e.currentTarget.value as Prioridade})}
             >
-              {PRIORIDADES.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.nome}
+              {Object.entries(NOMES_PRIORIDADE).map(([id, nome]) => (
+                <option key={id} value={id}>
+                  {nome}
                 </option>
               ))}
             </select>

@@ -8,7 +8,7 @@ import {
   documentoPadrao,
 } from '../../../componentes/impressao';
 import {DialogoWhatsapp, type IdModeloWhatsapp, modeloPadrao} from '../../../componentes/whatsapp';
-import {corSegura} from '../../../formatos';
+import {corSegura, numeroOs} from '../../../formatos';
 import {usarPrincipal} from '../../../ganchos/contextoPrincipal';
 import {usarMontado} from '../../../ganchos/usarMontado';
 import {
@@ -44,8 +44,6 @@ const ABAS: {id: IdAba; nome: string; corpo: (p: PropsAba) => preact.JSX.Element
   {id: 'pagamento', nome: 'Pagamento', corpo: AbaPagamento},
   {id: 'historico', nome: 'Histórico', corpo: AbaHistorico},
 ];
-
-export const numeroOs = (n: number) => String(n).padStart(6, '0');
 
 export function DetalheOs({id, aoVoltar}: {id: Id; aoVoltar: () => void}) {
   const [os, setOs] = useState<OsDetalhe | null>(null);

@@ -47,13 +47,6 @@ export const garantiaAtiva = (os: OsDetalhe) =>
 export const podeVerSenha = (p: Perfil) => p !== 'atendente';
 export const podeReceber = (p: Perfil) => p !== 'tecnico';
 
-export const PRIORIDADES = [
-  {id: 'baixa', nome: 'Baixa'},
-  {id: 'normal', nome: 'Normal'},
-  {id: 'alta', nome: 'Alta'},
-  {id: 'urgente', nome: 'Urgente'},
-] as const;
-
 export const ETIQUETA_ESTOQUE: Record<string, string> = {
   reservado: 'reservada',
   baixado: 'baixada',
