@@ -3,6 +3,7 @@ import type {Locator, Page} from 'playwright-core';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {ModeloTela} from './modelos/ModeloTela';
 
 // A 2 × 2 PNG: a real picture for the file input.
 const PNG = Buffer.from(
@@ -148,7 +149,13 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await d.campo('Defeito relatado pelo cliente').inputValue()).toBe('Tela quebrada');
   await fotografar(pagina, 'os-detalhe-entrada');
 
+  // A check-list answer is an edit of the order, saved before the status changes.
+  await d.painel.getByRole('group', {name: 'Liga'}).getByRole('button', {name: 'Não'}).click();
+  await d.botao('Salvar alterações').waitFor();
   await d.acao('Iniciar diagnóstico', 'Diagnóstico iniciado.');
+  expect(await ponte.chamar('os_obter', {id: loja.os})).toMatchObject({
+    checklist_entrada: [{item: 'Liga', resp: 'nao'}],
+  });
   expect(await ler(d.status.locator('option:checked'))).toBe('Em diagnóstico');
 
   let aba = await d.aba('Execução');
@@ -255,6 +262,12 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await webcam.botaoRodape('Capturar').isDisabled()).toBe(true);
   await webcam.botaoRodape('Fechar').click();
   await fotografar(pagina, 'os-detalhe-fotos');
+  await aba.getByRole('button', {name: 'Foto de saída'}).click();
+  const foto = new ModeloTela(pagina, pagina.getByRole('dialog', {name: /^Foto de saída · /}));
+  await foto.botaoRodape('Excluir foto').click();
+  await foto.raiz.waitFor({state: 'detached'});
+  await aba.getByText('Saída (0)').waitFor();
+  await aba.getByText('Entrada (1)').waitFor();
 
   // Typed text is saved before the status changes.
   await d.aba('Execução');
