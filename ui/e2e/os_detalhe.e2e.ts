@@ -414,23 +414,39 @@ test('a refused estimate: fee charged, parts back in stock, the device returned'
   expect(await d.status.isDisabled()).toBe(true);
 });
 
+// Skipped until the shared print dialog is in this build (its body is still a stand-in).
 test.skip('the refusal receipt and the warranty term print from the strip', async ({
-  // The print dialog of the shared print pieces is not in this build yet.
   ponte,
   pagina,
 }) => {
   const loja = await montarLoja(ponte);
   await levar(ponte, loja.os, 'diagnostico');
   await itemAvulso(ponte, loja.os, 8000);
-  await ponte.chamar('os_recusar', {id: loja.os, taxa: 0, motivo: ''});
+  await ponte.chamar('os_recusar', {id: loja.os, taxa: 0, motivo: 'achou caro'});
   await levar(ponte, loja.os, 'entregue');
   const principal = await entrar(pagina, ponte, 'admin', 'admin123');
-  const d = await ModeloDetalheOs.abrir(principal, 1);
+  let d = await ModeloDetalheOs.abrir(principal, 1);
   await d.faixa.getByRole('button', {name: 'Comprovante de devolução'}).click();
-  const dialogo = pagina.getByRole('dialog');
+  let dialogo = pagina.getByRole('dialog');
   await dialogo.waitFor();
   expect(await ler(dialogo)).toContain('000001');
   await fotografar(pagina, 'os-detalhe-impressao-devolucao');
+  await pagina.keyboard.press('Escape');
+
+  await levar(ponte, loja.os, 'diagnostico');
+  await ponte.chamar('os_aprovar', {id: loja.os});
+  await ponte.chamar('os_recebimento_adicionar', {
+    osId: loja.os,
+    r: {valor: 8000, forma_pagamento_id: 1, a_prazo: false, vencimento: null, observacao: ''},
+  });
+  await levar(ponte, loja.os, 'pronta');
+  await levar(ponte, loja.os, 'entregue');
+  d = await ModeloDetalheOs.abrir(principal, 1);
+  await d.faixa.getByRole('button', {name: 'Termo de garantia'}).click();
+  dialogo = pagina.getByRole('dialog');
+  await dialogo.waitFor();
+  expect(await ler(dialogo)).toContain('000001');
+  await fotografar(pagina, 'os-detalhe-impressao-garantia');
 });
 
 test('an administrator moves a finished order back; the others may not', async ({
