@@ -319,6 +319,30 @@ test('print dialog: print waits for the texts, paper remembered, notice before d
   expect((await regras()).filter((r) => r?.startsWith('@page'))).toEqual([
     expect.stringMatching(/^@page \{ size: 80mm \d+mm; margin: 2mm; \}$/),
   ]);
+  // Paper: only the print area shows, in the light colours even when the screen is dark.
+  await pagina.evaluate(() => (document.documentElement.dataset.modo = 'escuro'));
+  const aparencia = () =>
+    pagina.evaluate(() => ({
+      fundo: getComputedStyle(document.documentElement).getPropertyValue('--bg').trim(),
+      raiz: getComputedStyle(document.getElementById('root')!).display,
+      dialogo: getComputedStyle(document.querySelector('.modal-fundo')!).display,
+      area: getComputedStyle(document.querySelector('.area-impressao')!).visibility,
+    }));
+  expect(await aparencia()).toEqual({
+    fundo: '#0e131b',
+    raiz: 'block',
+    dialogo: 'flex',
+    area: 'hidden',
+  });
+  await pagina.emulateMedia({media: 'print'});
+  expect(await aparencia()).toEqual({
+    fundo: '#f4f6fa',
+    raiz: 'none',
+    dialogo: 'none',
+    area: 'visible',
+  });
+  await pagina.emulateMedia({media: 'screen'});
+  await pagina.evaluate(() => (document.documentElement.dataset.modo = 'claro'));
   await d.botaoImprimir.click();
   expect(await pagina.evaluate(() => (window as unknown as {impressoes: number}).impressoes)).toBe(
     1,
