@@ -195,6 +195,7 @@ test('the four documents and the return, on A4 and on the roll, as the print are
   ]);
   expect(await d.documento.escolhida()).toBe('Entrega');
   await d.previa.waitFor();
+  expect((await d.raiz.boundingBox())?.width).toBe(920);
   await fotografar(pagina, 'impressao-dialogo-entrega-a4');
 
   for (const formato of ['A4', 'Cupom 80 mm']) {
