@@ -62,6 +62,11 @@ test('the list: found by name, number and phone digits; delivered ones only when
   await expect.poll(() => os.numeros()).toEqual([pedro.numero]);
   expect((await os.linhas())[0]).toContain('| Entregue | — | entregue ');
 
+  await os.botao('+ Nova OS').click();
+  const dialogo = os.dialogo('Nova ordem de serviço');
+  await dialogo.botaoRodape('Cancelar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+
   // The status selector narrows the list; a row opens its order.
   await os.buscar('');
   await os.raiz.getByLabel('Status').selectOption({label: 'Entregue'});
