@@ -18,7 +18,7 @@ export function ComprovanteVenda({venda: v}: {venda: Venda}) {
         </div>
       )}
       <div class="sep" />
-      <table>
+      <table class="cupom-tabela">
         <tbody>
           {v.itens.map((i) => (
             <tr key={i.id}>
@@ -32,7 +32,7 @@ export function ComprovanteVenda({venda: v}: {venda: Venda}) {
         </tbody>
       </table>
       <div class="sep" />
-      <table>
+      <table class="cupom-tabela">
         <tbody>
           {v.desconto > 0 && (
             <tr>

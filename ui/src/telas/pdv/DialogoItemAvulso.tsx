@@ -1,8 +1,9 @@
 // A line outside the catalogue: it never moves stock.
 import {useState} from 'preact/hooks';
 
-import {Campo, CampoDinheiro, CampoInteiro, Modal} from '../../componentes';
+import {Campo, CampoDinheiro, Modal} from '../../componentes';
 import type {Centavos} from '../../ponte';
+import {CampoQuantidade, usarFoco} from './campos';
 
 export interface ItemAvulso {
   descricao: string;
@@ -21,6 +22,7 @@ export function DialogoItemAvulso({
   const [qtd, setQtd] = useState(1);
   const [valor, setValor] = useState(0);
   const vazio = descricao.trim() === '';
+  const foco = usarFoco<HTMLInputElement>();
 
   return (
     <Modal
@@ -35,7 +37,7 @@ export function DialogoItemAvulso({
             type="button"
             class="btn primario"
             disabled={vazio}
-            onClick={() => aoAdicionar({descricao, qtd, valor_unit: valor})}
+            onClick={() => aoAdicionar({descricao, qtd: Math.max(1, qtd), valor_unit: valor})}
           >
             Adicionar
           </button>
@@ -49,13 +51,13 @@ export function DialogoItemAvulso({
             maxLength={200}
             placeholder="Ex.: instalação de película"
             value={descricao}
-            autoFocus
+            ref={foco}
             onInput={(e) => setDescricao(e.currentTarget.value)}
           />
         </Campo>
         <div class="grade g2">
           <Campo rotulo="Quantidade">
-            <CampoInteiro valor={qtd} min={1} aoMudar={(n) => setQtd(Math.max(1, n))} />
+            <CampoQuantidade valor={qtd} aoMudar={setQtd} />
           </Campo>
           <Campo rotulo="Valor unitário">
             <CampoDinheiro valor={valor} aoMudar={setValor} />

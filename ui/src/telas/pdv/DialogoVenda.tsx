@@ -6,6 +6,7 @@ import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dataHoraBr} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {type Venda, cmd} from '../../ponte';
+import {usarFoco} from './campos';
 import {ComprovanteVenda} from './ComprovanteVenda';
 
 export function DialogoVenda({
@@ -78,6 +79,7 @@ function CancelarVenda({
   aoFechar: () => void;
 }) {
   const [motivo, setMotivo] = useState('');
+  const foco = usarFoco<HTMLInputElement>();
   return (
     <Confirmacao
       titulo="Cancelar venda"
@@ -95,7 +97,7 @@ function CancelarVenda({
               type="text"
               maxLength={200}
               value={motivo}
-              autoFocus
+              ref={foco}
               onInput={(e) => setMotivo(e.currentTarget.value)}
             />
           </Campo>

@@ -4,6 +4,7 @@ import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, cmd} from '../../ponte';
+import {usarFoco} from './campos';
 import {ComprovanteVenda} from './ComprovanteVenda';
 
 export function DialogoVendaConcluida({
@@ -16,6 +17,7 @@ export function DialogoVendaConcluida({
   aoFechar: () => void;
 }) {
   const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id]);
+  const foco = usarFoco<HTMLButtonElement>();
 
   return (
     <Modal
@@ -26,7 +28,7 @@ export function DialogoVendaConcluida({
           <button type="button" class="btn" disabled={!venda} onClick={imprimir}>
             Imprimir cupom
           </button>
-          <button type="button" class="btn primario" autoFocus onClick={aoFechar}>
+          <button type="button" class="btn primario" ref={foco} onClick={aoFechar}>
             Nova venda
           </button>
         </>

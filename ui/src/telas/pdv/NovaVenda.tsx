@@ -1,13 +1,14 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
 import {useEffect, useRef, useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoBusca, CampoDinheiro, CampoInteiro} from '../../componentes';
+import {CaixaErro, Campo, CampoBusca, CampoDinheiro} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {dataBr, dinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, type ItemCatalogo, cmd} from '../../ponte';
 import {mensagemErro} from '../../ponte/erros';
+import {CampoQuantidade, usarFoco} from './campos';
 import {DialogoItemAvulso, type ItemAvulso} from './DialogoItemAvulso';
 import {DialogoVendaConcluida, Troco} from './DialogoVendaConcluida';
 import {
@@ -39,6 +40,7 @@ export function NovaVenda() {
   const [avulso, setAvulso] = useState(false);
   const chave = useRef(0);
   const proximaChave = () => ++chave.current;
+  const caixaBusca = usarFoco<HTMLDivElement>();
 
   const cargaFormas = usarCarga(() => cmd.formasPagamento(), []).dados;
   const formas = cargaFormas ?? [];
@@ -130,13 +132,12 @@ export function NovaVenda() {
   return (
     <div class="pdv">
       <div class="painel">
-        <div class="pdv-busca">
+        <div class="pdv-busca" ref={caixaBusca}>
           <CampoBusca
             valor={busca}
             aoMudar={setBusca}
             aoEnter={lerCodigo}
             placeholder="Código de barras ou nome do produto/serviço"
-            autoFocus
           />
           {lista.length > 0 && (
             <ul class="pdv-sugestoes" role="listbox" aria-label="Itens encontrados">
@@ -181,11 +182,7 @@ export function NovaVenda() {
                     )}
                   </td>
                   <td class="direita">
-                    <CampoInteiro
-                      valor={l.qtd}
-                      min={1}
-                      aoMudar={(n) => mudarLinha(l.chave, {qtd: Math.max(1, n)})}
-                    />
+                    <CampoQuantidade valor={l.qtd} aoMudar={(n) => mudarLinha(l.chave, {qtd: n})} />
                   </td>
                   <td class="direita">
                     <CampoDinheiro
