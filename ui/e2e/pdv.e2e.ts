@@ -152,6 +152,7 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
 
   // The print area holds the receipt; printed, it is the 80 mm roll.
   const area = pagina.locator('.area-impressao');
+  await pagina.emulateMedia({media: 'print'});
   await expect
     .poll(() => area.innerText())
     .toMatch(
@@ -170,13 +171,18 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
       ),
     );
   const pdf = join(TELAS, 'pdv-cupom.pdf');
-  await pagina.pdf({path: pdf, preferCSSPageSize: true});
+  // The page rule's size wins when the engine reads it; the roll's own width stands in otherwise.
+  await pagina.pdf({path: pdf, preferCSSPageSize: true, width: '80mm', height: '200mm'});
+  const larguraDoc = await area.locator('.doc').evaluate((d) => d.getBoundingClientRect().width);
+  // Within the roll's 76 mm between its margins (96 px to the inch).
+  expect(larguraDoc).toBeLessThanOrEqual((76 / 25.4) * 96);
   execFileSync('pdftoppm', ['-png', '-r', '110', '-singlefile', pdf, join(TELAS, 'pdv-cupom')]);
   const largura = Number(
     /Page size:\s+([\d.]+)/.exec(execFileSync('pdfinfo', [pdf]).toString())?.[1],
   );
   // 80 mm in points.
   expect(largura).toBeCloseTo((80 / 25.4) * 72, 0);
+  await pagina.emulateMedia({media: 'screen'});
 
   // "Nova venda" empties the sale for the next one.
   await dialogo.botao('Nova venda').click();
@@ -296,7 +302,7 @@ test('a sale cancelled from the sales tab: the reason asked by the core, the sto
   expect(await detalhe.botao('Cancelar venda').count()).toBe(0);
   expect(await disponivel(ponte, cabo)).toBe(5);
   await fotografar(pagina, 'pdv-venda-cancelada');
-  await detalhe.botao('Fechar').click();
+  await detalhe.botaoRodape('Fechar').click();
 
   const linha = pdv.vendas.locator('tbody tr');
   await expect.poll(() => linha.innerText()).toMatch(/^1 Cancelada\s/);
