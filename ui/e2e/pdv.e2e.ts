@@ -202,7 +202,7 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   await pagina.getByText(`Total vendido: ${r$('68,80')}`).waitFor();
 });
 
-test('a loose item, and a sale on credit refused without a client with the core text', async ({
+test('a loose item; credit refused without a client with the core text, then sold on credit to one', async ({
   ponte,
   pagina,
 }) => {
@@ -252,7 +252,57 @@ test('a loose item, and a sale on credit refused without a client with the core 
     [],
   );
 
-  // "Limpar" empties the sale.
+  // With a client chosen, the rest goes on credit, due a month from today.
+  await ponte.chamar('cliente_salvar', {
+    x: {id: null, tipo: 'PF', nome: 'Bruna Costa', cpf_cnpj: '529.982.247-25'},
+  });
+  await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Bruna');
+  await pagina.getByRole('listitem').filter({hasText: 'Bruna Costa'}).click();
+  await pdv.botao('Trocar').waitFor();
+  await pdv.lancar('Dinheiro', '10,00');
+  await pdv.escolherForma('A prazo');
+  expect(await pdv.campo('Valor').inputValue()).toBe('39,90');
+  await pdv.botao('Lançar pagamento').click();
+  const [a, m, d] = vencimento.split('-');
+  expect(
+    await pagina
+      .getByRole('list', {name: 'Pagamentos lançados'})
+      .getByRole('listitem')
+      .allInnerTexts(),
+  ).toEqual([
+    expect.stringMatching(/^Dinheiro\s+R\$\s10,00\s+×$/),
+    expect.stringMatching(new RegExp(`^A prazo \\(vence ${d}/${m}/${a}\\)\\s+R\\$\\s39,90\\s+×$`)),
+  ]);
+  expect(await pdv.erro.count()).toBe(0);
+  await fotografar(pagina, 'pdv-prazo');
+  await pdv.botao('Finalizar venda').click();
+  const dialogo = pdv.venda('Venda nº 1 concluída');
+  await dialogo.raiz.waitFor();
+  expect(await dialogo.raiz.locator('.troco').count()).toBe(0);
+  await pagina.emulateMedia({media: 'print'});
+  await expect
+    .poll(() => pagina.locator('.area-impressao').innerText())
+    .toMatch(
+      new RegExp(
+        [
+          'Cliente: Bruna Costa · 529.982.247-25',
+          'Instalação de película\\s+R\\$\\s20,00',
+          'TOTAL\\s+R\\$\\s49,90',
+          'Dinheiro\\s+R\\$\\s10,00',
+          `A prazo \\(${d}/${m}/${a}\\)\\s+R\\$\\s39,90`,
+        ].join('[\\s\\S]*'),
+      ),
+    );
+  await pagina.emulateMedia({media: 'screen'});
+  // Closing the dialog empties the sale, the client too.
+  await pagina.keyboard.press('Escape');
+  await dialogo.raiz.waitFor({state: 'detached'});
+  expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
+  expect(await pdv.botao('Trocar').count()).toBe(0);
+
+  // "Limpar" empties a sale begun.
+  await pdv.lerCodigo(CABO.codigo);
+  await pdv.linha('Cabo USB-C').waitFor();
   await pdv.botao('Limpar').click();
   expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
   expect(await pdv.botao('Limpar').count()).toBe(0);

@@ -220,9 +220,10 @@ export function NovaVenda() {
 
       <div class="coluna-fixa">
         <div class="painel">
-          <Campo rotulo="Cliente (opcional)">
+          <div class="campo">
+            <span class="campo-rotulo">Cliente (opcional)</span>
             <SeletorCliente id={clienteId} aoEscolher={(c) => setClienteId(c?.id ?? 0)} />
-          </Campo>
+          </div>
           <div class="totais">
             <div class="linha">
               <span>Subtotal</span>
