@@ -187,6 +187,7 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   // "Nova venda" empties the sale for the next one.
   await dialogo.botao('Nova venda').click();
   await dialogo.raiz.waitFor({state: 'detached'});
+  expect(await pdv.busca.evaluate((e) => e === document.activeElement)).toBe(true);
   expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
   expect(await pdv.troco.count()).toBe(0);
   expect(await pagina.getByLabel('Desconto', {exact: true}).inputValue()).toBe('0,00');

@@ -350,7 +350,15 @@ export function NovaVenda() {
         />
       )}
       {concluida && (
-        <DialogoVendaConcluida id={concluida.id} troco={concluida.troco} aoFechar={limpar} />
+        <DialogoVendaConcluida
+          id={concluida.id}
+          troco={concluida.troco}
+          aoFechar={() => {
+            limpar();
+            // Ready for the next sale's first read.
+            caixaBusca.current?.querySelector('input')?.focus();
+          }}
+        />
       )}
     </div>
   );
