@@ -225,8 +225,12 @@ test('a loose item; credit refused without a client with the core text, then sol
   await fotografar(pagina, 'pdv-item-avulso');
   await avulso.botao('Adicionar').click();
   await avulso.raiz.waitFor({state: 'detached'});
-  await pdv.lerCodigo(CABO.codigo);
+  // Enter on a name whose drop-down holds a single item adds that item.
+  await pdv.busca.fill('usb');
+  await pdv.sugestoes.getByRole('option').waitFor();
+  await pdv.busca.press('Enter');
   await pdv.linha('Cabo USB-C').waitFor();
+  expect(await pdv.erro.count()).toBe(0);
   expect(await pdv.lerCarrinho()).toEqual([
     ['Instalação de película', '1', '20,00', '0,00', r$('20,00')],
     ['Cabo USB-C', '1', '29,90', '0,00', r$('29,90')],

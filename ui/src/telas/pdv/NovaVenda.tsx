@@ -47,17 +47,20 @@ export function NovaVenda() {
   useEffect(() => {
     if (formaId === '' && formas.length) setFormaId(String(formas[0].id));
   }, [cargaFormas]);
+  // Each answer remembers its text. The list shown stays until a newer one arrives (a failed
+  // search keeps it), but Enter takes its single item only when it answers the text typed.
   const sugestoes = usarCarga(
     () =>
-      busca.trim()
-        ? cmd.catalogo({busca}).then((r) => r.slice(0, ITENS_SUGERIDOS))
-        : Promise.resolve([]),
+      (busca.trim() ? cmd.catalogo({busca}) : Promise.resolve([])).then((r) => ({
+        busca,
+        itens: r.slice(0, ITENS_SUGERIDOS),
+      })),
     [busca],
   ).dados;
-  const lista = busca.trim() ? (sugestoes ?? []) : [];
+  const lista = busca.trim() ? (sugestoes?.itens ?? []) : [];
   // What the drop-down holds now, for a code lookup that answers later.
-  const listaAtual = useRef({busca, lista});
-  listaAtual.current = {busca, lista};
+  const listaAtual = useRef(sugestoes);
+  listaAtual.current = sugestoes;
 
   const {subtotal, total, pago, falta} = totais(linhas, descontoVenda, pagamentos);
   useEffect(() => setValorPagamento(Math.max(0, falta)), [falta]);
@@ -86,7 +89,7 @@ export function NovaVenda() {
     }
     if (item) return adicionar(item);
     const atual = listaAtual.current;
-    if (atual.busca === texto && atual.lista.length === 1) return adicionar(atual.lista[0]);
+    if (atual?.busca === texto && atual.itens.length === 1) return adicionar(atual.itens[0]);
     if (texto.trim()) setErro(`Nada encontrado com o código "${texto.trim()}".`);
   };
 
