@@ -53,7 +53,7 @@ export interface CaixaDia extends Registro {
 
 export type ContaPagarLinha = Registro;
 export type ContaReceberLinha = Registro;
-/** An active payment method (`formas_pagamento_listar`). */
+/** An active payment method, as the payment lists offer it. */
 export interface FormaAtiva {
   id: Id;
   nome: string;
