@@ -3,6 +3,7 @@ import type {Locator, Page} from 'playwright-core';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {DialogoImpressao, DialogoMensagem} from './modelos/ModeloImpressao';
 import {ModeloTela} from './modelos/ModeloTela';
 
 // A 2 × 2 PNG: a real picture for the file input.
@@ -312,6 +313,21 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   );
   await d.botao('Abrir OS em garantia').waitFor();
 
+  // The warranty term prints from the strip, and its message is ready for the client.
+  await d.faixa.getByRole('button', {name: 'Termo de garantia'}).click();
+  const impressao = new DialogoImpressao(pagina);
+  expect(await impressao.documento.escolhida()).toBe('Termo de garantia');
+  expect(await ler(impressao.previa)).toMatch(
+    /^Oficina Modelo\nTERMO DE GARANTIA\nOS nº 000001[\s\S]*Nome: João Cliente[\s\S]*Tela trocada\.[\s\S]*Garantia: 90 dias/,
+  );
+  expect((await impressao.salvarPdf('os-detalhe-termo-garantia')).paginas).toBeGreaterThan(0);
+  await impressao.fechar();
+  await d.faixa.getByRole('button', {name: 'Garantia no WhatsApp'}).click();
+  const mensagem = new DialogoMensagem(pagina);
+  expect(await mensagem.modelo.escolhida()).toBe('Garantia');
+  await expect.poll(() => mensagem.mensagem.inputValue()).toContain('000001');
+  await mensagem.botaoRodape('Fechar').click();
+
   aba = await d.aba('Histórico');
   await expect
     .poll(async () => (await d.linhas('Histórico')).map((l) => l.split('\t')[1]))
@@ -410,43 +426,18 @@ test('a refused estimate: fee charged, parts back in stock, the device returned'
     /Devolvido sem reparo em \d\d\/\d\d\/\d{4} · sem garantia/,
   );
   expect(await d.botao('Abrir OS em garantia').count()).toBe(0);
+  await d.faixa.getByRole('button', {name: 'Comprovante de devolução'}).click();
+  const impressao = new DialogoImpressao(pagina);
+  expect(await impressao.documento.escolhida()).toBe('Devolução');
+  expect(await ler(impressao.previa)).toMatch(
+    /^Oficina Modelo\nCOMPROVANTE DE DEVOLUÇÃO\nOS nº 000001/,
+  );
+  expect((await impressao.salvarPdf('os-detalhe-comprovante-devolucao')).paginas).toBeGreaterThan(
+    0,
+  );
+  await impressao.fechar();
   expect(await ler(d.aviso)).toBe('OS entregue: não pode mais ser alterada.');
   expect(await d.status.isDisabled()).toBe(true);
-});
-
-// Skipped until the shared print dialog is in this build (its body is still a stand-in).
-test.skip('the refusal receipt and the warranty term print from the strip', async ({
-  ponte,
-  pagina,
-}) => {
-  const loja = await montarLoja(ponte);
-  await levar(ponte, loja.os, 'diagnostico');
-  await itemAvulso(ponte, loja.os, 8000);
-  await ponte.chamar('os_recusar', {id: loja.os, taxa: 0, motivo: 'achou caro'});
-  await levar(ponte, loja.os, 'entregue');
-  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
-  let d = await ModeloDetalheOs.abrir(principal, 1);
-  await d.faixa.getByRole('button', {name: 'Comprovante de devolução'}).click();
-  let dialogo = pagina.getByRole('dialog');
-  await dialogo.waitFor();
-  expect(await ler(dialogo)).toContain('000001');
-  await fotografar(pagina, 'os-detalhe-impressao-devolucao');
-  await pagina.keyboard.press('Escape');
-
-  await levar(ponte, loja.os, 'diagnostico');
-  await ponte.chamar('os_aprovar', {id: loja.os});
-  await ponte.chamar('os_recebimento_adicionar', {
-    osId: loja.os,
-    r: {valor: 8000, forma_pagamento_id: 1, a_prazo: false, vencimento: null, observacao: ''},
-  });
-  await levar(ponte, loja.os, 'pronta');
-  await levar(ponte, loja.os, 'entregue');
-  d = await ModeloDetalheOs.abrir(principal, 1);
-  await d.faixa.getByRole('button', {name: 'Termo de garantia'}).click();
-  dialogo = pagina.getByRole('dialog');
-  await dialogo.waitFor();
-  expect(await ler(dialogo)).toContain('000001');
-  await fotografar(pagina, 'os-detalhe-impressao-garantia');
 });
 
 test('an administrator moves a finished order back; the others may not', async ({
