@@ -1,4 +1,4 @@
-import type {Locator, Page} from 'playwright-core';
+import {type Locator, type Page, chromium} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
@@ -515,4 +515,63 @@ test("the attendant's and the technician's view of one order", async ({ponte, pa
   // The technician works the diagnosis; the core keeps what the profile may change.
   await d.campo('Laudo / serviço executado (sai na entrega)').fill('Troca do conector.');
   await d.acao('Salvar alterações', 'Alterações salvas.');
+});
+
+test('photos from the webcam: captured, counted, and the camera released on closing', async ({
+  ponte,
+}) => {
+  await montarLoja(ponte);
+  // Chromium's own test camera stands in for a webcam.
+  const navegador = await chromium.launch({
+    executablePath: process.env.ZANTU_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+    ],
+  });
+  try {
+    const contexto = await navegador.newContext({viewport: {width: 1240, height: 800}});
+    await contexto.grantPermissions(['camera'], {origin: ponte.url});
+    const pagina = await contexto.newPage();
+    const falhas: string[] = [];
+    pagina.on('pageerror', (e) => falhas.push(e.message));
+    const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+    const d = await ModeloDetalheOs.abrir(principal, 1);
+    const aba = await d.aba('Fotos');
+    await aba.getByRole('button', {name: 'Usar webcam'}).click();
+    const webcam = d.dialogo('Foto pela webcam');
+    const video = webcam.raiz.locator('video');
+    await expect
+      .poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth))
+      .toBeGreaterThan(0);
+    await webcam.botaoRodape('Capturar').click();
+    await webcam.texto('1 foto(s) salva(s)').waitFor();
+    await webcam.botaoRodape('Capturar').click();
+    await webcam.texto('2 foto(s) salva(s)').waitFor();
+    await fotografar(pagina, 'os-detalhe-webcam');
+    const faixas = await video.evaluate((v: HTMLVideoElement) => {
+      const s = v.srcObject as MediaStream;
+      (window as unknown as {faixas: MediaStreamTrack[]}).faixas = s.getTracks();
+      return s.getTracks().length;
+    });
+    expect(faixas).toBeGreaterThan(0);
+    await webcam.botaoRodape('Fechar').click();
+    await webcam.raiz.waitFor({state: 'detached'});
+    expect(
+      await pagina.evaluate(() =>
+        (window as unknown as {faixas: MediaStreamTrack[]}).faixas.map((f) => f.readyState),
+      ),
+    ).toEqual(Array(faixas).fill('ended'));
+    await aba.getByText('Entrada (2)').waitFor();
+    const fotos = await ponte.chamar<{dados: string}[]>('os_fotos', {id: 1});
+    expect(fotos.map((f) => f.dados.slice(0, 23))).toEqual(
+      Array(2).fill('data:image/jpeg;base64,'),
+    );
+    expect(falhas).toEqual([]);
+  } finally {
+    await navegador.close();
+  }
 });
