@@ -70,12 +70,8 @@ test('a product with opening stock, adjusted, counted with a difference and the 
 
   await tela.linha('Saldos', 'Tela').getByRole('button', {name: 'Ajustar'}).click();
   dialogo = tela.dialogo('Ajustar estoque: Tela compatível X');
-  await dialogo
-    .texto('Depois do ajuste:')
-    .waitFor({state: 'detached'})
-    .catch(() => undefined);
   const previa = dialogo.raiz.getByText(/^Saldo físico hoje/);
-  expect(await previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 2.');
+  await expect.poll(() => previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 2.');
   await dialogo.botao('Somar ao estoque').click();
   await dialogo.campo('Quantidade').fill('4');
   expect(await previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 7.');
