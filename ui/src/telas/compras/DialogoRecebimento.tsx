@@ -4,14 +4,7 @@ import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../compon
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Compra, type Id, cmd} from '../../ponte';
-import {
-  limitar,
-  pendente,
-  pendentes,
-  previaParcelas,
-  primeiroRecebimento,
-  valorAPagar,
-} from './pedido';
+import {pendente, pendentes, previaParcelas, primeiroRecebimento, valorAPagar} from './pedido';
 
 const MAX_PARCELAS = 60;
 
@@ -99,7 +92,8 @@ export function DialogoRecebimento({
                     <span class="est-oculto">Chegou agora: {i.nome}</span>
                     <CampoInteiro
                       valor={chegou.get(i.id) ?? 0}
-                      aoMudar={(n) => mudarChegou(i.id, limitar(n, 0, pendente(i)))}
+                      max={pendente(i)}
+                      aoMudar={(n) => mudarChegou(i.id, n)}
                     />
                   </label>
                 </td>
@@ -133,11 +127,7 @@ export function DialogoRecebimento({
                 <CampoDinheiro valor={valor} aoMudar={setValor} />
               </Campo>
               <Campo rotulo="Parcelas">
-                <CampoInteiro
-                  valor={parcelas}
-                  min={1}
-                  aoMudar={(n) => setParcelas(limitar(n, 1, MAX_PARCELAS))}
-                />
+                <CampoInteiro valor={parcelas} min={1} max={MAX_PARCELAS} aoMudar={setParcelas} />
               </Campo>
               <Campo rotulo={parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
                 <input

@@ -4,7 +4,6 @@ import type {Compra, ItemCatalogo, ItemCompra} from '../../ponte';
 import {
   adicionarProduto,
   adicionarSugestao,
-  limitar,
   previaParcelas,
   totalPedido,
   valorAPagar,
@@ -62,17 +61,6 @@ describe('receipt', () => {
     expect(valorAPagar(segunda, new Map([[1, 4]]))).toBe(4000);
     // Nothing arriving with a discount above the freight proposes 0, never a negative value.
     expect(valorAPagar(compra([linha(1, 2, 0, 100)], 0, 500), new Map([[1, 0]]))).toBe(0);
-  });
-
-  it.each([
-    [7, 0, 5, 5],
-    [-1, 0, 5, 0],
-    [3, 0, 5, 3],
-    [0, 1, 60, 1],
-    [61, 1, 60, 60],
-    [Number.NaN, 1, 60, 1],
-  ])('holds %d between %d and %d at %d', (n, min, max, esperado) => {
-    expect(limitar(n, min, max)).toBe(esperado);
   });
 
   it('previews four due dates at most, each at the end of a shorter month', () => {

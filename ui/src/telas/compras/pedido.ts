@@ -135,11 +135,6 @@ export function primeiroRecebimento(c: Compra): boolean {
   return !c.itens.some((i) => i.qtd_recebida > 0);
 }
 
-/** Keeps a whole number between the limits. */
-export function limitar(n: number, min: number, max: number): number {
-  return Math.min(max, Math.max(min, Math.trunc(Number.isFinite(n) ? n : min)));
-}
-
 /** What the quantities arriving now are worth; the first receipt also carries freight and discount. */
 export function valorAPagar(c: Compra, chegou: ReadonlyMap<Id, number>): number {
   let v = 0;
