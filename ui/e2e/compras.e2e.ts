@@ -245,5 +245,6 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await tela.botao('Recebidos').click();
   await tela.texto('Nenhum pedido.').waitFor();
   await tela.botao('Todos').click();
+  await tela.tabela('Pedidos de compra').getByText('Cancelado', {exact: true}).waitFor();
   await fotografar(pagina, 'compras');
 });
