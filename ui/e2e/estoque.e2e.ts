@@ -59,7 +59,51 @@ test('a product with opening stock, adjusted, counted with a difference and the 
     .poll(() => dialogo.erro.textContent())
     .toBe('Este código de barras já está no item "Tela compatível X".');
   await dialogo.botao('Cancelar').click();
+
+  // An item with movements cannot be deleted; a new service can.
+  await tela.linha('Catálogo', 'Tela compatível X').click();
+  dialogo = tela.dialogo('Tela compatível X');
+  await dialogo.botao('Excluir').click();
+  let confirmacao = tela.dialogo('Excluir item');
+  await confirmacao.botao('Excluir').click();
+  await expect
+    .poll(() => confirmacao.erro.textContent())
+    .toBe('Este item já tem movimentos de estoque ou compras. Desative-o em vez de excluir.');
+  await confirmacao.botao('Voltar').click();
+  // As a service it loses stock control, and back as a product it stays off.
+  await dialogo.botao('Serviço').click();
+  expect(await dialogo.campo('Custo médio').count()).toBe(0);
+  await dialogo.botao('Produto').click();
+  expect(await dialogo.raiz.getByRole('checkbox', {name: /^Controla estoque/}).isChecked()).toBe(
+    false,
+  );
+  expect(await dialogo.campo('Estoque mínimo').count()).toBe(0);
+  await dialogo.botao('Cancelar').click();
+  await tela.botao('+ Novo serviço').click();
+  dialogo = tela.dialogo('Novo serviço');
+  expect(await dialogo.campo('Nome *').getAttribute('placeholder')).toBe('Ex.: Troca de tela');
+  await dialogo.campo('Nome *').fill('Troca de tela');
+  await dialogo.campo('Preço de venda').fill('20000');
+  await dialogo.botao('Salvar').click();
+  await tela.busca('Nome, categoria ou código de barras (pode usar o leitor)').fill('');
+  await expect
+    .poll(() => linhasTabela(tela.tabela('Catálogo')))
+    .toEqual([
+      'Tela compatível X Produto | Telas | 7891000 | R$ 150,00 | R$ 80,00 | 3 pc ⚠',
+      'Troca de tela Serviço | — | — | R$ 200,00 | — | —',
+    ]);
   await fotografar(pagina, 'catalogo');
+  await tela.linha('Catálogo', 'Troca de tela').click();
+  await tela.dialogo('Troca de tela').botao('Excluir').click();
+  confirmacao = tela.dialogo('Excluir item');
+  await confirmacao
+    .texto(
+      'Excluir "Troca de tela"? Itens que já tiveram movimento ou compra não podem ser excluídos; nesse caso, desative.',
+    )
+    .waitFor();
+  await confirmacao.botao('Excluir').click();
+  await tela.linha('Catálogo', 'Troca de tela').waitFor({state: 'detached'});
+  expect(await pagina.getByRole('dialog').count()).toBe(0);
 
   await principal.ir('Estoque');
   await expect.poll(() => lerTexto(tela.cartao('Valor do estoque (custo)'))).toBe('R$ 240,00');
@@ -140,6 +184,17 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await tela.linha('Inventários', 'Fechado').waitFor();
   await tela.botao('Começar inventário').waitFor();
   await fotografar(pagina, 'estoque-inventario');
+
+  // A count cancelled leaves no trace and no stock change.
+  await tela.botao('Começar inventário').click();
+  dialogo = tela.dialogo('Inventário nº 2');
+  await dialogo.campo('Contado: Tela compatível X').fill('1');
+  await dialogo.botao('Cancelar inventário').click();
+  const cancelar = tela.dialogo('Cancelar inventário');
+  await cancelar.texto('A contagem digitada será descartada. O estoque não muda.').waitFor();
+  await cancelar.botao('Cancelar inventário').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+  await expect.poll(async () => (await linhasTabela(tela.tabela('Inventários'))).length).toBe(1);
 
   await tela.aba('Saldos').click();
   await expect
