@@ -238,13 +238,13 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await expect.poll(() => tela.situacao(salvo).textContent()).toBe('Cancelado');
   expect(await tela.botoesRodape(salvo)).toEqual(['Fechar']);
   await salvo.botaoRodape('Fechar').click();
-  await tela.botao('Cancelados').click();
+  await tela.aba('Cancelados').click();
   await expect
     .poll(async () => (await linhasTabela(tela.tabela('Pedidos de compra'))).length)
     .toBe(1);
-  await tela.botao('Recebidos').click();
+  await tela.aba('Recebidos').click();
   await tela.texto('Nenhum pedido.').waitFor();
-  await tela.botao('Todos').click();
+  await tela.aba('Todos').click();
   await tela.tabela('Pedidos de compra').getByText('Cancelado', {exact: true}).waitFor();
   await fotografar(pagina, 'compras');
 });

@@ -71,9 +71,9 @@ test('a product with opening stock, adjusted, counted with a difference and the 
     .toBe('Este item já tem movimentos de estoque ou compras. Desative-o em vez de excluir.');
   await confirmacao.botao('Voltar').click();
   // As a service it loses stock control, and back as a product it stays off.
-  await dialogo.botao('Serviço').click();
+  await dialogo.raiz.getByRole('tab', {name: 'Serviço'}).click();
   expect(await dialogo.campo('Custo médio').count()).toBe(0);
-  await dialogo.botao('Produto').click();
+  await dialogo.raiz.getByRole('tab', {name: 'Produto'}).click();
   expect(await dialogo.raiz.getByRole('checkbox', {name: /^Controla estoque/}).isChecked()).toBe(
     false,
   );
@@ -116,7 +116,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   dialogo = tela.dialogo('Ajustar estoque: Tela compatível X');
   const previa = dialogo.raiz.getByText(/^Saldo físico hoje/);
   await expect.poll(() => previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 2.');
-  await dialogo.botao('Somar ao estoque').click();
+  await dialogo.raiz.getByRole('tab', {name: 'Somar ao estoque'}).click();
   await dialogo.campo('Quantidade').fill('4');
   expect(await previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 7.');
   await dialogo.botao('Gravar ajuste').click();
@@ -258,10 +258,7 @@ test('a technician sees the catalogue and the stock without editing, adjusting o
   await principal.ir('Estoque');
   await tela.linha('Saldos', 'Bateria B').waitFor();
   expect(
-    await pagina
-      .getByRole('group', {name: 'Abas do estoque'})
-      .getByRole('button')
-      .allTextContents(),
+    await pagina.getByRole('tablist', {name: 'Abas do estoque'}).getByRole('tab').allTextContents(),
   ).toEqual(['Saldos', 'Movimentos', 'Sugestão de compra']);
   expect(await tela.linha('Saldos', 'Bateria B').getByRole('button').allTextContents()).toEqual([
     'Movimentos',

@@ -12,6 +12,10 @@ export class ModeloCompras extends ModeloTela {
     return dentro.raiz.getByRole('table', {name: nome, exact: true});
   }
 
+  aba(nome: string): Locator {
+    return this.pagina.getByRole('tab', {name: nome, exact: true});
+  }
+
   pedido(titulo: string): ModeloTela {
     return this.dialogo(titulo);
   }

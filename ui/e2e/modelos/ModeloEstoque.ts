@@ -67,7 +67,7 @@ export class ModeloEstoque extends ModeloTela {
   }
 
   aba(nome: string): Locator {
-    return this.pagina.getByRole('button', {name: nome, exact: true});
+    return this.pagina.getByRole('tab', {name: nome, exact: true});
   }
 
   /** The figure of a summary card. */

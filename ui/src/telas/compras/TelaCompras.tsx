@@ -5,19 +5,19 @@ import {dataBr, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CompraLinha, type Id, type StatusCompra, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {Abas} from '../estoque/Abas';
+import {Abas} from '../../componentes/impressao';
 import {DialogoPedido} from './DialogoPedido';
 import {EtiquetaCompra} from './EtiquetaCompra';
 import '../estoque/estoque.css';
 import './compras.css';
 
-const FILTROS: {id: StatusCompra | ''; nome: string}[] = [
-  {id: '', nome: 'Todos'},
-  {id: 'rascunho', nome: 'Rascunhos'},
-  {id: 'enviado', nome: 'Enviados'},
-  {id: 'parcial', nome: 'Em parte'},
-  {id: 'recebido', nome: 'Recebidos'},
-  {id: 'cancelado', nome: 'Cancelados'},
+const FILTROS: {id: StatusCompra | ''; rotulo: string}[] = [
+  {id: '', rotulo: 'Todos'},
+  {id: 'rascunho', rotulo: 'Rascunhos'},
+  {id: 'enviado', rotulo: 'Enviados'},
+  {id: 'parcial', rotulo: 'Em parte'},
+  {id: 'recebido', rotulo: 'Recebidos'},
+  {id: 'cancelado', rotulo: 'Cancelados'},
 ];
 
 /** The order being looked at: a saved one by id, or a new one. */
@@ -46,7 +46,7 @@ export function TelaCompras(_: PropsTela) {
       </div>
       <CaixaErro msg={lista.erro} />
       <div class="est-filtros">
-        <Abas abas={FILTROS} valor={status} aoMudar={setStatus} rotulo="Situação" />
+        <Abas opcoes={FILTROS} valor={status} aoMudar={setStatus} rotulo="Situação" />
       </div>
       <div class="painel">
         <TabelaCompras compras={lista.dados} aoAbrir={(id) => setAberto({id})} />

@@ -3,13 +3,13 @@ import {useState} from 'preact/hooks';
 import {CaixaErro, Campo, CampoInteiro, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogo, cmd} from '../../ponte';
-import {Abas} from './Abas';
+import {Abas} from '../../componentes/impressao';
 
 type Sentido = 'tirar' | 'somar';
 
-const SENTIDOS: {id: Sentido; nome: string}[] = [
-  {id: 'tirar', nome: 'Tirar do estoque'},
-  {id: 'somar', nome: 'Somar ao estoque'},
+const SENTIDOS: {id: Sentido; rotulo: string}[] = [
+  {id: 'tirar', rotulo: 'Tirar do estoque'},
+  {id: 'somar', rotulo: 'Somar ao estoque'},
 ];
 
 /** A manual adjustment with its reason; the quantity is sent as typed, signed by the direction. */
@@ -64,7 +64,7 @@ export function DialogoAjuste({
           .
         </div>
         <div>
-          <Abas abas={SENTIDOS} valor={sentido} aoMudar={setSentido} rotulo="Sentido do ajuste" />
+          <Abas opcoes={SENTIDOS} valor={sentido} aoMudar={setSentido} rotulo="Sentido do ajuste" />
         </div>
         <Campo rotulo="Quantidade">
           <CampoInteiro valor={qtd} aoMudar={setQtd} min={1} autoFocus />

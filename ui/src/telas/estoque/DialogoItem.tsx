@@ -3,7 +3,7 @@ import {useId, useState} from 'preact/hooks';
 import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Confirmacao, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogoIn, type TipoItem, cmd} from '../../ponte';
-import {Abas} from './Abas';
+import {Abas} from '../../componentes/impressao';
 import {type ItemEditado, margem} from './estoque';
 
 export interface PropsDialogoItem {
@@ -13,9 +13,9 @@ export interface PropsDialogoItem {
   aoSalvar: () => void;
 }
 
-const TIPOS: {id: TipoItem; nome: string}[] = [
-  {id: 'produto', nome: 'Produto'},
-  {id: 'servico', nome: 'Serviço'},
+const TIPOS: {id: TipoItem; rotulo: string}[] = [
+  {id: 'produto', rotulo: 'Produto'},
+  {id: 'servico', rotulo: 'Serviço'},
 ];
 
 /** Creates or edits a catalogue item; the core checks everything. */
@@ -70,7 +70,7 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
         {!novo && (
           <div>
             <Abas
-              abas={TIPOS}
+              opcoes={TIPOS}
               valor={x.tipo}
               rotulo="Tipo do item"
               aoMudar={(t) =>

@@ -6,7 +6,7 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, type Perfil, type TipoItem, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {Abas} from './Abas';
+import {Abas} from '../../componentes/impressao';
 import {DialogoItem} from './DialogoItem';
 import {type ItemEditado, itemAberto, itemNovo} from './estoque';
 import {SaldoItem} from './SaldoItem';
@@ -16,10 +16,10 @@ import './estoque.css';
 export const podeEditarCatalogo = (perfil: Perfil) =>
   perfil === 'administrador' || perfil === 'atendente';
 
-const TIPOS: {id: TipoItem | ''; nome: string}[] = [
-  {id: '', nome: 'Todos'},
-  {id: 'produto', nome: 'Produtos'},
-  {id: 'servico', nome: 'Serviços'},
+const TIPOS: {id: TipoItem | ''; rotulo: string}[] = [
+  {id: '', rotulo: 'Todos'},
+  {id: 'produto', rotulo: 'Produtos'},
+  {id: 'servico', rotulo: 'Serviços'},
 ];
 
 export function TelaCatalogo(_: PropsTela) {
@@ -74,7 +74,7 @@ export function TelaCatalogo(_: PropsTela) {
       </div>
       <CaixaErro msg={lista.erro} />
       <div class="est-filtros">
-        <Abas abas={TIPOS} valor={tipo} aoMudar={setTipo} rotulo="Tipo" />
+        <Abas opcoes={TIPOS} valor={tipo} aoMudar={setTipo} rotulo="Tipo" />
         <CampoBusca
           valor={busca}
           aoMudar={setBusca}

@@ -5,7 +5,7 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type EstoqueResumo, type ItemCatalogo, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {type Aba, Abas} from './Abas';
+import {Abas} from '../../componentes/impressao';
 import {AbaInventario} from './AbaInventario';
 import {AbaMovimentos} from './AbaMovimentos';
 import {AbaSaldos} from './AbaSaldos';
@@ -16,12 +16,15 @@ import './estoque.css';
 
 type IdAba = 'saldos' | 'movimentos' | 'sugestao' | 'inventario';
 
-const ABAS: readonly Aba<IdAba>[] = [
-  {id: 'saldos', nome: 'Saldos'},
-  {id: 'movimentos', nome: 'Movimentos'},
-  {id: 'sugestao', nome: 'Sugestão de compra'},
+const ABAS: readonly {id: IdAba; rotulo: string}[] = [
+  {id: 'saldos', rotulo: 'Saldos'},
+  {id: 'movimentos', rotulo: 'Movimentos'},
+  {id: 'sugestao', rotulo: 'Sugestão de compra'},
 ];
-const ABAS_ADMIN: readonly Aba<IdAba>[] = [...ABAS, {id: 'inventario', nome: 'Inventário'}];
+const ABAS_ADMIN: readonly {id: IdAba; rotulo: string}[] = [
+  ...ABAS,
+  {id: 'inventario', rotulo: 'Inventário'},
+];
 
 export function TelaEstoque({irPara}: PropsTela) {
   const {sessao} = usarPrincipal();
@@ -50,7 +53,7 @@ export function TelaEstoque({irPara}: PropsTela) {
       )}
       <div class="est-abas-linha">
         <Abas
-          abas={admin ? ABAS_ADMIN : ABAS}
+          opcoes={admin ? ABAS_ADMIN : ABAS}
           valor={aba}
           rotulo="Abas do estoque"
           aoMudar={(a) => {
