@@ -247,4 +247,15 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await tela.aba('Todos').click();
   await tela.tabela('Pedidos de compra').getByText('Cancelado', {exact: true}).waitFor();
   await fotografar(pagina, 'compras');
+
+  // A supplier with orders is kept; the refusal stays in the confirmation.
+  await principal.ir('Fornecedores');
+  await pagina.getByRole('row').filter({hasText: 'Fornecedor Rápido'}).click();
+  await tela.dialogo('Fornecedor Rápido').botao('Excluir').click();
+  const excluir = tela.dialogo('Excluir fornecedor');
+  await excluir.texto('Excluir Fornecedor Rápido?').waitFor();
+  await excluir.botao('Excluir').click();
+  await expect
+    .poll(() => excluir.erro.textContent())
+    .toBe('Este fornecedor tem compras registradas e não pode ser excluído.');
 });

@@ -9,7 +9,6 @@ export function AbaMovimentos({item, mudancas}: {item: ItemCatalogo | null; muda
   const lista = usarCarga(() => cmd.movimentos(id), [id, mudancas]);
   return (
     <div class="painel">
-      {item && <div class="painel-titulo">{item.nome}</div>}
       <TabelaMovimentos movimentos={lista.dados} />
     </div>
   );
