@@ -1,7 +1,7 @@
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloCompras} from './modelos/ModeloCompras';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
-import {ModeloEstoque, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
+import {ModeloEstoque, aguardar, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
 
 /** Two products below their minimum: 4 batteries and 2 screens suggested. */
 async function semearProdutos(ponte: Ponte) {
@@ -47,9 +47,7 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await form.preencher({'Pessoa de contato': 'Rui', Telefone: '11987654321'});
   expect(await form.campo('Telefone').inputValue()).toBe('(11) 9 8765-4321');
   await form.botao('Salvar').click();
-  await expect
-    .poll(() => form.erro.textContent())
-    .toBe('CNPJ ou CPF inválido. Confira os números.');
+  await aguardar(() => form.erro.textContent()).toBe('CNPJ ou CPF inválido. Confira os números.');
   expect(await ponte.chamar('fornecedores_listar', {busca: ''})).toEqual([]);
   await form.campo('CNPJ ou CPF').fill('11222333000181');
   expect(await form.campo('CNPJ ou CPF').inputValue()).toBe('11.222.333/0001-81');
@@ -73,9 +71,10 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   const itens = tela.tabela('Itens do pedido', pedido);
   await itens.waitFor();
   await pedido.botao('Adicionar sugestão (abaixo do mínimo)').click();
-  await expect
-    .poll(async () => (await linhasTabela(itens)).map((l) => l.split(' | ')[0]))
-    .toEqual(['Bateria B', 'Tela T']);
+  await aguardar(async () => (await linhasTabela(itens)).map((l) => l.split(' | ')[0])).toEqual([
+    'Bateria B',
+    'Tela T',
+  ]);
   expect(await pedido.campo('Qtd: Bateria B').inputValue()).toBe('4');
   expect(await pedido.campo('Qtd: Tela T').inputValue()).toBe('2');
   await pedido.raiz
@@ -88,9 +87,7 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await fotografar(pagina, 'compras-pedido-novo');
   await pedido.botao('Salvar e marcar enviado').click();
   pedido = tela.pedido('Pedido de compra nº 1');
-  await expect
-    .poll(() => pedido.ok.textContent())
-    .toBe('Pedido marcado como enviado ao fornecedor.');
+  await aguardar(() => pedido.ok.textContent()).toBe('Pedido marcado como enviado ao fornecedor.');
   expect(await tela.situacao(pedido).textContent()).toBe('Enviado');
   expect(await tela.botoesRodape(pedido)).toEqual([
     'Cancelar pedido',
@@ -107,9 +104,9 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await receber.texto('Inclui frete e desconto do pedido.').waitFor();
   const bateria = receber.campo('Chegou agora: Bateria B');
   await bateria.fill('9');
-  await expect.poll(() => bateria.inputValue()).toBe('4');
+  await aguardar(() => bateria.inputValue()).toBe('4');
   await bateria.fill('2');
-  await expect.poll(() => valor.inputValue()).toBe('265,00');
+  await aguardar(() => valor.inputValue()).toBe('265,00');
   await receber.campo('Nº da nota fiscal do fornecedor').fill('4521');
   await receber.campo('Parcelas').fill('3');
   await receber.campo('1º vencimento').fill('2027-01-31');
@@ -117,9 +114,9 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await fotografar(pagina, 'compras-receber');
   await receber.botao('Confirmar recebimento').click();
   await receber.raiz.waitFor({state: 'detached'});
-  await expect
-    .poll(() => pedido.ok.textContent())
-    .toBe('Recebimento registrado. Estoque e custo médio atualizados.');
+  await aguardar(() => pedido.ok.textContent()).toBe(
+    'Recebimento registrado. Estoque e custo médio atualizados.',
+  );
   expect(await tela.situacao(pedido).textContent()).toBe('Recebido em parte');
   expect(await pedido.raiz.getByText(/^Situação:/).textContent()).toMatch(/ · NF 4521$/);
   expect(await linhasTabela(tela.tabela('Itens do pedido', pedido))).toEqual([
@@ -136,11 +133,9 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await fotografar(pagina, 'compras-pedido-parcial');
   await pedido.botaoRodape('Fechar').click();
   const linhaPedido = tela.tabela('Pedidos de compra').locator('tbody tr');
-  await expect
-    .poll(async () => (await linhasTabela(tela.tabela('Pedidos de compra')))[0])
-    .toMatch(
-      /^1 \| Distribuidora Peças \| \d\d\/\d\d\/\d{4} \| — \| Recebido em parte \| 4521 \| R\$ 325,00$/,
-    );
+  await aguardar(async () => (await linhasTabela(tela.tabela('Pedidos de compra')))[0]).toMatch(
+    /^1 \| Distribuidora Peças \| \d\d\/\d\d\/\d{4} \| — \| Recebido em parte \| 4521 \| R\$ 325,00$/,
+  );
 
   const custoMedio = async () => {
     await principal.ir('Estoque');
@@ -168,7 +163,7 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   expect(await receber.campo('Valor a pagar').count()).toBe(0);
   await receber.botao('Confirmar recebimento').click();
   await receber.raiz.waitFor({state: 'detached'});
-  await expect.poll(() => tela.situacao(pedido).textContent()).toBe('Recebido');
+  await aguardar(() => tela.situacao(pedido).textContent()).toBe('Recebido');
   expect(await tela.botoesRodape(pedido)).toEqual(['Fechar']);
   expect(await pedido.raiz.getByLabel('Fornecedor', {exact: true}).isDisabled()).toBe(true);
   expect(await contasDaCompra(ponte)).toHaveLength(3);
@@ -203,11 +198,11 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await fotografar(pagina, 'compras-seletor');
   await opcao.click();
   await tela.lerCodigo(pedido, '555');
-  await expect.poll(() => pedido.campo('Qtd: Bateria B').inputValue()).toBe('2');
+  await aguardar(() => pedido.campo('Qtd: Bateria B').inputValue()).toBe('2');
   expect(await pedido.campo('Qtd: Tela T').inputValue()).toBe('1');
 
   await pedido.botao('Receber mercadoria').click();
-  await expect.poll(() => pedido.erro.textContent()).toBe('Escolha o fornecedor.');
+  await aguardar(() => pedido.erro.textContent()).toBe('Escolha o fornecedor.');
   expect(await tela.dialogo('Receber pedido nº 1').raiz.count()).toBe(0);
 
   await pedido.botao('+ Novo').click();
@@ -216,32 +211,28 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await form.botao('Salvar').click();
   await form.raiz.waitFor({state: 'detached'});
   const fornecedor = pedido.raiz.getByLabel('Fornecedor', {exact: true});
-  await expect
-    .poll(async () => (await fornecedor.locator('option:checked').textContent()) ?? '')
-    .toBe('Fornecedor Rápido');
+  await aguardar(async () => (await fornecedor.locator('option:checked').textContent()) ?? '').toBe(
+    'Fornecedor Rápido',
+  );
 
   await pedido.campo('Desconto').fill('90000');
   await pedido.botao('Salvar').click();
-  await expect
-    .poll(() => pedido.erro.textContent())
-    .toBe('O desconto é maior que o valor do pedido.');
+  await aguardar(() => pedido.erro.textContent()).toBe('O desconto é maior que o valor do pedido.');
   await pedido.campo('Desconto').fill('0');
   await pedido.botao('Salvar').click();
   const salvo = tela.pedido('Pedido de compra nº 1');
-  await expect.poll(() => salvo.ok.textContent()).toBe('Pedido salvo.');
+  await aguardar(() => salvo.ok.textContent()).toBe('Pedido salvo.');
   expect(await tela.situacao(salvo).textContent()).toBe('Rascunho');
 
   await salvo.botao('Cancelar pedido').click();
   const confirmar = tela.dialogo('Cancelar pedido');
   await confirmar.texto('Cancelar o pedido nº 1? Ele continua na lista como cancelado.').waitFor();
   await confirmar.botao('Cancelar pedido').click();
-  await expect.poll(() => tela.situacao(salvo).textContent()).toBe('Cancelado');
+  await aguardar(() => tela.situacao(salvo).textContent()).toBe('Cancelado');
   expect(await tela.botoesRodape(salvo)).toEqual(['Fechar']);
   await salvo.botaoRodape('Fechar').click();
   await tela.aba('Cancelados').click();
-  await expect
-    .poll(async () => (await linhasTabela(tela.tabela('Pedidos de compra'))).length)
-    .toBe(1);
+  await aguardar(async () => (await linhasTabela(tela.tabela('Pedidos de compra'))).length).toBe(1);
   await tela.aba('Recebidos').click();
   await tela.texto('Nenhum pedido.').waitFor();
   await tela.aba('Todos').click();
@@ -255,7 +246,7 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   const excluir = tela.dialogo('Excluir fornecedor');
   await excluir.texto('Excluir Fornecedor Rápido?').waitFor();
   await excluir.botao('Excluir').click();
-  await expect
-    .poll(() => excluir.erro.textContent())
-    .toBe('Este fornecedor tem compras registradas e não pode ser excluído.');
+  await aguardar(() => excluir.erro.textContent()).toBe(
+    'Este fornecedor tem compras registradas e não pode ser excluído.',
+  );
 });

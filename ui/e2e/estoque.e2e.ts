@@ -1,6 +1,6 @@
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
-import {ModeloEstoque, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
+import {ModeloEstoque, aguardar, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
 
 async function entrar(
   ponte: Ponte,
@@ -55,9 +55,9 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   dialogo = tela.dialogo('Novo produto');
   await dialogo.preencher({'Nome *': 'Outra tela', 'Código de barras': '7891000'});
   await dialogo.botao('Salvar').click();
-  await expect
-    .poll(() => dialogo.erro.textContent())
-    .toBe('Este código de barras já está no item "Tela compatível X".');
+  await aguardar(() => dialogo.erro.textContent()).toBe(
+    'Este código de barras já está no item "Tela compatível X".',
+  );
   await dialogo.botao('Cancelar').click();
 
   // An item with movements cannot be deleted; a new service can.
@@ -66,9 +66,9 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await dialogo.botao('Excluir').click();
   let confirmacao = tela.dialogo('Excluir item');
   await confirmacao.botao('Excluir').click();
-  await expect
-    .poll(() => confirmacao.erro.textContent())
-    .toBe('Este item já tem movimentos de estoque ou compras. Desative-o em vez de excluir.');
+  await aguardar(() => confirmacao.erro.textContent()).toBe(
+    'Este item já tem movimentos de estoque ou compras. Desative-o em vez de excluir.',
+  );
   await confirmacao.botao('Voltar').click();
   // As a service it loses stock control, and back as a product it stays off.
   await dialogo.raiz.getByRole('tab', {name: 'Serviço'}).click();
@@ -86,12 +86,10 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await dialogo.campo('Preço de venda').fill('20000');
   await dialogo.botao('Salvar').click();
   await tela.busca('Nome, categoria ou código de barras (pode usar o leitor)').fill('');
-  await expect
-    .poll(() => linhasTabela(tela.tabela('Catálogo')))
-    .toEqual([
-      'Tela compatível X Produto | Telas | 7891000 | R$ 150,00 | R$ 80,00 | 3 pc ⚠',
-      'Troca de tela Serviço | — | — | R$ 200,00 | — | —',
-    ]);
+  await aguardar(() => linhasTabela(tela.tabela('Catálogo'))).toEqual([
+    'Tela compatível X Produto | Telas | 7891000 | R$ 150,00 | R$ 80,00 | 3 pc ⚠',
+    'Troca de tela Serviço | — | — | R$ 200,00 | — | —',
+  ]);
   await fotografar(pagina, 'catalogo');
   await tela.linha('Catálogo', 'Troca de tela').click();
   await tela.dialogo('Troca de tela').botao('Excluir').click();
@@ -106,7 +104,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   expect(await pagina.getByRole('dialog').count()).toBe(0);
 
   await principal.ir('Estoque');
-  await expect.poll(() => lerTexto(tela.cartao('Valor do estoque (custo)'))).toBe('R$ 240,00');
+  await aguardar(() => lerTexto(tela.cartao('Valor do estoque (custo)'))).toBe('R$ 240,00');
   expect(await tela.cartao('Abaixo do mínimo').textContent()).toBe('1');
   expect(await linhasTabela(tela.tabela('Saldos'))).toEqual([
     'Tela compatível X7891000 | 3 | — | 3 pc ⚠ | 5 | R$ 80,00 | R$ 240,00 | MovimentosAjustar',
@@ -115,22 +113,20 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await tela.linha('Saldos', 'Tela').getByRole('button', {name: 'Ajustar'}).click();
   dialogo = tela.dialogo('Ajustar estoque: Tela compatível X');
   const previa = dialogo.raiz.getByText(/^Saldo físico hoje/);
-  await expect.poll(() => previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 2.');
+  await aguardar(() => previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 2.');
   await dialogo.raiz.getByRole('tab', {name: 'Somar ao estoque'}).click();
   await dialogo.campo('Quantidade').fill('4');
   expect(await previa.textContent()).toBe('Saldo físico hoje: 3. Depois do ajuste: 7.');
   await dialogo.botao('Gravar ajuste').click();
-  await expect.poll(() => dialogo.erro.textContent()).toBe('Informe o motivo do ajuste.');
+  await aguardar(() => dialogo.erro.textContent()).toBe('Informe o motivo do ajuste.');
   await dialogo.campo('Motivo *').fill('Achadas no depósito');
   await fotografar(pagina, 'estoque-ajuste');
   await dialogo.botao('Gravar ajuste').click();
   await dialogo.raiz.waitFor({state: 'detached'});
-  await expect.poll(() => tela.cartao('Abaixo do mínimo').textContent()).toBe('0');
-  await expect
-    .poll(() => linhasTabela(tela.tabela('Saldos')))
-    .toEqual([
-      'Tela compatível X7891000 | 7 | — | 7 pc | 5 | R$ 80,00 | R$ 560,00 | MovimentosAjustar',
-    ]);
+  await aguardar(() => tela.cartao('Abaixo do mínimo').textContent()).toBe('0');
+  await aguardar(() => linhasTabela(tela.tabela('Saldos'))).toEqual([
+    'Tela compatível X7891000 | 7 | — | 7 pc | 5 | R$ 80,00 | R$ 560,00 | MovimentosAjustar',
+  ]);
 
   // Taking more than there is is refused while negative stock is not allowed.
   await tela.linha('Saldos', 'Tela').getByRole('button', {name: 'Ajustar'}).click();
@@ -138,7 +134,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await dialogo.campo('Quantidade').fill('10');
   await dialogo.campo('Motivo *').fill('Quebradas');
   await dialogo.botao('Gravar ajuste').click();
-  await expect.poll(() => dialogo.erro.textContent()).toMatch(/^Estoque insuficiente de /);
+  await aguardar(() => dialogo.erro.textContent()).toMatch(/^Estoque insuficiente de /);
   await dialogo.botao('Cancelar').click();
 
   await tela.aba('Inventário').click();
@@ -147,7 +143,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   const leitor = 'Filtrar ou ler código de barras (soma 1)';
   for (let i = 0; i < 3; i++) await tela.lerCodigo(leitor, '7891000');
   const contado = dialogo.campo('Contado: Tela compatível X');
-  await expect.poll(() => contado.inputValue()).toBe('3');
+  await aguardar(() => contado.inputValue()).toBe('3');
   expect(await tela.busca(leitor).inputValue()).toBe('');
   await dialogo.texto('1 de 1 contados. Item sem contagem não é alterado.').waitFor();
   await contado.fill('5');
@@ -155,7 +151,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
     'Tela compatível X | 7 |  | -2',
   ]);
   await dialogo.botao('Salvar e continuar depois').click();
-  await expect.poll(() => dialogo.ok.textContent()).toBe('Contagem salva. Pode continuar depois.');
+  await aguardar(() => dialogo.ok.textContent()).toBe('Contagem salva. Pode continuar depois.');
   await fotografar(pagina, 'estoque-inventario-contagem');
   await dialogo.raiz.getByRole('button', {name: 'Fechar', exact: true}).click();
   await dialogo.raiz.waitFor({state: 'detached'});
@@ -165,7 +161,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
 
   await tela.linha('Inventários', 'Aberto').getByRole('button', {name: 'Contar'}).click();
   dialogo = tela.dialogo('Inventário nº 1');
-  await expect.poll(() => dialogo.campo('Contado: Tela compatível X').inputValue()).toBe('5');
+  await aguardar(() => dialogo.campo('Contado: Tela compatível X').inputValue()).toBe('5');
   await dialogo.botao('Fechar e ajustar estoque').click();
   const confirmar = tela.dialogo('Fechar inventário');
   await confirmar
@@ -174,11 +170,11 @@ test('a product with opening stock, adjusted, counted with a difference and the 
     )
     .waitFor();
   await confirmar.botao('Fechar e ajustar').click();
-  await expect.poll(() => dialogo.ok.textContent()).toBe('Inventário fechado. 1 item ajustado.');
+  await aguardar(() => dialogo.ok.textContent()).toBe('Inventário fechado. 1 item ajustado.');
   // Closed: the balance at opening, the count and its difference, read-only.
-  await expect
-    .poll(() => linhasTabela(dialogo.raiz.getByRole('table')))
-    .toEqual(['Tela compatível X | 7 | 5 | -2']);
+  await aguardar(() => linhasTabela(dialogo.raiz.getByRole('table'))).toEqual([
+    'Tela compatível X | 7 | 5 | -2',
+  ]);
   await fotografar(pagina, 'estoque-inventario-fechado');
   await dialogo.botaoRodape('Fechar').click();
   await tela.linha('Inventários', 'Fechado').waitFor();
@@ -194,14 +190,12 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await cancelar.texto('A contagem digitada será descartada. O estoque não muda.').waitFor();
   await cancelar.botao('Cancelar inventário').click();
   await dialogo.raiz.waitFor({state: 'detached'});
-  await expect.poll(async () => (await linhasTabela(tela.tabela('Inventários'))).length).toBe(1);
+  await aguardar(async () => (await linhasTabela(tela.tabela('Inventários'))).length).toBe(1);
 
   await tela.aba('Saldos').click();
-  await expect
-    .poll(() => linhasTabela(tela.tabela('Saldos')))
-    .toEqual([
-      'Tela compatível X7891000 | 5 | — | 5 pc | 5 | R$ 80,00 | R$ 400,00 | MovimentosAjustar',
-    ]);
+  await aguardar(() => linhasTabela(tela.tabela('Saldos'))).toEqual([
+    'Tela compatível X7891000 | 5 | — | 5 pc | 5 | R$ 80,00 | R$ 400,00 | MovimentosAjustar',
+  ]);
   await tela.linha('Saldos', 'Tela').getByRole('button', {name: 'Movimentos'}).click();
   const movimentos = (await linhasTabela(tela.tabela('Movimentos'))).map((l) =>
     l.split(' | ').slice(1).join(' | '),
@@ -215,9 +209,9 @@ test('a product with opening stock, adjusted, counted with a difference and the 
 
   // Allowing negative stock lets the same removal through; the figure turns red with its warning.
   await tela.negativo.check();
-  await expect
-    .poll(() => ponte.chamar<{permite_negativo: boolean}>('estoque_resumo'))
-    .toMatchObject({permite_negativo: true});
+  await aguardar(() => ponte.chamar<{permite_negativo: boolean}>('estoque_resumo')).toMatchObject({
+    permite_negativo: true,
+  });
   await tela.aba('Saldos').click();
   await tela.linha('Saldos', 'Tela').getByRole('button', {name: 'Ajustar'}).click();
   dialogo = tela.dialogo('Ajustar estoque: Tela compatível X');
@@ -226,7 +220,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await dialogo.botao('Gravar ajuste').click();
   await dialogo.raiz.waitFor({state: 'detached'});
   const figura = tela.linha('Saldos', 'Tela').locator('.est-negativo');
-  await expect.poll(() => figura.textContent()).toBe('-2 pc ⚠');
+  await aguardar(() => figura.textContent()).toBe('-2 pc ⚠');
   await fotografar(pagina, 'estoque-saldos');
 });
 

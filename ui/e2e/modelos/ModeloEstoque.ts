@@ -1,6 +1,10 @@
 import type {Locator, Page} from 'playwright-core';
 
+import {expect} from '../apoio/ambiente';
 import {ModeloTela} from './ModeloTela';
+
+/** Polls a value until it matches, with room for a busy machine running the suite in parallel. */
+export const aguardar = <T>(ler: () => T | Promise<T>) => expect.poll(ler, {timeout: 8_000});
 
 /** A product as the seeding sends it to catalogo_salvar. */
 export function produto(nome: string, campos: Record<string, unknown> = {}) {
