@@ -1,0 +1,154 @@
+import {useState} from 'preact/hooks';
+
+import {Confirmacao} from '../../componentes';
+import {dataBr, dinheiro} from '../../formatos';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type ContaPagarLinha, cmd} from '../../ponte';
+import {DialogoBaixa} from './DialogoBaixa';
+import {DialogoNovaConta} from './DialogoNovaConta';
+import {FiltroContas} from './FiltroContas';
+import {filtroEnviado, filtroInicial, somaValores} from './contas';
+
+/** The shop's bills, one row per instalment. */
+export function AbaPagar() {
+  const [filtro, setFiltro] = useState(filtroInicial);
+  const [nova, setNova] = useState(false);
+  const [pagando, setPagando] = useState<ContaPagarLinha | null>(null);
+  const [excluindo, setExcluindo] = useState<ContaPagarLinha | null>(null);
+  const carga = usarCarga(() => cmd.pagar(filtroEnviado(filtro)), [filtro]);
+  const estornar = (id: number) => {
+    cmd
+      .pagarEstornar(id)
+      .catch(() => undefined)
+      .finally(carga.recarregar);
+  };
+
+  const linhas = carga.dados;
+  return (
+    <div>
+      <FiltroContas filtro={filtro} aoMudar={setFiltro}>
+        <button type="button" class="btn primario" onClick={() => setNova(true)}>
+          + Nova conta
+        </button>
+      </FiltroContas>
+      <div class="painel">
+        {!linhas ? (
+          <div class="vazio">{carga.carregando ? 'Carregando...' : ''}</div>
+        ) : linhas.length === 0 ? (
+          <div class="vazio">Nada aqui.</div>
+        ) : (
+          <table class="tabela" aria-label="Contas a pagar">
+            <thead>
+              <tr>
+                <th>Vencimento</th>
+                <th>Descrição</th>
+                <th>Fornecedor</th>
+                <th>Parcela</th>
+                <th class="direita">Valor</th>
+                <th>Situação</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {linhas.map((c) => (
+                <tr key={c.id}>
+                  <td class={c.vencida ? 'negativo' : undefined}>{dataBr(c.vencimento)}</td>
+                  <td>
+                    {c.descricao}
+                    {c.categoria && <span class="etiqueta categoria">{c.categoria}</span>}
+                  </td>
+                  <td class={c.fornecedor_nome ? undefined : 'suave'}>
+                    {c.fornecedor_nome || '—'}
+                  </td>
+                  <td class="suave">{c.parcela}</td>
+                  <td class="direita">{dinheiro(c.valor)}</td>
+                  <td>
+                    {c.pago_em ? (
+                      <span class="etiqueta pos">
+                        Paga {dataBr(c.pago_em)} · {c.forma_nome}
+                      </span>
+                    ) : c.vencida ? (
+                      <span class="etiqueta st-cancelado">Vencida</span>
+                    ) : (
+                      <span class="etiqueta alerta">A vencer</span>
+                    )}
+                  </td>
+                  <td class="direita acoes">
+                    {c.pago_em ? (
+                      <button type="button" class="btn mini" onClick={() => estornar(c.id)}>
+                        Estornar
+                      </button>
+                    ) : (
+                      <>
+                        <button
+                          type="button"
+                          class="btn mini perigo"
+                          title="Excluir"
+                          aria-label={`Excluir ${c.descricao} (${c.parcela})`}
+                          onClick={() => setExcluindo(c)}
+                        >
+                          ×
+                        </button>
+                        <button
+                          type="button"
+                          class="btn mini primario"
+                          onClick={() => setPagando(c)}
+                        >
+                          Pagar
+                        </button>
+                      </>
+                    )}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+            <tfoot>
+              <tr>
+                <td colSpan={4}>
+                  <b>Total</b>
+                </td>
+                <td class="direita">
+                  <b>{dinheiro(somaValores(linhas))}</b>
+                </td>
+                <td colSpan={2} />
+              </tr>
+            </tfoot>
+          </table>
+        )}
+      </div>
+      {nova && (
+        <DialogoNovaConta
+          aoFechar={() => setNova(false)}
+          aoSalvar={() => {
+            setNova(false);
+            carga.recarregar();
+          }}
+        />
+      )}
+      {pagando && (
+        <DialogoBaixa
+          titulo={`Pagar · ${pagando.descricao}`}
+          valor={pagando.valor}
+          aoConfirmar={(formaId, data) => cmd.pagarBaixar(pagando.id, formaId, data)}
+          aoFechar={() => {
+            setPagando(null);
+            carga.recarregar();
+          }}
+        />
+      )}
+      {excluindo && (
+        <Confirmacao
+          titulo="Excluir conta"
+          perigo
+          botao="Excluir"
+          texto={`Excluir "${excluindo.descricao} (${excluindo.parcela})"?`}
+          aoConfirmar={async () => {
+            await cmd.pagarExcluir(excluindo.id);
+            carga.recarregar();
+          }}
+          aoFechar={() => setExcluindo(null)}
+        />
+      )}
+    </div>
+  );
+}
