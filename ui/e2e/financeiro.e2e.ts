@@ -5,6 +5,7 @@ import {
   criarCliente,
   criarOs,
   hojeLoja,
+  imprimirPdf,
   mudarTaxa,
   pagarOs,
   reais,
@@ -137,6 +138,26 @@ test('cash day: a supply, a withdrawal, a receipt, a card sale with fee and a pa
     `Sangrias −${reais(3000)}`,
   ]);
   await fotografar(pagina, 'financeiro-caixa');
+
+  // The A4 sheet of the day: the same lines, the totals per method and the two signatures.
+  const folha = await imprimirPdf(pagina, 'financeiro-caixa-a4');
+  expect(folha.paginas).toBe(1);
+  const texto = folha.texto.replace(/[ \u00a0]+/g, ' ');
+  for (const t of [
+    'CAIXA DO DIA',
+    br(hoje),
+    'OS nº 000001 · Maria da Silva',
+    `Sangria Dinheiro −R$ 30,00`,
+    `Energia (1/1) Dinheiro −R$ 80,00`,
+    'Dinheiro: entradas R$ 150,00 · saídas R$ 80,00',
+    'Cartão de crédito: entradas R$ 100,00 · taxa R$ 3,50 · líquido R$ 96,50',
+    'Entradas: R$ 250,00 · Taxas: R$ 3,50 · Saídas: R$ 80,00 · Saldo líquido: R$ 166,50',
+    'Dinheiro na gaveta: R$ 140,00 (suprimentos R$ 100,00, sangrias R$ 30,00)',
+    'Conferido por',
+    'Responsável',
+  ]) {
+    expect(texto).toContain(t);
+  }
 
   // The administrator deletes a withdrawal at once; the drawer gets its money back.
   await fin
@@ -274,7 +295,7 @@ test('receivables: reminder, cash with change, a method whose fee then changes, 
   expect(await taxas()).toEqual(antes);
 
   // "Pagas" with no end date asks up to today and lists what was received today.
-  await fin.botao('Pagas').click();
+  await fin.situacao('Pagas').click();
   await expect.poll(() => fin.linhas('A receber').then((l) => l.length)).toBe(2);
   expect(await fin.linhas('A receber')).toEqual([
     expect.stringContaining(`Recebido ${br(hoje)} · Dinheiro`),
@@ -283,7 +304,7 @@ test('receivables: reminder, cash with change, a method whose fee then changes, 
   expect(await fin.tabela('A receber').getByRole('button').count()).toBe(1); // the origin link
 
   // "Em aberto" up to today leaves out what falls due later.
-  await fin.botao('Em aberto').click();
+  await fin.situacao('Em aberto').click();
   await fin.raiz.getByLabel('Vencendo até', {exact: true}).fill(hoje);
   await fin.texto('Nada aqui.').waitFor();
 
@@ -376,7 +397,7 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
   await expect.poll(() => fin.linhas('Contas a pagar').then((l) => l.length)).toBe(2);
 
   // "Todas" with no end date: paid this month up to today, or unpaid and due in it.
-  await fin.botao('Todas').click();
+  await fin.situacao('Todas').click();
   await expect
     .poll(() => fin.linhas('Contas a pagar'))
     .toEqual([
@@ -384,7 +405,7 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
     ]);
   await fin.botao('Estornar').click();
   await fin.texto('Nada aqui.').waitFor();
-  await fin.botao('Em aberto').click();
+  await fin.situacao('Em aberto').click();
   await expect.poll(() => fin.linhas('Contas a pagar').then((l) => l.length)).toBe(3);
   await pagar('1/3', 'Cartão de débito');
   const contas = await ponte.chamar<Pagar[]>('pagar_listar', {

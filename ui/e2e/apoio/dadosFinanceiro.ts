@@ -1,6 +1,11 @@
 // Seeding of the money screens' tests: clients, orders with their payments, sales and bills, all
 // through the core's own commands.
-import type {Ponte} from './ambiente';
+import {execFileSync} from 'node:child_process';
+import {mkdirSync} from 'node:fs';
+import {join} from 'node:path';
+import type {Page} from 'playwright-core';
+
+import {type Ponte, TELAS} from './ambiente';
 
 /** Today's date where the shop is (the harness and the page both run on São Paulo time). */
 export function hojeLoja(): string {
@@ -135,4 +140,26 @@ export async function vender(
 
 export async function mudarTaxa(ponte: Ponte, id: number, nome: string, taxa: number) {
   await ponte.chamar('forma_salvar', {f: {id, nome, taxa_pct: taxa, ativo: true}});
+}
+
+/**
+ * Prints the page as the window would (print media, the page rule of the print area) into
+ * build/telas/<nome>.pdf, turns its first page into <nome>.png to be looked at, and answers the
+ * PDF's text and page count.
+ */
+export async function imprimirPdf(
+  pagina: Page,
+  nome: string,
+): Promise<{texto: string; paginas: number}> {
+  mkdirSync(TELAS, {recursive: true});
+  const pdf = join(TELAS, `${nome}.pdf`);
+  await pagina.emulateMedia({media: 'print'});
+  try {
+    await pagina.pdf({path: pdf, preferCSSPageSize: true, printBackground: true});
+  } finally {
+    await pagina.emulateMedia({media: 'screen'});
+  }
+  execFileSync('pdftoppm', ['-png', '-r', '70', '-singlefile', pdf, join(TELAS, nome)]);
+  const texto = execFileSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
+  return {texto, paginas: texto.split('\f').filter((p) => p.trim()).length};
 }

@@ -18,12 +18,19 @@ export class ModeloFinanceiro extends ModeloTela {
   }
 
   aba(nome: string): Locator {
-    return this.raiz.getByRole('tab', {name: nome, exact: true});
+    return this.raiz.getByRole('tablist', {name: 'Financeiro'}).getByRole('tab', {name: nome});
   }
 
   /** The tab names as offered to the profile. */
   abas(): Promise<string[]> {
-    return this.raiz.getByRole('tab').allInnerTexts();
+    return this.raiz.getByRole('tablist', {name: 'Financeiro'}).getByRole('tab').allInnerTexts();
+  }
+
+  /** A situation of the lists' filter: "Em aberto", "Pagas", "Todas". */
+  situacao(nome: string): Locator {
+    return this.raiz
+      .getByRole('tablist', {name: 'Situação'})
+      .getByRole('tab', {name: nome, exact: true});
   }
 
   async escolher(nome: string): Promise<void> {

@@ -230,7 +230,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
 export function FolhaCaixa({caixa}: {caixa: CaixaDia}) {
   return (
     <div class="folha-caixa">
-      <table class="doc-tabela">
+      <table>
         <thead>
           <tr>
             <th>Hora</th>
@@ -273,8 +273,8 @@ export function FolhaCaixa({caixa}: {caixa: CaixaDia}) {
         </div>
       </div>
       <div class="assinaturas">
-        <div class="assinatura">Conferido por</div>
-        <div class="assinatura">Responsável</div>
+        <div>Conferido por</div>
+        <div>Responsável</div>
       </div>
     </div>
   );

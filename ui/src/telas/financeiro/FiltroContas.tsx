@@ -1,11 +1,12 @@
 import type {ComponentChildren} from 'preact';
 
+import {Abas} from '../../componentes/impressao';
 import type {FiltroPeriodo} from '../../ponte';
 
-const SITUACOES: {id: FiltroPeriodo['situacao']; nome: string}[] = [
-  {id: 'abertas', nome: 'Em aberto'},
-  {id: 'pagas', nome: 'Pagas'},
-  {id: 'todas', nome: 'Todas'},
+const SITUACOES: {id: FiltroPeriodo['situacao']; rotulo: string}[] = [
+  {id: 'abertas', rotulo: 'Em aberto'},
+  {id: 'pagas', rotulo: 'Pagas'},
+  {id: 'todas', rotulo: 'Todas'},
 ];
 
 export interface PropsFiltroContas {
@@ -21,19 +22,12 @@ export function FiltroContas({filtro, aoMudar, children}: PropsFiltroContas) {
   const abertas = filtro.situacao === 'abertas';
   return (
     <div class="linha filtro-contas">
-      <div class="abas-tela" role="group" aria-label="Situação">
-        {SITUACOES.map((s) => (
-          <button
-            key={s.id}
-            type="button"
-            class={filtro.situacao === s.id ? 'aba-tela ativa' : 'aba-tela'}
-            aria-pressed={filtro.situacao === s.id}
-            onClick={() => mudar({situacao: s.id})}
-          >
-            {s.nome}
-          </button>
-        ))}
-      </div>
+      <Abas
+        rotulo="Situação"
+        opcoes={SITUACOES}
+        valor={filtro.situacao}
+        aoMudar={(situacao) => mudar({situacao})}
+      />
       {!abertas && (
         <>
           <input

@@ -1,5 +1,6 @@
 import {useState} from 'preact/hooks';
 
+import {Abas} from '../../componentes/impressao';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import type {PropsTela} from '../principal/navegacao';
 import {AbaCaixa} from './AbaCaixa';
@@ -10,11 +11,11 @@ import './financeiro.css';
 
 type IdAba = 'caixa' | 'receber' | 'pagar' | 'formas';
 
-const ABAS: {id: IdAba; nome: string; soAdmin?: boolean}[] = [
-  {id: 'caixa', nome: 'Caixa do dia'},
-  {id: 'receber', nome: 'A receber'},
-  {id: 'pagar', nome: 'Contas a pagar', soAdmin: true},
-  {id: 'formas', nome: 'Formas de pagamento', soAdmin: true},
+const ABAS: {id: IdAba; rotulo: string; soAdmin?: boolean}[] = [
+  {id: 'caixa', rotulo: 'Caixa do dia'},
+  {id: 'receber', rotulo: 'A receber'},
+  {id: 'pagar', rotulo: 'Contas a pagar', soAdmin: true},
+  {id: 'formas', rotulo: 'Formas de pagamento', soAdmin: true},
 ];
 
 export function TelaFinanceiro(_: PropsTela) {
@@ -36,19 +37,13 @@ export function TelaFinanceiro(_: PropsTela) {
           <div class="suave">Caixa do dia, valores a receber e contas a pagar.</div>
         </div>
       </div>
-      <div class="abas-tela" role="tablist">
-        {ABAS.filter((a) => admin || !a.soAdmin).map((a) => (
-          <button
-            key={a.id}
-            type="button"
-            role="tab"
-            aria-selected={aba === a.id}
-            class={aba === a.id ? 'aba-tela ativa' : 'aba-tela'}
-            onClick={() => escolher(a.id)}
-          >
-            {a.nome}
-          </button>
-        ))}
+      <div class="abas-topo">
+        <Abas
+          rotulo="Financeiro"
+          opcoes={ABAS.filter((a) => admin || !a.soAdmin)}
+          valor={aba}
+          aoMudar={escolher}
+        />
       </div>
       <div key={`${aba}-${vez}`}>
         {aba === 'caixa' && <AbaCaixa />}

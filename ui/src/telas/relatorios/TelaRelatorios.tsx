@@ -1,7 +1,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoInteiro} from '../../componentes';
-import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
+import {Abas, AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, hoje, inicioMes} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -41,19 +41,8 @@ export function TelaRelatorios(_: PropsTela) {
           </button>
         </div>
       </div>
-      <div class="abas-tela" role="tablist">
-        {RELATORIOS.map((r) => (
-          <button
-            key={r.id}
-            type="button"
-            role="tab"
-            aria-selected={aba === r.id}
-            class={aba === r.id ? 'aba-tela ativa' : 'aba-tela'}
-            onClick={() => setAba(r.id)}
-          >
-            {r.nome}
-          </button>
-        ))}
+      <div class="abas-topo">
+        <Abas rotulo="Relatórios" opcoes={RELATORIOS} valor={aba} aoMudar={setAba} />
       </div>
       {(def.periodo || aba === 'parados') && (
         <div class="linha filtro-relatorio">
@@ -80,7 +69,7 @@ export function TelaRelatorios(_: PropsTela) {
       </div>
       {rel && (
         <AreaImpressao formato="a4">
-          <DocumentoImpresso formato="a4" titulo={def.nome} numero={numero}>
+          <DocumentoImpresso formato="a4" titulo={def.rotulo} numero={numero}>
             <div class="folha-relatorio">
               <RelatorioMontado rel={rel} />
             </div>

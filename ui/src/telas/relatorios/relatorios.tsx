@@ -23,14 +23,14 @@ export type IdRelatorio =
   | 'valor_estoque'
   | 'compras';
 
-export const RELATORIOS: {id: IdRelatorio; nome: string; periodo: boolean}[] = [
-  {id: 'faturamento', nome: 'Faturamento', periodo: true},
-  {id: 'status', nome: 'OS por status', periodo: true},
-  {id: 'parados', nome: 'Aparelhos parados', periodo: false},
-  {id: 'mais_vendidos', nome: 'Mais vendidos', periodo: true},
-  {id: 'estoque_baixo', nome: 'Estoque abaixo do mínimo', periodo: false},
-  {id: 'valor_estoque', nome: 'Valor do estoque', periodo: false},
-  {id: 'compras', nome: 'Compras por fornecedor', periodo: true},
+export const RELATORIOS: {id: IdRelatorio; rotulo: string; periodo: boolean}[] = [
+  {id: 'faturamento', rotulo: 'Faturamento', periodo: true},
+  {id: 'status', rotulo: 'OS por status', periodo: true},
+  {id: 'parados', rotulo: 'Aparelhos parados', periodo: false},
+  {id: 'mais_vendidos', rotulo: 'Mais vendidos', periodo: true},
+  {id: 'estoque_baixo', rotulo: 'Estoque abaixo do mínimo', periodo: false},
+  {id: 'valor_estoque', rotulo: 'Valor do estoque', periodo: false},
+  {id: 'compras', rotulo: 'Compras por fornecedor', periodo: true},
 ];
 
 /** A row of the purchase suggestion, as the stock command answers it. */
