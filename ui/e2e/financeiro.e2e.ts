@@ -8,6 +8,7 @@ import {
   imprimirPdf,
   mudarTaxa,
   pagarOs,
+  plano,
   reais,
   somarDias,
   vender,
@@ -142,7 +143,7 @@ test('cash day: a supply, a withdrawal, a receipt, a card sale with fee and a pa
   // The A4 sheet of the day: the same lines, the totals per method and the two signatures.
   const folha = await imprimirPdf(pagina, 'financeiro-caixa-a4');
   expect(folha.paginas).toBe(1);
-  const texto = folha.texto.replace(/[ \u00a0]+/g, ' ');
+  const texto = folha.texto;
   for (const t of [
     'CAIXA DO DIA',
     br(hoje),
@@ -156,7 +157,7 @@ test('cash day: a supply, a withdrawal, a receipt, a card sale with fee and a pa
     'Conferido por',
     'Responsável',
   ]) {
-    expect(texto).toContain(t);
+    expect(texto).toContain(plano(t));
   }
 
   // The administrator deletes a withdrawal at once; the drawer gets its money back.

@@ -25,6 +25,9 @@ export const br = (data: string) => data.split('-').reverse().join('/');
 export const reais = (centavos: number) =>
   new Intl.NumberFormat('pt-BR', {style: 'currency', currency: 'BRL'}).format(centavos / 100);
 
+/** A text with every run of blanks (the currency's no-break one too) as one blank. */
+export const plano = (t: string) => t.replace(/[ \u00a0]+/g, ' ');
+
 export const FORMA = {dinheiro: 1, pix: 2, debito: 3, credito: 4} as const;
 
 export async function criarCliente(ponte: Ponte, nome: string, whatsapp = ''): Promise<number> {
@@ -145,7 +148,7 @@ export async function mudarTaxa(ponte: Ponte, id: number, nome: string, taxa: nu
 /**
  * Prints the page as the window would (print media, the page rule of the print area) into
  * build/telas/<nome>.pdf, turns its first page into <nome>.png to be looked at, and answers the
- * PDF's text and page count.
+ * PDF's text (blanks as in `plano`) and page count.
  */
 export async function imprimirPdf(
   pagina: Page,
@@ -161,5 +164,5 @@ export async function imprimirPdf(
   }
   execFileSync('pdftoppm', ['-png', '-r', '70', '-singlefile', pdf, join(TELAS, nome)]);
   const texto = execFileSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
-  return {texto, paginas: texto.split('\f').filter((p) => p.trim()).length};
+  return {texto: plano(texto), paginas: texto.split('\f').filter((p) => p.trim()).length};
 }

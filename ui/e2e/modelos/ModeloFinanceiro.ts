@@ -8,8 +8,41 @@ export function lista(tela: ModeloTela, rotulo: string): Locator {
   return tela.raiz.getByLabel(new RegExp(`^${rotulo}`));
 }
 
+/** A screen of tables and cards: the money and report screens. */
+export class ModeloTabelas extends ModeloTela {
+  tabela(nome: string): Locator {
+    return this.raiz.getByRole('table', {name: nome, exact: true});
+  }
+
+  /** The body rows of a table, as their cells read, joined by " | ". */
+  async linhas(nome: string): Promise<string[]> {
+    return this.tabela(nome)
+      .locator('tbody tr')
+      .evaluateAll((trs) =>
+        trs.map((tr) =>
+          [...tr.querySelectorAll('td')].map((td) => (td.textContent ?? '').trim()).join(' | '),
+        ),
+      );
+  }
+
+  linha(tabela: string, texto: string): Locator {
+    return this.tabela(tabela).locator('tbody tr').filter({hasText: texto});
+  }
+
+  /** A card's value and small line, without its label. */
+  async cartao(rotulo: string): Promise<string> {
+    const c = this.raiz.locator('.cartao').filter({
+      has: this.pagina.getByText(rotulo, {exact: true}),
+    });
+    return (await c.innerText())
+      .replace(rotulo, '')
+      .trim()
+      .replace(/[ \t\r\n]+/g, ' ');
+  }
+}
+
 /** The finance screen: its tabs, the cash day's cards and lists, the dialogs of its actions. */
-export class ModeloFinanceiro extends ModeloTela {
+export class ModeloFinanceiro extends ModeloTabelas {
   static async abrir(principal: ModeloPrincipal): Promise<ModeloFinanceiro> {
     await principal.ir('Financeiro');
     const m = new ModeloFinanceiro(principal.pagina, principal.pagina.locator('.tela-financeiro'));
@@ -35,36 +68,6 @@ export class ModeloFinanceiro extends ModeloTela {
 
   async escolher(nome: string): Promise<void> {
     await this.aba(nome).click();
-  }
-
-  tabela(nome: string): Locator {
-    return this.raiz.getByRole('table', {name: nome, exact: true});
-  }
-
-  /** The body rows of a table, as their cells read, joined by " | ". */
-  async linhas(nome: string): Promise<string[]> {
-    return this.tabela(nome)
-      .locator('tbody tr')
-      .evaluateAll((trs) =>
-        trs.map((tr) =>
-          [...tr.querySelectorAll('td')].map((td) => (td.textContent ?? '').trim()).join(' | '),
-        ),
-      );
-  }
-
-  linha(tabela: string, texto: string): Locator {
-    return this.tabela(tabela).locator('tbody tr').filter({hasText: texto});
-  }
-
-  /** A cash-day card's value and small line. */
-  async cartao(rotulo: string): Promise<string> {
-    const c = this.raiz.locator('.cartao').filter({
-      has: this.pagina.getByText(rotulo, {exact: true}),
-    });
-    return (await c.innerText())
-      .replace(rotulo, '')
-      .trim()
-      .replace(/[ \t\r\n]+/g, ' ');
   }
 
   /** The "Por forma de pagamento" panel, line by line (the parts of a line joined by a blank). */
