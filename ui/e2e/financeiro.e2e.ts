@@ -3,6 +3,7 @@ import {
   FORMA,
   br,
   criarCliente,
+  criarFornecedor,
   criarOs,
   hojeLoja,
   imprimirPdf,
@@ -337,18 +338,7 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
 }) => {
   await ponte.primeiroUso();
   const hoje = hojeLoja();
-  await ponte.chamar('fornecedor_salvar', {
-    f: {
-      id: null,
-      nome: 'Imobiliária Centro',
-      cnpj_cpf: '',
-      telefone: '',
-      whatsapp: '',
-      email: '',
-      contato: '',
-      observacoes: '',
-    },
-  });
+  await criarFornecedor(ponte, 'Imobiliária Centro');
   const principal = await (
     await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
   ).entrar('admin', 'admin123');

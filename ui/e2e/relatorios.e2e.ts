@@ -7,6 +7,7 @@ import {
   FORMA,
   br,
   criarCliente,
+  criarFornecedor,
   criarOs,
   entregarOs,
   hojeLoja,
@@ -230,18 +231,7 @@ test('each report against the core for the same period; one printed; failures an
   const bateria = await produto(ponte, 'Bateria X', 4000, 7000, 0, 0);
   await ponte.chamar('estoque_permitir_negativo', {sim: true});
   await ponte.chamar('estoque_ajustar', {catalogoId: bateria, qtd: -2, motivo: 'Quebra'});
-  const fornecedor = await ponte.chamar<number>('fornecedor_salvar', {
-    f: {
-      id: null,
-      nome: 'Peças Sul',
-      cnpj_cpf: '',
-      telefone: '',
-      whatsapp: '',
-      email: '',
-      contato: '',
-      observacoes: '',
-    },
-  });
+  const fornecedor = await criarFornecedor(ponte, 'Peças Sul');
   await ponte.chamar('compra_salvar', {
     p: {
       id: null,

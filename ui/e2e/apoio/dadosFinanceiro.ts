@@ -166,3 +166,18 @@ export async function imprimirPdf(
   const texto = execFileSync('pdftotext', ['-layout', pdf, '-'], {encoding: 'utf8'});
   return {texto: plano(texto), paginas: texto.split('\f').filter((p) => p.trim()).length};
 }
+
+export async function criarFornecedor(ponte: Ponte, nome: string): Promise<number> {
+  return ponte.chamar<number>('fornecedor_salvar', {
+    f: {
+      id: null,
+      nome,
+      cnpj_cpf: '',
+      telefone: '',
+      whatsapp: '',
+      email: '',
+      contato: '',
+      observacoes: '',
+    },
+  });
+}

@@ -8,6 +8,7 @@ import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CaixaDia, type Id, type LinhaCaixa, type TipoMovimentoCaixa, cmd} from '../../ponte';
 import {sinalLinha, somarDias} from './contas';
+import {RodapeDialogo} from './partes';
 
 /** The cash register of one day: its lines, totals per method, supplies and withdrawals. */
 export function AbaCaixa() {
@@ -302,19 +303,12 @@ function DialogoMovimento(p: {
       titulo={TITULOS[p.tipo]}
       aoFechar={p.aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={p.aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={acao.rodando}
-            onClick={() => void acao.rodar()}
-          >
-            Lançar
-          </button>
-        </>
+        <RodapeDialogo
+          rotulo="Lançar"
+          desativado={acao.rodando}
+          aoConfirmar={() => void acao.rodar()}
+          aoCancelar={p.aoFechar}
+        />
       }
     >
       <CaixaErro msg={acao.erro} />

@@ -4,12 +4,7 @@ import {CaixaErro} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Forma, type Id, cmd} from '../../ponte';
-
-/** A fee as typed: a text that is not a number is 0. */
-export function taxaDigitada(texto: string): number {
-  const n = Number(texto.replace(',', '.'));
-  return texto.trim() !== '' && Number.isFinite(n) ? n : 0;
-}
+import {taxaDigitada} from './contas';
 
 const mesma = (a: Forma, b: Forma) =>
   a.nome === b.nome && a.taxa_pct === b.taxa_pct && a.ativo === b.ativo;

@@ -7,7 +7,8 @@ import {type ContaPagarLinha, cmd} from '../../ponte';
 import {DialogoBaixa} from './DialogoBaixa';
 import {DialogoNovaConta} from './DialogoNovaConta';
 import {FiltroContas} from './FiltroContas';
-import {filtroEnviado, filtroInicial, somaValores} from './contas';
+import {filtroEnviado, filtroInicial} from './contas';
+import {EtiquetaSituacao, TabelaContas} from './partes';
 
 /** The shop's bills, one row per instalment. */
 export function AbaPagar() {
@@ -23,7 +24,6 @@ export function AbaPagar() {
       .finally(carga.recarregar);
   };
 
-  const linhas = carga.dados;
   return (
     <div>
       <FiltroContas filtro={filtro} aoMudar={setFiltro}>
@@ -32,89 +32,49 @@ export function AbaPagar() {
         </button>
       </FiltroContas>
       <div class="painel">
-        {!linhas ? (
-          <div class="vazio">{carga.carregando ? 'Carregando...' : ''}</div>
-        ) : linhas.length === 0 ? (
-          <div class="vazio">Nada aqui.</div>
-        ) : (
-          <table class="tabela" aria-label="Contas a pagar">
-            <thead>
-              <tr>
-                <th>Vencimento</th>
-                <th>Descrição</th>
-                <th>Fornecedor</th>
-                <th>Parcela</th>
-                <th class="direita">Valor</th>
-                <th>Situação</th>
-                <th />
-              </tr>
-            </thead>
-            <tbody>
-              {linhas.map((c) => (
-                <tr key={c.id}>
-                  <td class={c.vencida ? 'negativo' : undefined}>{dataBr(c.vencimento)}</td>
-                  <td>
-                    {c.descricao}
-                    {c.categoria && <span class="etiqueta categoria">{c.categoria}</span>}
-                  </td>
-                  <td class={c.fornecedor_nome ? undefined : 'suave'}>
-                    {c.fornecedor_nome || '—'}
-                  </td>
-                  <td class="suave">{c.parcela}</td>
-                  <td class="direita">{dinheiro(c.valor)}</td>
-                  <td>
-                    {c.pago_em ? (
-                      <span class="etiqueta pos">
-                        Paga {dataBr(c.pago_em)} · {c.forma_nome}
-                      </span>
-                    ) : c.vencida ? (
-                      <span class="etiqueta st-cancelado">Vencida</span>
-                    ) : (
-                      <span class="etiqueta alerta">A vencer</span>
-                    )}
-                  </td>
-                  <td class="direita acoes">
-                    {c.pago_em ? (
-                      <button type="button" class="btn mini" onClick={() => estornar(c.id)}>
-                        Estornar
-                      </button>
-                    ) : (
-                      <>
-                        <button
-                          type="button"
-                          class="btn mini perigo"
-                          title="Excluir"
-                          aria-label={`Excluir ${c.descricao} (${c.parcela})`}
-                          onClick={() => setExcluindo(c)}
-                        >
-                          ×
-                        </button>
-                        <button
-                          type="button"
-                          class="btn mini primario"
-                          onClick={() => setPagando(c)}
-                        >
-                          Pagar
-                        </button>
-                      </>
-                    )}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-            <tfoot>
-              <tr>
-                <td colSpan={4}>
-                  <b>Total</b>
-                </td>
-                <td class="direita">
-                  <b>{dinheiro(somaValores(linhas))}</b>
-                </td>
-                <td colSpan={2} />
-              </tr>
-            </tfoot>
-          </table>
-        )}
+        <TabelaContas
+          rotulo="Contas a pagar"
+          colunas={['Descrição', 'Fornecedor']}
+          linhas={carga.dados}
+          carregando={carga.carregando}
+          linha={(c) => (
+            <tr key={c.id}>
+              <td class={c.vencida ? 'negativo' : undefined}>{dataBr(c.vencimento)}</td>
+              <td>
+                {c.descricao}
+                {c.categoria && <span class="etiqueta categoria">{c.categoria}</span>}
+              </td>
+              <td class={c.fornecedor_nome ? undefined : 'suave'}>{c.fornecedor_nome || '—'}</td>
+              <td class="suave">{c.parcela}</td>
+              <td class="direita">{dinheiro(c.valor)}</td>
+              <td>
+                <EtiquetaSituacao linha={c} pago="Paga" vencido="Vencida" />
+              </td>
+              <td class="direita acoes">
+                {c.pago_em ? (
+                  <button type="button" class="btn mini" onClick={() => estornar(c.id)}>
+                    Estornar
+                  </button>
+                ) : (
+                  <>
+                    <button
+                      type="button"
+                      class="btn mini perigo"
+                      title="Excluir"
+                      aria-label={`Excluir ${c.descricao} (${c.parcela})`}
+                      onClick={() => setExcluindo(c)}
+                    >
+                      ×
+                    </button>
+                    <button type="button" class="btn mini primario" onClick={() => setPagando(c)}>
+                      Pagar
+                    </button>
+                  </>
+                )}
+              </td>
+            </tr>
+          )}
+        />
       </div>
       {nova && (
         <DialogoNovaConta

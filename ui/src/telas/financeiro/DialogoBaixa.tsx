@@ -6,6 +6,7 @@ import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, cmd} from '../../ponte';
 import {ehDinheiro} from './contas';
+import {RodapeDialogo} from './partes';
 
 export interface PropsDialogoBaixa {
   titulo: string;
@@ -41,19 +42,12 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
       titulo={titulo}
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={acao.rodando || formaId === null || (troco && falta > 0)}
-            onClick={() => void acao.rodar()}
-          >
-            Confirmar {dinheiro(valor)}
-          </button>
-        </>
+        <RodapeDialogo
+          rotulo={`Confirmar ${dinheiro(valor)}`}
+          desativado={acao.rodando || formaId === null || (troco && falta > 0)}
+          aoConfirmar={() => void acao.rodar()}
+          aoCancelar={aoFechar}
+        />
       }
     >
       <CaixaErro msg={acao.erro || formas.erro} />

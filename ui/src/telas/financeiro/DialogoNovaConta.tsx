@@ -6,6 +6,7 @@ import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarIn, cmd} from '../../ponte';
 import {limitarParcelas, previaParcelas} from './contas';
+import {RodapeDialogo} from './partes';
 
 const CATEGORIAS = [
   'Aluguel',
@@ -45,19 +46,12 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
       titulo="Nova conta a pagar"
       aoFechar={p.aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={p.aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={acao.rodando}
-            onClick={() => void acao.rodar()}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeDialogo
+          rotulo="Salvar"
+          desativado={acao.rodando}
+          aoConfirmar={() => void acao.rodar()}
+          aoCancelar={p.aoFechar}
+        />
       }
     >
       <CaixaErro msg={acao.erro} />

@@ -8,6 +8,7 @@ import {
   previaParcelas,
   sinalLinha,
   somarDias,
+  taxaDigitada,
   textoLembrete,
 } from './contas';
 
@@ -86,4 +87,15 @@ describe('lembrete e troco', () => {
       ehDinheiro(undefined),
     ]).toEqual([true, true, false, false]);
   });
+});
+
+it.each([
+  ['3.5', 3.5],
+  ['3,5', 3.5],
+  ['0', 0],
+  ['', 0],
+  ['abc', 0],
+  ['  ', 0],
+])('taxa digitada "%s" é %d', (texto, taxa) => {
+  expect(taxaDigitada(texto)).toBe(taxa);
 });

@@ -59,3 +59,9 @@ export function limitarParcelas(n: number): number {
 export function ehDinheiro(nomeForma: string | undefined): boolean {
   return (nomeForma ?? '').toLowerCase() === 'dinheiro';
 }
+
+/** A fee as typed, in percent: a text that is not a number is 0. */
+export function taxaDigitada(texto: string): number {
+  const n = Number(texto.replace(',', '.'));
+  return texto.trim() !== '' && Number.isFinite(n) ? n : 0;
+}

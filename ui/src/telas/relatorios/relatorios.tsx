@@ -79,6 +79,22 @@ export async function montar(
 
 const VAZIO = 'Nada no período.';
 
+/** The bold "Total" row: the label, then one right-aligned sum per column. */
+function LinhaTotal({valores}: {valores: ComponentChildren[]}) {
+  return (
+    <tr class="linha-total">
+      <td>
+        <b>Total</b>
+      </td>
+      {valores.map((v, i) => (
+        <td key={i} class="direita">
+          <b>{v}</b>
+        </td>
+      ))}
+    </tr>
+  );
+}
+
 function Vazio({children}: {children: ComponentChildren}) {
   return <div class="vazio">{children}</div>;
 }
@@ -193,17 +209,9 @@ function PorStatus({linhas}: {linhas: StatusRelatorio[]}) {
               <td class="direita">{dinheiro(s.valor)}</td>
             </tr>
           ))}
-          <tr class="linha-total">
-            <td>
-              <b>Total</b>
-            </td>
-            <td class="direita">
-              <b>{somar(linhas, (s) => s.qtd)}</b>
-            </td>
-            <td class="direita">
-              <b>{dinheiro(somar(linhas, (s) => s.valor))}</b>
-            </td>
-          </tr>
+          <LinhaTotal
+            valores={[somar(linhas, (s) => s.qtd), dinheiro(somar(linhas, (s) => s.valor))]}
+          />
         </tbody>
       </table>
     </>
@@ -356,20 +364,13 @@ function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
             <td class="direita">{dinheiro(l.recebido)}</td>
           </tr>
         ))}
-        <tr class="linha-total">
-          <td>
-            <b>Total</b>
-          </td>
-          <td class="direita">
-            <b>{somar(linhas, (l) => l.pedidos)}</b>
-          </td>
-          <td class="direita">
-            <b>{dinheiro(somar(linhas, (l) => l.total_pedido))}</b>
-          </td>
-          <td class="direita">
-            <b>{dinheiro(somar(linhas, (l) => l.recebido))}</b>
-          </td>
-        </tr>
+        <LinhaTotal
+          valores={[
+            somar(linhas, (l) => l.pedidos),
+            dinheiro(somar(linhas, (l) => l.total_pedido)),
+            dinheiro(somar(linhas, (l) => l.recebido)),
+          ]}
+        />
       </tbody>
     </table>
   );
