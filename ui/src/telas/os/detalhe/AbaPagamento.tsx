@@ -1,9 +1,9 @@
 import {useEffect, useState} from 'preact/hooks';
 
 import {Campo, CampoDinheiro} from '../../../componentes';
-import {dataBr, dataHoraBr, dinheiro, hoje} from '../../../formatos';
+import {dataBr, dataHoraBr, dinheiro, ehDinheiro, hoje} from '../../../formatos';
 import {type FormaAtiva, cmd} from '../../../ponte';
-import {ehDinheiro, podeReceber, travada, troco} from './regras';
+import {podeReceber, travada, troco} from './regras';
 import type {PropsAba} from './tipos';
 
 const PRAZO = 'prazo';
@@ -30,7 +30,7 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
 
   const prazo = forma === PRAZO;
   const escolhida = prazo ? undefined : formas.find((f) => String(f.id) === forma);
-  const emDinheiro = !prazo && ehDinheiro(escolhida?.nome ?? null);
+  const emDinheiro = !prazo && ehDinheiro(escolhida?.nome);
   const conta = troco(valor, os.falta, emDinheiro);
   const pode = podeReceber(perfil);
 

@@ -205,10 +205,6 @@ export function proximoPasso(os: OsDetalhe, agora: number): Passo | null {
   return null;
 }
 
-/** Whether a payment method is the cash one. */
-export const ehDinheiro = (nome: string | null) =>
-  nome !== null && nome.toLowerCase() === 'dinheiro';
-
 /**
  * What a payment registers and the change it gives: in cash at most what is missing, the rest is
  * change; any other method registers the amount as typed.
