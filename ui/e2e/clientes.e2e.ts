@@ -109,7 +109,6 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     'Capinha',
     expect.stringMatching(new RegExp(`^${hoje} \\d\\d:\\d\\d$`)),
   ]);
-  await detalhe.texto('Nenhuma OS encontrada.').count();
   await fotografar(pagina, 'clientes-detalhe');
 
   // Editing from the detail reloads it.
