@@ -12,11 +12,14 @@ export const ERRO_CPF_CNPJ = 'CPF ou CNPJ inválido. Confira os números.';
 
 /**
  * Whether the document field is marked red while typed: only once it holds a whole CPF or CNPJ
- * (11 or 14 characters) that fails the check digits; a shorter text is judged on save.
+ * (11 or 14 digits, or 14 characters with letters) that fails the check digits; a shorter text is
+ * judged on save.
  */
 export function documentoMarcado(doc: string): boolean {
   const n = doc.replace(/[^0-9A-Za-z]/g, '').length;
-  return (n === 11 || n === 14) && !cpfCnpjValido(doc);
+  // A letter makes the text a CNPJ, whole only at 14.
+  const inteiro = /[A-Za-z]/.test(doc) ? n === 14 : n === 11 || n === 14;
+  return inteiro && !cpfCnpjValido(doc);
 }
 
 export interface PropsFormularioCliente {
