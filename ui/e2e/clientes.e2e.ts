@@ -329,6 +329,21 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   await expect.poll(() => tela.linha(tabela, 'Inspiron').textContent()).toContain('senha');
   expect(await ponte.chamar('equipamento_ver_senha', {id: ids.semSenha})).toBe('dell#2024');
 
+  // When the client's list that tells of a stored password fails, an empty "Informar" keeps it.
+  await pagina.route('**/ponte/chamar', (rota) => {
+    const {cmd, args} = rota.request().postDataJSON() as {cmd: string; args: {clienteId?: unknown}};
+    if (cmd === 'equipamentos_listar' && args.clienteId !== null)
+      return rota.fulfill({json: {erro: 'database is locked'}});
+    return rota.continue();
+  });
+  await tela.linha(tabela, 'Moto G8').click();
+  form = tela.dialogo('Editar equipamento');
+  await form.senha.botao('Informar').click();
+  await form.botao('Salvar').click();
+  await expect.poll(() => tela.dialogosAbertos()).toEqual([]);
+  expect(await ponte.chamar('equipamento_ver_senha', {id: ids.outro})).toBe('2580');
+  await pagina.unroute('**/ponte/chamar');
+
   // A new device from this screen needs its client, chosen in the picker.
   await tela.botao('+ Novo equipamento').click();
   form = tela.dialogo('Novo equipamento');

@@ -78,7 +78,10 @@ export function FormularioEquipamento({
 
   const salvar = usarAcao(async () => {
     if (!e.cliente_id) throw ERRO_SEM_CLIENTE;
-    aoSalvar(await cmd.equipamentoSalvar(e));
+    // An empty password removes the stored one only after "Trocar" on a device known to have
+    // one: when the list that tells failed or is late, an empty "Informar" keeps what is stored.
+    const manter = e.senha === '' && !temSenha;
+    aoSalvar(await cmd.equipamentoSalvar(manter ? {...e, senha: null} : e));
   });
   const ver = usarAcao(async () => {
     if (id !== null) setRevelada(await cmd.equipamentoVerSenha(id));
