@@ -23,10 +23,12 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
   await ponte.primeiroUso();
   const tela = await ModeloClientes.entrar(pagina, ponte, 'admin', 'admin123');
   await tela.texto('Nenhum cliente cadastrado ainda.').waitFor();
+  expect(await ModeloClientes.focado(pagina.getByRole('searchbox'))).toBe(true);
 
   await tela.botao('+ Novo cliente').click();
   let form = tela.dialogo('Novo cliente');
   const doc = form.campo('CPF');
+  expect(await ModeloClientes.focado(form.campo('Nome *'))).toBe(true);
   await form.campo('Nome *').fill('Maria Souza');
   // A whole CPF with a wrong check digit is marked as typed, and refused on save.
   await doc.pressSequentially('12345678900');
@@ -87,6 +89,7 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
   await detalhe.botao('+ Adicionar aparelho').click();
   let aparelho = tela.dialogo('Novo equipamento');
   expect(await aparelho.texto('Cliente *').count()).toBe(0);
+  expect(await ModeloClientes.focado(aparelho.campo('Marca'))).toBe(true);
   await aparelho.lista('Tipo').selectOption({label: 'Celular'});
   await aparelho.preencher({
     Marca: 'Samsung',
@@ -347,6 +350,7 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   // A new device from this screen needs its client, chosen in the picker.
   await tela.botao('+ Novo equipamento').click();
   form = tela.dialogo('Novo equipamento');
+  expect(await ModeloClientes.focado(form.raiz.getByRole('searchbox'))).toBe(true);
   await form.preencher({Marca: 'Xiaomi', Modelo: 'Redmi Note 12'});
   await form.botao('Salvar').click();
   await expect.poll(() => form.erro.textContent()).toBe('Escolha o cliente dono do equipamento.');

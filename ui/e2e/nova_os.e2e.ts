@@ -95,6 +95,7 @@ test('new order in three steps: a new client leads to his first device; answers 
   await tela.botao('+ Nova OS').click();
   const d = new ModeloNovaOs(tela.principal, tela.dialogo(ModeloNovaOs.TITULO).raiz);
   expect(await d.passos()).toEqual(['1. Cliente']);
+  expect(await ModeloClientes.focado(d.raiz.getByRole('searchbox'))).toBe(true);
   await d.botaoRodape('Abrir OS').click();
   await expect.poll(() => d.erro.textContent()).toBe('Escolha o cliente.');
   await fotografar(pagina, 'nova-os-passo-1');
@@ -114,6 +115,7 @@ test('new order in three steps: a new client leads to his first device; answers 
   await expect.poll(() => tela.dialogosAbertos()).toEqual([ModeloNovaOs.TITULO]);
   await expect.poll(() => d.cartaoEscolhido()).toEqual(['Lenovo IdeaPad 3']);
   expect(await d.passos()).toEqual(['1. Cliente', '2. Aparelho', '3. Entrada']);
+  expect(await ModeloClientes.focado(d.campo('Defeito relatado pelo cliente *'))).toBe(true);
   expect(await d.raiz.locator('.seletor-cliente.escolhido b').textContent()).toBe('Carla Dias');
   expect(await d.botao('+ Cliente novo').count()).toBe(0);
   await expect.poll(() => d.checklist()).toHaveLength(9);

@@ -51,6 +51,11 @@ export class ModeloClientes extends ModeloTela {
     await busca.press('Enter');
   }
 
+  /** Whether the element has the keyboard's focus. */
+  static focado(l: Locator): Promise<boolean> {
+    return l.evaluate((e) => e === document.activeElement);
+  }
+
   /** A selector: its label reads with the chosen option. */
   lista(rotulo: string): Locator {
     const inicio = rotulo.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');

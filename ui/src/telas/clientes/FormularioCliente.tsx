@@ -2,6 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Modal} from '../../componentes';
+import {focarAoMontar} from '../../componentes/clientes/foco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, cmd} from '../../ponte';
@@ -91,7 +92,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
         <div class="grade linha-nome-doc">
           <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
             <input
-              autoFocus
+              ref={focarAoMontar}
               maxLength={120}
               value={c.nome}
               onInput={(e) => mudar({nome: e.currentTarget.value})}

@@ -3,6 +3,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Confirmacao, Modal} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
+import {focarAoMontar} from '../../componentes/clientes/foco';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -159,7 +160,7 @@ export function FormularioEquipamento({
             <input
               maxLength={60}
               placeholder="Samsung, Apple, Dell..."
-              autoFocus={novo && clienteFixo}
+              ref={novo && clienteFixo ? focarAoMontar : undefined}
               value={e.marca}
               onInput={(ev) => mudar({marca: ev.currentTarget.value})}
             />

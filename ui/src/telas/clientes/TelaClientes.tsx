@@ -2,6 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
+import {focarAoMontar} from '../../componentes/clientes/foco';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, clientePadrao, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
@@ -35,12 +36,11 @@ export function TelaClientes(_: PropsTela) {
           </button>
         </div>
       </div>
-      <div class="barra-busca">
+      <div class="barra-busca" ref={focarAoMontar}>
         <CampoBusca
           valor={busca}
           aoMudar={setBusca}
           placeholder="Nome, telefone, CPF/CNPJ ou e-mail"
-          autoFocus
         />
       </div>
       <CaixaErro msg={carga.erro} />

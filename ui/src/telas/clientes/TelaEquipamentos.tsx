@@ -2,6 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
+import {focarAoMontar} from '../../componentes/clientes/foco';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type EquipamentoIn, cmd} from '../../ponte';
@@ -46,12 +47,11 @@ export function TelaEquipamentos(_: PropsTela) {
           </button>
         </div>
       </div>
-      <div class="barra-busca">
+      <div class="barra-busca" ref={focarAoMontar}>
         <CampoBusca
           valor={busca}
           aoMudar={setBusca}
           placeholder="Marca, modelo, nº de série/IMEI ou cliente"
-          autoFocus
         />
       </div>
       <CaixaErro msg={carga.erro} />
