@@ -267,6 +267,7 @@ test('a technician finds himself chosen; the warranty order of a delivered one k
   await admin.linha(detalhe.raiz.getByRole('table', {name: 'Equipamentos'}), 'iPhone 11').waitFor();
   // The order detail and its table land with their own screens.
   await linhaOs.waitFor({timeout: 3000}).catch(() => pular({task, skip}, 'sem a tabela de OS'));
+  await fotografar(pagina, 'clientes-detalhe-com-os');
   await linhaOs.click();
   const garantia = admin.botao('Abrir OS em garantia');
   await garantia.waitFor({timeout: 5000}).catch(() => pular({task, skip}, 'sem o detalhe da OS'));
