@@ -217,33 +217,9 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
 
 /** A client and his devices straight through the core, as the logged-in administrator. */
 async function semear(ponte: Ponte) {
-  const cliente = await ponte.chamar<number>('cliente_salvar', {
-    x: {
-      id: null,
-      tipo: 'PF',
-      nome: 'João Pereira',
-      cpf_cnpj: '',
-      telefone: '(19) 9 8888-7777',
-      whatsapp: '(19) 9 8888-7777',
-      email: '',
-      endereco: '',
-      observacoes: '',
-    },
-  });
+  const cliente = await ModeloClientes.semearCliente(ponte, 'João Pereira');
   const aparelho = (marca: string, modelo: string, senha: string | null) =>
-    ponte.chamar<number>('equipamento_salvar', {
-      e: {
-        id: null,
-        cliente_id: cliente,
-        tipo_id: null,
-        marca,
-        modelo,
-        serie_imei: '',
-        senha,
-        acessorios: '',
-        observacoes: '',
-      },
-    });
+    ModeloClientes.semearAparelho(ponte, cliente, {marca, modelo, senha});
   return {
     cliente,
     comSenha: await aparelho('Apple', 'iPhone 11', '1-4-7-8-9'),

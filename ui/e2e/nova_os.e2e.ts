@@ -18,31 +18,13 @@ async function tipo(ponte: Ponte, nome: string): Promise<Tipo> {
 
 /** A client with one device of the type, straight through the core. */
 async function clienteComAparelho(ponte: Ponte, nome: string, tipoId: number | null) {
-  const cliente = await ponte.chamar<number>('cliente_salvar', {
-    x: {
-      id: null,
-      tipo: 'PF',
-      nome,
-      cpf_cnpj: '',
-      telefone: '(19) 9 8888-7777',
-      whatsapp: '(19) 9 8888-7777',
-      email: '',
-      endereco: '',
-      observacoes: '',
-    },
-  });
-  const equipamento = await ponte.chamar<number>('equipamento_salvar', {
-    e: {
-      id: null,
-      cliente_id: cliente,
-      tipo_id: tipoId,
-      marca: 'Apple',
-      modelo: 'iPhone 11',
-      serie_imei: '356938035643809',
-      senha: null,
-      acessorios: 'Capinha',
-      observacoes: '',
-    },
+  const cliente = await ModeloClientes.semearCliente(ponte, nome);
+  const equipamento = await ModeloClientes.semearAparelho(ponte, cliente, {
+    tipo_id: tipoId,
+    marca: 'Apple',
+    modelo: 'iPhone 11',
+    serie_imei: '356938035643809',
+    acessorios: 'Capinha',
   });
   return {cliente, equipamento};
 }

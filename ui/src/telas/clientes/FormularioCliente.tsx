@@ -6,6 +6,7 @@ import {focarAoMontar} from '../../componentes/clientes/foco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, cmd} from '../../ponte';
+import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
 
 export const ERRO_NOME_CLIENTE = 'Informe o nome do cliente.';
@@ -21,6 +22,24 @@ export function documentoMarcado(doc: string): boolean {
   // A letter makes the text a CNPJ, whole only at 14.
   const inteiro = /[A-Za-z]/.test(doc) ? n === 14 : n === 11 || n === 14;
   return inteiro && !cpfCnpjValido(doc);
+}
+
+function CampoTelefone(p: {rotulo: string; valor: string; aoMudar: (v: string) => void}) {
+  return (
+    <Campo rotulo={p.rotulo}>
+      <input
+        type="tel"
+        inputMode="tel"
+        placeholder="(00) 0 0000-0000"
+        value={p.valor}
+        onInput={(e) => {
+          const v = mascaraTelefone(e.currentTarget.value);
+          e.currentTarget.value = v;
+          p.aoMudar(v);
+        }}
+      />
+    </Campo>
+  );
 }
 
 export interface PropsFormularioCliente {
@@ -46,19 +65,11 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="formulario-cliente"
-            class="btn primario"
-            disabled={salvar.rodando}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="formulario-cliente"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+        />
       }
     >
       <form
@@ -116,37 +127,23 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
           </Campo>
         </div>
         <div class="grade g3">
-          <Campo rotulo="Telefone">
-            <input
-              type="tel"
-              inputMode="tel"
-              placeholder="(00) 0 0000-0000"
-              value={c.telefone}
-              onInput={(e) => {
-                const v = mascaraTelefone(e.currentTarget.value);
-                e.currentTarget.value = v;
-                // The WhatsApp follows the phone until it is edited apart.
-                setC((a) => ({
-                  ...a,
-                  telefone: v,
-                  whatsapp: a.whatsapp === a.telefone ? v : a.whatsapp,
-                }));
-              }}
-            />
-          </Campo>
-          <Campo rotulo="WhatsApp">
-            <input
-              type="tel"
-              inputMode="tel"
-              placeholder="(00) 0 0000-0000"
-              value={c.whatsapp}
-              onInput={(e) => {
-                const v = mascaraTelefone(e.currentTarget.value);
-                e.currentTarget.value = v;
-                mudar({whatsapp: v});
-              }}
-            />
-          </Campo>
+          <CampoTelefone
+            rotulo="Telefone"
+            valor={c.telefone}
+            aoMudar={(v) =>
+              // The WhatsApp follows the phone until it is edited apart.
+              setC((a) => ({
+                ...a,
+                telefone: v,
+                whatsapp: a.whatsapp === a.telefone ? v : a.whatsapp,
+              }))
+            }
+          />
+          <CampoTelefone
+            rotulo="WhatsApp"
+            valor={c.whatsapp}
+            aoMudar={(v) => mudar({whatsapp: v})}
+          />
           <Campo rotulo="E-mail">
             <input
               type="email"

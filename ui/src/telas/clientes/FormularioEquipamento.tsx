@@ -10,6 +10,7 @@ import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Equipamento, type EquipamentoIn, type Id, cmd} from '../../ponte';
 import {carregarEmSilencio} from './silencio';
+import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
 
 export const ERRO_SEM_CLIENTE = 'Escolha o cliente dono do equipamento.';
@@ -98,25 +99,19 @@ export function FormularioEquipamento({
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          {!novo && sessao.perfil === 'administrador' && (
-            <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
-              Excluir
-            </button>
-          )}
-          <span class="espaco" />
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="formulario-equipamento"
-            class="btn primario"
-            disabled={salvar.rodando}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="formulario-equipamento"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+          esquerda={
+            !novo &&
+            sessao.perfil === 'administrador' && (
+              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                Excluir
+              </button>
+            )
+          }
+        />
       }
     >
       <form
