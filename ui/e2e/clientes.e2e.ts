@@ -242,6 +242,7 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
 }) => {
   await ponte.primeiroUso();
   const ids = await semear(ponte);
+  for (let i = 1; i <= 9; i++) await ModeloClientes.semearCliente(ponte, `Loja ${i}`);
   await ponte.criarUsuario('Bia Atendente', 'bia', 'atendente');
   await ponte.criarUsuario('Téo Técnico', 'teo', 'tecnico');
 
@@ -331,6 +332,9 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   await form.botao('Salvar').click();
   await expect.poll(() => form.erro.textContent()).toBe('Escolha o cliente dono do equipamento.');
   const picker = form.raiz.locator('.seletor-cliente').getByRole('searchbox');
+  // The picker lists the first 8 matches.
+  await picker.fill('Loja');
+  await expect.poll(() => form.raiz.getByRole('listitem').count()).toBe(8);
   await picker.fill('ninguém');
   await form.texto('Nenhum cliente encontrado. Cadastre em Clientes.').waitFor();
   await form.escolherCliente('8888', 'João Pereira');
