@@ -53,7 +53,12 @@ export interface CaixaDia extends Registro {
 
 export type ContaPagarLinha = Registro;
 export type ContaReceberLinha = Registro;
-export type FormaAtiva = Registro;
+/** An active payment method, as the payment lists offer it. */
+export interface FormaAtiva {
+  id: Id;
+  nome: string;
+  taxa_pct: number;
+}
 
 export interface ComandosFinanceiro {
   formas_todas: Cmd<SemArgs, Forma[]>;
