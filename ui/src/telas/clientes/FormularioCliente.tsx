@@ -3,11 +3,17 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Modal} from '../../componentes';
 import {focarAoMontar} from '../../componentes/clientes/foco';
+import {Abas} from '../../componentes/impressao';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, cmd} from '../../ponte';
 import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
+
+const TIPOS = [
+  {id: 'PF', rotulo: 'Pessoa física'},
+  {id: 'PJ', rotulo: 'Empresa'},
+] as const;
 
 export const ERRO_NOME_CLIENTE = 'Informe o nome do cliente.';
 export const ERRO_CPF_CNPJ = 'CPF ou CNPJ inválido. Confira os números.';
@@ -81,24 +87,13 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
         }}
       >
         <CaixaErro msg={salvar.erro} />
-        <div class="abas-cliente" role="tablist" aria-label="Tipo de cliente">
-          {(
-            [
-              ['PF', 'Pessoa física'],
-              ['PJ', 'Empresa'],
-            ] as const
-          ).map(([tipo, nome]) => (
-            <button
-              key={tipo}
-              type="button"
-              role="tab"
-              aria-selected={c.tipo === tipo}
-              class={c.tipo === tipo ? 'aba-cliente ativa' : 'aba-cliente'}
-              onClick={() => mudar({tipo})}
-            >
-              {nome}
-            </button>
-          ))}
+        <div>
+          <Abas
+            rotulo="Tipo de cliente"
+            opcoes={TIPOS}
+            valor={c.tipo}
+            aoMudar={(tipo) => mudar({tipo})}
+          />
         </div>
         <div class="grade linha-nome-doc">
           <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
