@@ -267,6 +267,13 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   await form.texto('Histórico de OS deste aparelho').waitFor();
   await fotografar(pagina, 'equipamentos-senha-atendente');
   await form.botao('Cancelar').click();
+  // Nor can an attendant delete a client.
+  await tela.ir('Clientes');
+  await tela.linha(tela.tabela('Clientes'), 'João Pereira').click();
+  const detalhe = tela.dialogo('João Pereira');
+  await detalhe.botaoRodape('Editar dados').waitFor();
+  expect(await detalhe.botaoRodape('Excluir').count()).toBe(0);
+  await detalhe.botaoRodape('Fechar').click();
   await tela.principal.sair();
 
   tela = await ModeloClientes.entrar(pagina, ponte, 'teo', 'senha123', 'Equipamentos');
