@@ -4,7 +4,7 @@ import {useState} from 'preact/hooks';
 import {CampoBusca} from '../CampoBusca';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, cmd} from '../../ponte';
-import {focarAoMontar} from './foco';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import './clientes.css';
 
 /** The most clients the picker lists under its search box. */

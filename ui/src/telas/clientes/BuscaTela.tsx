@@ -1,6 +1,6 @@
 // The search bar under a list screen's heading, focused when the screen opens.
 import {CampoBusca} from '../../componentes';
-import {focarAoMontar} from '../../componentes/clientes/foco';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 
 export function BuscaTela({
   valor,

@@ -2,7 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Modal} from '../../componentes';
-import {focarAoMontar} from '../../componentes/clientes/foco';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {Abas} from '../../componentes/impressao';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';

@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Confirmacao, Modal} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
-import {focarAoMontar} from '../../componentes/clientes/foco';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';

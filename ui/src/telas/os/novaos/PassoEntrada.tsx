@@ -1,6 +1,6 @@
 // Step 3 of a new service order: the defect, the intake check-list and who does it when.
 import {Campo} from '../../../componentes';
-import {focarAoMontar} from '../../../componentes/clientes/foco';
+import {focarAoMontar} from '../../../ganchos/usarFoco';
 import {ChecklistEntrada} from '../../../componentes/os/ChecklistEntrada';
 import {
   type Equipamento,
