@@ -1,6 +1,9 @@
+import {execFileSync} from 'node:child_process';
+import {mkdirSync} from 'node:fs';
+import {join} from 'node:path';
 import type {Locator, Page} from 'playwright-core';
 
-import {expect, fotografar, test} from './apoio/ambiente';
+import {TELAS, expect, fotografar, test} from './apoio/ambiente';
 import {type ArquivoImagem, ModeloEmpresa} from './modelos/ModeloEmpresa';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
@@ -208,4 +211,109 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
   await principal.ir('Sobre');
   await principal.ir('Minha empresa');
   expect(await (await ModeloEmpresa.esperar(pagina)).campo('Bairro').inputValue()).toBe('');
+});
+
+/** The print area as the window prints it: a PDF, its page size in points and PNG pages to look at. */
+async function imprimirPdf(pagina: Page, nome: string): Promise<string> {
+  mkdirSync(TELAS, {recursive: true});
+  const pdf = join(TELAS, `${nome}.pdf`);
+  await pagina.pdf({path: pdf, preferCSSPageSize: true, printBackground: true});
+  execFileSync('pdftoppm', ['-png', '-r', '70', '-f', '1', '-l', '1', pdf, join(TELAS, nome)]);
+  return /Page size:\s+([\d.]+ x [\d.]+) pts/.exec(execFileSync('pdfinfo', [pdf]).toString())![1];
+}
+
+test('company: the header copy and the print preview follow unsaved edits; the samples printed', async ({
+  ponte,
+  pagina,
+}) => {
+  const {tela} = await entrar(ponte, pagina);
+  await tela.preencher({
+    'Nome da assistência (nome fantasia) *': 'Conserta Tudo Assistência Técnica de Celulares',
+    'Razão social': 'Conserta Tudo Eletrônicos Ltda',
+    'Inscrição estadual': '123.456.789',
+    'Rua / avenida': 'Rua das Flores',
+    Número: '120',
+    Bairro: 'Centro',
+    Cidade: 'Joinville',
+    'Texto livre no fim de cada impressão': 'Seg. a sex. 9h às 18h\nChave PIX: 11.222.333/0001-81',
+  });
+  await tela.campo('CNPJ ou CPF').fill('11222333000181');
+  await tela.campo('Telefone').fill('47999998888');
+  await tela.campo('WhatsApp').fill('47999998888');
+  await tela.raiz.getByLabel(/^UF/).selectOption('SC');
+  await tela.escolherLogo(await pngMeioTransparente(pagina, 1600, 400));
+
+  // The header copy: the A4 header of the unsaved form, nothing of the body or footer.
+  const cab = tela.cabecalho;
+  await cab.locator('img.doc-logo').waitFor();
+  expect(await cab.innerText()).toBe(
+    [
+      'Conserta Tudo Assistência Técnica de Celulares',
+      'Conserta Tudo Eletrônicos Ltda',
+      'CNPJ 11.222.333/0001-81 · IE 123.456.789',
+      'Rua das Flores, 120 - Centro - Joinville/SC',
+      '(47) 9 9999-8888',
+      'ORDEM DE SERVIÇO',
+      'Nº 000123',
+      '24/11/2026',
+    ].join('\n'),
+  );
+  // The logo's transparent half prints white.
+  const [branco, vermelho] = await corNaTela(cab.locator('img.doc-logo'), [
+    [0.1, 0.5],
+    [0.9, 0.5],
+  ]);
+  expect(branco).toEqual([255, 255, 255, 255]);
+  expect(vermelho.slice(0, 3)).toEqual([255, 0, 0]);
+  await fotografar(pagina, 'empresa-cabecalho');
+
+  const previa = await tela.abrirPrevia();
+  const abas = previa.raiz.getByRole('tab');
+  expect(await abas.allTextContents()).toEqual(['OS em A4', 'OS em cupom 80 mm', 'Relatório']);
+  expect(await previa.raiz.getByRole('tab', {selected: true}).textContent()).toBe('OS em A4');
+  const papel = previa.raiz.locator('.previa-papel');
+  const area = pagina.locator('.area-impressao');
+  expect(await papel.locator('.doc-nome').textContent()).toBe(
+    'Conserta Tudo Assistência Técnica de Celulares',
+  );
+  expect(await papel.innerText()).toContain('Troca de tela (serviço)\t1\tR$ 80,00\tR$ 80,00');
+  expect(await papel.innerText()).toContain('Total\tR$ 425,00');
+  expect(await papel.locator('.doc-rodape-texto').innerText()).toBe(
+    'Seg. a sex. 9h às 18h\nChave PIX: 11.222.333/0001-81',
+  );
+  await fotografar(pagina, 'empresa-previa-os-a4');
+  // The print area holds the same sample, and the window prints it on its paper.
+  expect(await area.locator('.doc-a4 .doc-corpo').innerText()).toBe(
+    await papel.locator('.doc-corpo').innerText(),
+  );
+  expect(await imprimirPdf(pagina, 'empresa-pdf-os-a4')).toBe('595.92 x 842.88');
+
+  await previa.raiz.getByRole('tab', {name: 'OS em cupom 80 mm'}).click();
+  await area.locator('.doc-cupom').waitFor();
+  expect(await papel.innerText()).toContain('TOTAL\tR$ 425,00');
+  await fotografar(pagina, 'empresa-previa-os-cupom');
+  expect(await imprimirPdf(pagina, 'empresa-pdf-os-cupom')).toMatch(/^226\.\d+ x /);
+
+  await previa.raiz.getByRole('tab', {name: 'Relatório'}).click();
+  await papel.getByText('Relatório de OS por status').waitFor();
+  expect(await papel.innerText()).toContain('Total\t51\tR$ 15.909,00');
+  await fotografar(pagina, 'empresa-previa-relatorio');
+  expect(await imprimirPdf(pagina, 'empresa-pdf-relatorio')).toBe('595.92 x 842.88');
+
+  // The print button calls the window's printing; closing leaves the form as it was.
+  await pagina.evaluate(() => {
+    (window as unknown as {impressoes: number}).impressoes = 0;
+    window.print = () => void (window as unknown as {impressoes: number}).impressoes++;
+  });
+  await previa.botaoRodape('Imprimir / salvar PDF').click();
+  expect(await pagina.evaluate(() => (window as unknown as {impressoes: number}).impressoes)).toBe(
+    1,
+  );
+  await previa.botaoRodape('Fechar').click();
+  expect(await area.count()).toBe(0);
+  expect(await tela.botao('Salvar').isDisabled()).toBe(false);
+
+  // Without a trade name the header names the shop "Sua assistência".
+  await tela.campo('Nome da assistência (nome fantasia) *').fill('');
+  expect(await cab.locator('.doc-nome').textContent()).toBe('Sua assistência');
 });

@@ -25,11 +25,14 @@ export class ModeloStatus extends ModeloTela {
     return caixa(this.raiz, 'ok');
   }
 
-  /** The row whose name field holds `nome`. */
-  linha(nome: string): Locator {
-    return this.tabela
-      .locator('tbody tr')
-      .filter({has: this.pagina.locator(`input[aria-label="Nome"][value="${nome}"]`)});
+  /** The row whose name field holds `nome`, once one does. */
+  async linha(nome: string): Promise<Locator> {
+    for (let vez = 0; vez < 100; vez++) {
+      const i = (await this.nomes()).indexOf(nome);
+      if (i >= 0) return this.tabela.locator('tbody tr').nth(i);
+      await this.pagina.waitForTimeout(100);
+    }
+    throw new Error(`nenhum status se chama ${nome}`);
   }
 
   /** The names in the listed order. */
@@ -65,7 +68,7 @@ export class ModeloTextos extends ModeloTela {
   voltarPadrao(rotulo: string): Locator {
     return this.pagina
       .locator('.textos-paineis > .painel > .grade > div')
-      .filter({has: this.campo(rotulo)})
+      .filter({has: this.pagina.getByLabel(rotulo, {exact: true})})
       .getByRole('button', {name: 'Voltar ao texto padrão'});
   }
 }

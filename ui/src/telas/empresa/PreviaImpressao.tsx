@@ -34,44 +34,44 @@ function OsA4() {
       data="24/11/2026 14:32"
     >
       <div class="bloco">
-        <h4>Cliente</h4>
+        <div class="bloco-titulo">Cliente</div>
         <div class="grade-doc">
           <div>
-            <b>Nome:</b> {CLIENTE}
+            <span class="rotulo-doc">Nome:</span> {CLIENTE}
           </div>
           <div>
-            <b>CPF:</b> 000.000.000-00
+            <span class="rotulo-doc">CPF:</span> 000.000.000-00
           </div>
           <div>
-            <b>Telefone:</b> {TELEFONE}
+            <span class="rotulo-doc">Telefone:</span> {TELEFONE}
           </div>
           <div>
-            <b>E-mail:</b> cliente@exemplo.com.br
+            <span class="rotulo-doc">E-mail:</span> cliente@exemplo.com.br
           </div>
         </div>
       </div>
       <div class="bloco">
-        <h4>Aparelho</h4>
+        <div class="bloco-titulo">Aparelho</div>
         <div class="grade-doc">
           <div>
-            <b>Tipo:</b> Celular
+            <span class="rotulo-doc">Tipo:</span> Celular
           </div>
           <div>
-            <b>Marca/modelo:</b> Apple iPhone 11
+            <span class="rotulo-doc">Marca/modelo:</span> Apple iPhone 11
           </div>
           <div>
-            <b>IMEI:</b> 350000000000000
+            <span class="rotulo-doc">IMEI:</span> 350000000000000
           </div>
           <div>
-            <b>Acessórios:</b> capinha
+            <span class="rotulo-doc">Acessórios:</span> capinha
           </div>
         </div>
         <div>
-          <b>Defeito relatado:</b> tela quebrada, touch não responde.
+          <span class="rotulo-doc">Defeito relatado:</span> tela quebrada, touch não responde.
         </div>
       </div>
       <div class="bloco">
-        <h4>Serviços e peças</h4>
+        <div class="bloco-titulo">Serviços e peças</div>
         <table>
           <thead>
             <tr>
@@ -98,7 +98,7 @@ function OsA4() {
         </table>
       </div>
       <div class="bloco">
-        <b>Garantia:</b> 90 dias para o serviço executado, a contar da entrega.
+        <span class="forte">Garantia:</span> 90 dias para o serviço executado, a contar da entrega.
       </div>
       <div class="assinaturas">
         <div>Assinatura do cliente</div>
@@ -121,20 +121,28 @@ function OsCupom() {
       <div>Aparelho: Apple iPhone 11</div>
       <div>Defeito: tela quebrada</div>
       <div class="sep" />
-      {ITENS_AMOSTRA.map((i) => (
-        <div key={i.descricao} class="linha-cupom">
-          <span>
-            {i.qtd}x {i.descricao}
-          </span>
-          <span class="direita">{dinheiro(i.qtd * i.valor)}</span>
-        </div>
-      ))}
+      <table>
+        <tbody>
+          {ITENS_AMOSTRA.map((i) => (
+            <tr key={i.descricao}>
+              <td>
+                {i.qtd}x {i.descricao}
+              </td>
+              <td class="direita">{dinheiro(i.qtd * i.valor)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
       <div class="sep" />
-      <div class="linha-cupom forte">
-        <span>TOTAL</span>
-        <span class="direita">{dinheiro(TOTAL)}</span>
-      </div>
-      <div class="assinatura-cupom">
+      <table>
+        <tbody>
+          <tr class="forte">
+            <td>TOTAL</td>
+            <td class="direita">{dinheiro(TOTAL)}</td>
+          </tr>
+        </tbody>
+      </table>
+      <div class="assinatura-amostra">
         {'_'.repeat(30)}
         <br />
         Assinatura do cliente
