@@ -1,14 +1,121 @@
 // Pieces every screen that shows service orders shares.
+import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {corSegura, dataBr, dinheiro, numeroOs} from '../../formatos';
 import type {OsResumo, Prioridade} from '../../ponte';
+import './os.css';
 
+/** A status name in its colour: text and border in the colour, the background faint. */
 export function EtiquetaStatus(p: {nome: string; cor: string}) {
-  return <span class="etiqueta-status">{p.nome}</span>;
+  const cor = corSegura(p.cor);
+  const estilo = cor ? {color: cor, borderColor: `${cor}55`, background: `${cor}22`} : undefined;
+  return (
+    <span class="etiqueta-status" style={estilo}>
+      {p.nome}
+    </span>
+  );
 }
+
+export const NOMES_PRIORIDADE: Record<Prioridade, string> = {
+  baixa: 'Baixa',
+  normal: 'Normal',
+  alta: 'Alta',
+  urgente: 'Urgente',
+};
 
 export function EtiquetaPrioridade(p: {prioridade: Prioridade}) {
-  return <span class={`prio-${p.prioridade}`}>{p.prioridade}</span>;
+  return (
+    <span class={`prio prio-${p.prioridade}`}>
+      {NOMES_PRIORIDADE[p.prioridade] ?? p.prioridade}
+    </span>
+  );
 }
 
-export function TabelaOs(_p: {lista: OsResumo[] | null; compacta?: boolean}) {
-  return null;
+/** The forecast cell: the delivery date once delivered, else the forecast; a late order in red. */
+function Previsao({os}: {os: OsResumo}) {
+  const texto = os.data_entrega
+    ? `entregue ${dataBr(os.data_entrega.slice(0, 10))}`
+    : os.previsao_entrega
+      ? dataBr(os.previsao_entrega)
+      : '—';
+  const classe = os.atrasada ? 'atrasada' : os.data_entrega ? 'suave' : '';
+  return (
+    <span class={classe}>
+      {texto}
+      {os.atrasada && ' ⚠'}
+    </span>
+  );
+}
+
+/**
+ * Service orders as a table in its own panel; a row opens its order. The compact form leaves out
+ * the defect, the technicians and the lines under the client and the device.
+ */
+export function TabelaOs({
+  lista,
+  compacta = false,
+}: {
+  lista: OsResumo[] | null;
+  compacta?: boolean;
+}) {
+  const {abrirOs} = usarPrincipal();
+  if (lista === null) return <div class="painel vazio">Carregando...</div>;
+  if (lista.length === 0) return <div class="painel vazio">Nenhuma OS encontrada.</div>;
+  return (
+    <div class="painel painel-os">
+      <table
+        class={`tabela clicavel tabela-os${compacta ? ' compacta' : ''}`}
+        aria-label="Ordens de serviço"
+      >
+        <thead>
+          <tr>
+            <th>Nº</th>
+            <th>Cliente</th>
+            <th>Aparelho</th>
+            {!compacta && <th>Defeito</th>}
+            <th>Status</th>
+            {!compacta && <th>Técnico</th>}
+            <th>Previsão</th>
+            <th class="direita">Total</th>
+          </tr>
+        </thead>
+        <tbody>
+          {lista.map((os) => (
+            <tr key={os.id} onClick={() => abrirOs(os.id)}>
+              <td class="os-numero">
+                <b>{numeroOs(os.numero)}</b>
+                {os.prioridade !== 'normal' && <EtiquetaPrioridade prioridade={os.prioridade} />}
+              </td>
+              <td>
+                {os.cliente_nome}
+                {!compacta && os.cliente_telefone && (
+                  <div class="pequeno suave">{os.cliente_telefone}</div>
+                )}
+              </td>
+              <td>
+                {os.equipamento}
+                {!compacta && os.serie_imei && (
+                  <div class="pequeno suave mono">{os.serie_imei}</div>
+                )}
+              </td>
+              {!compacta && (
+                <td>
+                  <div class="os-defeito" title={os.defeito_relatado}>
+                    {os.defeito_relatado || '—'}
+                  </div>
+                </td>
+              )}
+              <td>
+                <EtiquetaStatus nome={os.status_nome} cor={os.status_cor} />
+              </td>
+              {!compacta && <td>{os.tecnicos || '—'}</td>}
+              <td class="os-previsao">
+                <Previsao os={os} />
+              </td>
+              <td class="direita os-previsao">{dinheiro(os.total)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
 }

@@ -1,8 +1,44 @@
 // The dashboard and the reports.
 import {executar} from '../invocar';
-import {type Cmd, type Data, type Id, type Registro, type SemArgs, declarar} from './definicao';
+import {
+  type Centavos,
+  type Cmd,
+  type Data,
+  type Id,
+  type Registro,
+  type SemArgs,
+  declarar,
+} from './definicao';
+import type {OsResumo} from './os';
 
-export type Painel = Registro;
+/** One open status on the dashboard, with its number of orders. */
+export interface PainelStatus {
+  status_id: Id;
+  nome: string;
+  cor: string;
+  papel: string | null;
+  qtd: number;
+}
+
+/** The month's and today's money; only for the profiles that handle it. */
+export interface PainelFinanceiro {
+  recebido_mes: Centavos;
+  taxas_mes: Centavos;
+  vendido_mes: Centavos;
+  recebido_hoje: Centavos;
+  a_receber_vencido: Centavos;
+  a_pagar_ate_hoje: Centavos;
+}
+
+export interface Painel {
+  por_status: PainelStatus[];
+  em_andamento: number;
+  atrasadas: OsResumo[];
+  prontas: OsResumo[];
+  abertas_mes: number;
+  estoque_baixo: number;
+  financeiro: PainelFinanceiro | null;
+}
 export type RelComissoes = Registro;
 export type RelFaturamento = Registro;
 

@@ -1,0 +1,141 @@
+// The print frame: one document drawn as page content, shown as a preview and printed by the window.
+import type {ComponentChildren} from 'preact';
+import {createPortal} from 'preact/compat';
+import {useContext, useLayoutEffect, useState} from 'preact/hooks';
+
+import {imagemSegura} from '../../formatos';
+import {ContextoPrincipal} from '../../ganchos/contextoPrincipal';
+import type {Empresa} from '../../ponte';
+import {
+  campoEmpresa,
+  empresaVazia,
+  linhaContatos,
+  linhaEndereco,
+  linhaRegistros,
+  nomeEmpresa,
+  razaoEmpresa,
+} from './empresa';
+import './impressao.css';
+
+export type FormatoDoc = 'a4' | 'cupom';
+
+/** The page rule each format installs while it can be printed. */
+export const REGRA_PAGINA: Record<FormatoDoc, string> = {
+  a4: '@page { size: A4; margin: 12mm; }',
+  cupom: '@page { size: 80mm auto; margin: 2mm; }',
+};
+
+const SEM_EMPRESA = empresaVazia();
+
+/** The company of the main shell, or of whoever overrides its context (an unsaved preview). */
+export function usarEmpresa(): Empresa {
+  return useContext(ContextoPrincipal)?.empresa ?? SEM_EMPRESA;
+}
+
+export interface PropsCabecalho {
+  formato: FormatoDoc;
+  titulo: string;
+  numero?: string;
+  data?: string;
+}
+
+/** Each non-empty line of the company block, in order. */
+function linhasEmpresa(e: Empresa): string[] {
+  return [razaoEmpresa(e), linhaRegistros(e), linhaEndereco(e), linhaContatos(e)].filter(Boolean);
+}
+
+export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecalho) {
+  const empresa = usarEmpresa();
+  const logo = imagemSegura(empresa.logo);
+  const imagem = logo && <img class="doc-logo" src={logo} alt="" />;
+  if (formato === 'cupom') {
+    const numeroData = [numero, data].filter(Boolean).join(' · ');
+    return (
+      <div class="doc-cab">
+        {imagem}
+        <div class="doc-nome">{nomeEmpresa(empresa)}</div>
+        {linhasEmpresa(empresa).map((l) => (
+          <div key={l}>{l}</div>
+        ))}
+        <div class="doc-titulo">{titulo}</div>
+        {numeroData && <div>{numeroData}</div>}
+      </div>
+    );
+  }
+  return (
+    <div class="doc-cab">
+      {imagem}
+      <div class="doc-empresa">
+        <div class="doc-nome">{nomeEmpresa(empresa)}</div>
+        {linhasEmpresa(empresa).map((l) => (
+          <div key={l}>{l}</div>
+        ))}
+      </div>
+      <div class="doc-ident">
+        <div class="doc-titulo">{titulo}</div>
+        {numero && <div class="doc-numero">{numero}</div>}
+        {data && <div>{data}</div>}
+      </div>
+    </div>
+  );
+}
+
+export function RodapeDocumento() {
+  const texto = campoEmpresa(usarEmpresa(), 'texto_rodape');
+  return (
+    <div class="doc-rodape">
+      {texto && <div class="doc-rodape-texto pre">{texto}</div>}
+      <div class="doc-marca">Emitido pelo Zantu OS</div>
+    </div>
+  );
+}
+
+export interface PropsDocumentoImpresso extends PropsCabecalho {
+  children: ComponentChildren;
+}
+
+export function DocumentoImpresso(p: PropsDocumentoImpresso) {
+  return (
+    <div class={`doc doc-${p.formato}`}>
+      <CabecalhoDocumento formato={p.formato} titulo={p.titulo} numero={p.numero} data={p.data} />
+      <div class="doc-corpo">{p.children}</div>
+      <RodapeDocumento />
+    </div>
+  );
+}
+
+/**
+ * What the window prints: the content, drawn into a container appended to the body outside the
+ * application root, with its format's page rule in the head while it is on screen.
+ */
+export function AreaImpressao({
+  formato,
+  children,
+}: {
+  formato: FormatoDoc;
+  children: ComponentChildren;
+}) {
+  const [area, setArea] = useState<HTMLElement | null>(null);
+
+  useLayoutEffect(() => {
+    const div = document.createElement('div');
+    div.className = 'area-impressao';
+    document.body.appendChild(div);
+    setArea(div);
+    return () => div.remove();
+  }, []);
+
+  useLayoutEffect(() => {
+    const estilo = document.createElement('style');
+    estilo.textContent = REGRA_PAGINA[formato];
+    document.head.appendChild(estilo);
+    return () => estilo.remove();
+  }, [formato]);
+
+  return area && createPortal(children, area);
+}
+
+/** The window's own printing (the system print dialog, which also saves PDF). */
+export function imprimir(): void {
+  window.print();
+}

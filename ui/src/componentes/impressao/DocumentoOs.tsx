@@ -1,0 +1,412 @@
+// The four service-order documents on A4 and on the 80 mm roll.
+import type {ComponentChildren} from 'preact';
+
+import {dinheiro, numeroOs} from '../../formatos';
+import type {OsDetalhe, Textos} from '../../ponte';
+import {DocumentoImpresso, type FormatoDoc, usarEmpresa} from './DocumentoImpresso';
+import {
+  type IdDocumentoOs,
+  condicoesDocumento,
+  dataCurta,
+  dataDocumento,
+  descricaoAparelho,
+  devolucao,
+  fraseGarantia,
+  linhaPagamento,
+  pago,
+  respondido,
+  rotuloPrioridade,
+  sinalChecklist,
+  taxaTexto,
+  tituloDocumento,
+} from './documentosOs';
+
+interface PropsCorpo {
+  os: OsDetalhe;
+  doc: IdDocumentoOs;
+  condicoes: string;
+}
+
+const ou = (valor: string | null | undefined, senao: string) => (valor ?? '').trim() || senao;
+
+function Bloco({titulo, children}: {titulo?: string; children: ComponentChildren}) {
+  return (
+    <div class="bloco">
+      {titulo && <div class="bloco-titulo">{titulo}</div>}
+      {children}
+    </div>
+  );
+}
+
+function Dado({
+  rotulo,
+  inteira,
+  children,
+}: {
+  rotulo: string;
+  inteira?: boolean;
+  children: ComponentChildren;
+}) {
+  return (
+    <div class={inteira ? 'inteira' : undefined}>
+      <span class="rotulo-doc">{rotulo}</span> {children}
+    </div>
+  );
+}
+
+function BlocoCliente({os}: {os: OsDetalhe}) {
+  const c = os.cliente;
+  const telefones = [c.telefone, c.whatsapp !== c.telefone ? c.whatsapp : '']
+    .map((t) => (t ?? '').trim())
+    .filter(Boolean)
+    .join(' / ');
+  return (
+    <Bloco titulo="Cliente">
+      <div class="grade-doc">
+        <Dado rotulo="Nome:">{c.nome}</Dado>
+        <Dado rotulo={c.tipo === 'PJ' ? 'CNPJ:' : 'CPF:'}>{ou(c.cpf_cnpj, '—')}</Dado>
+        <Dado rotulo="Telefone:">{telefones || '—'}</Dado>
+        <Dado rotulo="E-mail:">{ou(c.email, '—')}</Dado>
+        {c.endereco?.trim() && (
+          <Dado rotulo="Endereço:" inteira>
+            {c.endereco}
+          </Dado>
+        )}
+      </div>
+    </Bloco>
+  );
+}
+
+function BlocoAparelho({os, doc}: {os: OsDetalhe; doc: IdDocumentoOs}) {
+  const e = os.equipamento;
+  const entrada = doc === 'entrada';
+  return (
+    <Bloco titulo="Aparelho">
+      <div class="grade-doc">
+        <Dado rotulo="Aparelho:">{descricaoAparelho(e)}</Dado>
+        <Dado rotulo="Nº de série / IMEI:">{ou(e.serie_imei, '—')}</Dado>
+        {entrada && <Dado rotulo="Acessórios deixados:">{ou(e.acessorios, 'nenhum')}</Dado>}
+        {entrada && (
+          <div>
+            <span class="rotulo-doc">Prioridade:</span>{' '}
+            {rotuloPrioridade[os.prioridade] ?? os.prioridade}
+            {' · '}
+            <span class="rotulo-doc">Previsão:</span>{' '}
+            {os.previsao_entrega ? dataCurta(os.previsao_entrega) : 'a combinar'}
+          </div>
+        )}
+        <Dado rotulo="Defeito relatado:" inteira>
+          {ou(os.defeito_relatado, '—')}
+        </Dado>
+        {entrada && os.obs_entrada.trim() && (
+          <Dado rotulo="Estado na entrada:" inteira>
+            {os.obs_entrada}
+          </Dado>
+        )}
+      </div>
+    </Bloco>
+  );
+}
+
+function TabelaItensA4({os, doc}: {os: OsDetalhe; doc: IdDocumentoOs}) {
+  const valores = doc !== 'garantia';
+  return (
+    <Bloco titulo="Serviços e peças">
+      <table>
+        <thead>
+          <tr>
+            <th>Descrição</th>
+            <th class="direita">Qtd</th>
+            {valores && <th class="direita">Valor</th>}
+            {valores && <th class="direita">Total</th>}
+          </tr>
+        </thead>
+        <tbody>
+          {os.itens.map((i) => (
+            <tr key={i.id}>
+              <td>
+                {i.descricao}
+                {valores && i.desconto > 0 && ` (desc. ${dinheiro(i.desconto)})`}
+              </td>
+              <td class="direita">{i.qtd}</td>
+              {valores && <td class="direita">{dinheiro(i.valor_unit)}</td>}
+              {valores && <td class="direita">{dinheiro(i.total)}</td>}
+            </tr>
+          ))}
+          {valores && os.desconto > 0 && (
+            <tr>
+              <td colSpan={3} class="direita">
+                Desconto
+              </td>
+              <td class="direita">-{dinheiro(os.desconto)}</td>
+            </tr>
+          )}
+          {valores && (
+            <tr class="forte">
+              <td colSpan={3} class="direita">
+                Total
+              </td>
+              <td class="direita">{dinheiro(os.total)}</td>
+            </tr>
+          )}
+        </tbody>
+      </table>
+    </Bloco>
+  );
+}
+
+function LinhasPagamento({os}: {os: OsDetalhe}) {
+  return (
+    <>
+      {os.recebimentos.map((r) => (
+        <div key={r.id}>{linhaPagamento(r)}</div>
+      ))}
+    </>
+  );
+}
+
+function Checklist({os}: {os: OsDetalhe}) {
+  return (
+    <Bloco titulo="Checklist de entrada">
+      <div class="checklist-doc">
+        {os.checklist_entrada.map((c, n) => {
+          const {sinal, resposta} = sinalChecklist(c.resp);
+          return (
+            <div key={n}>
+              {sinal} {c.item}
+              {resposta}
+            </div>
+          );
+        })}
+      </div>
+    </Bloco>
+  );
+}
+
+function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
+  const recusa = devolucao(os, doc);
+  const entregaOuGarantia = doc === 'entrega' || doc === 'garantia';
+  return (
+    <>
+      <BlocoCliente os={os} />
+      <BlocoAparelho os={os} doc={doc} />
+      {doc === 'entrada' && os.checklist_entrada.some((c) => respondido(c.resp)) && (
+        <Checklist os={os} />
+      )}
+      {doc === 'orcamento' && os.diagnostico.trim() && (
+        <Bloco titulo="Diagnóstico">
+          <div class="pre">{os.diagnostico}</div>
+        </Bloco>
+      )}
+      {entregaOuGarantia && os.laudo.trim() && (
+        <Bloco titulo="Serviço executado">
+          <div class="pre">{os.laudo}</div>
+        </Bloco>
+      )}
+      {doc !== 'entrada' && !recusa && os.itens.length > 0 && <TabelaItensA4 os={os} doc={doc} />}
+      {doc === 'entrega' && !recusa && os.recebimentos.length > 0 && (
+        <Bloco titulo="Pagamento">
+          <LinhasPagamento os={os} />
+        </Bloco>
+      )}
+      {recusa && (
+        <Bloco titulo="Devolução sem reparo">
+          <div>
+            Orçamento não aprovado pelo cliente
+            {os.motivo_recusa.trim() && ` (${os.motivo_recusa})`}. Nenhum serviço foi executado.
+          </div>
+          <div>
+            <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
+          </div>
+          <LinhasPagamento os={os} />
+        </Bloco>
+      )}
+      {entregaOuGarantia && !recusa && (
+        <Bloco>
+          <span class="forte">Garantia:</span> {fraseGarantia(os)}
+        </Bloco>
+      )}
+      {condicoes.trim() &&
+        (doc === 'garantia' ? (
+          <Bloco>
+            <div class="pre">{condicoes}</div>
+          </Bloco>
+        ) : (
+          <div class="condicoes pre">{condicoes}</div>
+        ))}
+      <div class="assinaturas">
+        <div>
+          {doc === 'orcamento'
+            ? 'Aprovo o orçamento · cliente'
+            : doc === 'entrega'
+              ? 'Recebi o aparelho · cliente'
+              : 'Assinatura do cliente'}
+        </div>
+        <div>{doc === 'entrada' ? 'Recebido por' : 'Responsável técnico'}</div>
+      </div>
+    </>
+  );
+}
+
+const Sep = () => <div class="sep" />;
+
+function AssinaturaCupom({legenda}: {legenda: string}) {
+  return (
+    <div class="assinatura-cupom">
+      <div>{'_'.repeat(30)}</div>
+      <div>{legenda}</div>
+    </div>
+  );
+}
+
+function CondicoesCupom({texto}: {texto: string}) {
+  return <div class="miudo pre">{texto}</div>;
+}
+
+function DevolucaoCupom({os, condicoes}: PropsCorpo) {
+  const e = os.equipamento;
+  return (
+    <>
+      <div>Cliente: {os.cliente.nome}</div>
+      <div>Aparelho: {descricaoAparelho(e)}</div>
+      {e.serie_imei?.trim() && <div>IMEI/Série: {e.serie_imei}</div>}
+      <Sep />
+      <div class="forte">DEVOLUÇÃO SEM REPARO</div>
+      <div>Orçamento não aprovado{os.motivo_recusa.trim() && `: ${os.motivo_recusa}`}</div>
+      <div>Taxa de diagnóstico: {taxaTexto(os)}</div>
+      {os.recebimentos.map((r) => (
+        <div key={r.id}>
+          {pago(r) ? r.forma_nome || 'Pago' : 'A prazo'}: {dinheiro(r.valor)}
+        </div>
+      ))}
+      <Sep />
+      <CondicoesCupom texto={condicoes} />
+      <AssinaturaCupom legenda="Assinatura do cliente" />
+    </>
+  );
+}
+
+function CorpoOsCupom(p: PropsCorpo) {
+  const {os, doc, condicoes} = p;
+  if (devolucao(os, doc)) return <DevolucaoCupom {...p} />;
+  const c = os.cliente;
+  const e = os.equipamento;
+  const telefone = ou(c.whatsapp, '') || ou(c.telefone, '');
+  const respondidos = os.checklist_entrada.filter((i) => respondido(i.resp));
+  const valores = doc !== 'garantia';
+  return (
+    <>
+      <div>Cliente: {c.nome}</div>
+      {telefone && <div>Tel: {telefone}</div>}
+      <div>Aparelho: {descricaoAparelho(e)}</div>
+      {e.serie_imei?.trim() && <div>IMEI/Série: {e.serie_imei}</div>}
+      {doc === 'entrada' && <div>Acessórios: {ou(e.acessorios, 'nenhum')}</div>}
+      <div>Defeito: {ou(os.defeito_relatado, '—')}</div>
+      {doc === 'entrada' && os.previsao_entrega && (
+        <div>Previsão: {dataCurta(os.previsao_entrega)}</div>
+      )}
+      {doc === 'entrada' && respondidos.length > 0 && (
+        <>
+          <Sep />
+          {respondidos.map((i, n) => (
+            <div key={n}>
+              {i.item}: {i.resp === 'sim' ? 'sim' : 'não'}
+            </div>
+          ))}
+        </>
+      )}
+      {(doc === 'entrega' || doc === 'garantia') && os.laudo.trim() && (
+        <>
+          <Sep />
+          <div class="pre">Serviço: {os.laudo}</div>
+        </>
+      )}
+      {doc !== 'entrada' && os.itens.length > 0 && (
+        <>
+          <Sep />
+          <table>
+            <tbody>
+              {os.itens.map((i) => (
+                <tr key={i.id}>
+                  <td>
+                    {i.qtd}x {i.descricao}
+                  </td>
+                  {valores && <td class="direita">{dinheiro(i.total)}</td>}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          {valores && (
+            <>
+              <Sep />
+              <table>
+                <tbody>
+                  {os.desconto > 0 && (
+                    <tr>
+                      <td>Desconto</td>
+                      <td class="direita">-{dinheiro(os.desconto)}</td>
+                    </tr>
+                  )}
+                  <tr class="forte">
+                    <td>TOTAL</td>
+                    <td class="direita">{dinheiro(os.total)}</td>
+                  </tr>
+                  {doc === 'entrega' &&
+                    os.recebimentos.map((r) => (
+                      <tr key={r.id}>
+                        <td>
+                          {pago(r)
+                            ? r.forma_nome || 'Pago'
+                            : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
+                        </td>
+                        <td class="direita">{dinheiro(r.valor)}</td>
+                      </tr>
+                    ))}
+                </tbody>
+              </table>
+            </>
+          )}
+        </>
+      )}
+      {(doc === 'entrega' || doc === 'garantia') && (
+        <div>
+          Garantia: {os.garantia_dias} dias
+          {os.garantia_ate && ` até ${dataCurta(os.garantia_ate)}`}
+        </div>
+      )}
+      {condicoes.trim() && (
+        <>
+          <Sep />
+          <CondicoesCupom texto={condicoes} />
+        </>
+      )}
+      <AssinaturaCupom
+        legenda={doc === 'orcamento' ? 'Aprovo o orçamento' : 'Assinatura do cliente'}
+      />
+    </>
+  );
+}
+
+export interface PropsDocumentoOs {
+  os: OsDetalhe;
+  doc: IdDocumentoOs;
+  formato: FormatoDoc;
+  textos: Textos;
+}
+
+/** One service-order document inside the print frame. */
+export function DocumentoOs({os, doc, formato, textos}: PropsDocumentoOs) {
+  const empresa = usarEmpresa();
+  const condicoes = condicoesDocumento(os, doc, textos, empresa);
+  const Corpo = formato === 'cupom' ? CorpoOsCupom : CorpoOsA4;
+  return (
+    <DocumentoImpresso
+      formato={formato}
+      titulo={tituloDocumento(os, doc)}
+      numero={`OS nº ${numeroOs(os.numero)}`}
+      data={dataDocumento(os, doc)}
+    >
+      <Corpo os={os} doc={doc} condicoes={condicoes} />
+    </DocumentoImpresso>
+  );
+}

@@ -1,0 +1,103 @@
+// The message dialog of a service order: template, number and text, opened in WhatsApp.
+import {useEffect, useState} from 'preact/hooks';
+
+import {CaixaErro} from '../CaixaErro';
+import {Campo} from '../Campo';
+import {Modal} from '../Modal';
+import {Abas, preencherMarcadores, usarEmpresa} from '../impressao';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {cmd, type OsDetalhe, plugins} from '../../ponte';
+import {
+  type IdModeloWhatsapp,
+  linkWhatsapp,
+  linkWhatsappValido,
+  modeloPadrao,
+  modelosOferecidos,
+  telefoneWhatsapp,
+} from './mensagens';
+
+/** Opens a click-to-chat link in the default browser; anything else is refused here. */
+export async function abrirWhatsapp(link: string): Promise<void> {
+  if (!linkWhatsappValido(link)) throw 'Link do WhatsApp inválido.';
+  await plugins.abrirLink(link);
+}
+
+export interface PropsDialogoWhatsapp {
+  os: OsDetalhe;
+  modelo: IdModeloWhatsapp;
+  aoFechar: () => void;
+}
+
+export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhatsapp) {
+  const empresa = usarEmpresa();
+  const oferecidos = modelosOferecidos(os);
+  const [modelo, setModelo] = useState<IdModeloWhatsapp>(
+    oferecidos.some((m) => m.id === pedido) ? pedido : modeloPadrao(os),
+  );
+  const [numero, setNumero] = useState(os.cliente.whatsapp || os.cliente.telefone || '');
+  const [mensagem, setMensagem] = useState('');
+  const textos = usarCarga(() => cmd.textos(), []);
+  const abrir = usarAcao(abrirWhatsapp);
+
+  useEffect(() => {
+    const t = textos.dados;
+    const def = oferecidos.find((m) => m.id === modelo);
+    if (t && def) setMensagem(preencherMarcadores(t[def.campo] ?? '', os, empresa));
+  }, [modelo, textos.dados]);
+
+  const usavel = telefoneWhatsapp(numero) !== '';
+  return (
+    <Modal
+      titulo={`WhatsApp para ${os.cliente.nome}`}
+      largo
+      aoFechar={aoFechar}
+      rodape={
+        <>
+          <span class="nota-rodape">
+            Abre o WhatsApp com a mensagem pronta. Você confere e envia por lá.
+          </span>
+          <button type="button" class="btn" onClick={aoFechar}>
+            Fechar
+          </button>
+          <button
+            type="button"
+            class="btn primario"
+            disabled={!usavel || !mensagem.trim() || abrir.rodando}
+            onClick={() => void abrir.rodar(linkWhatsapp(numero, mensagem))}
+          >
+            Abrir WhatsApp
+          </button>
+        </>
+      }
+    >
+      <div class="formulario">
+        <CaixaErro msg={textos.erro || abrir.erro} />
+        <Abas
+          rotulo="Mensagem"
+          opcoes={oferecidos.map((m) => ({id: m.id, rotulo: m.aba}))}
+          valor={modelo}
+          aoMudar={setModelo}
+        />
+        <Campo
+          rotulo="Número (WhatsApp)"
+          classe={usavel ? undefined : 'invalido'}
+          dica={usavel ? undefined : 'Número inválido. Use DDD + número, ex.: (48) 9 9999-0000.'}
+        >
+          <input
+            type="tel"
+            value={numero}
+            aria-invalid={!usavel}
+            onInput={(e) => setNumero(e.currentTarget.value)}
+          />
+        </Campo>
+        <Campo rotulo="Mensagem (pode editar antes de enviar)">
+          <textarea rows={8} value={mensagem} onInput={(e) => setMensagem(e.currentTarget.value)} />
+        </Campo>
+        <span class="campo-dica">
+          Os textos padrão de cada mensagem são editados em Configurações · Textos e mensagens.
+        </span>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,66 @@
+// WhatsApp messages: which template an order is offered, the number rule and the click-to-chat link.
+import type {OsDetalhe, Textos} from '../../ponte';
+import {soDigitos} from '../../formatos';
+
+export type IdModeloWhatsapp = 'entrada' | 'orcamento' | 'pronto' | 'garantia' | 'devolucao';
+
+export interface DefModeloWhatsapp {
+  id: IdModeloWhatsapp;
+  aba: string;
+  campo: keyof Textos;
+}
+
+/** In the order of the dialog's tabs. */
+export const modelosWhatsapp: readonly DefModeloWhatsapp[] = [
+  {id: 'entrada', aba: 'Entrada', campo: 'wa_entrada'},
+  {id: 'orcamento', aba: 'Orçamento', campo: 'wa_orcamento'},
+  {id: 'pronto', aba: 'Aparelho pronto', campo: 'wa_pronto'},
+  {id: 'garantia', aba: 'Garantia', campo: 'wa_garantia'},
+  {id: 'devolucao', aba: 'Devolução', campo: 'wa_devolucao'},
+];
+
+/** The templates offered for the order, in table order. */
+export function modelosOferecidos(os: OsDetalhe): DefModeloWhatsapp[] {
+  const fora: IdModeloWhatsapp[] = os.recusado_em ? ['garantia', 'pronto'] : ['devolucao'];
+  return modelosWhatsapp.filter((m) => !fora.includes(m.id));
+}
+
+/** The template the order's message starts at. */
+export function modeloPadrao(os: OsDetalhe): IdModeloWhatsapp {
+  if (os.recusado_em) return 'devolucao';
+  const papel = os.status?.papel;
+  if (papel === 'aguardando_aprovacao') return 'orcamento';
+  if (papel === 'pronta') return 'pronto';
+  if (papel === 'entregue') return 'garantia';
+  if (os.itens.length > 0 && !os.aprovado_em) return 'orcamento';
+  return 'entrada';
+}
+
+/**
+ * A Brazilian number in the international form the link needs (country code 55, area code and
+ * number); empty when it is not usable.
+ */
+export function telefoneWhatsapp(texto: string): string {
+  let d = soDigitos(texto).replace(/^0+/, '');
+  if (d.length === 10 || d.length === 11) d = `55${d}`;
+  return d.length === 12 || d.length === 13 ? d : '';
+}
+
+export const ENDERECO_WHATSAPP = 'https://wa.me/';
+const LINK_WHATSAPP = /^https:\/\/wa\.me\/\d{12,13}\?text=[A-Za-z0-9%\-_.!~*'()]*$/;
+
+// A half of a surrogate pair on its own cannot be encoded; it becomes the replacement character.
+const SURROGATO_SOLTO = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/** The click-to-chat link of the number and the message; empty when the number is not usable. */
+export function linkWhatsapp(telefone: string, mensagem: string): string {
+  const numero = telefoneWhatsapp(telefone);
+  if (!numero) return '';
+  const texto = encodeURIComponent(mensagem.replace(SURROGATO_SOLTO, '\uFFFD'));
+  return `${ENDERECO_WHATSAPP}${numero}?text=${texto}`;
+}
+
+/** Whether the text is a link `linkWhatsapp` builds: the only thing the message path opens. */
+export function linkWhatsappValido(link: string): boolean {
+  return LINK_WHATSAPP.test(link);
+}

@@ -1,0 +1,272 @@
+// Registering or editing a device, its unlock password and its service-order history.
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, Campo, Confirmacao, Modal} from '../../componentes';
+import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
+import {TabelaOs} from '../../componentes/os';
+import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type Equipamento, type EquipamentoIn, type Id, cmd} from '../../ponte';
+import {carregarEmSilencio} from './silencio';
+import './clientes.css';
+
+export const ERRO_SEM_CLIENTE = 'Escolha o cliente dono do equipamento.';
+
+/** A new device of the client (0 for none chosen yet). */
+export function equipamentoNovo(clienteId: Id): EquipamentoIn {
+  return {
+    id: null,
+    cliente_id: clienteId,
+    tipo_id: null,
+    marca: '',
+    modelo: '',
+    serie_imei: '',
+    senha: null,
+    acessorios: '',
+    observacoes: '',
+  };
+}
+
+/** A listed device as it is edited: the stored password is kept until changed. */
+export function equipamentoParaEditar(e: Equipamento): EquipamentoIn {
+  return {
+    id: e.id,
+    cliente_id: e.cliente_id,
+    tipo_id: e.tipo_id,
+    marca: e.marca,
+    modelo: e.modelo,
+    serie_imei: e.serie_imei,
+    senha: null,
+    acessorios: e.acessorios,
+    observacoes: e.observacoes,
+  };
+}
+
+export interface PropsFormularioEquipamento {
+  inicial: EquipamentoIn;
+  /** The device stays with its client: no picker. */
+  clienteFixo?: boolean;
+  aoFechar: () => void;
+  aoSalvar: (id: Id) => void;
+}
+
+export function FormularioEquipamento({
+  inicial,
+  clienteFixo,
+  aoFechar,
+  aoSalvar,
+}: PropsFormularioEquipamento) {
+  const {sessao} = usarPrincipal();
+  const [e, setE] = useState<EquipamentoIn>(inicial);
+  const mudar = (campos: Partial<EquipamentoIn>) => setE((atual) => ({...atual, ...campos}));
+  const id = inicial.id;
+  const novo = id === null;
+  const tipos = usarCarga(() => carregarEmSilencio(cmd.tiposEquipamento()), []);
+  const doCliente = usarCarga(
+    () =>
+      novo ? Promise.resolve([]) : carregarEmSilencio(cmd.equipamentos(inicial.cliente_id, '')),
+    [],
+  );
+  const ordens = usarCarga(
+    () => (novo ? Promise.resolve([]) : carregarEmSilencio(cmd.osListar({equipamento_id: id}))),
+    [],
+  );
+  const temSenha = !novo && (doCliente.dados?.find((r) => r.id === id)?.tem_senha ?? false);
+  const [revelada, setRevelada] = useState<string | null>(null);
+  const [excluindo, setExcluindo] = useState(false);
+
+  const salvar = usarAcao(async () => {
+    if (!e.cliente_id) throw ERRO_SEM_CLIENTE;
+    aoSalvar(await cmd.equipamentoSalvar(e));
+  });
+  const ver = usarAcao(async () => {
+    if (id !== null) setRevelada(await cmd.equipamentoVerSenha(id));
+  });
+  const erro = salvar.erro || ver.erro;
+
+  const senhaDigitada = novo || e.senha !== null;
+  const podeVer = sessao.perfil !== 'atendente';
+
+  return (
+    <Modal
+      titulo={novo ? 'Novo equipamento' : 'Editar equipamento'}
+      largo
+      aoFechar={aoFechar}
+      rodape={
+        <>
+          {!novo && sessao.perfil === 'administrador' && (
+            <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+              Excluir
+            </button>
+          )}
+          <span class="espaco" />
+          <button type="button" class="btn" onClick={aoFechar}>
+            Cancelar
+          </button>
+          <button
+            type="submit"
+            form="formulario-equipamento"
+            class="btn primario"
+            disabled={salvar.rodando}
+          >
+            Salvar
+          </button>
+        </>
+      }
+    >
+      <form
+        id="formulario-equipamento"
+        class="formulario"
+        onSubmit={(ev) => {
+          ev.preventDefault();
+          ver.setErro('');
+          void salvar.rodar();
+        }}
+      >
+        <CaixaErro msg={erro} />
+        {!clienteFixo && (
+          <div class="campo">
+            <span class="campo-rotulo">Cliente *</span>
+            <SeletorCliente
+              id={e.cliente_id}
+              autoFocus={novo}
+              aoEscolher={(c) => mudar({cliente_id: c?.id ?? 0})}
+            />
+          </div>
+        )}
+        <div class="grade g3">
+          <Campo rotulo="Tipo">
+            <select
+              value={e.tipo_id === null ? '' : String(e.tipo_id)}
+              onChange={(ev) => {
+                const v = ev.currentTarget.value;
+                mudar({tipo_id: v === '' ? null : Number(v)});
+              }}
+            >
+              <option value="">—</option>
+              {(tipos.dados ?? []).map((t) => (
+                <option key={t.id} value={String(t.id)}>
+                  {t.nome}
+                </option>
+              ))}
+            </select>
+          </Campo>
+          <Campo rotulo="Marca">
+            <input
+              maxLength={60}
+              placeholder="Samsung, Apple, Dell..."
+              autoFocus={novo && clienteFixo}
+              value={e.marca}
+              onInput={(ev) => mudar({marca: ev.currentTarget.value})}
+            />
+          </Campo>
+          <Campo rotulo="Modelo">
+            <input
+              maxLength={80}
+              placeholder="Galaxy A54, iPhone 11..."
+              value={e.modelo}
+              onInput={(ev) => mudar({modelo: ev.currentTarget.value})}
+            />
+          </Campo>
+        </div>
+        <div class="grade g2">
+          <Campo rotulo="Nº de série / IMEI">
+            <input
+              class="mono"
+              maxLength={60}
+              value={e.serie_imei}
+              onInput={(ev) => mudar({serie_imei: ev.currentTarget.value})}
+            />
+          </Campo>
+          {senhaDigitada ? (
+            <Campo
+              rotulo="Senha ou padrão de desbloqueio"
+              dica={
+                novo
+                  ? 'Guardada criptografada. Só administrador e técnico conseguem ver.'
+                  : undefined
+              }
+            >
+              <input
+                maxLength={60}
+                autoComplete="off"
+                spellcheck={false}
+                placeholder="Ex.: 1234 ou padrão 1-4-7-8-9"
+                value={e.senha ?? ''}
+                onInput={(ev) => mudar({senha: ev.currentTarget.value})}
+              />
+            </Campo>
+          ) : (
+            <div class="campo" role="group" aria-label="Senha ou padrão de desbloqueio">
+              <span class="campo-rotulo">Senha ou padrão de desbloqueio</span>
+              <div class="linha senha-linha">
+                <span class="senha-valor">
+                  {revelada !== null
+                    ? revelada || '(sem senha)'
+                    : temSenha
+                      ? '••••••'
+                      : '(sem senha)'}
+                </span>
+                {temSenha && revelada === null && podeVer && (
+                  <button
+                    type="button"
+                    class="btn mini"
+                    disabled={ver.rodando}
+                    onClick={() => {
+                      salvar.setErro('');
+                      void ver.rodar();
+                    }}
+                  >
+                    Ver
+                  </button>
+                )}
+                <button type="button" class="btn mini" onClick={() => mudar({senha: ''})}>
+                  {temSenha ? 'Trocar' : 'Informar'}
+                </button>
+              </div>
+            </div>
+          )}
+        </div>
+        <Campo rotulo="Acessórios deixados">
+          <input
+            maxLength={200}
+            placeholder="Capinha, carregador, chip, cartão de memória..."
+            value={e.acessorios}
+            onInput={(ev) => mudar({acessorios: ev.currentTarget.value})}
+          />
+        </Campo>
+        <Campo rotulo="Observações">
+          <textarea
+            rows={3}
+            maxLength={1000}
+            placeholder="Marcas de uso, riscos, cor..."
+            value={e.observacoes}
+            onInput={(ev) => mudar({observacoes: ev.currentTarget.value})}
+          />
+        </Campo>
+        {!novo && (
+          <div>
+            <div class="secao-titulo">
+              <h3>Histórico de OS deste aparelho</h3>
+            </div>
+            <TabelaOs lista={ordens.dados ?? null} compacta />
+          </div>
+        )}
+      </form>
+      {excluindo && id !== null && (
+        <Confirmacao
+          titulo="Excluir equipamento"
+          texto={`Excluir ${inicial.marca} ${inicial.modelo}? Isto não pode ser desfeito.`}
+          botao="Excluir"
+          perigo
+          aoConfirmar={async () => {
+            await cmd.equipamentoExcluir(id);
+            aoSalvar(id);
+          }}
+          aoFechar={() => setExcluindo(false)}
+        />
+      )}
+    </Modal>
+  );
+}

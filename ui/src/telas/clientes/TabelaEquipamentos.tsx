@@ -1,0 +1,54 @@
+// The devices table of the equipment screen and of a client's detail.
+import {dataHoraBr} from '../../formatos';
+import type {Equipamento} from '../../ponte';
+import './clientes.css';
+
+/** Brand and model, the ones there are, joined by a blank. */
+export function nomeAparelho(e: {marca: string; modelo: string}): string {
+  return [e.marca, e.modelo].filter(Boolean).join(' ');
+}
+
+export interface PropsTabelaEquipamentos {
+  /** Null while loading. */
+  lista: Equipamento[] | null;
+  mostrarCliente?: boolean;
+  aoAbrir: (e: Equipamento) => void;
+}
+
+export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabelaEquipamentos) {
+  if (lista === null) return <div class="vazio">Carregando...</div>;
+  if (lista.length === 0) return <div class="vazio">Nenhum equipamento encontrado.</div>;
+  return (
+    <table class="tabela clicavel" aria-label="Equipamentos">
+      <thead>
+        <tr>
+          <th>Tipo</th>
+          <th>Marca / modelo</th>
+          <th>Nº de série / IMEI</th>
+          {mostrarCliente && <th>Cliente</th>}
+          <th>Acessórios</th>
+          <th>Cadastro</th>
+        </tr>
+      </thead>
+      <tbody>
+        {lista.map((e) => (
+          <tr key={e.id} onClick={() => aoAbrir(e)}>
+            <td>{e.tipo_nome || '—'}</td>
+            <td>
+              <b>{nomeAparelho(e)}</b>
+              {e.tem_senha && (
+                <span class="etiqueta etiqueta-senha" title="Tem senha de desbloqueio">
+                  🔒 senha
+                </span>
+              )}
+            </td>
+            <td class="mono">{e.serie_imei || '—'}</td>
+            {mostrarCliente && <td>{e.cliente_nome}</td>}
+            <td class="suave">{e.acessorios || '—'}</td>
+            <td class="pequeno suave">{dataHoraBr(e.criado_em)}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}

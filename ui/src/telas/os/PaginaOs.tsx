@@ -1,0 +1,160 @@
+import {useEffect, useRef, useState} from 'preact/hooks';
+
+import {CaixaErro, CampoBusca} from '../../componentes';
+import {TabelaOs} from '../../componentes/os';
+import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type Id, type StatusOs, type UsuarioAtivo, cmd} from '../../ponte';
+import {DialogoNovaOs} from './DialogoNovaOs';
+import {FILTRO_INICIAL, type FiltroPagina} from './quadro';
+import {QuadroOs} from './QuadroOs';
+import './os.css';
+
+export type Visao = 'lista' | 'quadro';
+export const CHAVE_VISAO = 'zevuruz-visao-os';
+
+function lerVisao(): Visao {
+  try {
+    return localStorage.getItem(CHAVE_VISAO) === 'quadro' ? 'quadro' : 'lista';
+  } catch {
+    return 'lista';
+  }
+}
+
+function gravarVisao(v: Visao): void {
+  try {
+    localStorage.setItem(CHAVE_VISAO, v);
+  } catch {
+    // Without storage the view just is not remembered.
+  }
+}
+
+/** A list loaded once and silently: a failure leaves it empty. */
+function usarListaCalada<T>(carregar: () => Promise<T[]>): T[] {
+  return usarCarga(() => carregar().catch(() => []), []).dados ?? [];
+}
+
+const idOuNulo = (v: string): Id | null => (v ? Number(v) : null);
+
+/** Every service order: a filtered table or the status board. */
+export function PaginaOs() {
+  const {abrirOs} = usarPrincipal();
+  const [visao, setVisao] = useState<Visao>(lerVisao);
+  const [filtro, setFiltro] = useState<FiltroPagina>(FILTRO_INICIAL);
+  const [novaOs, setNovaOs] = useState(false);
+  const status = usarListaCalada<StatusOs>(cmd.statusOs);
+  const usuarios = usarListaCalada<UsuarioAtivo>(cmd.usuariosAtivos);
+  const linhas = usarCarga(() => cmd.osListar(filtro), [filtro]);
+  const mudar = (parte: Partial<FiltroPagina>) => setFiltro((f) => ({...f, ...parte}));
+  const trocarVisao = (v: Visao) => {
+    setVisao(v);
+    gravarVisao(v);
+  };
+  const lista = visao === 'lista';
+  const filtros = useRef<HTMLDivElement>(null);
+  // The page opens with the search focused, also when it replaces another screen.
+  useEffect(() => filtros.current?.querySelector('input')?.focus(), []);
+
+  return (
+    <div>
+      <div class="topo">
+        <div>
+          <h1>Ordens de serviço</h1>
+          <div class="suave">Busque por número, cliente, telefone, IMEI ou modelo.</div>
+        </div>
+        <div class="topo-acoes">
+          <div class="abas" role="tablist" aria-label="Visão">
+            {(['lista', 'quadro'] as const).map((v) => (
+              <button
+                key={v}
+                type="button"
+                role="tab"
+                aria-selected={visao === v}
+                class={visao === v ? 'aba ativa' : 'aba'}
+                onClick={() => trocarVisao(v)}
+              >
+                {v === 'lista' ? 'Lista' : 'Quadro'}
+              </button>
+            ))}
+          </div>
+          <button type="button" class="btn primario" onClick={() => setNovaOs(true)}>
+            + Nova OS
+          </button>
+        </div>
+      </div>
+      <CaixaErro msg={linhas.erro} />
+      <div class="filtros-os" ref={filtros}>
+        <CampoBusca
+          valor={filtro.busca}
+          aoMudar={(busca) => mudar({busca})}
+          placeholder="Nº, cliente, telefone, IMEI..."
+          autoFocus
+        />
+        {lista && (
+          <select
+            aria-label="Status"
+            value={filtro.status_id ?? ''}
+            onChange={(e) => mudar({status_id: idOuNulo(e.currentTarget.value)})}
+          >
+            <option value="">Todos os status</option>
+            {status.map((s) => (
+              <option key={s.id} value={s.id ?? ''}>
+                {s.nome}
+              </option>
+            ))}
+          </select>
+        )}
+        <select
+          aria-label="Técnico"
+          value={filtro.tecnico_id ?? ''}
+          onChange={(e) => mudar({tecnico_id: idOuNulo(e.currentTarget.value)})}
+        >
+          <option value="">Todos os técnicos</option>
+          {usuarios.map((u) => (
+            <option key={u.id} value={u.id}>
+              {u.nome}
+            </option>
+          ))}
+        </select>
+        {lista && (
+          <>
+            <input
+              type="date"
+              title="Abertas a partir de"
+              value={filtro.inicio ?? ''}
+              onChange={(e) => mudar({inicio: e.currentTarget.value || null})}
+            />
+            <input
+              type="date"
+              title="Abertas até"
+              value={filtro.fim ?? ''}
+              onChange={(e) => mudar({fim: e.currentTarget.value || null})}
+            />
+            <label class="linha marcar">
+              <input
+                type="checkbox"
+                checked={filtro.abertas}
+                onChange={(e) => mudar({abertas: e.currentTarget.checked})}
+              />
+              Só em andamento
+            </label>
+          </>
+        )}
+      </div>
+      {lista ? (
+        <TabelaOs lista={linhas.dados ?? (linhas.carregando ? null : [])} />
+      ) : (
+        <QuadroOs filtro={filtro} status={status} aoMudar={linhas.recarregar} />
+      )}
+      {novaOs && (
+        <DialogoNovaOs
+          aoFechar={() => setNovaOs(false)}
+          aoCriar={(id) => {
+            setNovaOs(false);
+            abrirOs(id);
+          }}
+        />
+      )}
+    </div>
+  );
+}
