@@ -72,6 +72,9 @@ async function entrar(ponte: {url: string; primeiroUso: () => Promise<void>}, pa
   return {principal, tela: await ModeloEmpresa.esperar(pagina)};
 }
 
+/** What an element reads, with the currency's non-breaking spaces as plain ones. */
+const ler = async (l: Locator) => (await l.innerText()).replace(/\u00a0/g, ' ');
+
 const nomeLateral = (principal: ModeloPrincipal) =>
   principal.pagina.locator('.lateral-empresa').textContent();
 
@@ -213,13 +216,19 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
   expect(await (await ModeloEmpresa.esperar(pagina)).campo('Bairro').inputValue()).toBe('');
 });
 
-/** The print area as the window prints it: a PDF, its page size in points and PNG pages to look at. */
-async function imprimirPdf(pagina: Page, nome: string): Promise<string> {
+/** The print area as the window prints it: a PDF, its first page's size in whole mm, a PNG of it. */
+async function imprimirPdf(pagina: Page, nome: string, rolo = false): Promise<number[]> {
   mkdirSync(TELAS, {recursive: true});
   const pdf = join(TELAS, `${nome}.pdf`);
-  await pagina.pdf({path: pdf, preferCSSPageSize: true, printBackground: true});
+  // The roll's paper is chosen as its printer would: the page rule's "auto" height is not one
+  // that this engine's PDF printing takes.
+  const papel = rolo ? {width: '80mm', height: '200mm'} : {preferCSSPageSize: true};
+  await pagina.pdf({path: pdf, printBackground: true, ...papel});
   execFileSync('pdftoppm', ['-png', '-r', '70', '-f', '1', '-l', '1', pdf, join(TELAS, nome)]);
-  return /Page size:\s+([\d.]+ x [\d.]+) pts/.exec(execFileSync('pdfinfo', [pdf]).toString())![1];
+  const [, l, a] = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(
+    execFileSync('pdfinfo', [pdf]).toString(),
+  )!;
+  return [l, a].map((pt) => Math.round((Number(pt) * 25.4) / 72));
 }
 
 test('company: the header copy and the print preview follow unsaved edits; the samples printed', async ({
@@ -276,29 +285,32 @@ test('company: the header copy and the print preview follow unsaved edits; the s
   expect(await papel.locator('.doc-nome').textContent()).toBe(
     'Conserta Tudo Assistência Técnica de Celulares',
   );
-  expect(await papel.innerText()).toContain('Troca de tela (serviço)\t1\tR$ 80,00\tR$ 80,00');
-  expect(await papel.innerText()).toContain('Total\tR$ 425,00');
+  expect(await ler(papel)).toContain('Troca de tela (serviço)\t1\tR$ 80,00\tR$ 80,00');
+  expect(await ler(papel)).toContain('Total\tR$ 425,00');
   expect(await papel.locator('.doc-rodape-texto').innerText()).toBe(
     'Seg. a sex. 9h às 18h\nChave PIX: 11.222.333/0001-81',
   );
   await fotografar(pagina, 'empresa-previa-os-a4');
   // The print area holds the same sample, and the window prints it on its paper.
-  expect(await area.locator('.doc-a4 .doc-corpo').innerText()).toBe(
-    await papel.locator('.doc-corpo').innerText(),
+  expect(await area.locator('.doc-a4 .doc-corpo').textContent()).toBe(
+    await papel.locator('.doc-corpo').textContent(),
   );
-  expect(await imprimirPdf(pagina, 'empresa-pdf-os-a4')).toBe('595.92 x 842.88');
+  expect(await imprimirPdf(pagina, 'empresa-pdf-os-a4')).toEqual([210, 297]);
 
   await previa.raiz.getByRole('tab', {name: 'OS em cupom 80 mm'}).click();
-  await area.locator('.doc-cupom').waitFor();
-  expect(await papel.innerText()).toContain('TOTAL\tR$ 425,00');
+  await area.locator('.doc-cupom').waitFor({state: 'attached'});
+  expect(await ler(papel)).toContain('TOTAL\tR$ 425,00');
   await fotografar(pagina, 'empresa-previa-os-cupom');
-  expect(await imprimirPdf(pagina, 'empresa-pdf-os-cupom')).toMatch(/^226\.\d+ x /);
+  expect(await pagina.evaluate(() => document.head.lastElementChild?.textContent)).toBe(
+    '@page { size: 80mm auto; margin: 2mm; }',
+  );
+  expect(await imprimirPdf(pagina, 'empresa-pdf-os-cupom', true)).toEqual([80, 200]);
 
   await previa.raiz.getByRole('tab', {name: 'Relatório'}).click();
   await papel.getByText('Relatório de OS por status').waitFor();
-  expect(await papel.innerText()).toContain('Total\t51\tR$ 15.909,00');
+  expect(await ler(papel)).toContain('Total\t51\tR$ 15.909,00');
   await fotografar(pagina, 'empresa-previa-relatorio');
-  expect(await imprimirPdf(pagina, 'empresa-pdf-relatorio')).toBe('595.92 x 842.88');
+  expect(await imprimirPdf(pagina, 'empresa-pdf-relatorio')).toEqual([210, 297]);
 
   // The print button calls the window's printing; closing leaves the form as it was.
   await pagina.evaluate(() => {

@@ -3,6 +3,7 @@ import {useState} from 'preact/hooks';
 
 import {Modal} from '../../componentes';
 import {
+  Abas,
   AreaImpressao,
   DocumentoImpresso,
   type FormatoDoc,
@@ -15,10 +16,10 @@ import {ITENS_AMOSTRA, RELATORIO_AMOSTRA, totalItens} from './empresa';
 
 type IdAmostra = 'os-a4' | 'os-cupom' | 'relatorio';
 
-const ABAS: readonly {id: IdAmostra; nome: string; formato: FormatoDoc}[] = [
-  {id: 'os-a4', nome: 'OS em A4', formato: 'a4'},
-  {id: 'os-cupom', nome: 'OS em cupom 80 mm', formato: 'cupom'},
-  {id: 'relatorio', nome: 'Relatório', formato: 'a4'},
+const ABAS: readonly {id: IdAmostra; rotulo: string; formato: FormatoDoc}[] = [
+  {id: 'os-a4', rotulo: 'OS em A4', formato: 'a4'},
+  {id: 'os-cupom', rotulo: 'OS em cupom 80 mm', formato: 'cupom'},
+  {id: 'relatorio', rotulo: 'Relatório', formato: 'a4'},
 ];
 
 const CLIENTE = 'Maria Aparecida Souza (exemplo)';
@@ -218,7 +219,7 @@ export function PreviaImpressao({empresa, aoFechar}: {empresa: Empresa; aoFechar
       aoFechar={aoFechar}
       rodape={
         <>
-          <span class="pequeno suave espaco">
+          <span class="nota-rodape">
             Cliente, aparelho e valores são de exemplo. O cabeçalho é o da sua empresa.
           </span>
           <button type="button" class="btn" onClick={aoFechar}>
@@ -231,19 +232,8 @@ export function PreviaImpressao({empresa, aoFechar}: {empresa: Empresa; aoFechar
       }
     >
       <ComEmpresa empresa={empresa}>
-        <div class="abas" role="tablist">
-          {ABAS.map((a) => (
-            <button
-              key={a.id}
-              type="button"
-              role="tab"
-              aria-selected={a.id === aba}
-              class={a.id === aba ? 'aba ativa' : 'aba'}
-              onClick={() => setAba(a.id)}
-            >
-              {a.nome}
-            </button>
-          ))}
+        <div class="linha impressao-escolhas">
+          <Abas opcoes={ABAS} valor={aba} aoMudar={setAba} rotulo="Exemplo" />
         </div>
         <div class="previa-papel">
           <Amostra />

@@ -1,7 +1,7 @@
 import {useEffect, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoMascara, usarEscolhaLogo} from '../../componentes';
-import {DocumentoImpresso} from '../../componentes/impressao';
+import {CabecalhoDocumento} from '../../componentes/impressao';
 import {imagemSegura, mascaraCep, mascaraCpfCnpj, mascaraTelefone, ufs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -284,14 +284,14 @@ export function TelaEmpresa(_: PropsTela) {
             </div>
             <div class="mini-cab" aria-label="Cabeçalho impresso">
               <ComEmpresa empresa={form}>
-                <DocumentoImpresso
-                  formato="a4"
-                  titulo="Ordem de serviço"
-                  numero="Nº 000123"
-                  data="24/11/2026"
-                >
-                  {null}
-                </DocumentoImpresso>
+                <div class="doc doc-a4">
+                  <CabecalhoDocumento
+                    formato="a4"
+                    titulo="Ordem de serviço"
+                    numero="Nº 000123"
+                    data="24/11/2026"
+                  />
+                </div>
               </ComEmpresa>
             </div>
           </div>
