@@ -171,6 +171,11 @@ test('texts: the nine saved and read back, built-in texts restored, a refusal ke
   expect(await tela.campo('Termo de garantia').inputValue()).toBe(padrao.termo_garantia);
   expect([await salvar.isDisabled(), await desfazer.isDisabled()]).toEqual([true, true]);
   expect(await pagina.getByRole('button', {name: 'Voltar ao texto padrão'}).count()).toBe(0);
+  // Every marker with its description, which is also its tooltip.
+  const marcadores = pagina.locator('.marcadores .marcador');
+  expect(await marcadores.count()).toBe(13);
+  expect(await marcadores.first().innerText()).toBe('{cliente} primeiro nome do cliente');
+  expect(await marcadores.last().getAttribute('title')).toBe('telefone da assistência');
   await fotografar(pagina, 'config-textos');
 
   // Each text gets its own, with a marker; all nine are saved and read back.
