@@ -9,7 +9,7 @@ pacotes=(
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libzip-dev libcurl4-openssl-dev
   libasio-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  chromium
+  chromium chromium-l10n fonts-symbola poppler-utils
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins
   python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
   zip unzip iproute2 util-linux

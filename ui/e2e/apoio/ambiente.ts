@@ -202,7 +202,10 @@ function abrirNavegador(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      '--lang=pt-BR',
     ],
+    // The shop's language, which date fields follow.
+    env: {...process.env, LANG: 'pt_BR.UTF-8', LANGUAGE: 'pt_BR'},
   });
   return navegador;
 }
