@@ -328,4 +328,24 @@ test('company: the header copy and the print preview follow unsaved edits; the s
   // Without a trade name the header names the shop "Sua assistência".
   await tela.campo('Nome da assistência (nome fantasia) *').fill('');
   expect(await cab.locator('.doc-nome').textContent()).toBe('Sua assistência');
+
+  // In dark mode the logo box, the header copy and the paper stay white.
+  await tela.campo('Nome da assistência (nome fantasia) *').fill('Conserta Tudo');
+  await tela.salvar();
+  await tela.ok.waitFor();
+  await pagina.evaluate(() =>
+    localStorage.setItem('zantu-aparencia', JSON.stringify({tema: 'azul', modo: 'escuro'})),
+  );
+  const principal = await (
+    await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
+  ).entrar('admin', 'admin123');
+  await principal.ir('Minha empresa');
+  const escura = await ModeloEmpresa.esperar(pagina);
+  await escura.cabecalho.locator('img.doc-logo').waitFor();
+  expect(await escura.cabecalho.evaluate((e) => getComputedStyle(e).backgroundColor)).toBe(
+    'rgb(255, 255, 255)',
+  );
+  await fotografar(pagina, 'empresa-escuro');
+  await (await escura.abrirPrevia()).raiz.locator('.previa-papel .doc-nome').waitFor();
+  await fotografar(pagina, 'empresa-previa-escuro');
 });
