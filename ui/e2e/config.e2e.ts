@@ -133,6 +133,16 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
     'Os status padrão não podem ser excluídos (só renomeados).',
   );
 
+  // A move the core refuses shows its text, and the list shows what is stored.
+  await ponte.criarUsuario('Téo Técnico', 'teo', 'tecnico');
+  await ponte.chamar('auth_entrar', {login: 'teo', senha: 'senha123'});
+  const antes = await tela.nomes();
+  await (await tela.linha('Recebida')).getByRole('button', {name: 'Descer'}).click();
+  await expect.poll(() => tela.erro.textContent()).toBe('Só um administrador pode fazer isso.');
+  expect(await tela.nomes()).toEqual(antes);
+  expect((await lista()).map((s) => s.ordem).slice(0, 2)).toEqual([1, 2]);
+  await ponte.chamar('auth_entrar', {login: 'admin', senha: 'admin123'});
+
   // Warranty days and the first number.
   const garantia = tela.campo('Garantia padrão (dias)');
   expect(await garantia.inputValue()).toBe('90');
