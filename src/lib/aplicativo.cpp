@@ -72,6 +72,7 @@ void Aplicativo::web_preparar() {
   perfil_ = std::make_unique<QWebEngineProfile>("zantu-os");
   perfil_->setPersistentStoragePath(pasta);
   perfil_->setCachePath(pasta + "/cache");
+  perfil_->setHttpAcceptLanguage("pt-BR,pt");
   esquema_ = std::make_unique<EsquemaAtivos>();
   perfil_->installUrlSchemeHandler(esquema_app, esquema_.get());
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QThread>
 #include <cstring>
@@ -66,6 +67,9 @@ int run(int argc, char** argv) {
   QApplication::setApplicationVersion(contexto->versao);
   QApplication::setDesktopFileName(contexto->executavel);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(contexto->icone)));
+  // The program speaks Brazilian Portuguese on any system: the web view's date fields, number
+  // fields and the print dialog follow this locale.
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   // The window's close is decided by the program (a server stays in the tray).
   QApplication::setQuitOnLastWindowClosed(false);
 

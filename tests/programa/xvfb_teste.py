@@ -221,6 +221,8 @@ def primeira_execucao(base):
             "document.readyState === 'complete' && document.body.innerText.trim().length > 0"), 30)
         verificar(bool(desenhada), "a página está desenhada")
         verificar(dt.avaliar("document.title") == "Zantu OS", "o título da página é Zantu OS")
+        verificar(dt.avaliar("navigator.language") == "pt-BR",
+                  "a página fala português do Brasil em qualquer sistema")
 
         info = esperar(janela, 20) or ""
         verificar("Width: 1240" in info and "Height: 800" in info,

@@ -3,14 +3,8 @@ import type {Page} from 'playwright-core';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloInicio} from './modelos/ModeloInicio';
-import {semearOs} from './modelos/ModeloOs';
+import {ontem, semearOs, semearServico} from './modelos/ModeloOs';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
-
-const ontem = () => {
-  const d = new Date();
-  d.setDate(d.getDate() - 1);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
 
 /** A ready order, a late one, one just opened, and an unpaid amount due yesterday. */
 async function semear(ponte: Ponte) {
@@ -18,19 +12,7 @@ async function semear(ponte: Ponte) {
   await ponte.chamar('os_mudar_status', {id: pronta.id, statusId: 6});
   const atrasada = await semearOs(ponte, {cliente: 'Artur Atrasado', previsao: ontem()});
   await semearOs(ponte, {cliente: 'Nina Nova'});
-  await ponte.chamar('os_item_salvar', {
-    osId: atrasada.id,
-    x: {
-      id: null,
-      tipo: 'servico',
-      catalogo_id: null,
-      descricao: 'Troca de conector',
-      qtd: 1,
-      valor_unit: 15000,
-      desconto: 0,
-      comissionavel: true,
-    },
-  });
+  await semearServico(ponte, atrasada.id, 15000);
   await ponte.chamar('os_recebimento_adicionar', {
     osId: atrasada.id,
     r: {valor: 5000, forma_pagamento_id: null, a_prazo: true, vencimento: ontem(), observacao: ''},

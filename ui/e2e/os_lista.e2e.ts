@@ -2,7 +2,7 @@ import type {Page} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
-import {ModeloOs, entregueHa, semearOs} from './modelos/ModeloOs';
+import {ModeloOs, entregueHa, ontem, semearOs, semearServico} from './modelos/ModeloOs';
 
 async function entrar(pagina: Page, ponte: Ponte, login = 'admin', senha = 'admin123') {
   const principal = await (
@@ -10,12 +10,6 @@ async function entrar(pagina: Page, ponte: Ponte, login = 'admin', senha = 'admi
   ).entrar(login, senha);
   return ModeloOs.abrir(principal);
 }
-
-const ontem = () => {
-  const d = new Date();
-  d.setDate(d.getDate() - 1);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
 
 test('the list: found by name, number and phone digits; delivered ones only when "Só em andamento" is unticked', async ({
   ponte,
@@ -68,6 +62,11 @@ test('the list: found by name, number and phone digits; delivered ones only when
   await expect.poll(() => os.numeros()).toEqual([pedro.numero]);
   expect((await os.linhas())[0]).toContain('| Entregue | — | entregue ');
 
+  await os.botao('+ Nova OS').click();
+  const dialogo = os.dialogo('Nova ordem de serviço');
+  await dialogo.botaoRodape('Cancelar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+
   // The status selector narrows the list; a row opens its order.
   await os.buscar('');
   await os.raiz.getByLabel('Status').selectOption({label: 'Entregue'});
@@ -84,19 +83,7 @@ test('the board: columns of the open statuses and the delivered one, cards dragg
   const teoId = await ponte.criarUsuario('Téo Técnico', 'teo', 'tecnico');
   const a = await semearOs(ponte, {cliente: 'Ana Cliente', tecnicoId: teoId, previsao: ontem()});
   const b = await semearOs(ponte, {cliente: 'Bruno Cliente'});
-  await ponte.chamar('os_item_salvar', {
-    osId: b.id,
-    x: {
-      id: null,
-      tipo: 'servico',
-      catalogo_id: null,
-      descricao: 'Troca de tela',
-      qtd: 1,
-      valor_unit: 10000,
-      desconto: 0,
-      comissionavel: true,
-    },
-  });
+  await semearServico(ponte, b.id, 10000);
   const sete = await semearOs(ponte, {cliente: 'Carla Sete Dias'});
   const oito = await semearOs(ponte, {cliente: 'Davi Oito Dias'});
   const cancelada = await semearOs(ponte, {cliente: 'Eva Cancelada'});

@@ -11,11 +11,24 @@ import {
   Confirmacao,
   Modal,
 } from '../src/componentes';
+import {
+  DialogoImpressaoOs,
+  type IdDocumentoOs,
+  documentoPadrao,
+  documentosOs,
+} from '../src/componentes/impressao';
+import {
+  DialogoWhatsapp,
+  type IdModeloWhatsapp,
+  modeloPadrao,
+  modelosWhatsapp,
+} from '../src/componentes/whatsapp';
 import '../src/estilo.css';
 import {reduzirFoto, reduzirLogo} from '../src/formatos';
 import {usarAcao} from '../src/ganchos/usarAcao';
 import {usarCarga} from '../src/ganchos/usarCarga';
-import {cmd, executar, invocar} from '../src/ponte';
+import {ContextoPrincipal} from '../src/ganchos/contextoPrincipal';
+import {type Empresa, type OsDetalhe, cmd, executar, invocar} from '../src/ponte';
 
 declare global {
   interface Window {
@@ -204,7 +217,57 @@ function Ganchos() {
   );
 }
 
+/** The print and message dialogs of the order named by `?os=` in the address, as the core answers it. */
+function Impressao({id}: {id: number}) {
+  const carga = usarCarga(
+    () => Promise.all([cmd.os(id), cmd.empresaObter()]) as Promise<[OsDetalhe, Empresa]>,
+    [id],
+  );
+  const [doc, setDoc] = useState<IdDocumentoOs | null>(null);
+  const [modelo, setModelo] = useState<IdModeloWhatsapp | null>(null);
+  if (!carga.dados) return <CaixaErro msg={carga.erro} />;
+  const [os, empresa] = carga.dados;
+  const valor = {
+    empresa,
+    mudarEmpresa: () => undefined,
+    sessao: {id: 1, login: 'admin', nome: 'Ana Admin', perfil: 'administrador' as const},
+    osAberta: os.id,
+    abrirOs: () => undefined,
+    terminal: false,
+  };
+  return (
+    <ContextoPrincipal.Provider value={valor}>
+      <section class="painel">
+        <div class="painel-titulo">Impressão e WhatsApp</div>
+        <div class="linha">
+          <button class="btn" onClick={() => setDoc(documentoPadrao(os))}>
+            Imprimir
+          </button>
+          {documentosOs.map((d) => (
+            <button key={d.id} class="btn mini" onClick={() => setDoc(d.id)}>
+              Imprimir {d.id}
+            </button>
+          ))}
+        </div>
+        <div class="linha" style={{marginTop: '12px'}}>
+          <button class="btn" onClick={() => setModelo(modeloPadrao(os))}>
+            WhatsApp
+          </button>
+          {modelosWhatsapp.map((m) => (
+            <button key={m.id} class="btn mini" onClick={() => setModelo(m.id)}>
+              WhatsApp {m.id}
+            </button>
+          ))}
+        </div>
+      </section>
+      {doc && <DialogoImpressaoOs os={os} doc={doc} aoFechar={() => setDoc(null)} />}
+      {modelo && <DialogoWhatsapp os={os} modelo={modelo} aoFechar={() => setModelo(null)} />}
+    </ContextoPrincipal.Provider>
+  );
+}
+
 function Vitrine() {
+  const os = Number(new URLSearchParams(location.search).get('os'));
   return (
     <main style={{padding: '24px 28px', maxWidth: '1100px'}}>
       <h1 style={{marginBottom: '16px'}}>Blocos de construção</h1>
@@ -213,6 +276,7 @@ function Vitrine() {
       <Confirmar />
       <Campos />
       <Ganchos />
+      {os > 0 && <Impressao id={os} />}
     </main>
   );
 }

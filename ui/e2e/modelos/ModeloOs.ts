@@ -56,6 +56,31 @@ export async function semearOs(ponte: Ponte, d: DadosOs): Promise<OsSemeada> {
   return {id, numero: String(os.numero).padStart(6, '0')};
 }
 
+/** Yesterday's local date text. */
+export function ontem(): string {
+  const d = new Date();
+  d.setDate(d.getDate() - 1);
+  const dois = (n: number) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${dois(d.getMonth() + 1)}-${dois(d.getDate())}`;
+}
+
+/** A service line of `valor` centavos on an order. */
+export async function semearServico(ponte: Ponte, osId: number, valor: number): Promise<void> {
+  await ponte.chamar('os_item_salvar', {
+    osId,
+    x: {
+      id: null,
+      tipo: 'servico',
+      catalogo_id: null,
+      descricao: 'Serviço',
+      qtd: 1,
+      valor_unit: valor,
+      desconto: 0,
+      comissionavel: true,
+    },
+  });
+}
+
 /** A statement run straight on the harness's database (for states no command makes now). */
 export function sql(ponte: Ponte, comando: string): void {
   execFileSync(

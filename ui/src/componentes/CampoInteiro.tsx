@@ -7,6 +7,8 @@ export interface PropsCampoInteiro {
   min?: number;
   /** No lower limit. */
   negativo?: boolean;
+  /** Upper limit: a number typed beyond it, or below `min`, is held at the limit and shown so. */
+  max?: number;
   autoFocus?: boolean;
   disabled?: boolean;
 }
@@ -24,6 +26,7 @@ export function CampoInteiro({
   aoMudar,
   min,
   negativo,
+  max,
   autoFocus,
   disabled,
 }: PropsCampoInteiro) {
@@ -37,6 +40,7 @@ export function CampoInteiro({
       type="number"
       step={1}
       min={negativo ? undefined : (min ?? 0)}
+      max={max}
       class="direita"
       value={texto}
       autoFocus={autoFocus}
@@ -44,8 +48,10 @@ export function CampoInteiro({
       onFocus={(e) => e.currentTarget.select()}
       onInput={(e) => {
         const t = e.currentTarget.value;
-        setTexto(t);
-        aoMudar(inteiroDigitado(t));
+        const n = inteiroDigitado(t);
+        const mantido = max === undefined ? n : Math.min(max, Math.max(min ?? 0, n));
+        setTexto(mantido === n ? t : String(mantido));
+        aoMudar(mantido);
       }}
     />
   );

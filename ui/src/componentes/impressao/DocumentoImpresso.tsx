@@ -19,11 +19,22 @@ import './impressao.css';
 
 export type FormatoDoc = 'a4' | 'cupom';
 
-/** The page rule each format installs while it can be printed. */
-export const REGRA_PAGINA: Record<FormatoDoc, string> = {
-  a4: '@page { size: A4; margin: 12mm; }',
-  cupom: '@page { size: 80mm auto; margin: 2mm; }',
-};
+/**
+ * The page rule a format installs while it can be printed. A roll has no fixed length: its page is
+ * as long as the receipt (height in millimetres, measured), since the engine ignores an "auto"
+ * length beside a width and would fall back to a full sheet.
+ */
+export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
+  if (formato === 'a4') return '@page { size: A4; margin: 12mm; }';
+  return alturaMm
+    ? `@page { size: 80mm ${alturaMm}mm; margin: 2mm; }`
+    : '@page { size: 80mm 297mm; margin: 2mm; }';
+}
+
+/** Length of roll paper for content of the given height in CSS pixels: margins and 1 mm to spare. */
+export function alturaRolo(pixels: number): number {
+  return Math.ceil((pixels * 25.4) / 96) + 2 * 2 + 1;
+}
 
 const SEM_EMPRESA = empresaVazia();
 
@@ -44,6 +55,17 @@ function linhasEmpresa(e: Empresa): string[] {
   return [razaoEmpresa(e), linhaRegistros(e), linhaEndereco(e), linhaContatos(e)].filter(Boolean);
 }
 
+/** A company line whose parts move to the next line whole ("IE 255.123.456" stays together). */
+function LinhaEmpresa({texto}: {texto: string}) {
+  return (
+    <div>
+      {texto
+        .split(/( · | - )/)
+        .map((parte, n) => (n % 2 ? parte : <span class="doc-parte">{parte}</span>))}
+    </div>
+  );
+}
+
 export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecalho) {
   const empresa = usarEmpresa();
   const logo = imagemSegura(empresa.logo);
@@ -55,7 +77,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
         {imagem}
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <div key={l}>{l}</div>
+          <LinhaEmpresa key={l} texto={l} />
         ))}
         <div class="doc-titulo">{titulo}</div>
         {numeroData && <div>{numeroData}</div>}
@@ -68,7 +90,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
       <div class="doc-empresa">
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <div key={l}>{l}</div>
+          <LinhaEmpresa key={l} texto={l} />
         ))}
       </div>
       <div class="doc-ident">
@@ -116,6 +138,7 @@ export function AreaImpressao({
   children: ComponentChildren;
 }) {
   const [area, setArea] = useState<HTMLElement | null>(null);
+  const [altura, setAltura] = useState<number | undefined>(undefined);
 
   useLayoutEffect(() => {
     const div = document.createElement('div');
@@ -125,12 +148,23 @@ export function AreaImpressao({
     return () => div.remove();
   }, []);
 
+  // The area is laid out (out of sight) on screen too, so the roll's length follows its content.
+  useLayoutEffect(() => {
+    if (!area || formato !== 'cupom') return undefined;
+    const medir = () => setAltura(alturaRolo(area.scrollHeight));
+    medir();
+    const observador = new ResizeObserver(medir);
+    observador.observe(area);
+    return () => observador.disconnect();
+  }, [area, formato]);
+
+  const regra = regraPagina(formato, altura);
   useLayoutEffect(() => {
     const estilo = document.createElement('style');
-    estilo.textContent = REGRA_PAGINA[formato];
+    estilo.textContent = regra;
     document.head.appendChild(estilo);
     return () => estilo.remove();
-  }, [formato]);
+  }, [regra]);
 
   return area && createPortal(children, area);
 }

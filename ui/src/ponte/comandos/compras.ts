@@ -1,6 +1,6 @@
 // Suppliers and purchase orders.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type Id, type Registro, declarar} from './definicao';
+import {type Centavos, type Cmd, type Data, type DataHora, type Id, declarar} from './definicao';
 
 export interface Fornecedor {
   id: Id | null;
@@ -45,8 +45,38 @@ export interface RecebimentoCompra {
   conta: ContaIn | null;
 }
 
-export type CompraLinha = Registro;
-export type Compra = Registro;
+export type StatusCompra = 'rascunho' | 'enviado' | 'parcial' | 'recebido' | 'cancelado';
+
+export interface CompraLinha {
+  id: Id;
+  numero: number;
+  fornecedor_id: Id;
+  fornecedor_nome: string;
+  status: StatusCompra;
+  frete: Centavos;
+  desconto: Centavos;
+  total: Centavos;
+  previsao: Data | null;
+  recebido_em: Data | null;
+  numero_nota_fornecedor: string;
+  observacoes: string;
+  usuario_nome: string | null;
+  criado_em: DataHora;
+}
+
+export interface ItemCompra {
+  id: Id;
+  catalogo_id: Id;
+  nome: string;
+  unidade: string;
+  qtd_pedida: number;
+  qtd_recebida: number;
+  custo_unit: Centavos;
+}
+
+export interface Compra extends CompraLinha {
+  itens: ItemCompra[];
+}
 
 export interface ComandosCompras {
   fornecedores_listar: Cmd<{busca: string}, Fornecedor[]>;

@@ -1,6 +1,6 @@
 // Catalogue, stock and inventories.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Id, type Registro, type SemArgs, declarar} from './definicao';
+import {type Centavos, type Cmd, type DataHora, type Id, type SemArgs, declarar} from './definicao';
 
 export type TipoItem = 'produto' | 'servico';
 
@@ -36,7 +36,22 @@ export interface FiltroCatalogo {
   abaixo_minimo?: boolean;
 }
 
-export type MovimentoEstoque = Registro;
+export type TipoMovimento = 'entrada' | 'saida' | 'reserva' | 'liberacao' | 'ajuste' | 'devolucao';
+
+export interface MovimentoEstoque {
+  id: Id;
+  catalogo_id: Id;
+  item_nome: string;
+  tipo: TipoMovimento;
+  /** Signed. */
+  qtd: number;
+  custo_unit: Centavos;
+  origem: string;
+  origem_id: Id | null;
+  motivo: string;
+  usuario_nome: string | null;
+  criado_em: DataHora;
+}
 
 export interface Contagem {
   catalogo_id: Id;
@@ -44,10 +59,49 @@ export interface Contagem {
   contado: number | null;
 }
 
-export type EstoqueResumo = Registro;
-export type SugestaoCompra = Registro;
-export type InventarioLinha = Registro;
-export type Inventario = Registro;
+export interface EstoqueResumo {
+  valor_estoque: Centavos;
+  itens_controlados: number;
+  abaixo_minimo: number;
+  permite_negativo: boolean;
+}
+
+export interface SugestaoCompra {
+  catalogo_id: Id;
+  nome: string;
+  unidade: string;
+  disponivel: number;
+  estoque_minimo: number;
+  /** Still to arrive from open purchase orders. */
+  em_pedido: number;
+  sugerido: number;
+  custo_medio: Centavos;
+}
+
+export interface InventarioLinha {
+  id: Id;
+  status: 'aberto' | 'fechado';
+  observacao: string;
+  criado_em: DataHora;
+  fechado_em: DataHora | null;
+  usuario_nome: string | null;
+}
+
+export interface ItemInventario {
+  catalogo_id: Id;
+  nome: string;
+  codigo_barras: string;
+  unidade: string;
+  /** Physical balance when the count was opened. */
+  saldo_sistema: number;
+  /** Physical balance now. */
+  saldo_atual: number;
+  contado: number | null;
+}
+
+export interface Inventario extends InventarioLinha {
+  itens: ItemInventario[];
+}
 
 export interface ComandosEstoque {
   catalogo_listar: Cmd<{f: FiltroCatalogo}, ItemCatalogo[]>;

@@ -1,14 +1,6 @@
 // Payment methods, the cash register day, payables and receivables.
 import {executar} from '../invocar';
-import {
-  type Centavos,
-  type Cmd,
-  type Data,
-  type Id,
-  type Registro,
-  type SemArgs,
-  declarar,
-} from './definicao';
+import {type Centavos, type Cmd, type Data, type Id, type SemArgs, declarar} from './definicao';
 
 export interface Forma {
   id: Id | null;
@@ -39,10 +31,32 @@ export interface ContaPagarIn {
 
 export type TipoMovimentoCaixa = 'suprimento' | 'sangria';
 
-export interface CaixaDia extends Registro {
+export type TipoLinhaCaixa = 'recebimento' | 'pagamento' | TipoMovimentoCaixa;
+
+/** One line of the cash day: a receipt, a paid bill, a supply or a withdrawal. */
+export interface LinhaCaixa {
+  /** HH:MM, or empty when the line has no time of the day. */
+  hora: string;
+  descricao: string;
+  forma_nome: string;
+  valor: Centavos;
+  tipo: TipoLinhaCaixa;
+  /** The supply's or withdrawal's id; null for receipts and payments. */
+  caixa_id: Id | null;
+  taxa: Centavos;
+}
+
+export interface TotalForma {
+  forma_nome: string;
+  entradas: Centavos;
+  taxas: Centavos;
+  saidas: Centavos;
+}
+
+export interface CaixaDia {
   data: Data;
-  movimentos: Registro[];
-  por_forma: Registro[];
+  movimentos: LinhaCaixa[];
+  por_forma: TotalForma[];
   total_entradas: Centavos;
   total_taxas: Centavos;
   total_saidas: Centavos;
@@ -51,9 +65,44 @@ export interface CaixaDia extends Registro {
   dinheiro_em_caixa: Centavos;
 }
 
-export type ContaPagarLinha = Registro;
-export type ContaReceberLinha = Registro;
-export type FormaAtiva = Registro;
+export interface ContaPagarLinha {
+  id: Id;
+  descricao: string;
+  categoria: string;
+  fornecedor_nome: string | null;
+  compra_id: Id | null;
+  valor: Centavos;
+  /** Instalment label, "2/3". */
+  parcela: string;
+  vencimento: Data;
+  pago_em: Data | null;
+  forma_nome: string | null;
+  observacao: string;
+  vencida: boolean;
+}
+
+export interface ContaReceberLinha {
+  id: Id;
+  /** "OS nº 000123" or "Venda nº 12". */
+  origem: string;
+  os_id: Id | null;
+  venda_id: Id | null;
+  cliente_nome: string | null;
+  cliente_telefone: string | null;
+  parcela: string;
+  valor: Centavos;
+  vencimento: Data;
+  pago_em: Data | null;
+  forma_nome: string | null;
+  vencida: boolean;
+}
+
+/** An active payment method, as the payment lists offer it. */
+export interface FormaAtiva {
+  id: Id;
+  nome: string;
+  taxa_pct: number;
+}
 
 export interface ComandosFinanceiro {
   formas_todas: Cmd<SemArgs, Forma[]>;

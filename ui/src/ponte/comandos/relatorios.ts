@@ -1,14 +1,6 @@
 // The dashboard and the reports.
 import {executar} from '../invocar';
-import {
-  type Centavos,
-  type Cmd,
-  type Data,
-  type Id,
-  type Registro,
-  type SemArgs,
-  declarar,
-} from './definicao';
+import {type Centavos, type Cmd, type Data, type Id, type SemArgs, declarar} from './definicao';
 import type {OsResumo} from './os';
 
 /** One open status on the dashboard, with its number of orders. */
@@ -39,17 +31,88 @@ export interface Painel {
   estoque_baixo: number;
   financeiro: PainelFinanceiro | null;
 }
-export type RelComissoes = Registro;
-export type RelFaturamento = Registro;
+
+export interface LinhaComissao {
+  os_id: Id;
+  numero: number;
+  cliente_nome: string;
+  data_entrega: Data;
+  total_os: Centavos;
+  base: Centavos;
+  usuario_id: Id;
+  tecnico: string;
+  comissao_tipo: 'pct' | 'fixo';
+  comissao_pct: number;
+  valor: Centavos;
+}
+
+export interface ComissaoTecnico {
+  usuario_id: Id;
+  tecnico: string;
+  qtd_os: number;
+  total: Centavos;
+}
+
+export interface RelComissoes {
+  linhas: LinhaComissao[];
+  por_tecnico: ComissaoTecnico[];
+  total: Centavos;
+}
+
+export interface RecebidoForma {
+  nome: string;
+  valor: Centavos;
+  taxa: Centavos;
+}
+
+export interface RelFaturamento {
+  recebido_total: Centavos;
+  recebido_os: Centavos;
+  recebido_vendas: Centavos;
+  recebido_taxas: Centavos;
+  vendido_os: Centavos;
+  vendido_vendas: Centavos;
+  qtd_os: number;
+  qtd_vendas: number;
+  recebido_por_forma: RecebidoForma[];
+  /** `nome` is the day, YYYY-MM-DD. */
+  por_dia: {nome: Data; valor: Centavos}[];
+}
+
+export interface StatusRelatorio {
+  status: string;
+  cor: string;
+  qtd: number;
+  valor: Centavos;
+}
+
+export interface OsParada {
+  os: OsResumo;
+  dias: number;
+}
+
+export interface MaisVendido {
+  nome: string;
+  tipo: 'produto' | 'servico';
+  qtd: number;
+  valor: Centavos;
+}
+
+export interface ComprasFornecedor {
+  fornecedor: string;
+  pedidos: number;
+  total_pedido: Centavos;
+  recebido: Centavos;
+}
 
 export interface ComandosRelatorios {
   painel: Cmd<SemArgs, Painel>;
   rel_comissoes: Cmd<{inicio: Data; fim: Data; usuarioId: Id | null}, RelComissoes>;
-  rel_os_status: Cmd<{inicio: Data; fim: Data}, Registro[]>;
+  rel_os_status: Cmd<{inicio: Data; fim: Data}, StatusRelatorio[]>;
   rel_faturamento: Cmd<{inicio: Data; fim: Data}, RelFaturamento>;
-  rel_parados: Cmd<{dias: number}, Registro[]>;
-  rel_mais_vendidos: Cmd<{inicio: Data; fim: Data}, Registro[]>;
-  rel_compras_fornecedor: Cmd<{inicio: Data; fim: Data}, Registro[]>;
+  rel_parados: Cmd<{dias: number}, OsParada[]>;
+  rel_mais_vendidos: Cmd<{inicio: Data; fim: Data}, MaisVendido[]>;
+  rel_compras_fornecedor: Cmd<{inicio: Data; fim: Data}, ComprasFornecedor[]>;
 }
 
 export const chavesRelatorios = declarar<ComandosRelatorios>()({

@@ -1,6 +1,6 @@
 // Counter sales.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type Id, type Registro, declarar} from './definicao';
+import {type Centavos, type Cmd, type Data, type DataHora, type Id, declarar} from './definicao';
 
 export interface ItemVendaIn {
   catalogo_id: Id | null;
@@ -27,8 +27,56 @@ export interface VendaIn {
   pagamentos: PagamentoIn[];
 }
 
-export type VendaLinha = Registro;
-export type Venda = Registro;
+export type SituacaoVenda = 'finalizada' | 'cancelada';
+
+/** A row of the sales list. */
+export interface VendaLinha {
+  id: Id;
+  numero: number;
+  cliente_nome: string | null;
+  usuario_nome: string | null;
+  total: Centavos;
+  status: SituacaoVenda;
+  /** The methods of its receipts joined by ", "; empty without receipts. */
+  formas: string | null;
+  criado_em: DataHora;
+}
+
+export interface ItemVenda {
+  id: Id;
+  catalogo_id: Id | null;
+  descricao: string;
+  qtd: number;
+  valor_unit: Centavos;
+  desconto: Centavos;
+  total: Centavos;
+}
+
+export interface PagamentoVenda {
+  forma_nome: string | null;
+  valor: Centavos;
+  vencimento: Data | null;
+  /** Null: on credit, not paid yet. */
+  pago_em: Data | null;
+}
+
+export interface Venda {
+  id: Id;
+  numero: number;
+  cliente_id: Id | null;
+  cliente_nome: string | null;
+  cliente_cpf_cnpj: string | null;
+  usuario_nome: string | null;
+  subtotal: Centavos;
+  desconto: Centavos;
+  total: Centavos;
+  status: SituacaoVenda;
+  motivo_cancel: string | null;
+  cancelado_em: DataHora | null;
+  criado_em: DataHora;
+  itens: ItemVenda[];
+  pagamentos: PagamentoVenda[];
+}
 
 export interface ComandosVendas {
   venda_finalizar: Cmd<{v: VendaIn}, Id>;

@@ -1,6 +1,108 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro} from '../../componentes';
+import {dataBr, dinheiro} from '../../formatos';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type CompraLinha, type Id, type StatusCompra, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {TelaProvisoria} from '../principal/TelaProvisoria';
+import {Abas} from '../../componentes/impressao';
+import {DialogoPedido} from './DialogoPedido';
+import {EtiquetaCompra} from './EtiquetaCompra';
+import '../estoque/estoque.css';
+import './compras.css';
+
+const FILTROS: {id: StatusCompra | ''; rotulo: string}[] = [
+  {id: '', rotulo: 'Todos'},
+  {id: 'rascunho', rotulo: 'Rascunhos'},
+  {id: 'enviado', rotulo: 'Enviados'},
+  {id: 'parcial', rotulo: 'Em parte'},
+  {id: 'recebido', rotulo: 'Recebidos'},
+  {id: 'cancelado', rotulo: 'Cancelados'},
+];
+
+/** The order being looked at: a saved one by id, or a new one. */
+type Aberto = {id: Id | null};
 
 export function TelaCompras(_: PropsTela) {
-  return <TelaProvisoria id="compras" />;
+  const [status, setStatus] = useState<StatusCompra | ''>('');
+  const lista = usarCarga(() => cmd.compras(status), [status]);
+  const [aberto, setAberto] = useState<Aberto | null>(null);
+
+  return (
+    <div>
+      <div class="topo">
+        <div>
+          <h1>Compras</h1>
+          <div class="suave">
+            Pedidos aos fornecedores. Ao receber, as peças entram no estoque e o custo médio é
+            atualizado.
+          </div>
+        </div>
+        <div class="topo-acoes">
+          <button type="button" class="btn primario" onClick={() => setAberto({id: null})}>
+            + Novo pedido
+          </button>
+        </div>
+      </div>
+      <CaixaErro msg={lista.erro} />
+      <div class="est-filtros">
+        <Abas opcoes={FILTROS} valor={status} aoMudar={setStatus} rotulo="Situação" />
+      </div>
+      <div class="painel">
+        <TabelaCompras compras={lista.dados} aoAbrir={(id) => setAberto({id})} />
+      </div>
+      {aberto && (
+        <DialogoPedido
+          id={aberto.id}
+          aoFechar={() => {
+            setAberto(null);
+            lista.recarregar();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+export function TabelaCompras({
+  compras,
+  aoAbrir,
+}: {
+  compras: CompraLinha[] | undefined;
+  aoAbrir: (id: Id) => void;
+}) {
+  if (!compras) return <div class="vazio">Carregando...</div>;
+  if (!compras.length) return <div class="vazio">Nenhum pedido.</div>;
+  return (
+    <table class="tabela clicavel" aria-label="Pedidos de compra">
+      <thead>
+        <tr>
+          <th>Nº</th>
+          <th>Fornecedor</th>
+          <th>Data</th>
+          <th>Previsão</th>
+          <th>Situação</th>
+          <th>NF</th>
+          <th class="direita">Total</th>
+        </tr>
+      </thead>
+      <tbody>
+        {compras.map((c) => (
+          <tr key={c.id} onClick={() => aoAbrir(c.id)}>
+            <td>
+              <b>{c.numero}</b>
+            </td>
+            <td>{c.fornecedor_nome}</td>
+            <td>{dataBr(c.criado_em.slice(0, 10))}</td>
+            <td>{c.previsao ? dataBr(c.previsao) : '—'}</td>
+            <td>
+              <EtiquetaCompra status={c.status} />
+            </td>
+            <td class="suave">{c.numero_nota_fornecedor || '—'}</td>
+            <td class="direita">{dinheiro(c.total)}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
 }

@@ -1,6 +1,93 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, CampoBusca} from '../../componentes';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type Fornecedor, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {TelaProvisoria} from '../principal/TelaProvisoria';
+import {FormFornecedor, fornecedorNovo} from './FormFornecedor';
+import '../estoque/estoque.css';
 
 export function TelaFornecedores(_: PropsTela) {
-  return <TelaProvisoria id="fornecedores" />;
+  const [busca, setBusca] = useState('');
+  const lista = usarCarga(() => cmd.fornecedores(busca), [busca]);
+  const [editando, setEditando] = useState<Fornecedor | null>(null);
+
+  return (
+    <div>
+      <div class="topo">
+        <div>
+          <h1>Fornecedores</h1>
+          <div class="suave">De quem você compra peças e acessórios.</div>
+        </div>
+        <div class="topo-acoes">
+          <button type="button" class="btn primario" onClick={() => setEditando(fornecedorNovo())}>
+            + Novo fornecedor
+          </button>
+        </div>
+      </div>
+      <CaixaErro msg={lista.erro} />
+      <div class="est-filtros">
+        <CampoBusca
+          valor={busca}
+          aoMudar={setBusca}
+          autoFocus
+          placeholder="Nome, contato ou CNPJ"
+        />
+      </div>
+      <div class="painel">
+        <TabelaFornecedores fornecedores={lista.dados} aoAbrir={setEditando} />
+      </div>
+      {editando && (
+        <FormFornecedor
+          inicial={editando}
+          aoFechar={() => setEditando(null)}
+          aoSalvar={() => {
+            setEditando(null);
+            lista.recarregar();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+export function TabelaFornecedores({
+  fornecedores,
+  aoAbrir,
+}: {
+  fornecedores: Fornecedor[] | undefined;
+  aoAbrir: (f: Fornecedor) => void;
+}) {
+  if (!fornecedores) return <div class="vazio">Carregando...</div>;
+  if (!fornecedores.length) return <div class="vazio">Nenhum fornecedor cadastrado.</div>;
+  return (
+    <table class="tabela clicavel" aria-label="Fornecedores">
+      <thead>
+        <tr>
+          <th>Nome</th>
+          <th>Contato</th>
+          <th>Telefone / WhatsApp</th>
+          <th>E-mail</th>
+          <th class="direita">Compras</th>
+        </tr>
+      </thead>
+      <tbody>
+        {fornecedores.map((f) => {
+          const fones = [f.telefone, f.whatsapp].filter(Boolean).join(' · ');
+          return (
+            <tr key={f.id} onClick={() => aoAbrir(f)}>
+              <td>
+                <b>{f.nome}</b>
+                {f.cnpj_cpf && <div class="pequeno suave">{f.cnpj_cpf}</div>}
+              </td>
+              <td>{f.contato || '—'}</td>
+              <td>{fones || '—'}</td>
+              <td class="suave">{f.email || '—'}</td>
+              <td class="direita">{f.compras}</td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </table>
+  );
 }

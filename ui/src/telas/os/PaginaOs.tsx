@@ -1,6 +1,7 @@
 import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
+import {Abas} from '../../componentes/impressao';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -12,6 +13,10 @@ import './os.css';
 
 export type Visao = 'lista' | 'quadro';
 export const CHAVE_VISAO = 'zevuruz-visao-os';
+const VISOES = [
+  {id: 'lista', rotulo: 'Lista'},
+  {id: 'quadro', rotulo: 'Quadro'},
+] as const;
 
 function lerVisao(): Visao {
   try {
@@ -63,20 +68,7 @@ export function PaginaOs() {
           <div class="suave">Busque por número, cliente, telefone, IMEI ou modelo.</div>
         </div>
         <div class="topo-acoes">
-          <div class="abas" role="tablist" aria-label="Visão">
-            {(['lista', 'quadro'] as const).map((v) => (
-              <button
-                key={v}
-                type="button"
-                role="tab"
-                aria-selected={visao === v}
-                class={visao === v ? 'aba ativa' : 'aba'}
-                onClick={() => trocarVisao(v)}
-              >
-                {v === 'lista' ? 'Lista' : 'Quadro'}
-              </button>
-            ))}
-          </div>
+          <Abas opcoes={VISOES} valor={visao} aoMudar={trocarVisao} rotulo="Visão" />
           <button type="button" class="btn primario" onClick={() => setNovaOs(true)}>
             + Nova OS
           </button>

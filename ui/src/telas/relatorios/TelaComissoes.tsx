@@ -1,6 +1,171 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro} from '../../componentes';
+import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
+import {dataBr, dinheiro, hoje, inicioMes, numeroOs} from '../../formatos';
+import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type Id, type RelComissoes, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {TelaProvisoria} from '../principal/TelaProvisoria';
+import {Periodo} from './Periodo';
+import {regraComissao} from './calculos';
+import '../financeiro/financeiro.css';
 
 export function TelaComissoes(_: PropsTela) {
-  return <TelaProvisoria id="comissoes" />;
+  const {sessao, abrirOs} = usarPrincipal();
+  const admin = sessao.perfil === 'administrador';
+  const [inicio, setInicio] = useState(inicioMes);
+  const [fim, setFim] = useState(hoje);
+  const [tecnico, setTecnico] = useState<Id | null>(null);
+  const usuarios = usarCarga(() => (admin ? cmd.usuariosAtivos() : Promise.resolve([])), []);
+  const carga = usarCarga(
+    () => cmd.relComissoes(inicio, fim, admin ? tecnico : null),
+    [inicio, fim, tecnico],
+  );
+  const rel = carga.dados;
+
+  return (
+    <div class="tela-relatorios">
+      <div class="topo">
+        <div>
+          <h1>Comissões</h1>
+          <div class="suave">
+            Calculadas sobre as OS <b>entregues</b> no período.
+          </div>
+        </div>
+        <div class="topo-acoes">
+          <button type="button" class="btn" disabled={!rel} onClick={imprimir}>
+            Imprimir
+          </button>
+        </div>
+      </div>
+      <CaixaErro msg={carga.erro} />
+      <div class="linha filtro-relatorio">
+        <Periodo inicio={inicio} fim={fim} aoMudarInicio={setInicio} aoMudarFim={setFim} />
+        {admin && (
+          <select
+            aria-label="Técnico"
+            value={tecnico ?? ''}
+            onChange={(e) => {
+              const v = e.currentTarget.value;
+              setTecnico(v ? Number(v) : null);
+            }}
+          >
+            <option value="">Todos os técnicos</option>
+            {usuarios.dados?.map((u) => (
+              <option key={u.id} value={u.id}>
+                {u.nome}
+              </option>
+            ))}
+          </select>
+        )}
+      </div>
+      {rel && (
+        <>
+          <ConteudoComissoes
+            rel={rel}
+            comTecnico={admin}
+            aoAbrir={admin ? (id) => abrirOs(id) : undefined}
+          />
+          <AreaImpressao formato="a4">
+            <DocumentoImpresso
+              formato="a4"
+              titulo="Relatório de comissões"
+              numero={`${dataBr(inicio)} a ${dataBr(fim)}`}
+            >
+              <div class="folha-relatorio">
+                {rel.por_tecnico.map((t) => (
+                  <div key={t.usuario_id}>
+                    <b>{t.tecnico}:</b> {t.qtd_os} OS · {dinheiro(t.total)}
+                  </div>
+                ))}
+                <TabelaComissoes rel={rel} comTecnico={admin} />
+              </div>
+            </DocumentoImpresso>
+          </AreaImpressao>
+        </>
+      )}
+    </div>
+  );
+}
+
+export interface PropsConteudoComissoes {
+  rel: RelComissoes;
+  /** The administrator's view: the technician column. */
+  comTecnico: boolean;
+  /** Opens the order of a row; absent: rows are not clickable. */
+  aoAbrir?: (osId: Id) => void;
+}
+
+export function ConteudoComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
+  return (
+    <>
+      {rel.por_tecnico.length === 0 ? (
+        <div class="painel vazio">Nenhuma OS entregue com técnico no período.</div>
+      ) : (
+        <div class="cartoes linha-cartoes">
+          {rel.por_tecnico.map((t) => (
+            <div key={t.usuario_id} class="cartao">
+              <div class="cartao-rotulo">
+                {t.tecnico} · {t.qtd_os} OS
+              </div>
+              <div class="cartao-valor">{dinheiro(t.total)}</div>
+            </div>
+          ))}
+        </div>
+      )}
+      {rel.linhas.length > 0 && (
+        <div class="painel">
+          <TabelaComissoes rel={rel} comTecnico={comTecnico} aoAbrir={aoAbrir} />
+        </div>
+      )}
+    </>
+  );
+}
+
+function TabelaComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
+  if (rel.linhas.length === 0) return null;
+  return (
+    <table class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Comissões">
+      <thead>
+        <tr>
+          <th>Entrega</th>
+          <th>OS</th>
+          <th>Cliente</th>
+          {comTecnico && <th>Técnico</th>}
+          <th class="direita">Total OS</th>
+          <th class="direita">Base</th>
+          <th>Regra</th>
+          <th class="direita">Comissão</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rel.linhas.map((l) => (
+          <tr
+            key={`${l.os_id}-${l.usuario_id}`}
+            onClick={aoAbrir ? () => aoAbrir(l.os_id) : undefined}
+          >
+            <td>{dataBr(l.data_entrega)}</td>
+            <td>{numeroOs(l.numero)}</td>
+            <td>{l.cliente_nome}</td>
+            {comTecnico && <td>{l.tecnico}</td>}
+            <td class="direita">{dinheiro(l.total_os)}</td>
+            <td class="direita">{dinheiro(l.base)}</td>
+            <td class={l.comissao_tipo === 'fixo' ? 'suave' : undefined}>{regraComissao(l)}</td>
+            <td class="direita">{dinheiro(l.valor)}</td>
+          </tr>
+        ))}
+      </tbody>
+      <tfoot>
+        <tr>
+          <td colSpan={comTecnico ? 7 : 6}>
+            <b>Total</b>
+          </td>
+          <td class="direita">
+            <b>{dinheiro(rel.total)}</b>
+          </td>
+        </tr>
+      </tfoot>
+    </table>
+  );
 }

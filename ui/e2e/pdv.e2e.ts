@@ -1,0 +1,373 @@
+import {execFileSync} from 'node:child_process';
+import {join} from 'node:path';
+
+import {TELAS, type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {ModeloPdv} from './modelos/ModeloPdv';
+
+const NBSP = '\u00a0';
+/** Money as the page writes it. */
+const r$ = (texto: string) => `R$${NBSP}${texto}`;
+
+interface Produto {
+  nome: string;
+  preco: number;
+  estoque?: number;
+  codigo?: string;
+  tipo?: 'produto' | 'servico';
+}
+
+/** A catalogue item through the core; answers its id. */
+function cadastrar(ponte: Ponte, p: Produto): Promise<number> {
+  const controla = (p.tipo ?? 'produto') === 'produto';
+  return ponte.chamar<number>('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: p.tipo ?? 'produto',
+      nome: p.nome,
+      codigo_barras: p.codigo ?? '',
+      categoria: '',
+      unidade: 'un',
+      preco: p.preco,
+      custo_medio: 0,
+      estoque_minimo: 0,
+      controla_estoque: controla,
+      comissionavel: false,
+      ativo: true,
+      estoque_inicial: controla ? (p.estoque ?? 0) : 0,
+    },
+  });
+}
+
+async function disponivel(ponte: Ponte, id: number): Promise<number> {
+  const itens = await ponte.chamar<{id: number; disponivel: number}[]>('catalogo_listar', {
+    f: {inativos: true},
+  });
+  return itens.find((i) => i.id === id)!.disponivel;
+}
+
+const CABO = {nome: 'Cabo USB-C', preco: 2990, estoque: 5, codigo: '7890000000017'};
+const PELICULA = {nome: 'Película de vidro', preco: 1500, estoque: 1};
+
+test('a sale by barcode and by name, discounts, cash with change and a card, the receipt on the roll', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const cabo = await cadastrar(ponte, CABO);
+  const pelicula = await cadastrar(ponte, PELICULA);
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await expect.poll(() => pdv.busca.evaluate((e) => e === document.activeElement)).toBe(true);
+  expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
+
+  // The reader's Enter adds the item while the name search of the same text is still running,
+  // and that late answer opens no list over the emptied box.
+  let buscasAtrasadas = 0;
+  await pagina.route(`${ponte.url}/ponte/chamar`, async (rota) => {
+    if (rota.request().postDataJSON()?.cmd === 'catalogo_listar') {
+      buscasAtrasadas++;
+      await new Promise((r) => setTimeout(r, 1500));
+    }
+    await rota.continue();
+  });
+  await pdv.lerCodigo(CABO.codigo);
+  await pdv.linha('Cabo USB-C').waitFor({timeout: 1000});
+  await pdv.lerCodigo(CABO.codigo);
+  await expect.poll(() => pdv.campoLinha('Cabo USB-C', 'qtd').inputValue()).toBe('2');
+  expect(buscasAtrasadas).toBeGreaterThan(0);
+  await pagina.waitForTimeout(1800);
+  expect(await pdv.sugestoes.count()).toBe(0);
+  expect(await pdv.busca.inputValue()).toBe('');
+  await pagina.unroute(`${ponte.url}/ponte/chamar`);
+
+  // A code that names nothing.
+  await pdv.lerCodigo('000123');
+  await expect.poll(() => pdv.erro.textContent()).toBe('Nada encontrado com o código "000123".');
+
+  // By name: the drop-down shows price and stock; choosing clears the error and the box.
+  await pdv.busca.fill('pelí');
+  await expect
+    .poll(() => pdv.sugestoes.getByRole('option').allInnerTexts())
+    .toEqual([`Película de vidro\n${r$('15,00')} · estoque 1`]);
+  await fotografar(pagina, 'pdv-busca');
+  await pdv.escolherSugestao('Película de vidro');
+  expect(await pdv.erro.count()).toBe(0);
+  expect(await pdv.busca.inputValue()).toBe('');
+
+  // More than the stock is only a warning.
+  await pdv.campoLinha('Película de vidro', 'qtd').fill('2');
+  await pdv.linha('só 1 em estoque').waitFor();
+  await pdv.campoLinha('Película de vidro', 'qtd').fill('1');
+  await pdv.linha('só 1 em estoque').waitFor({state: 'detached'});
+
+  await pdv.campoLinha('Cabo USB-C', 'desconto').fill('5,00');
+  expect(await pdv.lerCarrinho()).toEqual([
+    ['Cabo USB-C', '2', '29,90', '5,00', r$('54,80')],
+    ['Película de vidro', '1', '15,00', '0,00', r$('15,00')],
+  ]);
+  await pagina.getByLabel('Desconto', {exact: true}).fill('1,00');
+  await expect.poll(() => pagina.locator('.total-pdv').innerText()).toMatch(/Total\s+R\$\s68,80/);
+
+  // A card cannot pay more than is missing; cash can, and the excess is change.
+  await pdv.lancar('Cartão de débito', '80,00');
+  await expect
+    .poll(() => pdv.erro.textContent())
+    .toBe('Valor maior que o que falta. Troco só em dinheiro.');
+  await pdv.lancar('Cartão de débito', '38,80');
+  expect(await pagina.getByLabel('Valor', {exact: true}).inputValue()).toBe('30,00');
+  await pdv.escolherForma('Dinheiro');
+  await pdv.campo('Valor recebido').fill('50,00');
+  await pdv.botao('Lançar pagamento').click();
+  await expect.poll(() => pdv.troco.innerText()).toBe(`Troco: ${r$('20,00')}`);
+  expect(await pdv.saldo.innerText()).toMatch(/Pago\s+R\$\s68,80/);
+  expect(
+    await pagina
+      .getByRole('list', {name: 'Pagamentos lançados'})
+      .getByRole('listitem')
+      .allInnerTexts(),
+  ).toEqual([
+    expect.stringMatching(/^Cartão de débito\s+R\$\s38,80\s+×$/),
+    expect.stringMatching(/^Dinheiro\s+R\$\s30,00\s+×$/),
+  ]);
+  expect(await pdv.botao('Lançar pagamento').count()).toBe(0);
+  await fotografar(pagina, 'pdv-nova-venda');
+
+  // One click sends one sale, however fast the second comes.
+  const finalizar = pdv.botao('Finalizar venda');
+  await finalizar.evaluate((b: HTMLButtonElement) => {
+    b.click();
+    b.click();
+  });
+  const dialogo = pdv.venda('Venda nº 1 concluída');
+  await dialogo.raiz.waitFor();
+  expect(await dialogo.raiz.locator('.troco').innerText()).toBe(`Troco: ${r$('20,00')}`);
+  await dialogo
+    .texto(`Total: ${r$('68,80')}. O estoque já foi baixado e o valor entrou no caixa do dia.`)
+    .waitFor();
+  expect(
+    await ponte.chamar<unknown[]>('vendas_listar', {inicio: '', fim: '2999-12-31'}),
+  ).toHaveLength(1);
+  expect(await disponivel(ponte, cabo)).toBe(3);
+  expect(await disponivel(ponte, pelicula)).toBe(0);
+  await fotografar(pagina, 'pdv-concluida');
+
+  // The print area holds the receipt; printed, it is the 80 mm roll.
+  const area = pagina.locator('.area-impressao');
+  await pagina.emulateMedia({media: 'print'});
+  await expect
+    .poll(() => area.innerText())
+    .toMatch(
+      new RegExp(
+        [
+          'COMPROVANTE DE VENDA',
+          'Venda nº 1 · \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d',
+          '2x Cabo USB-C \\(-R\\$\\s5,00\\)\\s+R\\$\\s54,80',
+          '1x Película de vidro\\s+R\\$\\s15,00',
+          'Desconto\\s+-R\\$\\s1,00',
+          'TOTAL\\s+R\\$\\s68,80',
+          'Cartão de débito\\s+R\\$\\s38,80',
+          'Dinheiro\\s+R\\$\\s30,00',
+          'Não é documento fiscal. Atendido por Ana Admin.',
+        ].join('[\\s\\S]*'),
+      ),
+    );
+  const pdf = join(TELAS, 'pdv-cupom.pdf');
+  // The page rule's size wins when the engine reads it; the roll's own width stands in otherwise.
+  await pagina.pdf({path: pdf, preferCSSPageSize: true, width: '80mm', height: '200mm'});
+  const larguraDoc = await area.locator('.doc').evaluate((d) => d.getBoundingClientRect().width);
+  // Within the roll's 76 mm between its margins (96 px to the inch).
+  expect(larguraDoc).toBeLessThanOrEqual((76 / 25.4) * 96);
+  execFileSync('pdftoppm', ['-png', '-r', '110', '-singlefile', pdf, join(TELAS, 'pdv-cupom')]);
+  const largura = Number(
+    /Page size:\s+([\d.]+)/.exec(execFileSync('pdfinfo', [pdf]).toString())?.[1],
+  );
+  // 80 mm in points.
+  expect(largura).toBeCloseTo((80 / 25.4) * 72, 0);
+  await pagina.emulateMedia({media: 'screen'});
+
+  // "Nova venda" empties the sale for the next one.
+  await dialogo.botao('Nova venda').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+  expect(await pdv.busca.evaluate((e) => e === document.activeElement)).toBe(true);
+  expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
+  expect(await pdv.troco.count()).toBe(0);
+  expect(await pagina.getByLabel('Desconto', {exact: true}).inputValue()).toBe('0,00');
+
+  await pdv.aba('Vendas');
+  await expect
+    .poll(() => pdv.vendas.locator('tbody tr').allInnerTexts())
+    .toEqual([
+      expect.stringMatching(
+        /^1\s+\d\d\/\d\d\/\d{4} \d\d:\d\d\s+—\s+Cartão de débito, Dinheiro\s+Ana Admin\s+R\$\s68,80$/,
+      ),
+    ]);
+  await pagina.getByText(`Total vendido: ${r$('68,80')}`).waitFor();
+});
+
+test('a loose item; credit refused without a client with the core text, then sold on credit to one', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  await cadastrar(ponte, CABO);
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+
+  await pdv.botao('+ Item avulso (fora do catálogo)').click();
+  const avulso = pdv.dialogo('Item avulso');
+  expect(await avulso.botao('Adicionar').isDisabled()).toBe(true);
+  await avulso.campo('Descrição').fill('   ');
+  expect(await avulso.botao('Adicionar').isDisabled()).toBe(true);
+  await avulso.preencher({
+    Descrição: 'Instalação de película',
+    Quantidade: '0',
+    'Valor unitário': '20,00',
+  });
+  expect(await avulso.campo('Quantidade').inputValue()).toBe('1');
+  await fotografar(pagina, 'pdv-item-avulso');
+  await avulso.botao('Adicionar').click();
+  await avulso.raiz.waitFor({state: 'detached'});
+  // Enter on a name whose drop-down holds a single item adds that item.
+  await pdv.busca.fill('usb');
+  await pdv.sugestoes.getByRole('option').waitFor();
+  await pdv.busca.press('Enter');
+  await pdv.linha('Cabo USB-C').waitFor();
+  expect(await pdv.erro.count()).toBe(0);
+  expect(await pdv.lerCarrinho()).toEqual([
+    ['Instalação de película', '1', '20,00', '0,00', r$('20,00')],
+    ['Cabo USB-C', '1', '29,90', '0,00', r$('29,90')],
+  ]);
+
+  await pdv.escolherForma('A prazo');
+  const vencimento = await pdv.campo('Vencimento').inputValue();
+  expect(vencimento).toMatch(/^\d{4}-\d\d-\d\d$/);
+  await pdv.botao('Lançar pagamento').click();
+  const texto = 'Venda a prazo precisa de cliente.';
+  await expect.poll(() => pdv.erro.textContent()).toBe(texto);
+  expect(await pdv.saldo.innerText()).toMatch(/Falta\s+R\$\s49,90/);
+  expect(await pdv.botao('Finalizar venda').isDisabled()).toBe(true);
+  await fotografar(pagina, 'pdv-prazo-sem-cliente');
+  // The page says what the core itself answers, and nothing was sold.
+  const venda = {
+    cliente_id: null,
+    desconto: 0,
+    itens: [{catalogo_id: null, descricao: 'Película', qtd: 1, valor_unit: 4990, desconto: 0}],
+    pagamentos: [{forma_pagamento_id: null, valor: 4990, a_prazo: true, vencimento}],
+  };
+  await expect(ponte.chamar('venda_finalizar', {v: venda})).rejects.toThrow(texto);
+  expect(await ponte.chamar<unknown[]>('vendas_listar', {inicio: '', fim: '2999-12-31'})).toEqual(
+    [],
+  );
+
+  // With a client chosen, the rest goes on credit, due a month from today.
+  await ponte.chamar('cliente_salvar', {
+    x: {id: null, tipo: 'PF', nome: 'Bruna Costa', cpf_cnpj: '529.982.247-25'},
+  });
+  await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Bruna');
+  await pagina.getByRole('listitem').filter({hasText: 'Bruna Costa'}).click();
+  await pdv.botao('Trocar').waitFor();
+  await pdv.lancar('Dinheiro', '10,00');
+  await pdv.escolherForma('A prazo');
+  expect(await pdv.campo('Valor').inputValue()).toBe('39,90');
+  await pdv.botao('Lançar pagamento').click();
+  const [a, m, d] = vencimento.split('-');
+  expect(
+    await pagina
+      .getByRole('list', {name: 'Pagamentos lançados'})
+      .getByRole('listitem')
+      .allInnerTexts(),
+  ).toEqual([
+    expect.stringMatching(/^Dinheiro\s+R\$\s10,00\s+×$/),
+    expect.stringMatching(new RegExp(`^A prazo \\(vence ${d}/${m}/${a}\\)\\s+R\\$\\s39,90\\s+×$`)),
+  ]);
+  expect(await pdv.erro.count()).toBe(0);
+  await fotografar(pagina, 'pdv-prazo');
+  await pdv.botao('Finalizar venda').click();
+  const dialogo = pdv.venda('Venda nº 1 concluída');
+  await dialogo.raiz.waitFor();
+  expect(await dialogo.raiz.locator('.troco').count()).toBe(0);
+  await pagina.emulateMedia({media: 'print'});
+  await expect
+    .poll(() => pagina.locator('.area-impressao').innerText())
+    .toMatch(
+      new RegExp(
+        [
+          'Cliente: Bruna Costa · 529.982.247-25',
+          'Instalação de película\\s+R\\$\\s20,00',
+          'TOTAL\\s+R\\$\\s49,90',
+          'Dinheiro\\s+R\\$\\s10,00',
+          `A prazo \\(${d}/${m}/${a}\\)\\s+R\\$\\s39,90`,
+        ].join('[\\s\\S]*'),
+      ),
+    );
+  await pagina.emulateMedia({media: 'screen'});
+  // Closing the dialog empties the sale, the client too.
+  await pagina.keyboard.press('Escape');
+  await dialogo.raiz.waitFor({state: 'detached'});
+  expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
+  expect(await pdv.botao('Trocar').count()).toBe(0);
+
+  // "Limpar" empties a sale begun.
+  await pdv.lerCodigo(CABO.codigo);
+  await pdv.linha('Cabo USB-C').waitFor();
+  await pdv.botao('Limpar').click();
+  expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
+  expect(await pdv.botao('Limpar').count()).toBe(0);
+});
+
+test('a sale cancelled from the sales tab: the reason asked by the core, the stock back', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const cabo = await cadastrar(ponte, CABO);
+  await ponte.chamar('venda_finalizar', {
+    v: {
+      cliente_id: null,
+      desconto: 0,
+      itens: [{catalogo_id: cabo, descricao: 'Cabo USB-C', qtd: 2, valor_unit: 2990, desconto: 0}],
+      pagamentos: [{forma_pagamento_id: 2, valor: 5980, a_prazo: false, vencimento: null}],
+    },
+  });
+  expect(await disponivel(ponte, cabo)).toBe(3);
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await pdv.aba('Vendas');
+  await pagina.getByText(`Total vendido: ${r$('59,80')}`).waitFor();
+  await pdv.vendas.getByRole('row').filter({hasText: 'PIX'}).click();
+
+  const detalhe = pdv.venda('Venda nº 1');
+  await detalhe.raiz.locator('.previa-papel').getByText('2x Cabo USB-C').waitFor();
+  await fotografar(pagina, 'pdv-venda');
+  await detalhe.botao('Cancelar venda').click();
+  const confirmar = pdv.dialogo('Cancelar venda');
+  await confirmar
+    .texto('Os itens voltam ao estoque e os pagamentos saem do caixa. Isto não pode ser desfeito.')
+    .waitFor();
+  await expect
+    .poll(() => confirmar.campo('Motivo *').evaluate((e) => e === document.activeElement))
+    .toBe(true);
+  await confirmar.botaoRodape('Cancelar venda').click();
+  await expect.poll(() => confirmar.erro.textContent()).toBe('Informe o motivo do cancelamento.');
+  await confirmar.campo('Motivo *').fill('Cliente desistiu');
+  await confirmar.botaoRodape('Cancelar venda').click();
+  await confirmar.raiz.waitFor({state: 'detached'});
+
+  await expect
+    .poll(() => detalhe.raiz.locator('.erro').innerText())
+    .toMatch(/^Cancelada em \d\d\/\d\d\/\d{4} \d\d:\d\d: Cliente desistiu$/);
+  await detalhe.raiz.locator('.previa-papel').getByText('Venda CANCELADA').waitFor();
+  expect(await detalhe.botao('Cancelar venda').count()).toBe(0);
+  expect(await disponivel(ponte, cabo)).toBe(5);
+  await fotografar(pagina, 'pdv-venda-cancelada');
+  await detalhe.botaoRodape('Fechar').click();
+
+  const linha = pdv.vendas.locator('tbody tr');
+  await expect.poll(() => linha.innerText()).toMatch(/^1 Cancelada\s/);
+  expect(await linha.evaluate((l) => getComputedStyle(l).opacity)).toBe('0.5');
+  // A canceled sale's receipts are gone: no method left to show.
+  expect(await linha.locator('td').nth(3).innerText()).toBe('—');
+  await pagina.getByText(`Total vendido: ${r$('0,00')}`).waitFor();
+  await fotografar(pagina, 'pdv-vendas');
+
+  // An emptied end date lists nothing.
+  await pagina.getByLabel('Fim').fill('');
+  await pagina.getByText('Nenhuma venda no período.').waitFor();
+});

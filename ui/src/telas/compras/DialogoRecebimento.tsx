@@ -1,0 +1,148 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../componentes';
+import {hoje} from '../../formatos';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {type Compra, type Id, cmd} from '../../ponte';
+import {pendente, pendentes, previaParcelas, primeiroRecebimento, valorAPagar} from './pedido';
+
+const MAX_PARCELAS = 60;
+
+/** What arrived of an order, its invoice and date, and optionally the payable it creates. */
+export function DialogoRecebimento({
+  compra,
+  aoFechar,
+  aoRecebido,
+}: {
+  compra: Compra;
+  aoFechar: () => void;
+  aoRecebido: () => void;
+}) {
+  const linhas = pendentes(compra);
+  const [chegou, setChegou] = useState<Map<Id, number>>(
+    () => new Map(linhas.map((i) => [i.id, pendente(i)])),
+  );
+  const [nota, setNota] = useState('');
+  const [data, setData] = useState(hoje);
+  const [lancar, setLancar] = useState(true);
+  const [valor, setValor] = useState(() => valorAPagar(compra, chegou));
+  const [parcelas, setParcelas] = useState(1);
+  const [vencimento, setVencimento] = useState(hoje);
+  const mudarChegou = (id: Id, qtd: number) => {
+    const novo = new Map(chegou).set(id, qtd);
+    setChegou(novo);
+    setValor(valorAPagar(compra, novo));
+  };
+  const confirmar = usarAcao(async () => {
+    await cmd.compraReceber(compra.id, {
+      itens: linhas.map((i) => [i.id, chegou.get(i.id) ?? 0]),
+      numero_nota: nota,
+      data,
+      conta: lancar ? {valor, parcelas, primeiro_vencimento: vencimento} : null,
+    });
+    aoRecebido();
+  });
+  const comFreteDesconto =
+    primeiroRecebimento(compra) && (compra.frete !== 0 || compra.desconto !== 0);
+
+  return (
+    <Modal
+      titulo={`Receber pedido nº ${compra.numero}`}
+      largo
+      aoFechar={aoFechar}
+      rodape={
+        <>
+          <button type="button" class="btn" onClick={aoFechar}>
+            Voltar
+          </button>
+          <button
+            type="button"
+            class="btn primario"
+            disabled={confirmar.rodando}
+            onClick={() => void confirmar.rodar()}
+          >
+            Confirmar recebimento
+          </button>
+        </>
+      }
+    >
+      <div class="formulario">
+        <CaixaErro msg={confirmar.erro} />
+        <div>
+          Confira o que chegou. Se veio só parte, diminua a quantidade: o resto fica pendente no
+          pedido.
+        </div>
+        <table class="tabela" aria-label="Itens a receber">
+          <thead>
+            <tr>
+              <th>Produto</th>
+              <th class="direita">Pedido</th>
+              <th class="direita">Já recebido</th>
+              <th class="direita compra-col-chegou">Chegou agora</th>
+            </tr>
+          </thead>
+          <tbody>
+            {linhas.map((i) => (
+              <tr key={i.id}>
+                <td>{i.nome}</td>
+                <td class="direita">{i.qtd_pedida}</td>
+                <td class="direita suave">{i.qtd_recebida}</td>
+                <td class="est-tabela-campo">
+                  <label>
+                    <span class="est-oculto">Chegou agora: {i.nome}</span>
+                    <CampoInteiro
+                      valor={chegou.get(i.id) ?? 0}
+                      max={pendente(i)}
+                      aoMudar={(n) => mudarChegou(i.id, n)}
+                    />
+                  </label>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        <div class="grade g2">
+          <Campo rotulo="Nº da nota fiscal do fornecedor">
+            <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
+          </Campo>
+          <Campo rotulo="Data do recebimento">
+            <input type="date" value={data} onInput={(e) => setData(e.currentTarget.value)} />
+          </Campo>
+        </div>
+        <label class="linha marcar">
+          <input
+            type="checkbox"
+            checked={lancar}
+            onChange={(e) => setLancar(e.currentTarget.checked)}
+          />{' '}
+          Lançar em contas a pagar
+        </label>
+        {lancar && (
+          <>
+            <div class="grade g3">
+              <Campo
+                rotulo="Valor a pagar"
+                dica={comFreteDesconto ? 'Inclui frete e desconto do pedido.' : undefined}
+              >
+                <CampoDinheiro valor={valor} aoMudar={setValor} />
+              </Campo>
+              <Campo rotulo="Parcelas">
+                <CampoInteiro valor={parcelas} min={1} max={MAX_PARCELAS} aoMudar={setParcelas} />
+              </Campo>
+              <Campo rotulo={parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
+                <input
+                  type="date"
+                  value={vencimento}
+                  onInput={(e) => setVencimento(e.currentTarget.value)}
+                />
+              </Campo>
+            </div>
+            {parcelas > 1 && vencimento && (
+              <div class="pequeno suave">{previaParcelas(valor, parcelas, vencimento)}</div>
+            )}
+          </>
+        )}
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,50 @@
+import {dataHoraBr} from '../../formatos';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type ItemCatalogo, type MovimentoEstoque, cmd} from '../../ponte';
+import {ROTULO_MOVIMENTO, origemMovimento} from './estoque';
+
+/** The movements of one item, or of all when none is chosen. A failed read keeps what was shown. */
+export function AbaMovimentos({item, mudancas}: {item: ItemCatalogo | null; mudancas: number}) {
+  const id = item?.id ?? null;
+  const lista = usarCarga(() => cmd.movimentos(id), [id, mudancas]);
+  return (
+    <div class="painel">
+      <TabelaMovimentos movimentos={lista.dados} />
+    </div>
+  );
+}
+
+export function TabelaMovimentos({movimentos}: {movimentos: MovimentoEstoque[] | undefined}) {
+  if (!movimentos) return <div class="vazio">Carregando...</div>;
+  if (!movimentos.length) return <div class="vazio">Nenhum movimento.</div>;
+  return (
+    <table class="tabela" aria-label="Movimentos">
+      <thead>
+        <tr>
+          <th>Quando</th>
+          <th>Produto</th>
+          <th>Tipo</th>
+          <th class="direita">Qtd</th>
+          <th>Origem</th>
+          <th>Motivo</th>
+          <th>Quem</th>
+        </tr>
+      </thead>
+      <tbody>
+        {movimentos.map((m) => (
+          <tr key={m.id}>
+            <td class="pequeno">{dataHoraBr(m.criado_em)}</td>
+            <td>{m.item_nome}</td>
+            <td>{ROTULO_MOVIMENTO[m.tipo] ?? m.tipo}</td>
+            <td class={m.qtd > 0 ? 'direita est-pos' : m.qtd < 0 ? 'direita est-neg' : 'direita'}>
+              {m.qtd > 0 ? `+${m.qtd}` : m.qtd}
+            </td>
+            <td>{origemMovimento(m.origem, m.origem_id)}</td>
+            <td class="suave">{m.motivo || '—'}</td>
+            <td class="suave">{m.usuario_nome || '—'}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}

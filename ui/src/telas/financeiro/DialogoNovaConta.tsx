@@ -1,0 +1,122 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../componentes';
+import {hoje} from '../../formatos';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type ContaPagarIn, cmd} from '../../ponte';
+import {limitarParcelas, previaParcelas} from './contas';
+import {RodapeDialogo} from './partes';
+
+const CATEGORIAS = [
+  'Aluguel',
+  'Energia',
+  'Água',
+  'Internet e telefone',
+  'Salários',
+  'Impostos',
+  'Compras',
+  'Outros',
+];
+
+function contaNova(): ContaPagarIn {
+  return {
+    descricao: '',
+    categoria: '',
+    fornecedor_id: null,
+    valor: 0,
+    parcelas: 1,
+    primeiro_vencimento: hoje(),
+    observacao: '',
+  };
+}
+
+export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}) {
+  const [x, setX] = useState(contaNova);
+  const fornecedores = usarCarga(() => cmd.fornecedores(''), []);
+  const mudar = (parte: Partial<ContaPagarIn>) => setX((v) => ({...v, ...parte}));
+  const acao = usarAcao(async () => {
+    await cmd.pagarCriar(x);
+    p.aoSalvar();
+  });
+  const previa = previaParcelas(x.valor, x.parcelas, x.primeiro_vencimento);
+
+  return (
+    <Modal
+      titulo="Nova conta a pagar"
+      aoFechar={p.aoFechar}
+      rodape={
+        <RodapeDialogo
+          rotulo="Salvar"
+          desativado={acao.rodando}
+          aoConfirmar={() => void acao.rodar()}
+          aoCancelar={p.aoFechar}
+        />
+      }
+    >
+      <CaixaErro msg={acao.erro} />
+      <Campo rotulo="Descrição *">
+        <input
+          type="text"
+          maxLength={120}
+          autoFocus
+          placeholder="Aluguel, energia, internet..."
+          value={x.descricao}
+          onInput={(e) => mudar({descricao: e.currentTarget.value})}
+        />
+      </Campo>
+      <div class="grade g2">
+        <Campo rotulo="Categoria">
+          <input
+            type="text"
+            maxLength={40}
+            list="categorias-conta"
+            value={x.categoria}
+            onInput={(e) => mudar({categoria: e.currentTarget.value})}
+          />
+          <datalist id="categorias-conta">
+            {CATEGORIAS.map((c) => (
+              <option key={c} value={c} />
+            ))}
+          </datalist>
+        </Campo>
+        <Campo rotulo="Fornecedor">
+          <select
+            value={x.fornecedor_id ?? ''}
+            onChange={(e) => {
+              const v = e.currentTarget.value;
+              mudar({fornecedor_id: v ? Number(v) : null});
+            }}
+          >
+            <option value="">—</option>
+            {fornecedores.dados?.map((f) => (
+              <option key={f.id} value={f.id ?? ''}>
+                {f.nome}
+              </option>
+            ))}
+          </select>
+        </Campo>
+      </div>
+      <div class="grade g3">
+        <Campo rotulo="Valor total">
+          <CampoDinheiro valor={x.valor} aoMudar={(valor) => mudar({valor})} />
+        </Campo>
+        <Campo rotulo="Parcelas">
+          <CampoInteiro
+            valor={x.parcelas}
+            min={1}
+            aoMudar={(n) => mudar({parcelas: limitarParcelas(n)})}
+          />
+        </Campo>
+        <Campo rotulo={x.parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
+          <input
+            type="date"
+            value={x.primeiro_vencimento}
+            onChange={(e) => mudar({primeiro_vencimento: e.currentTarget.value})}
+          />
+        </Campo>
+      </div>
+      {previa && <div class="pequeno suave">{previa}</div>}
+    </Modal>
+  );
+}

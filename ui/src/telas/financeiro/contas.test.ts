@@ -1,0 +1,101 @@
+import {describe, expect, it} from 'vitest';
+
+import type {FiltroPeriodo} from '../../ponte';
+import {
+  ehDinheiro,
+  filtroEnviado,
+  limitarParcelas,
+  previaParcelas,
+  sinalLinha,
+  somarDias,
+  taxaDigitada,
+  textoLembrete,
+} from './contas';
+
+describe('filtro enviado', () => {
+  const f = (situacao: FiltroPeriodo['situacao'], fim: string): FiltroPeriodo => ({
+    situacao,
+    inicio: '2026-12-01',
+    fim,
+  });
+  it.each([
+    ['abertas', '', ''],
+    ['abertas', '2026-12-10', '2026-12-10'],
+    ['pagas', '', '2026-12-15'],
+    ['todas', '', '2026-12-15'],
+    ['pagas', '2026-12-05', '2026-12-05'],
+  ] as const)('%s com fim "%s" envia fim "%s"', (situacao, fim, enviado) => {
+    expect(filtroEnviado(f(situacao, fim), '2026-12-15')).toEqual(f(situacao, enviado));
+  });
+});
+
+describe('dias do caixa', () => {
+  it.each([
+    ['2026-03-01', -1, '2026-02-28'],
+    ['2024-03-01', -1, '2024-02-29'],
+    ['2026-12-31', 1, '2027-01-01'],
+    ['2027-01-01', -1, '2026-12-31'],
+    ['2026-10-31', 1, '2026-11-01'],
+  ])('%s %+d = %s', (data, n, esperado) => {
+    expect(somarDias(data, n)).toBe(esperado);
+  });
+
+  it('sinal das linhas', () => {
+    expect(
+      ['recebimento', 'suprimento', 'pagamento', 'sangria'].map((t) => sinalLinha(t as never)),
+    ).toEqual([1, 1, -1, -1]);
+  });
+});
+
+describe('parcelas de uma conta nova', () => {
+  it('mostra o valor comum arredondado para baixo e a última data com o mês mais curto', () => {
+    expect(previaParcelas(10000, 3, '2026-01-10')).toBe(
+      '3× de R$\u00a033,33, a última em 10/03/2026.',
+    );
+    expect(previaParcelas(5000, 2, '2026-01-31')).toBe(
+      '2× de R$\u00a025,00, a última em 28/02/2026.',
+    );
+  });
+  it('nada para uma parcela, valor zero ou sem data', () => {
+    expect(previaParcelas(10000, 1, '2026-01-10')).toBe('');
+    expect(previaParcelas(0, 3, '2026-01-10')).toBe('');
+    expect(previaParcelas(100, 3, '')).toBe('');
+  });
+  it.each([
+    [0, 1],
+    [-4, 1],
+    [1, 1],
+    [60, 60],
+    [61, 60],
+    [12, 12],
+  ])('%d parcelas ficam %d', (n, esperado) => {
+    expect(limitarParcelas(n)).toBe(esperado);
+  });
+});
+
+describe('lembrete e troco', () => {
+  it('usa o primeiro nome do cliente e as datas do Brasil', () => {
+    expect(textoLembrete('Maria da Silva', 15050, 'OS nº 000012', '2026-12-20')).toBe(
+      'Olá, Maria! Lembrete: o valor de R$\u00a0150,50 referente à OS nº 000012 vence em 20/12/2026.',
+    );
+  });
+  it('o troco só vale para a forma dinheiro, sem importar maiúsculas', () => {
+    expect([
+      ehDinheiro('Dinheiro'),
+      ehDinheiro('DINHEIRO'),
+      ehDinheiro('PIX'),
+      ehDinheiro(undefined),
+    ]).toEqual([true, true, false, false]);
+  });
+});
+
+it.each([
+  ['3.5', 3.5],
+  ['3,5', 3.5],
+  ['0', 0],
+  ['', 0],
+  ['abc', 0],
+  ['  ', 0],
+])('taxa digitada "%s" é %d', (texto, taxa) => {
+  expect(taxaDigitada(texto)).toBe(taxa);
+});

@@ -1,0 +1,72 @@
+// A line outside the catalogue: it never moves stock.
+import {useState} from 'preact/hooks';
+
+import {Campo, CampoDinheiro, Modal} from '../../componentes';
+import type {Centavos} from '../../ponte';
+import {CampoQuantidade, usarFoco} from './campos';
+
+export interface ItemAvulso {
+  descricao: string;
+  qtd: number;
+  valor_unit: Centavos;
+}
+
+export function DialogoItemAvulso({
+  aoAdicionar,
+  aoFechar,
+}: {
+  aoAdicionar: (item: ItemAvulso) => void;
+  aoFechar: () => void;
+}) {
+  const [descricao, setDescricao] = useState('');
+  const [qtd, setQtd] = useState(1);
+  const [valor, setValor] = useState(0);
+  const vazio = descricao.trim() === '';
+  const foco = usarFoco<HTMLInputElement>();
+
+  return (
+    <Modal
+      titulo="Item avulso"
+      aoFechar={aoFechar}
+      rodape={
+        <>
+          <button type="button" class="btn" onClick={aoFechar}>
+            Cancelar
+          </button>
+          <button
+            type="button"
+            class="btn primario"
+            disabled={vazio}
+            onClick={() => aoAdicionar({descricao, qtd: Math.max(1, qtd), valor_unit: valor})}
+          >
+            Adicionar
+          </button>
+        </>
+      }
+    >
+      <div class="formulario">
+        <Campo rotulo="Descrição">
+          <input
+            type="text"
+            maxLength={200}
+            placeholder="Ex.: instalação de película"
+            value={descricao}
+            ref={foco}
+            onInput={(e) => setDescricao(e.currentTarget.value)}
+          />
+        </Campo>
+        <div class="grade g2">
+          <Campo rotulo="Quantidade">
+            <CampoQuantidade valor={qtd} aoMudar={setQtd} />
+          </Campo>
+          <Campo rotulo="Valor unitário">
+            <CampoDinheiro valor={valor} aoMudar={setValor} />
+          </Campo>
+        </div>
+        <div class="pequeno suave">
+          Item avulso não mexe no estoque. Para peças, cadastre no Catálogo.
+        </div>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,108 @@
+// One sale of the list: its receipt, printed again, and its cancellation.
+import {useState} from 'preact/hooks';
+
+import {Campo, Confirmacao, Modal} from '../../componentes';
+import {AreaImpressao, imprimir} from '../../componentes/impressao';
+import {dataHoraBr} from '../../formatos';
+import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {type Venda, cmd} from '../../ponte';
+import {usarFoco} from './campos';
+import {ComprovanteVenda} from './ComprovanteVenda';
+
+export function DialogoVenda({
+  venda,
+  aoCancelar,
+  aoFechar,
+}: {
+  venda: Venda;
+  /** After the sale was canceled: read it and the list again. */
+  aoCancelar: () => void;
+  aoFechar: () => void;
+}) {
+  const {sessao} = usarPrincipal();
+  const [cancelando, setCancelando] = useState(false);
+  const podeCancelar = venda.status === 'finalizada' && sessao.perfil !== 'tecnico';
+
+  return (
+    <>
+      <Modal
+        titulo={`Venda nº ${venda.numero}`}
+        aoFechar={aoFechar}
+        rodape={
+          <>
+            {podeCancelar && (
+              <button type="button" class="btn perigo" onClick={() => setCancelando(true)}>
+                Cancelar venda
+              </button>
+            )}
+            <span class="espaco" />
+            <button type="button" class="btn" onClick={imprimir}>
+              Imprimir cupom
+            </button>
+            <button type="button" class="btn primario" onClick={aoFechar}>
+              Fechar
+            </button>
+          </>
+        }
+      >
+        {venda.status === 'cancelada' && (
+          <div class="erro">
+            Cancelada em {dataHoraBr(venda.cancelado_em)}: {venda.motivo_cancel}
+          </div>
+        )}
+        <div class="previa-papel pdv-previa">
+          <ComprovanteVenda venda={venda} />
+        </div>
+        <AreaImpressao formato="cupom">
+          <ComprovanteVenda venda={venda} />
+        </AreaImpressao>
+      </Modal>
+      {cancelando && (
+        <CancelarVenda
+          aoConfirmar={async (motivo) => {
+            await cmd.vendaCancelar(venda.id, motivo);
+            aoCancelar();
+          }}
+          aoFechar={() => setCancelando(false)}
+        />
+      )}
+    </>
+  );
+}
+
+/** The confirmation with its reason, empty each time it opens; the command checks the reason. */
+function CancelarVenda({
+  aoConfirmar,
+  aoFechar,
+}: {
+  aoConfirmar: (motivo: string) => Promise<void>;
+  aoFechar: () => void;
+}) {
+  const [motivo, setMotivo] = useState('');
+  const foco = usarFoco<HTMLInputElement>();
+  return (
+    <Confirmacao
+      titulo="Cancelar venda"
+      perigo
+      botao="Cancelar venda"
+      aoConfirmar={() => aoConfirmar(motivo)}
+      aoFechar={aoFechar}
+      texto={
+        <>
+          <p>
+            Os itens voltam ao estoque e os pagamentos saem do caixa. Isto não pode ser desfeito.
+          </p>
+          <Campo rotulo="Motivo *">
+            <input
+              type="text"
+              maxLength={200}
+              value={motivo}
+              ref={foco}
+              onInput={(e) => setMotivo(e.currentTarget.value)}
+            />
+          </Campo>
+        </>
+      }
+    />
+  );
+}

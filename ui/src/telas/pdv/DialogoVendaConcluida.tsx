@@ -1,0 +1,61 @@
+// The finished sale: its change, its total and the receipt ready to print.
+import {CaixaErro, Modal} from '../../componentes';
+import {AreaImpressao, imprimir} from '../../componentes/impressao';
+import {dinheiro} from '../../formatos';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type Centavos, type Id, cmd} from '../../ponte';
+import {usarFoco} from './campos';
+import {ComprovanteVenda} from './ComprovanteVenda';
+
+export function DialogoVendaConcluida({
+  id,
+  troco,
+  aoFechar,
+}: {
+  id: Id;
+  troco: Centavos;
+  aoFechar: () => void;
+}) {
+  const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id]);
+  const foco = usarFoco<HTMLButtonElement>();
+
+  return (
+    <Modal
+      titulo={venda ? `Venda nº ${venda.numero} concluída` : 'Venda concluída'}
+      aoFechar={aoFechar}
+      rodape={
+        <>
+          <button type="button" class="btn" disabled={!venda} onClick={imprimir}>
+            Imprimir cupom
+          </button>
+          <button type="button" class="btn primario" ref={foco} onClick={aoFechar}>
+            Nova venda
+          </button>
+        </>
+      }
+    >
+      <CaixaErro msg={erro} />
+      {troco > 0 && <Troco valor={troco} grande />}
+      {venda && (
+        <>
+          <p>
+            Total: <b>{dinheiro(venda.total)}</b>. O estoque já foi baixado e o valor entrou no
+            caixa do dia.
+          </p>
+          <AreaImpressao formato="cupom">
+            <ComprovanteVenda venda={venda} />
+          </AreaImpressao>
+        </>
+      )}
+    </Modal>
+  );
+}
+
+/** The notice of the change to hand back. */
+export function Troco({valor, grande}: {valor: Centavos; grande?: boolean}) {
+  return (
+    <div class={grande ? 'aviso troco grande' : 'aviso troco'} role="status">
+      Troco: <b>{dinheiro(valor)}</b>
+    </div>
+  );
+}

@@ -1,0 +1,377 @@
+// The seven reports: how each is built from its command and how it is drawn.
+import type {ComponentChildren} from 'preact';
+
+import {dataBr, dinheiro, numeroOs} from '../../formatos';
+import {
+  type ComprasFornecedor,
+  type Id,
+  type ItemCatalogo,
+  type MaisVendido,
+  type OsParada,
+  type RelFaturamento,
+  type StatusRelatorio,
+  cmd,
+} from '../../ponte';
+import {somar, ticketMedio, valorEstoque} from './calculos';
+
+export type IdRelatorio =
+  | 'faturamento'
+  | 'status'
+  | 'parados'
+  | 'mais_vendidos'
+  | 'estoque_baixo'
+  | 'valor_estoque'
+  | 'compras';
+
+export const RELATORIOS: {id: IdRelatorio; rotulo: string; periodo: boolean}[] = [
+  {id: 'faturamento', rotulo: 'Faturamento', periodo: true},
+  {id: 'status', rotulo: 'OS por status', periodo: true},
+  {id: 'parados', rotulo: 'Aparelhos parados', periodo: false},
+  {id: 'mais_vendidos', rotulo: 'Mais vendidos', periodo: true},
+  {id: 'estoque_baixo', rotulo: 'Estoque abaixo do mínimo', periodo: false},
+  {id: 'valor_estoque', rotulo: 'Valor do estoque', periodo: false},
+  {id: 'compras', rotulo: 'Compras por fornecedor', periodo: true},
+];
+
+/** A row of the purchase suggestion, as the stock command answers it. */
+export interface SugestaoLinha {
+  catalogo_id: Id;
+  nome: string;
+  disponivel: number;
+  estoque_minimo: number;
+  em_pedido: number;
+  sugerido: number;
+}
+
+export type Relatorio =
+  | {id: 'faturamento'; dados: RelFaturamento}
+  | {id: 'status'; dados: StatusRelatorio[]}
+  | {id: 'parados'; dados: OsParada[]}
+  | {id: 'mais_vendidos'; dados: MaisVendido[]}
+  | {id: 'estoque_baixo'; dados: SugestaoLinha[]}
+  | {id: 'valor_estoque'; dados: ItemCatalogo[]}
+  | {id: 'compras'; dados: ComprasFornecedor[]};
+
+/** Asks the chosen report's command. */
+export async function montar(
+  id: IdRelatorio,
+  inicio: string,
+  fim: string,
+  dias: number,
+): Promise<Relatorio> {
+  switch (id) {
+    case 'faturamento':
+      return {id, dados: await cmd.relFaturamento(inicio, fim)};
+    case 'status':
+      return {id, dados: await cmd.relOsStatus(inicio, fim)};
+    case 'parados':
+      return {id, dados: await cmd.relParados(dias)};
+    case 'mais_vendidos':
+      return {id, dados: await cmd.relMaisVendidos(inicio, fim)};
+    case 'estoque_baixo':
+      return {id, dados: (await cmd.sugestaoCompra()) as unknown as SugestaoLinha[]};
+    case 'valor_estoque':
+      return {id, dados: await cmd.catalogo({tipo: 'produto'})};
+    case 'compras':
+      return {id, dados: await cmd.relComprasFornecedor(inicio, fim)};
+  }
+}
+
+const VAZIO = 'Nada no período.';
+
+/** The bold "Total" row: the label, then one right-aligned sum per column. */
+function LinhaTotal({valores}: {valores: ComponentChildren[]}) {
+  return (
+    <tr class="linha-total">
+      <td>
+        <b>Total</b>
+      </td>
+      {valores.map((v, i) => (
+        <td key={i} class="direita">
+          <b>{v}</b>
+        </td>
+      ))}
+    </tr>
+  );
+}
+
+function Vazio({children}: {children: ComponentChildren}) {
+  return <div class="vazio">{children}</div>;
+}
+
+/** A built report; `aoAbrirOs` makes the rows of stalled orders open the order. */
+export function RelatorioMontado({rel, aoAbrirOs}: {rel: Relatorio; aoAbrirOs?: (id: Id) => void}) {
+  switch (rel.id) {
+    case 'faturamento':
+      return <Faturamento r={rel.dados} />;
+    case 'status':
+      return <PorStatus linhas={rel.dados} />;
+    case 'parados':
+      return <Parados linhas={rel.dados} aoAbrir={aoAbrirOs} />;
+    case 'mais_vendidos':
+      return <MaisVendidos linhas={rel.dados} />;
+    case 'estoque_baixo':
+      return <EstoqueBaixo linhas={rel.dados} />;
+    case 'valor_estoque':
+      return <ValorEstoque itens={rel.dados} />;
+    case 'compras':
+      return <Compras linhas={rel.dados} />;
+  }
+}
+
+function Faturamento({r}: {r: RelFaturamento}) {
+  const linha = (rotulo: string, valor: string, negrito = false) => (
+    <tr>
+      <td>{negrito ? <b>{rotulo}</b> : rotulo}</td>
+      <td class="direita">{negrito ? <b>{valor}</b> : valor}</td>
+    </tr>
+  );
+  return (
+    <>
+      <table class="tabela" aria-label="Resumo do faturamento">
+        <tbody>
+          {linha('Recebido (dinheiro que entrou)', dinheiro(r.recebido_total), true)}
+          {linha('· de OS', dinheiro(r.recebido_os))}
+          {linha('· de vendas balcão', dinheiro(r.recebido_vendas))}
+          {linha('Taxas das maquininhas', `−${dinheiro(r.recebido_taxas)}`)}
+          {linha('Recebido líquido', dinheiro(r.recebido_total - r.recebido_taxas), true)}
+          {linha(
+            'Vendido (OS entregues + vendas)',
+            dinheiro(r.vendido_os + r.vendido_vendas),
+            true,
+          )}
+          {linha(`· ${r.qtd_os} OS entregues`, dinheiro(r.vendido_os))}
+          {linha(`· ${r.qtd_vendas} vendas balcão`, dinheiro(r.vendido_vendas))}
+          {linha('Ticket médio', dinheiro(ticketMedio(r)))}
+        </tbody>
+      </table>
+      <h3 class="relatorio-sub">Recebido por forma de pagamento</h3>
+      {r.recebido_por_forma.length === 0 ? (
+        <Vazio>{VAZIO}</Vazio>
+      ) : (
+        <table class="tabela" aria-label="Recebido por forma de pagamento">
+          <thead>
+            <tr>
+              <th>Forma</th>
+              <th class="direita">Recebido</th>
+              <th class="direita">Taxa</th>
+              <th class="direita">Líquido</th>
+            </tr>
+          </thead>
+          <tbody>
+            {r.recebido_por_forma.map((f) => (
+              <tr key={f.nome}>
+                <td>{f.nome}</td>
+                <td class="direita">{dinheiro(f.valor)}</td>
+                <td class="direita">{f.taxa !== 0 ? `−${dinheiro(f.taxa)}` : '—'}</td>
+                <td class="direita">{dinheiro(f.valor - f.taxa)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+      <h3 class="relatorio-sub">Recebido por dia</h3>
+      {r.por_dia.length === 0 ? (
+        <Vazio>{VAZIO}</Vazio>
+      ) : (
+        <table class="tabela" aria-label="Recebido por dia">
+          <tbody>
+            {r.por_dia.map((d) => (
+              <tr key={d.nome}>
+                <td>{dataBr(d.nome)}</td>
+                <td class="direita">{dinheiro(d.valor)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </>
+  );
+}
+
+function PorStatus({linhas}: {linhas: StatusRelatorio[]}) {
+  return (
+    <>
+      <p class="pequeno suave">OS abertas no período, pelo status atual.</p>
+      <table class="tabela" aria-label="OS por status">
+        <thead>
+          <tr>
+            <th>Status</th>
+            <th class="direita">Quantidade</th>
+            <th class="direita">Valor</th>
+          </tr>
+        </thead>
+        <tbody>
+          {linhas.map((s, i) => (
+            <tr key={i}>
+              <td>{s.status}</td>
+              <td class="direita">{s.qtd}</td>
+              <td class="direita">{dinheiro(s.valor)}</td>
+            </tr>
+          ))}
+          <LinhaTotal
+            valores={[somar(linhas, (s) => s.qtd), dinheiro(somar(linhas, (s) => s.valor))]}
+          />
+        </tbody>
+      </table>
+    </>
+  );
+}
+
+function Parados({linhas, aoAbrir}: {linhas: OsParada[]; aoAbrir?: (id: Id) => void}) {
+  if (linhas.length === 0) return <Vazio>Nenhum aparelho parado. 👍</Vazio>;
+  return (
+    <table class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Aparelhos parados">
+      <thead>
+        <tr>
+          <th>OS</th>
+          <th>Cliente</th>
+          <th>Telefone</th>
+          <th>Aparelho</th>
+          <th>Status</th>
+          <th class="direita">Parado há</th>
+        </tr>
+      </thead>
+      <tbody>
+        {linhas.map(({os, dias}) => (
+          <tr key={os.id} onClick={aoAbrir ? () => aoAbrir(os.id) : undefined}>
+            <td>{numeroOs(os.numero)}</td>
+            <td>{os.cliente_nome}</td>
+            <td>{os.cliente_telefone}</td>
+            <td>{os.equipamento}</td>
+            <td>{os.status_nome}</td>
+            <td class="direita">{dias} dias</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
+  return (
+    <>
+      <p class="pequeno suave">Vendas balcão finalizadas + itens de OS entregues no período.</p>
+      {linhas.length === 0 ? (
+        <Vazio>{VAZIO}</Vazio>
+      ) : (
+        <table class="tabela" aria-label="Mais vendidos">
+          <thead>
+            <tr>
+              <th>Item</th>
+              <th>Tipo</th>
+              <th class="direita">Quantidade</th>
+              <th class="direita">Valor</th>
+            </tr>
+          </thead>
+          <tbody>
+            {linhas.map((l, i) => (
+              <tr key={i}>
+                <td>{l.nome}</td>
+                <td>{l.tipo === 'servico' ? 'Serviço' : 'Produto'}</td>
+                <td class="direita">{l.qtd}</td>
+                <td class="direita">{dinheiro(l.valor)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </>
+  );
+}
+
+function EstoqueBaixo({linhas}: {linhas: SugestaoLinha[]}) {
+  if (linhas.length === 0) return <Vazio>Nenhum produto abaixo do mínimo. 👍</Vazio>;
+  return (
+    <table class="tabela" aria-label="Estoque abaixo do mínimo">
+      <thead>
+        <tr>
+          <th>Produto</th>
+          <th class="direita">Disponível</th>
+          <th class="direita">Mínimo</th>
+          <th class="direita">Já pedido</th>
+          <th class="direita">Comprar</th>
+        </tr>
+      </thead>
+      <tbody>
+        {linhas.map((l) => (
+          <tr key={l.catalogo_id}>
+            <td>{l.nome}</td>
+            <td class="direita">{l.disponivel}</td>
+            <td class="direita">{l.estoque_minimo}</td>
+            <td class="direita">{l.em_pedido}</td>
+            <td class="direita">
+              <b>{l.sugerido}</b>
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
+  const {produtos, custo, venda} = valorEstoque(itens);
+  return (
+    <>
+      <p>
+        Valor a custo: <b>{dinheiro(custo)}</b> · valor a preço de venda: <b>{dinheiro(venda)}</b>
+      </p>
+      <table class="tabela" aria-label="Valor do estoque">
+        <thead>
+          <tr>
+            <th>Produto</th>
+            <th>Categoria</th>
+            <th class="direita">Saldo</th>
+            <th class="direita">Custo médio</th>
+            <th class="direita">Valor</th>
+          </tr>
+        </thead>
+        <tbody>
+          {produtos.map((p) => (
+            <tr key={p.id}>
+              <td>{p.nome}</td>
+              <td>{p.categoria}</td>
+              <td class="direita">{p.fisico}</td>
+              <td class="direita">{dinheiro(p.custo_medio)}</td>
+              <td class="direita">{dinheiro(Math.max(0, p.fisico * p.custo_medio))}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </>
+  );
+}
+
+function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
+  if (linhas.length === 0) return <Vazio>{VAZIO}</Vazio>;
+  return (
+    <table class="tabela" aria-label="Compras por fornecedor">
+      <thead>
+        <tr>
+          <th>Fornecedor</th>
+          <th class="direita">Pedidos</th>
+          <th class="direita">Total pedido</th>
+          <th class="direita">Recebido</th>
+        </tr>
+      </thead>
+      <tbody>
+        {linhas.map((l, i) => (
+          <tr key={i}>
+            <td>{l.fornecedor}</td>
+            <td class="direita">{l.pedidos}</td>
+            <td class="direita">{dinheiro(l.total_pedido)}</td>
+            <td class="direita">{dinheiro(l.recebido)}</td>
+          </tr>
+        ))}
+        <LinhaTotal
+          valores={[
+            somar(linhas, (l) => l.pedidos),
+            dinheiro(somar(linhas, (l) => l.total_pedido)),
+            dinheiro(somar(linhas, (l) => l.recebido)),
+          ]}
+        />
+      </tbody>
+    </table>
+  );
+}
