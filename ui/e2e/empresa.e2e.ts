@@ -217,13 +217,10 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
 });
 
 /** The print area as the window prints it: a PDF, its first page's size in whole mm, a PNG of it. */
-async function imprimirPdf(pagina: Page, nome: string, rolo = false): Promise<number[]> {
+async function imprimirPdf(pagina: Page, nome: string): Promise<number[]> {
   mkdirSync(TELAS, {recursive: true});
   const pdf = join(TELAS, `${nome}.pdf`);
-  // The roll's paper is chosen as its printer would: the page rule's "auto" height is not one
-  // that this engine's PDF printing takes.
-  const papel = rolo ? {width: '80mm', height: '200mm'} : {preferCSSPageSize: true};
-  await pagina.pdf({path: pdf, printBackground: true, ...papel});
+  await pagina.pdf({path: pdf, printBackground: true, preferCSSPageSize: true});
   execFileSync('pdftoppm', ['-png', '-r', '70', '-f', '1', '-l', '1', pdf, join(TELAS, nome)]);
   const [, l, a] = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(
     execFileSync('pdfinfo', [pdf]).toString(),
@@ -301,10 +298,11 @@ test('company: the header copy and the print preview follow unsaved edits; the s
   await area.locator('.doc-cupom').waitFor({state: 'attached'});
   expect(await ler(papel)).toContain('TOTAL\tR$ 425,00');
   await fotografar(pagina, 'empresa-previa-os-cupom');
-  expect(await pagina.evaluate(() => document.head.lastElementChild?.textContent)).toBe(
-    '@page { size: 80mm auto; margin: 2mm; }',
-  );
-  expect(await imprimirPdf(pagina, 'empresa-pdf-os-cupom', true)).toEqual([80, 200]);
+  // The roll is 80 mm wide and as long as the receipt.
+  const [largura, altura] = await imprimirPdf(pagina, 'empresa-pdf-os-cupom');
+  expect(largura).toBe(80);
+  expect(altura).toBeGreaterThan(80);
+  expect(altura).toBeLessThan(250);
 
   await previa.raiz.getByRole('tab', {name: 'Relatório'}).click();
   await papel.getByText('Relatório de OS por status').waitFor();
