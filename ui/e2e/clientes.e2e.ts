@@ -23,10 +23,12 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
   await ponte.primeiroUso();
   const tela = await ModeloClientes.entrar(pagina, ponte, 'admin', 'admin123');
   await tela.texto('Nenhum cliente cadastrado ainda.').waitFor();
+  expect(await ModeloClientes.focado(pagina.getByRole('searchbox'))).toBe(true);
 
   await tela.botao('+ Novo cliente').click();
   let form = tela.dialogo('Novo cliente');
   const doc = form.campo('CPF');
+  expect(await ModeloClientes.focado(form.campo('Nome *'))).toBe(true);
   await form.campo('Nome *').fill('Maria Souza');
   // A whole CPF with a wrong check digit is marked as typed, and refused on save.
   await doc.pressSequentially('12345678900');
@@ -87,6 +89,7 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
   await detalhe.botao('+ Adicionar aparelho').click();
   let aparelho = tela.dialogo('Novo equipamento');
   expect(await aparelho.texto('Cliente *').count()).toBe(0);
+  expect(await ModeloClientes.focado(aparelho.campo('Marca'))).toBe(true);
   await aparelho.lista('Tipo').selectOption({label: 'Celular'});
   await aparelho.preencher({
     Marca: 'Samsung',
@@ -109,7 +112,6 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     'Capinha',
     expect.stringMatching(new RegExp(`^${hoje} \\d\\d:\\d\\d$`)),
   ]);
-  await detalhe.texto('Nenhuma OS encontrada.').count();
   await fotografar(pagina, 'clientes-detalhe');
 
   // Editing from the detail reloads it.
@@ -215,33 +217,9 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
 
 /** A client and his devices straight through the core, as the logged-in administrator. */
 async function semear(ponte: Ponte) {
-  const cliente = await ponte.chamar<number>('cliente_salvar', {
-    x: {
-      id: null,
-      tipo: 'PF',
-      nome: 'João Pereira',
-      cpf_cnpj: '',
-      telefone: '(19) 9 8888-7777',
-      whatsapp: '(19) 9 8888-7777',
-      email: '',
-      endereco: '',
-      observacoes: '',
-    },
-  });
+  const cliente = await ModeloClientes.semearCliente(ponte, 'João Pereira');
   const aparelho = (marca: string, modelo: string, senha: string | null) =>
-    ponte.chamar<number>('equipamento_salvar', {
-      e: {
-        id: null,
-        cliente_id: cliente,
-        tipo_id: null,
-        marca,
-        modelo,
-        serie_imei: '',
-        senha,
-        acessorios: '',
-        observacoes: '',
-      },
-    });
+    ModeloClientes.semearAparelho(ponte, cliente, {marca, modelo, senha});
   return {
     cliente,
     comSenha: await aparelho('Apple', 'iPhone 11', '1-4-7-8-9'),
@@ -264,6 +242,7 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
 }) => {
   await ponte.primeiroUso();
   const ids = await semear(ponte);
+  for (let i = 1; i <= 9; i++) await ModeloClientes.semearCliente(ponte, `Loja ${i}`);
   await ponte.criarUsuario('Bia Atendente', 'bia', 'atendente');
   await ponte.criarUsuario('Téo Técnico', 'teo', 'tecnico');
 
@@ -288,6 +267,13 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   await form.texto('Histórico de OS deste aparelho').waitFor();
   await fotografar(pagina, 'equipamentos-senha-atendente');
   await form.botao('Cancelar').click();
+  // Nor can an attendant delete a client.
+  await tela.ir('Clientes');
+  await tela.linha(tela.tabela('Clientes'), 'João Pereira').click();
+  const detalhe = tela.dialogo('João Pereira');
+  await detalhe.botaoRodape('Editar dados').waitFor();
+  expect(await detalhe.botaoRodape('Excluir').count()).toBe(0);
+  await detalhe.botaoRodape('Fechar').click();
   await tela.principal.sair();
 
   tela = await ModeloClientes.entrar(pagina, ponte, 'teo', 'senha123', 'Equipamentos');
@@ -330,13 +316,32 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   await expect.poll(() => tela.linha(tabela, 'Inspiron').textContent()).toContain('senha');
   expect(await ponte.chamar('equipamento_ver_senha', {id: ids.semSenha})).toBe('dell#2024');
 
+  // When the client's list that tells of a stored password fails, an empty "Informar" keeps it.
+  await pagina.route('**/ponte/chamar', (rota) => {
+    const {cmd, args} = rota.request().postDataJSON() as {cmd: string; args: {clienteId?: unknown}};
+    if (cmd === 'equipamentos_listar' && args.clienteId !== null)
+      return rota.fulfill({json: {erro: 'database is locked'}});
+    return rota.continue();
+  });
+  await tela.linha(tabela, 'Moto G8').click();
+  form = tela.dialogo('Editar equipamento');
+  await form.senha.botao('Informar').click();
+  await form.botao('Salvar').click();
+  await expect.poll(() => tela.dialogosAbertos()).toEqual([]);
+  expect(await ponte.chamar('equipamento_ver_senha', {id: ids.outro})).toBe('2580');
+  await pagina.unroute('**/ponte/chamar');
+
   // A new device from this screen needs its client, chosen in the picker.
   await tela.botao('+ Novo equipamento').click();
   form = tela.dialogo('Novo equipamento');
+  expect(await ModeloClientes.focado(form.raiz.getByRole('searchbox'))).toBe(true);
   await form.preencher({Marca: 'Xiaomi', Modelo: 'Redmi Note 12'});
   await form.botao('Salvar').click();
   await expect.poll(() => form.erro.textContent()).toBe('Escolha o cliente dono do equipamento.');
   const picker = form.raiz.locator('.seletor-cliente').getByRole('searchbox');
+  // The picker lists the first 8 matches.
+  await picker.fill('Loja');
+  await expect.poll(() => form.raiz.getByRole('listitem').count()).toBe(8);
   await picker.fill('ninguém');
   await form.texto('Nenhum cliente encontrado. Cadastre em Clientes.').waitFor();
   await form.escolherCliente('8888', 'João Pereira');

@@ -113,7 +113,8 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
     .poll(() => pdv.erro.textContent())
     .toBe('Valor maior que o que falta. Troco só em dinheiro.');
   await pdv.lancar('Cartão de débito', '38,80');
-  expect(await pagina.getByLabel('Valor', {exact: true}).inputValue()).toBe('30,00');
+  // The amount field follows what is still missing once the payment is in.
+  await expect.poll(() => pagina.getByLabel('Valor', {exact: true}).inputValue()).toBe('30,00');
   await pdv.escolherForma('Dinheiro');
   await pdv.campo('Valor recebido').fill('50,00');
   await pdv.botao('Lançar pagamento').click();

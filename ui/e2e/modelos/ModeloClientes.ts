@@ -14,6 +14,42 @@ export class ModeloClientes extends ModeloTela {
     super(principal.pagina, raiz);
   }
 
+  /** A client straight through the core (as the user the harness has logged in); its id. */
+  static semearCliente(ponte: Ponte, nome: string, campos: object = {}): Promise<number> {
+    return ponte.chamar<number>('cliente_salvar', {
+      x: {
+        id: null,
+        tipo: 'PF',
+        nome,
+        cpf_cnpj: '',
+        telefone: '(19) 9 8888-7777',
+        whatsapp: '(19) 9 8888-7777',
+        email: '',
+        endereco: '',
+        observacoes: '',
+        ...campos,
+      },
+    });
+  }
+
+  /** A device of the client straight through the core; its id. */
+  static semearAparelho(ponte: Ponte, clienteId: number, campos: object): Promise<number> {
+    return ponte.chamar<number>('equipamento_salvar', {
+      e: {
+        id: null,
+        cliente_id: clienteId,
+        tipo_id: null,
+        marca: '',
+        modelo: '',
+        serie_imei: '',
+        senha: null,
+        acessorios: '',
+        observacoes: '',
+        ...campos,
+      },
+    });
+  }
+
   /** Logs in on the page and opens the screen named in the sidebar. */
   static async entrar(
     pagina: Page,
@@ -49,6 +85,11 @@ export class ModeloClientes extends ModeloTela {
     const busca = this.pagina.locator('.barra-busca').getByRole('searchbox');
     await busca.fill(texto);
     await busca.press('Enter');
+  }
+
+  /** Whether the element has the keyboard's focus. */
+  static focado(l: Locator): Promise<boolean> {
+    return l.evaluate((e) => e === document.activeElement);
   }
 
   /** A selector: its label reads with the chosen option. */

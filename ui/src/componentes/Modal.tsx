@@ -26,6 +26,9 @@ export function Modal({titulo, aoFechar, rodape, largo, classe, children}: Props
       if (fundos[fundos.length - 1] === fundo.current) fechar.current();
     };
     document.addEventListener('keydown', tecla);
+    // The page honours autofocus only for the first field it loads with: a dialog opened later
+    // gives the focus to its own.
+    fundo.current?.querySelector<HTMLElement>('[autofocus]')?.focus();
     return () => document.removeEventListener('keydown', tecla);
   }, []);
 

@@ -5,6 +5,11 @@ export function dinheiro(centavos: number): string {
   return moeda.format(centavos / 100);
 }
 
+/** Whether a payment method is the cash one: the method named "dinheiro", in any letter case. */
+export function ehDinheiro(nomeForma: string | null | undefined): boolean {
+  return (nomeForma ?? '').toLowerCase() === 'dinheiro';
+}
+
 /** Centavos as a number with two decimals, without the currency sign: 1.234,56. */
 export function numeroBr(centavos: number): string {
   const negativo = centavos < 0;

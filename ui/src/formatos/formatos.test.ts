@@ -8,6 +8,7 @@ import {
   dataIso,
   diasAte,
   dinheiro,
+  ehDinheiro,
   hoje,
   imagemSegura,
   inicioMes,
@@ -45,6 +46,17 @@ describe('dinheiro', () => {
     [999999999999, '9.999.999.999,99'],
     [-12345, '-123,45'],
   ])('numeroBr %i -> %s', (c, texto) => expect(numeroBr(c)).toBe(texto));
+
+  it('change is for the method named dinheiro, in any letter case', () => {
+    expect(['Dinheiro', 'DINHEIRO', 'PIX', 'Dinheiro ', null, undefined].map(ehDinheiro)).toEqual([
+      true,
+      true,
+      false,
+      false,
+      false,
+      false,
+    ]);
+  });
 });
 
 describe('dates', () => {

@@ -4,6 +4,7 @@ import {useState} from 'preact/hooks';
 import {CampoBusca} from '../CampoBusca';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, cmd} from '../../ponte';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import './clientes.css';
 
 /** The most clients the picker lists under its search box. */
@@ -70,12 +71,11 @@ function BuscaCliente({
   const achados = texto ? (lista.dados ?? []).slice(0, MAXIMO_SUGESTOES) : [];
 
   return (
-    <div class="seletor-cliente">
+    <div class="seletor-cliente" ref={autoFocus ? focarAoMontar : undefined}>
       <CampoBusca
         valor={busca}
         aoMudar={setBusca}
         placeholder="Digite nome, telefone ou CPF do cliente"
-        autoFocus={autoFocus}
       />
       {texto && achados.length > 0 && (
         <div class="seletor-cliente-lista" role="list" aria-label="Clientes encontrados">

@@ -6,7 +6,6 @@ import {
   type Data,
   type DataHora,
   type Id,
-  type Registro,
   type SemArgs,
   declarar,
 } from './definicao';
@@ -183,8 +182,26 @@ export interface OsDetalhe {
   cliente: Cliente;
   equipamento: Equipamento;
 }
-export type OsHistorico = Registro;
-export type OsFoto = Registro;
+/** A line of an order's history (`os_historico`). */
+export interface OsHistorico {
+  id: Id;
+  acao: string;
+  status_de: string | null;
+  status_para: string | null;
+  usuario_nome: string | null;
+  criado_em: DataHora;
+}
+
+export type MomentoFotoOs = 'entrada' | 'saida';
+
+/** A photo of an order (`os_fotos`), its picture as a data URL. */
+export interface OsFoto {
+  id: Id;
+  momento: MomentoFotoOs;
+  legenda: string;
+  criado_em: DataHora;
+  dados: string;
+}
 
 export interface StatusOs {
   id: Id | null;

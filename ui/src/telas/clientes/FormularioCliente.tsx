@@ -2,21 +2,50 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Modal} from '../../componentes';
+import {focarAoMontar} from '../../ganchos/usarFoco';
+import {Abas} from '../../componentes/impressao';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, cmd} from '../../ponte';
+import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
+
+const TIPOS = [
+  {id: 'PF', rotulo: 'Pessoa física'},
+  {id: 'PJ', rotulo: 'Empresa'},
+] as const;
 
 export const ERRO_NOME_CLIENTE = 'Informe o nome do cliente.';
 export const ERRO_CPF_CNPJ = 'CPF ou CNPJ inválido. Confira os números.';
 
 /**
  * Whether the document field is marked red while typed: only once it holds a whole CPF or CNPJ
- * (11 or 14 characters) that fails the check digits; a shorter text is judged on save.
+ * (11 or 14 digits, or 14 characters with letters) that fails the check digits; a shorter text is
+ * judged on save.
  */
 export function documentoMarcado(doc: string): boolean {
   const n = doc.replace(/[^0-9A-Za-z]/g, '').length;
-  return (n === 11 || n === 14) && !cpfCnpjValido(doc);
+  // A letter makes the text a CNPJ, whole only at 14.
+  const inteiro = /[A-Za-z]/.test(doc) ? n === 14 : n === 11 || n === 14;
+  return inteiro && !cpfCnpjValido(doc);
+}
+
+function CampoTelefone(p: {rotulo: string; valor: string; aoMudar: (v: string) => void}) {
+  return (
+    <Campo rotulo={p.rotulo}>
+      <input
+        type="tel"
+        inputMode="tel"
+        placeholder="(00) 0 0000-0000"
+        value={p.valor}
+        onInput={(e) => {
+          const v = mascaraTelefone(e.currentTarget.value);
+          e.currentTarget.value = v;
+          p.aoMudar(v);
+        }}
+      />
+    </Campo>
+  );
 }
 
 export interface PropsFormularioCliente {
@@ -42,19 +71,11 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="formulario-cliente"
-            class="btn primario"
-            disabled={salvar.rodando}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="formulario-cliente"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+        />
       }
     >
       <form
@@ -66,29 +87,18 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
         }}
       >
         <CaixaErro msg={salvar.erro} />
-        <div class="abas-cliente" role="tablist" aria-label="Tipo de cliente">
-          {(
-            [
-              ['PF', 'Pessoa física'],
-              ['PJ', 'Empresa'],
-            ] as const
-          ).map(([tipo, nome]) => (
-            <button
-              key={tipo}
-              type="button"
-              role="tab"
-              aria-selected={c.tipo === tipo}
-              class={c.tipo === tipo ? 'aba-cliente ativa' : 'aba-cliente'}
-              onClick={() => mudar({tipo})}
-            >
-              {nome}
-            </button>
-          ))}
+        <div>
+          <Abas
+            rotulo="Tipo de cliente"
+            opcoes={TIPOS}
+            valor={c.tipo}
+            aoMudar={(tipo) => mudar({tipo})}
+          />
         </div>
         <div class="grade linha-nome-doc">
           <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
             <input
-              autoFocus
+              ref={focarAoMontar}
               maxLength={120}
               value={c.nome}
               onInput={(e) => mudar({nome: e.currentTarget.value})}
@@ -112,37 +122,23 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
           </Campo>
         </div>
         <div class="grade g3">
-          <Campo rotulo="Telefone">
-            <input
-              type="tel"
-              inputMode="tel"
-              placeholder="(00) 0 0000-0000"
-              value={c.telefone}
-              onInput={(e) => {
-                const v = mascaraTelefone(e.currentTarget.value);
-                e.currentTarget.value = v;
-                // The WhatsApp follows the phone until it is edited apart.
-                setC((a) => ({
-                  ...a,
-                  telefone: v,
-                  whatsapp: a.whatsapp === a.telefone ? v : a.whatsapp,
-                }));
-              }}
-            />
-          </Campo>
-          <Campo rotulo="WhatsApp">
-            <input
-              type="tel"
-              inputMode="tel"
-              placeholder="(00) 0 0000-0000"
-              value={c.whatsapp}
-              onInput={(e) => {
-                const v = mascaraTelefone(e.currentTarget.value);
-                e.currentTarget.value = v;
-                mudar({whatsapp: v});
-              }}
-            />
-          </Campo>
+          <CampoTelefone
+            rotulo="Telefone"
+            valor={c.telefone}
+            aoMudar={(v) =>
+              // The WhatsApp follows the phone until it is edited apart.
+              setC((a) => ({
+                ...a,
+                telefone: v,
+                whatsapp: a.whatsapp === a.telefone ? v : a.whatsapp,
+              }))
+            }
+          />
+          <CampoTelefone
+            rotulo="WhatsApp"
+            valor={c.whatsapp}
+            aoMudar={(v) => mudar({whatsapp: v})}
+          />
           <Campo rotulo="E-mail">
             <input
               type="email"

@@ -3,12 +3,14 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, Confirmacao, Modal} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Equipamento, type EquipamentoIn, type Id, cmd} from '../../ponte';
 import {carregarEmSilencio} from './silencio';
+import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
 
 export const ERRO_SEM_CLIENTE = 'Escolha o cliente dono do equipamento.';
@@ -78,7 +80,10 @@ export function FormularioEquipamento({
 
   const salvar = usarAcao(async () => {
     if (!e.cliente_id) throw ERRO_SEM_CLIENTE;
-    aoSalvar(await cmd.equipamentoSalvar(e));
+    // An empty password removes the stored one only after "Trocar" on a device known to have
+    // one: when the list that tells failed or is late, an empty "Informar" keeps what is stored.
+    const manter = e.senha === '' && !temSenha;
+    aoSalvar(await cmd.equipamentoSalvar(manter ? {...e, senha: null} : e));
   });
   const ver = usarAcao(async () => {
     if (id !== null) setRevelada(await cmd.equipamentoVerSenha(id));
@@ -94,25 +99,19 @@ export function FormularioEquipamento({
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          {!novo && sessao.perfil === 'administrador' && (
-            <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
-              Excluir
-            </button>
-          )}
-          <span class="espaco" />
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="formulario-equipamento"
-            class="btn primario"
-            disabled={salvar.rodando}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="formulario-equipamento"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+          esquerda={
+            !novo &&
+            sessao.perfil === 'administrador' && (
+              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                Excluir
+              </button>
+            )
+          }
+        />
       }
     >
       <form
@@ -156,7 +155,7 @@ export function FormularioEquipamento({
             <input
               maxLength={60}
               placeholder="Samsung, Apple, Dell..."
-              autoFocus={novo && clienteFixo}
+              ref={novo && clienteFixo ? focarAoMontar : undefined}
               value={e.marca}
               onInput={(ev) => mudar({marca: ev.currentTarget.value})}
             />

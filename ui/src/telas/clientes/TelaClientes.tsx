@@ -1,9 +1,10 @@
 // The clients screen: search, register, and open a client's detail.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca} from '../../componentes';
+import {CaixaErro} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, clientePadrao, cmd} from '../../ponte';
+import {BuscaTela} from './BuscaTela';
 import type {PropsTela} from '../principal/navegacao';
 import {DetalheCliente} from './DetalheCliente';
 import {FormularioCliente} from './FormularioCliente';
@@ -35,14 +36,11 @@ export function TelaClientes(_: PropsTela) {
           </button>
         </div>
       </div>
-      <div class="barra-busca">
-        <CampoBusca
-          valor={busca}
-          aoMudar={setBusca}
-          placeholder="Nome, telefone, CPF/CNPJ ou e-mail"
-          autoFocus
-        />
-      </div>
+      <BuscaTela
+        valor={busca}
+        aoMudar={setBusca}
+        placeholder="Nome, telefone, CPF/CNPJ ou e-mail"
+      />
       <CaixaErro msg={carga.erro} />
       <div class="painel sem-recheio">
         {lista === undefined ? (

@@ -1,10 +1,11 @@
 // The equipment screen: every client's devices, and the types with their check-lists.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca} from '../../componentes';
+import {CaixaErro} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type EquipamentoIn, cmd} from '../../ponte';
+import {BuscaTela} from './BuscaTela';
 import type {PropsTela} from '../principal/navegacao';
 import {DialogoTiposEquipamento} from './DialogoTiposEquipamento';
 import {
@@ -46,14 +47,11 @@ export function TelaEquipamentos(_: PropsTela) {
           </button>
         </div>
       </div>
-      <div class="barra-busca">
-        <CampoBusca
-          valor={busca}
-          aoMudar={setBusca}
-          placeholder="Marca, modelo, nº de série/IMEI ou cliente"
-          autoFocus
-        />
-      </div>
+      <BuscaTela
+        valor={busca}
+        aoMudar={setBusca}
+        placeholder="Marca, modelo, nº de série/IMEI ou cliente"
+      />
       <CaixaErro msg={carga.erro} />
       <div class="painel sem-recheio">
         <TabelaEquipamentos

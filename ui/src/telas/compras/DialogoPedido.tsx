@@ -12,10 +12,10 @@ import {
 import {dataHoraBr, dinheiro} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Compra, type Id, cmd} from '../../ponte';
+import {type Compra, type Id, cmd, fornecedorPadrao} from '../../ponte';
 import {DialogoRecebimento} from './DialogoRecebimento';
 import {EtiquetaCompra} from './EtiquetaCompra';
-import {FormFornecedor, fornecedorNovo} from './FormFornecedor';
+import {FormFornecedor} from './FormFornecedor';
 import {
   CABECALHO_NOVO,
   type CabecalhoPedido,
@@ -276,7 +276,7 @@ export function DialogoPedido({id: idInicial, aoFechar}: {id: Id | null; aoFecha
       )}
       {novoFornecedor && (
         <FormFornecedor
-          inicial={fornecedorNovo()}
+          inicial={fornecedorPadrao()}
           aoFechar={() => setNovoFornecedor(false)}
           aoSalvar={(id) => {
             setNovoFornecedor(false);

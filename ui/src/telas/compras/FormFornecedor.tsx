@@ -7,20 +7,6 @@ import {type Fornecedor, type Id, cmd} from '../../ponte';
 
 export const ERRO_DOCUMENTO = 'CNPJ ou CPF inválido. Confira os números.';
 
-export function fornecedorNovo(): Fornecedor {
-  return {
-    id: null,
-    nome: '',
-    cnpj_cpf: '',
-    telefone: '',
-    whatsapp: '',
-    email: '',
-    contato: '',
-    observacoes: '',
-    compras: 0,
-  };
-}
-
 export interface PropsFormFornecedor {
   inicial: Fornecedor;
   aoFechar: () => void;

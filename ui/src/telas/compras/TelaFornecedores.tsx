@@ -2,9 +2,9 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Fornecedor, cmd} from '../../ponte';
+import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {FormFornecedor, fornecedorNovo} from './FormFornecedor';
+import {FormFornecedor} from './FormFornecedor';
 import '../estoque/estoque.css';
 
 export function TelaFornecedores(_: PropsTela) {
@@ -20,7 +20,11 @@ export function TelaFornecedores(_: PropsTela) {
           <div class="suave">De quem você compra peças e acessórios.</div>
         </div>
         <div class="topo-acoes">
-          <button type="button" class="btn primario" onClick={() => setEditando(fornecedorNovo())}>
+          <button
+            type="button"
+            class="btn primario"
+            onClick={() => setEditando(fornecedorPadrao())}
+          >
             + Novo fornecedor
           </button>
         </div>

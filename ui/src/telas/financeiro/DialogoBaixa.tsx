@@ -1,11 +1,10 @@
 import {useEffect, useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, CampoDinheiro, Modal} from '../../componentes';
-import {dinheiro, hoje} from '../../formatos';
+import {dinheiro, ehDinheiro, hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, cmd} from '../../ponte';
-import {ehDinheiro} from './contas';
 import {RodapeDialogo} from './partes';
 
 export interface PropsDialogoBaixa {

@@ -2,7 +2,6 @@ import {describe, expect, it} from 'vitest';
 
 import type {FiltroPeriodo} from '../../ponte';
 import {
-  ehDinheiro,
   filtroEnviado,
   limitarParcelas,
   previaParcelas,
@@ -78,14 +77,6 @@ describe('lembrete e troco', () => {
     expect(textoLembrete('Maria da Silva', 15050, 'OS nº 000012', '2026-12-20')).toBe(
       'Olá, Maria! Lembrete: o valor de R$\u00a0150,50 referente à OS nº 000012 vence em 20/12/2026.',
     );
-  });
-  it('o troco só vale para a forma dinheiro, sem importar maiúsculas', () => {
-    expect([
-      ehDinheiro('Dinheiro'),
-      ehDinheiro('DINHEIRO'),
-      ehDinheiro('PIX'),
-      ehDinheiro(undefined),
-    ]).toEqual([true, true, false, false]);
   });
 });
 

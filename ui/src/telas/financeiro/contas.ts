@@ -55,11 +55,6 @@ export function limitarParcelas(n: number): number {
   return Math.min(60, Math.max(1, Math.trunc(n) || 1));
 }
 
-/** Whether a method is the cash one, for which change is offered. */
-export function ehDinheiro(nomeForma: string | undefined): boolean {
-  return (nomeForma ?? '').toLowerCase() === 'dinheiro';
-}
-
 /** A fee as typed, in percent: a text that is not a number is 0. */
 export function taxaDigitada(texto: string): number {
   const n = Number(texto.replace(',', '.'));

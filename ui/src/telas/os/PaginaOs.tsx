@@ -1,9 +1,10 @@
-import {useEffect, useRef, useState} from 'preact/hooks';
+import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
 import {Abas} from '../../componentes/impressao';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {usarFoco} from '../../ganchos/usarFoco';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, type StatusOs, type UsuarioAtivo, cmd} from '../../ponte';
 import {DialogoNovaOs} from './DialogoNovaOs';
@@ -56,9 +57,8 @@ export function PaginaOs() {
     gravarVisao(v);
   };
   const lista = visao === 'lista';
-  const filtros = useRef<HTMLDivElement>(null);
   // The page opens with the search focused, also when it replaces another screen.
-  useEffect(() => filtros.current?.querySelector('input')?.focus(), []);
+  const filtros = usarFoco<HTMLDivElement>();
 
   return (
     <div>

@@ -3,7 +3,8 @@ import {useState} from 'preact/hooks';
 
 import {Campo, CampoDinheiro, Modal} from '../../componentes';
 import type {Centavos} from '../../ponte';
-import {CampoQuantidade, usarFoco} from './campos';
+import {usarFoco} from '../../ganchos/usarFoco';
+import {CampoQuantidade} from './campos';
 
 export interface ItemAvulso {
   descricao: string;

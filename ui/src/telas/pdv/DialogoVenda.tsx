@@ -6,7 +6,7 @@ import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dataHoraBr} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {type Venda, cmd} from '../../ponte';
-import {usarFoco} from './campos';
+import {usarFoco} from '../../ganchos/usarFoco';
 import {ComprovanteVenda} from './ComprovanteVenda';
 
 export function DialogoVenda({

@@ -4,7 +4,7 @@ import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, cmd} from '../../ponte';
-import {usarFoco} from './campos';
+import {usarFoco} from '../../ganchos/usarFoco';
 import {ComprovanteVenda} from './ComprovanteVenda';
 
 export function DialogoVendaConcluida({

@@ -3,12 +3,13 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, CampoBusca, CampoDinheiro} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
-import {dataBr, dinheiro, hoje, somarMeses} from '../../formatos';
+import {dataBr, dinheiro, ehDinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, type ItemCatalogo, cmd} from '../../ponte';
 import {mensagemErro} from '../../ponte/erros';
-import {CampoQuantidade, usarFoco} from './campos';
+import {usarFoco} from '../../ganchos/usarFoco';
+import {CampoQuantidade} from './campos';
 import {DialogoItemAvulso, type ItemAvulso} from './DialogoItemAvulso';
 import {DialogoVendaConcluida, Troco} from './DialogoVendaConcluida';
 import {
@@ -16,7 +17,6 @@ import {
   type LinhaCarrinho,
   type LinhaPagamento,
   adicionarItem,
-  ehDinheiro,
   lancarPagamento,
   totais,
   totalLinha,

@@ -1,4 +1,5 @@
 // The counter sale's arithmetic, in integer centavos: cart lines, totals and payments with change.
+import {ehDinheiro} from '../../formatos';
 import type {Centavos, Data, Id, ItemCatalogo, VendaIn} from '../../ponte';
 
 export interface LinhaCarrinho {
@@ -49,9 +50,6 @@ export function totais(
   const pago = somar(pagamentos.map((p) => p.valor));
   return {subtotal, total, pago, falta: total - pago};
 }
-
-/** The cash method is the one named "dinheiro", in any letter case. */
-export const ehDinheiro = (nome: string): boolean => nome.toLowerCase() === 'dinheiro';
 
 /** A catalogue item added once more: one more on its line, or a new line at the end. */
 export function adicionarItem(

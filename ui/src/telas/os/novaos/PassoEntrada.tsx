@@ -1,5 +1,6 @@
 // Step 3 of a new service order: the defect, the intake check-list and who does it when.
 import {Campo} from '../../../componentes';
+import {focarAoMontar} from '../../../ganchos/usarFoco';
 import {ChecklistEntrada} from '../../../componentes/os/ChecklistEntrada';
 import {
   type Equipamento,
@@ -26,7 +27,7 @@ export function PassoEntrada({
         <textarea
           rows={3}
           maxLength={1000}
-          autoFocus
+          ref={focarAoMontar}
           placeholder="Ex.: caiu no chão, tela trincada e touch não responde"
           value={n.defeito_relatado}
           onInput={(e) => mudar({defeito_relatado: e.currentTarget.value})}

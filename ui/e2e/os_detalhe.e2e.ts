@@ -1,0 +1,577 @@
+import {type Locator, type Page, chromium} from 'playwright-core';
+
+import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
+import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {DialogoImpressao, DialogoMensagem} from './modelos/ModeloImpressao';
+import {ModeloTela} from './modelos/ModeloTela';
+
+// A 2 × 2 PNG: a real picture for the file input.
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==',
+  'base64',
+);
+/** A text of the page with the currency's no-break space read as a blank. */
+const ler = async (l: Locator) => (await l.innerText()).replace(/\u00a0/g, ' ');
+
+interface Loja {
+  os: number;
+  peca: number;
+  teo: number;
+  bia: number;
+}
+
+/** A shop with a client, a phone with a password, a part in stock, two technicians and one order. */
+async function montarLoja(ponte: Ponte): Promise<Loja> {
+  await ponte.primeiroUso();
+  const cliente = await ponte.chamar<number>('cliente_salvar', {
+    x: {
+      id: null,
+      tipo: 'PF',
+      nome: 'João Cliente',
+      cpf_cnpj: '',
+      telefone: '',
+      whatsapp: '11987654321',
+      email: '',
+      endereco: '',
+      observacoes: '',
+    },
+  });
+  const equipamento = await ponte.chamar<number>('equipamento_salvar', {
+    e: {
+      id: null,
+      cliente_id: cliente,
+      tipo_id: 1,
+      marca: 'Samsung',
+      modelo: 'A52',
+      serie_imei: '354000111222333',
+      senha: '1234',
+      acessorios: 'carregador',
+      observacoes: '',
+    },
+  });
+  const peca = await ponte.chamar<number>('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: 'produto',
+      nome: 'Tela A52',
+      codigo_barras: '789000111',
+      categoria: '',
+      unidade: 'UN',
+      preco: 25000,
+      custo_medio: 10000,
+      estoque_minimo: 0,
+      controla_estoque: true,
+      comissionavel: false,
+      ativo: true,
+      estoque_inicial: 5,
+    },
+  });
+  const teo = await ponte.chamar<number>('usuario_salvar', {
+    u: {
+      id: null,
+      nome: 'Téo Técnico',
+      login: 'teo',
+      perfil: 'tecnico',
+      ativo: true,
+      comissao_padrao_pct: 10,
+      senha: 'teo12345',
+    },
+  });
+  const bia = await ponte.criarUsuario('Bia Bancada', 'bia', 'tecnico');
+  await ponte.criarUsuario('Rui Balcão', 'rui', 'atendente');
+  const os = await ponte.chamar<number>('os_criar', {
+    n: {
+      cliente_id: cliente,
+      equipamento_id: equipamento,
+      defeito_relatado: 'Tela quebrada',
+      checklist_entrada: [{item: 'Liga', resp: 'sim'}],
+      obs_entrada: 'Riscos na tampa',
+      prioridade: 'normal',
+      previsao_entrega: null,
+      tecnico_id: null,
+      os_origem_id: null,
+    },
+  });
+  return {os, peca, teo, bia};
+}
+
+async function estoque(ponte: Ponte, id: number) {
+  const [i] = await ponte.chamar<{id: number; fisico: number; reservado: number}[]>(
+    'catalogo_listar',
+    {f: {busca: 'Tela A52'}},
+  );
+  expect(i.id).toBe(id);
+  return {fisico: i.fisico, reservado: i.reservado};
+}
+
+async function entrar(pagina: Page, ponte: Ponte, login: string, senha: string) {
+  return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar(login, senha);
+}
+
+const papelId: Record<string, number> = {
+  diagnostico: 2,
+  aguardando_aprovacao: 3,
+  execucao: 4,
+  pronta: 6,
+  entregue: 8,
+};
+
+/** Puts the order at a status straight through the core. */
+const levar = (ponte: Ponte, os: number, papel: string) =>
+  ponte.chamar('os_mudar_status', {id: os, statusId: papelId[papel]});
+
+const itemAvulso = (ponte: Ponte, os: number, valor: number) =>
+  ponte.chamar('os_item_salvar', {
+    osId: os,
+    x: {
+      id: null,
+      tipo: 'servico',
+      catalogo_id: null,
+      descricao: 'Mão de obra',
+      qtd: 1,
+      valor_unit: valor,
+      desconto: 0,
+      comissionavel: true,
+    },
+  });
+
+test('an order carried from intake to delivery', async ({ponte, pagina}) => {
+  const loja = await montarLoja(ponte);
+  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+
+  expect(await ler(d.faixa)).toMatch(/^OS aberta\. Entregue o comprovante de entrada ao cliente\./);
+  expect(await ler(d.cartao('Cliente'))).toContain('João Cliente\n11987654321');
+  expect(await ler(d.cartao('Aparelho'))).toMatch(
+    /Celular Samsung A52\n354000111222333\nSenha: ver/,
+  );
+  expect(await ler(d.cartao('Valores'))).toContain('sem valor');
+  expect(await d.campo('Defeito relatado pelo cliente').inputValue()).toBe('Tela quebrada');
+  await fotografar(pagina, 'os-detalhe-entrada');
+
+  // A check-list answer is an edit of the order, saved before the status changes.
+  await d.painel.getByRole('group', {name: 'Liga'}).getByRole('button', {name: 'Não'}).click();
+  await d.botao('Salvar alterações').waitFor();
+  await d.acao('Iniciar diagnóstico', 'Diagnóstico iniciado.');
+  expect(await ponte.chamar('os_obter', {id: loja.os})).toMatchObject({
+    checklist_entrada: [{item: 'Liga', resp: 'nao'}],
+  });
+  expect(await ler(d.status.locator('option:checked'))).toBe('Em diagnóstico');
+
+  let aba = await d.aba('Execução');
+  await d.campo('Diagnóstico (o que o técnico encontrou)').fill('Display trincado, touch ok.');
+  await d.botao('Salvar alterações').waitFor();
+
+  aba = await d.aba('Orçamento');
+  await aba
+    .getByPlaceholder('Adicionar do catálogo: serviço, peça ou código de barras')
+    .fill('tela');
+  const opcao = aba.getByRole('option').filter({hasText: 'Tela A52'});
+  expect(await ler(opcao)).toBe('Tela A52\npeça · estoque 5 · R$ 250,00');
+  await opcao.click();
+  let dialogo = d.dialogo('Adicionar peça');
+  await dialogo.texto('Do catálogo: fica reservada no estoque até a aprovação.').waitFor();
+  await dialogo.botaoRodape('Adicionar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+  expect(await d.linhas('Itens')).toEqual([
+    'Tela A52reservada\tPeça\t1\tR$ 250,00\t—\tR$ 250,00\t×',
+  ]);
+  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 1});
+
+  await aba.getByRole('button', {name: '+ Serviço avulso'}).click();
+  dialogo = d.dialogo('Adicionar serviço');
+  await dialogo.campo('Descrição').fill('Mão de obra');
+  await dialogo.campo('Valor unitário').fill('8000');
+  expect(await ler(dialogo.raiz.getByText('Total do item:'))).toBe('Total do item: R$ 80,00');
+  await dialogo.botaoRodape('Adicionar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+  expect(await ler(aba.locator('.totais-os'))).toMatch(
+    /^Subtotal\s+R\$ 330,00\s+Desconto geral\s+Total\s+R\$ 330,00$/,
+  );
+  expect(await ler(d.raiz.getByRole('tab', {name: /^Orçamento/}))).toBe('Orçamento\n2');
+  await fotografar(pagina, 'os-detalhe-orcamento');
+
+  // What was typed survives the items added meanwhile, and is saved before the status changes.
+  await d.aba('Execução');
+  expect(await d.campo('Diagnóstico (o que o técnico encontrou)').inputValue()).toBe(
+    'Display trincado, touch ok.',
+  );
+  await d.acao(
+    'Enviar orçamento ao cliente',
+    'Orçamento pronto. Envie para o cliente aprovar (imprimir ou WhatsApp).',
+  );
+  expect(await ler(d.faixa)).toMatch(/^Aguardando aprovação do cliente: envie o orçamento\./);
+  expect(await ponte.chamar('os_obter', {id: loja.os})).toMatchObject({
+    diagnostico: 'Display trincado, touch ok.',
+  });
+  expect(await d.botao('Salvar alterações').count()).toBe(0);
+  await d.acao(
+    'Orçamento aprovado',
+    'Orçamento aprovado. Peças reservadas foram baixadas do estoque.',
+  );
+  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 4, reservado: 0});
+  await d.aba('Orçamento');
+  expect(await d.linhas('Itens')).toContainEqual(expect.stringMatching(/^Tela A52baixada/));
+  expect(await ler(d.cartao('Valores'))).toMatch(
+    /falta receber R\$.330,00\naprovado em \d\d\/\d\d\/\d{4}/,
+  );
+
+  aba = await d.aba('Execução');
+  const tecnico = aba.getByRole('combobox', {name: 'Adicionar técnico'});
+  await tecnico.selectOption({label: 'Téo Técnico (10%)'});
+  await aba.getByRole('button', {name: 'Adicionar', exact: true}).click();
+  await aba.getByText('Téo Técnico', {exact: true}).waitFor();
+  await tecnico.selectOption({label: 'Bia Bancada'});
+  await aba.getByRole('button', {name: 'Adicionar', exact: true}).click();
+  await aba.getByText('Bia Bancada', {exact: true}).waitFor();
+  await aba.getByRole('combobox', {name: 'Tipo de comissão de Bia Bancada'}).selectOption('fixo');
+  await aba.getByLabel('Comissão fixa de Bia Bancada').locator('input').fill('2000');
+  await aba
+    .locator('.linha-tecnico')
+    .filter({hasText: 'Bia Bancada'})
+    .getByRole('button', {name: 'Salvar'})
+    .click();
+  await expect
+    .poll(async () =>
+      (await aba.locator('.tecnico-comissao').allInnerTexts()).map((t) =>
+        t.replace(/\u00a0/g, ' '),
+      ),
+    )
+    .toEqual(['R$ 8,00', 'R$ 20,00']);
+  await fotografar(pagina, 'os-detalhe-execucao');
+
+  aba = await d.aba('Fotos');
+  const arquivos = aba.getByLabel('Arquivos de foto');
+  await arquivos.setInputFiles({name: 'entrada.png', mimeType: 'image/png', buffer: PNG});
+  await aba.getByText('Entrada (1)').waitFor();
+  await aba.getByRole('button', {name: 'Saída', exact: true}).click();
+  await arquivos.setInputFiles([
+    {name: 'nota.txt', mimeType: 'text/plain', buffer: Buffer.from('não é foto')},
+    {name: 'saida.png', mimeType: 'image/png', buffer: PNG},
+  ]);
+  // The file that is not a picture is refused and the next one still goes.
+  await aba.getByText('Saída (1)').waitFor();
+  expect(await ler(aba.getByRole('alert'))).toBe('Escolha uma imagem.');
+  await aba.getByRole('button', {name: 'Usar webcam'}).click();
+  const webcam = d.dialogo('Foto pela webcam');
+  await webcam
+    .texto(
+      'Não foi possível abrir a webcam. Confira se ela está conectada e liberada para o programa.',
+    )
+    .waitFor();
+  expect(await webcam.botaoRodape('Capturar').isDisabled()).toBe(true);
+  await webcam.botaoRodape('Fechar').click();
+  await fotografar(pagina, 'os-detalhe-fotos');
+  await aba.getByRole('button', {name: 'Foto de saída'}).click();
+  const foto = new ModeloTela(pagina, pagina.getByRole('dialog', {name: /^Foto de saída · /}));
+  await foto.botaoRodape('Excluir foto').click();
+  await foto.raiz.waitFor({state: 'detached'});
+  await aba.getByText('Saída (0)').waitFor();
+  await aba.getByText('Entrada (1)').waitFor();
+
+  // Typed text is saved before the status changes.
+  await d.aba('Execução');
+  await d.campo('Laudo / serviço executado (sai na entrega)').fill('Tela trocada.');
+  await d.acao('Serviço concluído', 'Serviço concluído. Avise o cliente para retirar.');
+  expect(await ponte.chamar('os_obter', {id: loja.os})).toMatchObject({laudo: 'Tela trocada.'});
+  expect(await ler(d.faixa)).toMatch(/^Aparelho pronto: avise o cliente para retirar\./);
+  // Delivering with money missing goes to the payment tab and calls nothing.
+  await d.botao('Entregar ao cliente').click();
+  expect(await ler(d.erro)).toBe(
+    'Para entregar, registre o pagamento de R$ 330,00 (ou lance a prazo) e clique de novo.',
+  );
+  aba = d.painel;
+  expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('330,00');
+
+  await aba.getByLabel('Forma').selectOption({label: 'A prazo (receber depois)'});
+  await aba.getByLabel('Valor', {exact: true}).fill('10000');
+  await aba.getByLabel('Vencimento').fill('2027-01-15');
+  await aba.getByLabel('Observação').fill('crédito da casa');
+  await d.acao('Lançar a prazo', 'Lançado a prazo.');
+  await aba.getByLabel('Forma').selectOption({label: 'Dinheiro'});
+  expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('230,00');
+  await aba.getByLabel('Valor recebido').fill('25000');
+  expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00 (registra R$ 230,00)');
+  await d.acao('Registrar pagamento', 'Pagamento registrado. Troco: R$ 20,00.');
+  expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00');
+  expect(await d.linhas('Pagamentos')).toEqual([
+    expect.stringMatching(
+      /Ana Admin\n\tA prazo\ncrédito da casa\n\tR\$.100,00\tVence 15\/01\/2027\t×/,
+    ),
+    expect.stringMatching(/Ana Admin\n\tDinheiro\tR\$.230,00\tPago\t×/),
+  ]);
+  await fotografar(pagina, 'os-detalhe-pagamento');
+
+  await d.acao('Entregar ao cliente', 'OS entregue. A garantia começou a contar.');
+  expect(await ler(d.aviso)).toBe(
+    'OS entregue: não pode mais ser alterada. Como administrador, você pode voltar o status para corrigir.',
+  );
+  expect(await ler(d.faixa)).toMatch(/^OS entregue: imprima o comprovante e o termo de garantia\./);
+  expect(await ler(d.cartao('Datas'))).toMatch(
+    /Entregue \d\d\/\d\d\/\d{4} · garantia até \d\d\/\d\d\/\d{4} \(90 dias\)/,
+  );
+  await d.botao('Abrir OS em garantia').waitFor();
+
+  // The warranty term prints from the strip, and its message is ready for the client.
+  await d.faixa.getByRole('button', {name: 'Termo de garantia'}).click();
+  const impressao = new DialogoImpressao(pagina);
+  expect(await impressao.documento.escolhida()).toBe('Termo de garantia');
+  expect(await ler(impressao.previa)).toMatch(
+    /^Oficina Modelo\nTERMO DE GARANTIA\nOS nº 000001[\s\S]*Nome: João Cliente[\s\S]*Tela trocada\.[\s\S]*Garantia: 90 dias/,
+  );
+  expect((await impressao.salvarPdf('os-detalhe-termo-garantia')).paginas).toBeGreaterThan(0);
+  await impressao.fechar();
+  await d.faixa.getByRole('button', {name: 'Garantia no WhatsApp'}).click();
+  const mensagem = new DialogoMensagem(pagina);
+  expect(await mensagem.modelo.escolhida()).toBe('Garantia');
+  await expect.poll(() => mensagem.mensagem.inputValue()).toContain('000001');
+  await mensagem.botaoRodape('Fechar').click();
+
+  aba = await d.aba('Histórico');
+  await expect
+    .poll(async () => (await d.linhas('Histórico')).map((l) => l.split('\t')[1]))
+    .toEqual(
+      expect.arrayContaining([
+        'Aberta · OS aberta',
+        'Aberta → Em diagnóstico',
+        'Em diagnóstico → Aguardando aprovação',
+        expect.stringMatching(/^Aguardando aprovação → Em execução/),
+        'Em execução → Pronta para retirada',
+        expect.stringMatching(/^Pronta para retirada → Entregue/),
+      ]),
+    );
+  await fotografar(pagina, 'os-detalhe-historico');
+
+  // A warranty order continues this one; catalogue items on it cost nothing.
+  await d.botao('Abrir OS em garantia').click();
+  const nova = d.dialogo('Nova OS em garantia da OS nº 000001');
+  await nova.campo('Defeito relatado pelo cliente *').fill('Touch falhando');
+  await nova.botaoRodape('Abrir OS').click();
+  await d.titulo('OS nº 000002').waitFor();
+  await d.texto('Garantia da OS nº 000001').waitFor();
+  aba = await d.aba('Orçamento');
+  // The barcode reader's Enter picks the part the code names.
+  const busca = aba.getByPlaceholder('Adicionar do catálogo: serviço, peça ou código de barras');
+  await busca.fill('789000111');
+  await busca.press('Enter');
+  expect(await d.dialogo('Adicionar peça').campo('Valor unitário').inputValue()).toBe('0,00');
+});
+
+test('a refused estimate: fee charged, parts back in stock, the device returned', async ({
+  ponte,
+  pagina,
+}) => {
+  const loja = await montarLoja(ponte);
+  await levar(ponte, loja.os, 'diagnostico');
+  await ponte.chamar('os_item_salvar', {
+    osId: loja.os,
+    x: {
+      id: null,
+      tipo: 'peca',
+      catalogo_id: loja.peca,
+      descricao: 'Tela A52',
+      qtd: 1,
+      valor_unit: 25000,
+      desconto: 0,
+      comissionavel: false,
+    },
+  });
+  await itemAvulso(ponte, loja.os, 8000);
+  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 1});
+  const principal = await entrar(pagina, ponte, 'rui', 'senha123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+
+  await d.botao('Orçamento não aprovado').click();
+  const dialogo = d.dialogo('Orçamento não aprovado');
+  expect(await ler(dialogo.raiz.locator('p'))).toBe(
+    'A OS vai para Devolução sem reparo. O orçamento de R$ 330,00 deixa de ser cobrado e as peças reservadas voltam ao estoque. Ao devolver o aparelho, a OS é encerrada.',
+  );
+  await dialogo.campo('Motivo (opcional)').fill('achou caro');
+  await dialogo.raiz.getByRole('checkbox', {name: /Cobrar taxa de diagnóstico/}).check();
+  await dialogo.campo('Valor da taxa').fill('3000');
+  await fotografar(pagina, 'os-detalhe-recusa');
+  await dialogo.botaoRodape('Confirmar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+  await d
+    .texto(
+      'Orçamento não aprovado. A OS foi para Devolução sem reparo e as peças reservadas voltaram ao estoque.',
+    )
+    .waitFor();
+  expect(await ler(d.status.locator('option:checked'))).toBe('Devolução sem reparo');
+  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 0});
+  expect(await ler(d.faixa)).toMatch(
+    /^Orçamento não aprovado \(achou caro\): devolva o aparelho ao cliente e receba a taxa de diagnóstico \(R\$ 30,00\)\./,
+  );
+  expect(await ler(d.cartao('Valores'))).toContain('orçamento recusado · só taxa de diagnóstico');
+
+  const aba = await d.aba('Orçamento');
+  expect(await ler(aba.locator('.aviso'))).toMatch(
+    /^Orçamento não aprovado em \d\d\/\d\d\/\d{4} \d\d:\d\d \(achou caro\)\. Os itens abaixo não são cobrados; o cliente paga só a taxa de diagnóstico de R\$ 30,00\. Para reabrir o orçamento, volte o status para Em diagnóstico\.$/,
+  );
+  expect(await aba.getByRole('button', {name: '×'}).count()).toBe(0);
+  expect(await aba.getByPlaceholder(/Adicionar do catálogo/).count()).toBe(0);
+  expect(await ler(aba.locator('.totais-os'))).toMatch(/A cobrar \(taxa\)\s+R\$ 30,00/);
+  expect(await aba.locator('.riscado').count()).toBe(1);
+  await fotografar(pagina, 'os-detalhe-orcamento-recusado');
+
+  await d.botao('Devolver ao cliente e encerrar').click();
+  expect(await ler(d.erro)).toBe(
+    'Para devolver, registre o pagamento de R$ 30,00 (ou lance a prazo) e clique de novo.',
+  );
+  await d.acao('Registrar pagamento', 'Pagamento registrado.');
+  await d.acao('Devolver ao cliente e encerrar', 'Aparelho devolvido. OS encerrada.');
+  expect(await ler(d.faixa)).toMatch(/^Aparelho devolvido sem reparo\. OS encerrada\./);
+  expect(await ler(d.cartao('Datas'))).toMatch(
+    /Devolvido sem reparo em \d\d\/\d\d\/\d{4} · sem garantia/,
+  );
+  expect(await d.botao('Abrir OS em garantia').count()).toBe(0);
+  await d.faixa.getByRole('button', {name: 'Comprovante de devolução'}).click();
+  const impressao = new DialogoImpressao(pagina);
+  expect(await impressao.documento.escolhida()).toBe('Devolução');
+  expect(await ler(impressao.previa)).toMatch(
+    /^Oficina Modelo\nCOMPROVANTE DE DEVOLUÇÃO\nOS nº 000001/,
+  );
+  expect((await impressao.salvarPdf('os-detalhe-comprovante-devolucao')).paginas).toBeGreaterThan(
+    0,
+  );
+  await impressao.fechar();
+  expect(await ler(d.aviso)).toBe('OS entregue: não pode mais ser alterada.');
+  expect(await d.status.isDisabled()).toBe(true);
+});
+
+test('an administrator moves a finished order back; the others may not', async ({
+  ponte,
+  pagina,
+}) => {
+  const loja = await montarLoja(ponte);
+  await levar(ponte, loja.os, 'pronta');
+  await levar(ponte, loja.os, 'entregue');
+  let principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  let d = await ModeloDetalheOs.abrir(principal, 1);
+  expect(await ler(d.aviso)).toBe(
+    'OS entregue: não pode mais ser alterada. Como administrador, você pode voltar o status para corrigir.',
+  );
+  expect(await d.campo('Defeito relatado pelo cliente').isDisabled()).toBe(true);
+  expect(await d.botao('Imprimir').isVisible()).toBe(true);
+  expect(await d.botao('WhatsApp').isVisible()).toBe(true);
+  expect(await d.botao('Entregar ao cliente').count()).toBe(0);
+  let aba = await d.aba('Execução');
+  expect(await d.campo('Diagnóstico (o que o técnico encontrou)').isDisabled()).toBe(true);
+  expect(await aba.getByRole('combobox', {name: 'Adicionar técnico'}).count()).toBe(0);
+  await fotografar(pagina, 'os-detalhe-travada');
+
+  await d.status.selectOption({label: 'Pronta para retirada'});
+  await d.botao('Entregar ao cliente').waitFor();
+  expect(await d.aviso.count()).toBe(0);
+  aba = await d.aba('Execução');
+  expect(await d.campo('Diagnóstico (o que o técnico encontrou)').isDisabled()).toBe(false);
+  await levar(ponte, loja.os, 'entregue');
+  await principal.sair();
+
+  principal = await entrar(pagina, ponte, 'rui', 'senha123');
+  d = await ModeloDetalheOs.abrir(principal, 1);
+  expect(await ler(d.aviso)).toBe('OS entregue: não pode mais ser alterada.');
+  expect(await d.status.isDisabled()).toBe(true);
+});
+
+test("the attendant's and the technician's view of one order", async ({ponte, pagina}) => {
+  const loja = await montarLoja(ponte);
+  await levar(ponte, loja.os, 'diagnostico');
+  await itemAvulso(ponte, loja.os, 8000);
+  await ponte.chamar('os_aprovar', {id: loja.os});
+  await ponte.chamar('os_tecnico_salvar', {
+    osId: loja.os,
+    t: {usuario_id: loja.teo, comissao_tipo: 'pct', comissao_pct: 10, comissao_fixo: 0},
+  });
+  await ponte.chamar('os_recebimento_adicionar', {
+    osId: loja.os,
+    r: {valor: 3000, forma_pagamento_id: 2, a_prazo: false, vencimento: null, observacao: ''},
+  });
+
+  let principal = await entrar(pagina, ponte, 'rui', 'senha123');
+  let d = await ModeloDetalheOs.abrir(principal, 1);
+  expect(await ler(d.cartao('Aparelho'))).toContain('Senha: ••••');
+  let aba = await d.aba('Pagamento');
+  expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('50,00');
+  expect(await aba.getByRole('button', {name: 'Excluir pagamento'}).count()).toBe(1);
+  aba = await d.aba('Execução');
+  expect(await ler(aba.locator('.nota-comissao'))).toBe(
+    'Comissão em % é calculada sobre os itens marcados como comissionáveis. O relatório por período fica em Comissões.',
+  );
+  await principal.sair();
+
+  principal = await entrar(pagina, ponte, 'teo', 'teo12345');
+  d = await ModeloDetalheOs.abrir(principal, 1);
+  await d.cartao('Aparelho').getByRole('button', {name: 'ver'}).click();
+  await d.cartao('Aparelho').getByText('1234', {exact: true}).waitFor();
+  aba = await d.aba('Pagamento');
+  await aba.getByText('Pagamentos são lançados pelo atendente ou administrador.').waitFor();
+  expect(await aba.getByRole('button', {name: 'Registrar pagamento'}).count()).toBe(0);
+  expect(await aba.getByRole('button', {name: 'Excluir pagamento'}).count()).toBe(0);
+  await fotografar(pagina, 'os-detalhe-pagamento-tecnico');
+  aba = await d.aba('Execução');
+  expect(await ler(aba.locator('.nota-comissao'))).toMatch(/ Você vê a comissão desta OS\.$/);
+  // The technician works the diagnosis; the core keeps what the profile may change.
+  await d.campo('Laudo / serviço executado (sai na entrega)').fill('Troca do conector.');
+  await d.acao('Salvar alterações', 'Alterações salvas.');
+});
+
+test('photos from the webcam: captured, counted, and the camera released on closing', async ({
+  ponte,
+}) => {
+  await montarLoja(ponte);
+  // Chromium's own test camera stands in for a webcam.
+  const navegador = await chromium.launch({
+    executablePath: process.env.ZANTU_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+    ],
+  });
+  try {
+    const contexto = await navegador.newContext({viewport: {width: 1240, height: 800}});
+    await contexto.grantPermissions(['camera'], {origin: ponte.url});
+    const pagina = await contexto.newPage();
+    const falhas: string[] = [];
+    pagina.on('pageerror', (e) => falhas.push(e.message));
+    const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+    const d = await ModeloDetalheOs.abrir(principal, 1);
+    const aba = await d.aba('Fotos');
+    await aba.getByRole('button', {name: 'Usar webcam'}).click();
+    const webcam = d.dialogo('Foto pela webcam');
+    const video = webcam.raiz.locator('video');
+    await expect
+      .poll(() => video.evaluate((v: HTMLVideoElement) => v.videoWidth))
+      .toBeGreaterThan(0);
+    await webcam.botaoRodape('Capturar').click();
+    await webcam.texto('1 foto(s) salva(s)').waitFor();
+    await webcam.botaoRodape('Capturar').click();
+    await webcam.texto('2 foto(s) salva(s)').waitFor();
+    await fotografar(pagina, 'os-detalhe-webcam');
+    const faixas = await video.evaluate((v: HTMLVideoElement) => {
+      const s = v.srcObject as MediaStream;
+      (window as unknown as {faixas: MediaStreamTrack[]}).faixas = s.getTracks();
+      return s.getTracks().length;
+    });
+    expect(faixas).toBeGreaterThan(0);
+    await webcam.botaoRodape('Fechar').click();
+    await webcam.raiz.waitFor({state: 'detached'});
+    expect(
+      await pagina.evaluate(() =>
+        (window as unknown as {faixas: MediaStreamTrack[]}).faixas.map((f) => f.readyState),
+      ),
+    ).toEqual(Array(faixas).fill('ended'));
+    await aba.getByText('Entrada (2)').waitFor();
+    const fotos = await ponte.chamar<{dados: string}[]>('os_fotos', {id: 1});
+    expect(fotos.map((f) => f.dados.slice(0, 23))).toEqual(
+      Array(2).fill('data:image/jpeg;base64,'),
+    );
+    expect(falhas).toEqual([]);
+  } finally {
+    await navegador.close();
+  }
+});

@@ -1,0 +1,209 @@
+import {useEffect, useState} from 'preact/hooks';
+
+import {Campo, CampoDinheiro, CampoInteiro} from '../../../componentes';
+import {dinheiro} from '../../../formatos';
+import {type OsTecnico, type TecnicoIn, type UsuarioAtivo, cmd} from '../../../ponte';
+import {recusada, travada} from './regras';
+import type {Acao, PropsAba} from './tipos';
+
+const pct = new Intl.NumberFormat('pt-BR', {maximumFractionDigits: 2});
+
+function LinhaTecnico({
+  osId,
+  t,
+  bloq,
+  acao,
+}: {
+  osId: number;
+  t: OsTecnico;
+  bloq: boolean;
+  acao: Acao;
+}) {
+  const carregado: TecnicoIn = {
+    usuario_id: t.usuario_id,
+    comissao_tipo: t.comissao_tipo,
+    comissao_pct: t.comissao_pct,
+    comissao_fixo: t.comissao_fixo,
+  };
+  const [v, setV] = useState(carregado);
+  useEffect(() => setV(carregado), [t.comissao_tipo, t.comissao_pct, t.comissao_fixo]);
+  const mudou =
+    v.comissao_tipo !== t.comissao_tipo ||
+    v.comissao_pct !== t.comissao_pct ||
+    v.comissao_fixo !== t.comissao_fixo;
+  return (
+    <div class="lista-item linha-tecnico">
+      <b class="espaco">{t.nome}</b>
+      {bloq ? (
+        <span class="suave">
+          {t.comissao_tipo === 'pct' ? `${pct.format(t.comissao_pct)}%` : 'valor fixo'}
+        </span>
+      ) : (
+        <>
+          <select
+            aria-label={`Tipo de comissão de ${t.nome}`}
+            value={v.comissao_tipo}
+            onChange={(e) =>
+              setV({...v, comissao_tipo: e.currentTarget.value as TecnicoIn['comissao_tipo']})
+            }
+          >
+            <option value="pct">%</option>
+            <option value="fixo">Fixo</option>
+          </select>
+          {v.comissao_tipo === 'pct' ? (
+            <input
+              type="number"
+              class="direita tecnico-valor"
+              aria-label={`Comissão (%) de ${t.nome}`}
+              min={0}
+              max={100}
+              step={0.5}
+              value={v.comissao_pct}
+              onInput={(e) => {
+                const n = Number(e.currentTarget.value);
+                setV({...v, comissao_pct: Number.isFinite(n) ? n : 0});
+              }}
+            />
+          ) : (
+            <span class="tecnico-valor" aria-label={`Comissão fixa de ${t.nome}`}>
+              <CampoDinheiro
+                valor={v.comissao_fixo}
+                aoMudar={(c) => setV({...v, comissao_fixo: c})}
+              />
+            </span>
+          )}
+          {mudou && (
+            <button
+              type="button"
+              class="btn mini primario"
+              onClick={() => void acao(() => cmd.osTecnicoSalvar(osId, v))}
+            >
+              Salvar
+            </button>
+          )}
+        </>
+      )}
+      <span class="tecnico-comissao" title="Comissão calculada com os valores atuais">
+        {dinheiro(t.comissao_valor)}
+      </span>
+      {!bloq && (
+        <button
+          type="button"
+          class="btn mini perigo"
+          aria-label={`Remover ${t.nome}`}
+          onClick={() => void acao(() => cmd.osTecnicoRemover(osId, t.usuario_id))}
+        >
+          ×
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function AbaExecucao({os, edicao, setEdicao, acao, ocupado, perfil}: PropsAba) {
+  const bloq = travada(os);
+  const mudar = (parte: Partial<typeof edicao>) => setEdicao({...edicao, ...parte});
+  const [usuarios, setUsuarios] = useState<UsuarioAtivo[]>([]);
+  const [escolhido, setEscolhido] = useState('');
+  useEffect(() => {
+    cmd
+      .usuariosAtivos()
+      .then(setUsuarios)
+      .catch(() => setUsuarios([]));
+  }, []);
+  const livres = usuarios.filter((u) => !os.tecnicos.some((t) => t.usuario_id === u.id));
+
+  const adicionar = () => {
+    const u = livres.find((x) => String(x.id) === escolhido);
+    if (!u) return;
+    setEscolhido('');
+    void acao(() =>
+      cmd.osTecnicoSalvar(os.id, {
+        usuario_id: u.id,
+        comissao_tipo: 'pct',
+        comissao_pct: u.comissao_padrao_pct,
+        comissao_fixo: 0,
+      }),
+    );
+  };
+
+  return (
+    <div class="grade g2">
+      <div class="painel formulario">
+        <Campo rotulo="Diagnóstico (o que o técnico encontrou)">
+          <textarea
+            rows={5}
+            maxLength={3000}
+            disabled={bloq}
+            value={edicao.diagnostico}
+            onInput={(e) => mudar({diagnostico: e.currentTarget.value})}
+          />
+        </Campo>
+        <Campo rotulo="Laudo / serviço executado (sai na entrega)">
+          <textarea
+            rows={5}
+            maxLength={3000}
+            disabled={bloq}
+            value={edicao.laudo}
+            onInput={(e) => mudar({laudo: e.currentTarget.value})}
+          />
+        </Campo>
+        <div class="grade g2">
+          {recusada(os) ? (
+            <Campo rotulo="Garantia">
+              <input disabled value="Sem garantia (orçamento não aprovado)" />
+            </Campo>
+          ) : (
+            <Campo rotulo="Garantia (dias)">
+              <CampoInteiro
+                valor={edicao.garantia_dias}
+                disabled={bloq}
+                aoMudar={(n) => mudar({garantia_dias: Math.max(0, n)})}
+              />
+            </Campo>
+          )}
+          <Campo rotulo="Nº da nota fiscal (se emitida)">
+            <input
+              maxLength={30}
+              disabled={bloq}
+              value={edicao.numero_nota}
+              onInput={(e) => mudar({numero_nota: e.currentTarget.value})}
+            />
+          </Campo>
+        </div>
+      </div>
+      <div class="painel">
+        <div class="painel-titulo">Técnicos e comissão</div>
+        {os.tecnicos.length === 0 && <div class="suave">Nenhum técnico nesta OS.</div>}
+        {os.tecnicos.map((t) => (
+          <LinhaTecnico key={t.usuario_id} osId={os.id} t={t} bloq={bloq} acao={acao} />
+        ))}
+        {!bloq && livres.length > 0 && (
+          <div class="linha tecnico-adicionar">
+            <select
+              aria-label="Adicionar técnico"
+              value={escolhido}
+              onChange={(e) => setEscolhido(e.currentTarget.value)}
+            >
+              <option value="">Adicionar técnico...</option>
+              {livres.map((u) => (
+                <option key={u.id} value={String(u.id)}>
+                  {u.nome}
+                  {u.comissao_padrao_pct ? ` (${pct.format(u.comissao_padrao_pct)}%)` : ''}
+                </option>
+              ))}
+            </select>
+            <button type="button" class="btn" disabled={!escolhido || ocupado} onClick={adicionar}>
+              Adicionar
+            </button>
+          </div>
+        )}
+        <div class="pequeno suave nota-comissao">
+          Comissão em % é calculada sobre os itens marcados como comissionáveis
+          {os.desconto > 0 && ', proporcional ao desconto geral'}. O relatório por período fica em
+          Comissões.{perfil === 'tecnico' && ' Você vê a comissão desta OS.'}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+import {dataHoraBr} from '../../../formatos';
+import {usarCarga} from '../../../ganchos/usarCarga';
+import {type OsHistorico, cmd} from '../../../ponte';
+import type {PropsAba} from './tipos';
+
+function OQue({h}: {h: OsHistorico}) {
+  if (!h.status_para) return <>{h.acao}</>;
+  return (
+    <>
+      {h.status_de && `${h.status_de} → `}
+      <b>{h.status_para}</b>
+      {h.acao !== 'Status alterado' && ` · ${h.acao}`}
+    </>
+  );
+}
+
+export function AbaHistorico({os, cargas}: PropsAba) {
+  const hist = usarCarga(() => cmd.osHistorico(os.id), [os.id, cargas]);
+  return (
+    <div class="painel">
+      {!hist.dados ? (
+        <div class={hist.erro ? 'erro' : 'vazio'}>{hist.erro || 'Carregando...'}</div>
+      ) : (
+        <table class="tabela" aria-label="Histórico">
+          <thead>
+            <tr>
+              <th>Quando</th>
+              <th>O que</th>
+              <th>Quem</th>
+            </tr>
+          </thead>
+          <tbody>
+            {hist.dados.map((h) => (
+              <tr key={h.id}>
+                <td class="sem-quebra">{dataHoraBr(h.criado_em)}</td>
+                <td>
+                  <OQue h={h} />
+                </td>
+                <td>{h.usuario_nome ?? '—'}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </div>
+  );
+}

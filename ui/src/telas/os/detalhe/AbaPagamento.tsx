@@ -1,0 +1,215 @@
+import {useEffect, useState} from 'preact/hooks';
+
+import {Campo, CampoDinheiro} from '../../../componentes';
+import {dataBr, dataHoraBr, dinheiro, ehDinheiro, hoje} from '../../../formatos';
+import {type FormaAtiva, cmd} from '../../../ponte';
+import {podeReceber, travada, troco} from './regras';
+import type {PropsAba} from './tipos';
+
+const PRAZO = 'prazo';
+
+export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
+  const inicial = Math.max(0, os.falta);
+  const [valor, setValor] = useState(inicial);
+  const [formas, setFormas] = useState<FormaAtiva[]>([]);
+  const [forma, setForma] = useState<string>(PRAZO);
+  const [vencimento, setVencimento] = useState(hoje());
+  const [observacao, setObservacao] = useState('');
+  const [ultimoTroco, setUltimoTroco] = useState(0);
+
+  useEffect(() => setValor(Math.max(0, os.falta)), [os.falta]);
+  useEffect(() => {
+    cmd
+      .formasPagamento()
+      .then((l) => {
+        setFormas(l);
+        if (l.length) setForma(String(l[0].id));
+      })
+      .catch(() => setFormas([]));
+  }, []);
+
+  const prazo = forma === PRAZO;
+  const escolhida = prazo ? undefined : formas.find((f) => String(f.id) === forma);
+  const emDinheiro = !prazo && ehDinheiro(escolhida?.nome);
+  const conta = troco(valor, os.falta, emDinheiro);
+  const pode = podeReceber(perfil);
+
+  const lancar = async () => {
+    const dado = conta.troco;
+    const texto = prazo
+      ? 'Lançado a prazo.'
+      : dado > 0
+        ? `Pagamento registrado. Troco: ${dinheiro(dado)}.`
+        : 'Pagamento registrado.';
+    const feito = await acao(
+      () =>
+        cmd.osRecebimentoAdicionar(os.id, {
+          valor: conta.registrado,
+          forma_pagamento_id: prazo ? null : Number(forma),
+          a_prazo: prazo,
+          vencimento: prazo ? vencimento : null,
+          observacao,
+        }),
+      texto,
+    );
+    if (feito) {
+      setObservacao('');
+      setUltimoTroco(dado);
+    }
+  };
+
+  return (
+    <div class="grade g2 pagamento-os">
+      <div class="painel">
+        <div class="caixa-valores">
+          <div class="linha">
+            <span>Total da OS</span>
+            <span class="espaco" />
+            <b>{dinheiro(os.total)}</b>
+          </div>
+          <div class="linha">
+            <span>Recebido</span>
+            <span class="espaco" />
+            <span class="pos">{dinheiro(os.pago)}</span>
+          </div>
+          <div class="linha">
+            <span>A prazo (a receber)</span>
+            <span class="espaco" />
+            <span>{dinheiro(os.a_receber)}</span>
+          </div>
+          <div class="linha valores-falta">
+            <b>Falta</b>
+            <span class="espaco" />
+            <b class={os.falta > 0 ? 'neg' : undefined}>{dinheiro(os.falta)}</b>
+          </div>
+          <div class="pequeno suave">
+            Para marcar como <b>Entregue</b>, o total precisa estar recebido ou lançado a prazo.
+          </div>
+        </div>
+        {!pode ? (
+          <div class="suave lancar-os">
+            Pagamentos são lançados pelo atendente ou administrador.
+          </div>
+        ) : (
+          os.falta > 0 &&
+          os.status.papel !== 'cancelada' && (
+            <div class="formulario lancar-os">
+              <div class="painel-titulo">Lançar</div>
+              <div class="grade g2">
+                <Campo rotulo={emDinheiro ? 'Valor recebido' : 'Valor'}>
+                  <CampoDinheiro valor={valor} aoMudar={setValor} />
+                </Campo>
+                <Campo rotulo="Forma">
+                  <select value={forma} onChange={(e) => setForma(e.currentTarget.value)}>
+                    {formas.map((f) => (
+                      <option key={f.id} value={String(f.id)}>
+                        {f.nome}
+                      </option>
+                    ))}
+                    <option value={PRAZO}>A prazo (receber depois)</option>
+                  </select>
+                </Campo>
+              </div>
+              {prazo && (
+                <Campo rotulo="Vencimento">
+                  <input
+                    type="date"
+                    value={vencimento}
+                    onInput={(e) => setVencimento(e.currentTarget.value)}
+                  />
+                </Campo>
+              )}
+              <Campo rotulo="Observação">
+                <input
+                  maxLength={200}
+                  placeholder="Ex.: crédito em 3x na maquininha"
+                  value={observacao}
+                  onInput={(e) => setObservacao(e.currentTarget.value)}
+                />
+              </Campo>
+              {conta.troco > 0 && (
+                <div class="troco">
+                  Troco: <b>{dinheiro(conta.troco)}</b>{' '}
+                  <small>(registra {dinheiro(conta.registrado)})</small>
+                </div>
+              )}
+              <div>
+                <button
+                  type="button"
+                  class="btn primario"
+                  disabled={valor <= 0 || ocupado}
+                  onClick={lancar}
+                >
+                  {prazo ? 'Lançar a prazo' : 'Registrar pagamento'}
+                </button>
+              </div>
+            </div>
+          )
+        )}
+        {ultimoTroco > 0 && os.falta <= 0 && (
+          <div class="troco">
+            Troco: <b>{dinheiro(ultimoTroco)}</b>
+          </div>
+        )}
+      </div>
+      <div class="painel">
+        {os.recebimentos.length === 0 ? (
+          <div class="vazio">Nenhum pagamento lançado.</div>
+        ) : (
+          <table class="tabela" aria-label="Pagamentos">
+            <thead>
+              <tr>
+                <th>Data</th>
+                <th>Forma</th>
+                <th class="direita">Valor</th>
+                <th>Situação</th>
+                {pode && !travada(os) && <th />}
+              </tr>
+            </thead>
+            <tbody>
+              {os.recebimentos.map((r) => (
+                <tr key={r.id}>
+                  <td>
+                    {dataHoraBr(r.criado_em)}
+                    {r.usuario_nome && <div class="pequeno suave">{r.usuario_nome}</div>}
+                  </td>
+                  <td>
+                    {r.forma_nome ?? 'A prazo'}
+                    {r.observacao && <div class="pequeno suave">{r.observacao}</div>}
+                  </td>
+                  <td class="direita">
+                    {dinheiro(r.valor)}
+                    {r.taxa > 0 && <div class="pequeno suave">taxa −{dinheiro(r.taxa)}</div>}
+                  </td>
+                  <td>
+                    {r.pago_em ? (
+                      <span class="etiqueta pos">Pago</span>
+                    ) : (
+                      <span class="etiqueta alerta">
+                        Vence {r.vencimento ? dataBr(r.vencimento) : ''}
+                      </span>
+                    )}
+                  </td>
+                  {pode && !travada(os) && (
+                    <td class="direita">
+                      <button
+                        type="button"
+                        class="btn mini perigo"
+                        aria-label="Excluir pagamento"
+                        onClick={() =>
+                          void acao(() => cmd.osRecebimentoExcluir(r.id), 'Pagamento excluído.')
+                        }
+                      >
+                        ×
+                      </button>
+                    </td>
+                  )}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,95 @@
+import {useState} from 'preact/hooks';
+
+import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../../componentes';
+import {dinheiro} from '../../../formatos';
+import type {OsItemIn} from '../../../ponte';
+
+/** Adds or changes one line of the estimate. */
+export function DialogoItem(p: {
+  inicial: OsItemIn;
+  aprovada: boolean;
+  erro: string;
+  ocupado: boolean;
+  aoFechar: () => void;
+  aoSalvar: (x: OsItemIn) => void;
+}) {
+  const [x, setX] = useState(p.inicial);
+  const mudar = (parte: Partial<OsItemIn>) => setX({...x, ...parte});
+  const novo = x.id === null;
+  const doCatalogo = x.catalogo_id !== null;
+  const titulo = !novo
+    ? 'Alterar item'
+    : x.tipo === 'servico'
+      ? 'Adicionar serviço'
+      : 'Adicionar peça';
+  return (
+    <Modal
+      titulo={titulo}
+      aoFechar={p.aoFechar}
+      rodape={
+        <>
+          <button type="button" class="btn" onClick={p.aoFechar}>
+            Cancelar
+          </button>
+          <button
+            type="button"
+            class="btn primario"
+            disabled={p.ocupado}
+            onClick={() => p.aoSalvar(x)}
+          >
+            {novo ? 'Adicionar' : 'Salvar'}
+          </button>
+        </>
+      }
+    >
+      <div class="formulario">
+        <CaixaErro msg={p.erro} />
+        <Campo rotulo="Descrição">
+          <input
+            maxLength={200}
+            autoFocus={!doCatalogo}
+            value={x.descricao}
+            onInput={(e) => mudar({descricao: e.currentTarget.value})}
+          />
+        </Campo>
+        {doCatalogo && (
+          <div class="pequeno suave">
+            Do catálogo
+            {x.tipo === 'peca'
+              ? p.aprovada
+                ? ': sai do estoque ao adicionar.'
+                : ': fica reservada no estoque até a aprovação.'
+              : '.'}
+          </div>
+        )}
+        <div class="grade g3">
+          <Campo rotulo="Quantidade">
+            <CampoInteiro
+              valor={x.qtd}
+              min={1}
+              autoFocus={doCatalogo}
+              aoMudar={(n) => mudar({qtd: Math.max(1, n)})}
+            />
+          </Campo>
+          <Campo rotulo="Valor unitário">
+            <CampoDinheiro valor={x.valor_unit} aoMudar={(v) => mudar({valor_unit: v})} />
+          </Campo>
+          <Campo rotulo="Desconto">
+            <CampoDinheiro valor={x.desconto} aoMudar={(v) => mudar({desconto: v})} />
+          </Campo>
+        </div>
+        <label class="marcar">
+          <input
+            type="checkbox"
+            checked={x.comissionavel}
+            onChange={(e) => mudar({comissionavel: e.currentTarget.checked})}
+          />{' '}
+          Entra na comissão do técnico
+        </label>
+        <div>
+          Total do item: <b>{dinheiro(x.qtd * x.valor_unit - x.desconto)}</b>
+        </div>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,117 @@
+import {useEffect, useState} from 'preact/hooks';
+
+import {dataBr, dataHoraBr, diasAte, dinheiro, hoje} from '../../../formatos';
+import {type OsDetalhe, type Perfil, cmd, mensagemErro} from '../../../ponte';
+import {garantiaAtiva, podeVerSenha, recusada} from './regras';
+
+const juntar = (partes: (string | null | undefined)[], sep: string) =>
+  partes.filter((x) => x && x.trim()).join(sep);
+
+/** The four cards under the header: client, device, values and dates. */
+export function ResumoOs({
+  os,
+  perfil,
+  aoErro,
+}: {
+  os: OsDetalhe;
+  perfil: Perfil;
+  aoErro: (texto: string) => void;
+}) {
+  const [senha, setSenha] = useState<string | null>(null);
+  useEffect(() => setSenha(null), [os.equipamento.id]);
+  const c = os.cliente;
+  const e = os.equipamento;
+  const contato = juntar([c.whatsapp || c.telefone, c.cpf_cnpj], ' · ');
+  const aparelho = juntar([e.tipo_nome, e.marca, e.modelo], ' ');
+  const ativa = garantiaAtiva(os);
+
+  const verSenha = () =>
+    cmd
+      .equipamentoVerSenha(e.id)
+      .then(setSenha)
+      .catch((x: unknown) => aoErro(mensagemErro(x)));
+
+  return (
+    <div class="resumo-os">
+      <div class="painel">
+        <div class="resumo-rotulo">Cliente</div>
+        <b>{c.nome}</b>
+        <div class="pequeno suave">{contato || 'sem contato'}</div>
+      </div>
+      <div class="painel">
+        <div class="resumo-rotulo">Aparelho</div>
+        <b>{aparelho}</b>
+        <div class="pequeno suave">
+          {e.serie_imei ? <span class="mono">{e.serie_imei}</span> : 'sem nº de série'}
+        </div>
+        {e.tem_senha && (
+          <div class="pequeno">
+            Senha:{' '}
+            {senha !== null ? (
+              <b class="mono">{senha}</b>
+            ) : podeVerSenha(perfil) ? (
+              <button type="button" class="btn link" onClick={verSenha}>
+                ver
+              </button>
+            ) : (
+              '••••'
+            )}
+          </div>
+        )}
+      </div>
+      <div class="painel">
+        <div class="resumo-rotulo">Valores</div>
+        <b>{dinheiro(os.total)}</b>
+        <div class="pequeno">
+          {os.falta > 0 ? (
+            <span class="neg">falta receber {dinheiro(os.falta)}</span>
+          ) : os.total > 0 ? (
+            <span class="pos">pagamento ok</span>
+          ) : (
+            'sem valor'
+          )}
+        </div>
+        <div class="pequeno suave">
+          {recusada(os) ? (
+            <>
+              <span class="neg">orçamento recusado</span>
+              {os.taxa_diagnostico > 0 && ' · só taxa de diagnóstico'}
+            </>
+          ) : os.aprovado_em ? (
+            `aprovado em ${dataBr(os.aprovado_em.slice(0, 10))}`
+          ) : (
+            'aguardando aprovação do orçamento'
+          )}
+        </div>
+      </div>
+      <div class="painel">
+        <div class="resumo-rotulo">Datas</div>
+        <div>
+          Aberta {dataHoraBr(os.criado_em)}
+          {os.criado_por_nome && ` por ${os.criado_por_nome}`}
+        </div>
+        <div class="pequeno">
+          {os.data_entrega ? (
+            os.garantia_ate ? (
+              <>
+                Entregue {dataBr(os.data_entrega.slice(0, 10))} ·{' '}
+                <span class={ativa ? 'pos' : 'suave'}>
+                  garantia até {dataBr(os.garantia_ate)}
+                  {ativa && ` (${diasAte(os.garantia_ate)} dias)`}
+                </span>
+              </>
+            ) : (
+              `Devolvido sem reparo em ${dataBr(os.data_entrega.slice(0, 10))} · sem garantia`
+            )
+          ) : os.previsao_entrega ? (
+            <span class={os.previsao_entrega < hoje() ? 'neg' : ''}>
+              Previsão {dataBr(os.previsao_entrega)}
+            </span>
+          ) : (
+            'sem previsão'
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
