@@ -1,6 +1,8 @@
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloStatus, ModeloTextos} from './modelos/ModeloConfig';
+import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {DialogoImpressao} from './modelos/ModeloImpressao';
 
 interface Status {
   id: number;
@@ -14,15 +16,15 @@ async function entrar(ponte: Ponte, pagina: Parameters<typeof ModeloEntrada.abri
   return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
 }
 
-/** An order of a new client, moved into the status `statusId`. */
-async function osNoStatus(ponte: Ponte, statusId: number): Promise<void> {
+/** An order of a new client (Bruno Lima); answers its id. */
+async function criarOs(ponte: Ponte): Promise<number> {
   const cliente = await ponte.chamar<number>('cliente_salvar', {
     x: {id: null, tipo: 'PF', nome: 'Bruno Lima', cpf_cnpj: '', telefone: '', whatsapp: ''},
   });
   const equipamento = await ponte.chamar<number>('equipamento_salvar', {
     e: {id: null, cliente_id: cliente, tipo_id: null, marca: 'Moto', modelo: 'G8', senha: null},
   });
-  const os = await ponte.chamar<number>('os_criar', {
+  return ponte.chamar<number>('os_criar', {
     n: {
       cliente_id: cliente,
       equipamento_id: equipamento,
@@ -31,7 +33,6 @@ async function osNoStatus(ponte: Ponte, statusId: number): Promise<void> {
       prioridade: 'normal',
     },
   });
-  await ponte.chamar('os_mudar_status', {id: os, statusId});
 }
 
 test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; warranty and numbering', async ({
@@ -114,7 +115,10 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
   // A status that still has orders: the core's refusal inside the confirmation.
   await tela.botao('+ Novo status').click();
   await tela.linha('Novo status');
-  await osNoStatus(ponte, (await lista()).find((s) => s.nome === 'Novo status')!.id);
+  await ponte.chamar('os_mudar_status', {
+    id: await criarOs(ponte),
+    statusId: (await lista()).find((s) => s.nome === 'Novo status')!.id,
+  });
   await principal.ir('Início');
   await principal.ir('Status e garantia');
   await ModeloStatus.esperar(pagina);
@@ -157,7 +161,7 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
   await fotografar(pagina, 'config-garantia');
 });
 
-test('texts: the nine saved and read back, built-in texts restored, a refusal keeps the edits', async ({
+test('texts: the nine saved, read back and used by the next print; built-in texts restored; a refusal keeps the edits', async ({
   ponte,
   pagina,
 }) => {
@@ -205,6 +209,20 @@ test('texts: the nine saved and read back, built-in texts restored, a refusal ke
     expect(await tela.campo(r).inputValue()).toBe(proprios[c]);
   }
   expect(await pagina.getByRole('button', {name: 'Voltar ao texto padrão'}).count()).toBe(9);
+
+  // The next print of an order uses them, markers filled.
+  await criarOs(ponte);
+  const detalhe = await ModeloDetalheOs.abrir(principal, 1);
+  await detalhe.botao('Imprimir').click();
+  const impressao = new DialogoImpressao(pagina);
+  await impressao.documento.escolher('Entrada');
+  await impressao.previa.getByText('Texto de condicoes_entrada para Bruno, OS 000001.').waitFor();
+  await impressao.documento.escolher('Termo de garantia');
+  await impressao.previa.getByText('Texto de termo_garantia para Bruno, OS 000001.').waitFor();
+  await fotografar(pagina, 'config-textos-impressos');
+  await impressao.fechar();
+  await principal.ir('Textos e mensagens');
+  tela = await ModeloTextos.esperar(pagina);
 
   // "Voltar ao texto padrão" changes only the edit copy; "Desfazer" brings the saved one back.
   await tela.voltarPadrao('WhatsApp · aparelho pronto').click();

@@ -4,6 +4,7 @@ import {CaixaErro, CaixaOk, Campo, CampoMascara, usarEscolhaLogo} from '../../co
 import {CabecalhoDocumento} from '../../componentes/impressao';
 import {imagemSegura, mascaraCep, mascaraCpfCnpj, mascaraTelefone, ufs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type CampoEmpresa, type Empresa, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
@@ -99,7 +100,7 @@ export function TelaEmpresa(_: PropsTela) {
               <Campo rotulo="Nome da assistência (nome fantasia) *">
                 <input
                   {...texto('nome_fantasia', 80)}
-                  autoFocus={!empresa.nome_fantasia}
+                  ref={empresa.nome_fantasia ? undefined : focarAoMontar}
                   placeholder="Ex.: Oficina Modelo Assistência Técnica"
                 />
               </Campo>
