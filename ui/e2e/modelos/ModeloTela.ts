@@ -47,3 +47,13 @@ export class ModeloTela {
     for (const [rotulo, valor] of Object.entries(campos)) await this.campo(rotulo).fill(valor);
   }
 }
+
+/** The screen the main shell shows now (its last child: banners stand before it). */
+export function telaAberta(pagina: Page): Locator {
+  return pagina.locator('main.conteudo > :last-child');
+}
+
+/** A screen's own error (`erro`) or success (`ok`) box, not one inside its dialogs. */
+export function caixa(tela: Locator, classe: 'erro' | 'ok'): Locator {
+  return tela.locator(`:scope > .${classe}`);
+}

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoLogo} from '../../componentes';
+import {CaixaErro, Campo, CampoLogo, CampoMascara} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Empresa, cmd, empresaPadrao} from '../../ponte';
@@ -41,27 +41,21 @@ export function PassoEmpresa({aoConcluir}: {aoConcluir: () => void}) {
         </Campo>
         <div class="grade g2">
           <Campo rotulo="CNPJ ou CPF">
-            <input
+            <CampoMascara
+              mascara={mascaraCpfCnpj}
               inputMode="numeric"
-              value={e.cnpj_cpf}
-              onInput={(ev) => {
-                const v = mascaraCpfCnpj(ev.currentTarget.value);
-                ev.currentTarget.value = v;
-                mudar({cnpj_cpf: v});
-              }}
+              valor={e.cnpj_cpf}
+              aoMudar={(v) => mudar({cnpj_cpf: v})}
             />
           </Campo>
           <Campo rotulo="Telefone / WhatsApp">
-            <input
+            <CampoMascara
+              mascara={mascaraTelefone}
               type="tel"
               inputMode="tel"
               placeholder="(00) 0 0000-0000"
-              value={e.telefone}
-              onInput={(ev) => {
-                const v = mascaraTelefone(ev.currentTarget.value);
-                ev.currentTarget.value = v;
-                mudar({telefone: v, whatsapp: v});
-              }}
+              valor={e.telefone}
+              aoMudar={(v) => mudar({telefone: v, whatsapp: v})}
             />
           </Campo>
         </div>

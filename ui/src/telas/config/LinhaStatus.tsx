@@ -1,0 +1,81 @@
+import {useEffect, useState} from 'preact/hooks';
+
+import {EtiquetaStatus} from '../../componentes/os';
+import {corSegura} from '../../formatos';
+import type {StatusOs} from '../../ponte';
+import {regraPapel} from './status';
+
+export interface PropsLinhaStatus {
+  status: StatusOs;
+  aoSalvar: (s: StatusOs) => void;
+  subir: () => void;
+  descer: () => void;
+  excluir: () => void;
+}
+
+/** One status of the table, with its own copy of the name and colour until it is saved. */
+export function LinhaStatus({status, aoSalvar, subir, descer, excluir}: PropsLinhaStatus) {
+  const [copia, setCopia] = useState(status);
+  // The stored name or colour changed: the row starts over from it. Another row's save reloads
+  // the list too, and leaves what is being typed here alone.
+  useEffect(() => setCopia(status), [status.nome, status.cor]);
+  const mudou = copia.nome !== status.nome || copia.cor !== status.cor;
+  const cor = corSegura(copia.cor) ?? '#000000';
+
+  return (
+    <tr>
+      <td class="ordem-status">
+        <button type="button" class="btn mini" title="Subir" aria-label="Subir" onClick={subir}>
+          ↑
+        </button>
+        <button type="button" class="btn mini" title="Descer" aria-label="Descer" onClick={descer}>
+          ↓
+        </button>
+      </td>
+      <td>
+        <input
+          class="nome-status"
+          aria-label="Nome"
+          maxLength={40}
+          value={copia.nome}
+          onInput={(ev) => setCopia({...copia, nome: ev.currentTarget.value})}
+        />
+      </td>
+      <td>
+        <input
+          type="color"
+          class="cor-status"
+          aria-label="Cor"
+          value={cor}
+          onInput={(ev) => setCopia({...copia, cor: ev.currentTarget.value})}
+        />
+      </td>
+      <td>
+        {status.papel ? (
+          <span class="suave">{regraPapel(status.papel)}</span>
+        ) : (
+          <EtiquetaStatus nome="próprio" cor={cor} />
+        )}
+      </td>
+      <td class="direita">{status.qtd_os}</td>
+      <td class="direita acoes-status">
+        {mudou && (
+          <button type="button" class="btn mini primario" onClick={() => aoSalvar(copia)}>
+            Salvar
+          </button>
+        )}
+        {!status.papel && (
+          <button
+            type="button"
+            class="btn mini perigo"
+            title="Excluir"
+            aria-label="Excluir"
+            onClick={excluir}
+          >
+            ×
+          </button>
+        )}
+      </td>
+    </tr>
+  );
+}
