@@ -113,7 +113,13 @@ void status_os_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_
   const Status s = status_obter(banco, id);
   if (s.papel) falhar("Os status padrão não podem ser excluídos (só renomeados).");
   if (s.qtd_os > 0) falhar("Há OS neste status. Mude-as de status antes de excluir.");
-  // A status named by the history of some order is kept by its foreign key: the engine's text.
+  // A status the history of some order names is kept (the history's foreign key holds it too).
+  auto c = banco.preparar(
+      "SELECT EXISTS (SELECT 1 FROM os_historico WHERE status_de = ?1 OR status_para = ?1)");
+  c.com(id).uma_linha();
+  if (c.booleano(0)) {
+    falhar("Há OS que já passaram por este status. Ele não pode ser excluído, só renomeado.");
+  }
   banco.preparar("DELETE FROM status_os WHERE id = ?1").com(id).executar();
 }
 
