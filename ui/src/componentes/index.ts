@@ -1,3 +1,4 @@
+export {Abas} from './Abas';
 export {CaixaErro, CaixaOk} from './CaixaErro';
 export {Campo} from './Campo';
 export {CampoBusca} from './CampoBusca';

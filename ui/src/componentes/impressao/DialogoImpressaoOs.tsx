@@ -6,7 +6,7 @@ import {Modal} from '../Modal';
 import {numeroOs} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {cmd, type OsDetalhe} from '../../ponte';
-import {Abas} from './Abas';
+import {Abas} from '../Abas';
 import {AreaImpressao, type FormatoDoc, imprimir} from './DocumentoImpresso';
 import {DocumentoOs} from './DocumentoOs';
 import {type IdDocumentoOs, documentosOferecidos, garantiaSemEntrega} from './documentosOs';

@@ -1,5 +1,4 @@
 // The print frame, the text markers and the service-order documents.
-export {Abas} from './Abas';
 export {DialogoImpressaoOs} from './DialogoImpressaoOs';
 export {
   AreaImpressao,

@@ -1,9 +1,8 @@
 // Registering or editing a client: person or company, document checked on the page.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, Modal} from '../../componentes';
+import {Abas, CaixaErro, Campo, Modal} from '../../componentes';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import {Abas} from '../../componentes/impressao';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, cmd} from '../../ponte';

@@ -1,11 +1,10 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {Abas, CaixaErro} from '../../componentes';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CompraLinha, type Id, type StatusCompra, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {Abas} from '../../componentes/impressao';
 import {DialogoPedido} from './DialogoPedido';
 import {EtiquetaCompra} from './EtiquetaCompra';
 import '../estoque/estoque.css';

@@ -1,9 +1,8 @@
 import type {ComponentChildren, JSX} from 'preact';
 import {useState} from 'preact/hooks';
 
-import {Modal} from '../../componentes';
+import {Abas, Modal} from '../../componentes';
 import {
-  Abas,
   AreaImpressao,
   DocumentoImpresso,
   type FormatoDoc,

@@ -1,9 +1,8 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoInteiro, Modal} from '../../componentes';
+import {Abas, CaixaErro, Campo, CampoInteiro, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogo, cmd} from '../../ponte';
-import {Abas} from '../../componentes/impressao';
 
 type Sentido = 'tirar' | 'somar';
 

@@ -1,9 +1,16 @@
 import {useId, useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Confirmacao, Modal} from '../../componentes';
+import {
+  Abas,
+  CaixaErro,
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  Confirmacao,
+  Modal,
+} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogoIn, type TipoItem, cmd} from '../../ponte';
-import {Abas} from '../../componentes/impressao';
 import {type ItemEditado, margem} from './estoque';
 
 export interface PropsDialogoItem {

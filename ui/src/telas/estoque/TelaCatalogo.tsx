@@ -1,12 +1,11 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca} from '../../componentes';
+import {Abas, CaixaErro, CampoBusca} from '../../componentes';
 import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, type Perfil, type TipoItem, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {Abas} from '../../componentes/impressao';
 import {DialogoItem} from './DialogoItem';
 import {type ItemEditado, itemAberto, itemNovo} from './estoque';
 import {SaldoItem} from './SaldoItem';

@@ -5,7 +5,7 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type EstoqueResumo, type ItemCatalogo, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
-import {Abas} from '../../componentes/impressao';
+import {Abas} from '../../componentes';
 import {AbaInventario} from './AbaInventario';
 import {AbaMovimentos} from './AbaMovimentos';
 import {AbaSaldos} from './AbaSaldos';

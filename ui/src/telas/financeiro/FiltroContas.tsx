@@ -1,6 +1,6 @@
 import type {ComponentChildren} from 'preact';
 
-import {Abas} from '../../componentes/impressao';
+import {Abas} from '../../componentes';
 import type {FiltroPeriodo} from '../../ponte';
 
 const SITUACOES: {id: FiltroPeriodo['situacao']; rotulo: string}[] = [

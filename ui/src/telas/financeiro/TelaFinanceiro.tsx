@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas} from '../../componentes/impressao';
+import {Abas} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import type {PropsTela} from '../principal/navegacao';
 import {AbaCaixa} from './AbaCaixa';

@@ -1,7 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca} from '../../componentes';
-import {Abas} from '../../componentes/impressao';
+import {Abas, CaixaErro, CampoBusca} from '../../componentes';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarFoco} from '../../ganchos/usarFoco';

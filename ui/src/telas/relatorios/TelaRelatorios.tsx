@@ -1,7 +1,7 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoInteiro} from '../../componentes';
-import {Abas, AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
+import {Abas, CaixaErro, CampoInteiro} from '../../componentes';
+import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, hoje, inicioMes} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
