@@ -41,6 +41,9 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
 
   await principal.ir('Fornecedores');
   await tela.texto('Nenhum fornecedor cadastrado.').waitFor();
+  await aguardar(() =>
+    estoque.busca('Nome, contato ou CNPJ').evaluate((e) => e === document.activeElement),
+  ).toBe(true);
   await tela.botao('+ Novo fornecedor').click();
   let form = tela.dialogo('Novo fornecedor');
   await form.preencher({'Nome *': 'Distribuidora Peças', 'CNPJ ou CPF': '11111111111111'});

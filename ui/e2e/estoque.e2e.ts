@@ -21,6 +21,9 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   const tela = new ModeloEstoque(pagina);
   await principal.ir('Catálogo');
   await tela.texto('Nenhum item encontrado.').waitFor();
+  const focado = (l: ReturnType<typeof tela.busca>) =>
+    aguardar(() => l.evaluate((e) => e === document.activeElement)).toBe(true);
+  await focado(tela.busca('Nome, categoria ou código de barras (pode usar o leitor)'));
 
   await tela.botao('+ Novo produto').click();
   let dialogo = tela.dialogo('Novo produto');
@@ -141,6 +144,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await tela.botao('Começar inventário').click();
   dialogo = tela.dialogo('Inventário nº 1');
   const leitor = 'Filtrar ou ler código de barras (soma 1)';
+  await focado(tela.busca(leitor));
   for (let i = 0; i < 3; i++) await tela.lerCodigo(leitor, '7891000');
   const contado = dialogo.campo('Contado: Tela compatível X');
   await aguardar(() => contado.inputValue()).toBe('3');

@@ -2,6 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
 import {FormFornecedor} from './FormFornecedor';
@@ -30,13 +31,8 @@ export function TelaFornecedores(_: PropsTela) {
         </div>
       </div>
       <CaixaErro msg={lista.erro} />
-      <div class="est-filtros">
-        <CampoBusca
-          valor={busca}
-          aoMudar={setBusca}
-          autoFocus
-          placeholder="Nome, contato ou CNPJ"
-        />
+      <div class="est-filtros" ref={focarAoMontar}>
+        <CampoBusca valor={busca} aoMudar={setBusca} placeholder="Nome, contato ou CNPJ" />
       </div>
       <div class="painel">
         <TabelaFornecedores fornecedores={lista.dados} aoAbrir={setEditando} />

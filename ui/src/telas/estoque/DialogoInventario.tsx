@@ -3,6 +3,7 @@ import {useEffect, useState} from 'preact/hooks';
 import {CaixaErro, CaixaOk, Confirmacao, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Id, type Inventario, cmd} from '../../ponte';
 import {
   type MapaContagem,
@@ -84,7 +85,8 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
             <input
               type="search"
               class="campo-busca"
-              autoFocus
+              // Drawn once the count is read, after the dialog gave out its focus.
+              ref={focarAoMontar}
               aria-label="Filtrar ou ler código de barras"
               placeholder="Filtrar ou ler código de barras (soma 1)"
               value={filtro}

@@ -4,6 +4,7 @@ import {Abas, CaixaErro, CampoBusca} from '../../componentes';
 import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type ItemCatalogo, type Perfil, type TipoItem, cmd} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
 import {DialogoItem} from './DialogoItem';
@@ -72,13 +73,12 @@ export function TelaCatalogo(_: PropsTela) {
         )}
       </div>
       <CaixaErro msg={lista.erro} />
-      <div class="est-filtros">
+      <div class="est-filtros" ref={focarAoMontar}>
         <Abas opcoes={TIPOS} valor={tipo} aoMudar={setTipo} rotulo="Tipo" />
         <CampoBusca
           valor={busca}
           aoMudar={setBusca}
           aoEnter={lerCodigo}
-          autoFocus
           placeholder="Nome, categoria ou código de barras (pode usar o leitor)"
         />
         <select
