@@ -99,6 +99,15 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
       ...padrao.slice(6),
     ]);
   expect((await lista()).find((s) => s.nome === 'Aguardando cliente')?.ordem).toBe(5);
+  // A colour saved after the move keeps the new position.
+  const movida = await tela.linha('Aguardando cliente');
+  await movida.getByLabel('Cor').fill('#ff9900');
+  await movida.getByRole('button', {name: 'Salvar'}).click();
+  await expect
+    .poll(async () => (await lista()).find((s) => s.nome === 'Aguardando cliente')?.cor)
+    .toBe('#ff9900');
+  expect((await lista()).find((s) => s.nome === 'Aguardando cliente')?.ordem).toBe(5);
+  expect((await tela.nomes()).indexOf('Aguardando cliente')).toBe(5);
   // The first cannot go up: nothing is sent.
   await (await tela.linha('Recebida')).getByRole('button', {name: 'Subir'}).click();
   expect((await lista()).map((s) => s.ordem).slice(0, 2)).toEqual([1, 2]);

@@ -13,7 +13,11 @@ export interface PropsLinhaStatus {
   excluir: () => void;
 }
 
-/** One status of the table, with its own copy of the name and colour until it is saved. */
+/**
+ * One status of the table, with its own copy of the name and colour until it is saved. A save
+ * sends the status as last loaded with that name and colour: a move since the copy was made keeps
+ * its position.
+ */
 export function LinhaStatus({status, aoSalvar, subir, descer, excluir}: PropsLinhaStatus) {
   const [copia, setCopia] = useState(status);
   // The stored name or colour changed: the row starts over from it. Another row's save reloads
@@ -60,7 +64,11 @@ export function LinhaStatus({status, aoSalvar, subir, descer, excluir}: PropsLin
       <td class="direita">{status.qtd_os}</td>
       <td class="direita acoes-status">
         {mudou && (
-          <button type="button" class="btn mini primario" onClick={() => aoSalvar(copia)}>
+          <button
+            type="button"
+            class="btn mini primario"
+            onClick={() => aoSalvar({...status, nome: copia.nome, cor: copia.cor})}
+          >
             Salvar
           </button>
         )}
