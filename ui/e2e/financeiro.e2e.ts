@@ -356,7 +356,12 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
   await dialogo.campo('Categoria').fill('Aluguel');
   await lista(dialogo, 'Fornecedor').selectOption({label: 'Imobiliária Centro'});
   await ModeloFinanceiro.dinheiro(dialogo.campo('Valor total'), 10000);
+  // Held at the limits and shown so, also when the held value is the one already chosen.
+  await dialogo.campo('Parcelas').fill('0');
+  await expect.poll(() => dialogo.campo('Parcelas').inputValue()).toBe('1');
   await dialogo.campo('Parcelas').fill('61');
+  await expect.poll(() => dialogo.campo('Parcelas').inputValue()).toBe('60');
+  await dialogo.campo('Parcelas').fill('75');
   await expect.poll(() => dialogo.campo('Parcelas').inputValue()).toBe('60');
   await dialogo.campo('Parcelas').fill('3');
   await dialogo.campo('1º vencimento').fill('2026-01-31');

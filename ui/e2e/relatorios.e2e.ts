@@ -347,6 +347,8 @@ test('each report against the core for the same period; one printed; failures an
   expect(await dias.inputValue()).toBe('15');
   await dias.fill('0');
   await expect.poll(() => dias.inputValue()).toBe('1');
+  await dias.fill('0');
+  await expect.poll(() => dias.inputValue()).toBe('1');
   await tela.tabela('Aparelhos parados').waitFor();
   await dias.fill('30');
   await tela.texto('Nenhum aparelho parado. 👍').waitFor();

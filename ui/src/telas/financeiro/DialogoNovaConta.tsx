@@ -105,6 +105,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
           <CampoInteiro
             valor={x.parcelas}
             min={1}
+            max={60}
             aoMudar={(n) => mudar({parcelas: limitarParcelas(n)})}
           />
         </Campo>
