@@ -50,6 +50,9 @@ export function CampoInteiro({
         const t = e.currentTarget.value;
         const n = inteiroDigitado(t);
         const mantido = max === undefined ? n : Math.min(max, Math.max(min ?? 0, n));
+        // A held number is shown at once, also when it is the value already shown (no new state,
+        // so no new drawing would put it back into the field).
+        if (mantido !== n) e.currentTarget.value = String(mantido);
         setTexto(mantido === n ? t : String(mantido));
         aoMudar(mantido);
       }}

@@ -1,4 +1,4 @@
-import {useReducer, useState} from 'preact/hooks';
+import {useState} from 'preact/hooks';
 
 import {Abas, CaixaErro, CampoInteiro} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
@@ -16,8 +16,6 @@ export function TelaRelatorios(_: PropsTela) {
   const [inicio, setInicio] = useState(inicioMes);
   const [fim, setFim] = useState(hoje);
   const [dias, setDias] = useState(15);
-  // Drawn again on every typed days value, so that one held at 1 shows as 1 even when 1 is kept.
-  const [, redesenhar] = useReducer((n: number) => n + 1, 0);
   const carga = usarCarga<Relatorio>(
     () => montar(aba, inicio, fim, dias),
     [aba, inicio, fim, dias],
@@ -54,15 +52,12 @@ export function TelaRelatorios(_: PropsTela) {
             <>
               <span>Sem movimentação há</span>
               <span class="campo-dias">
-                {/* No upper limit: the bound only makes a value below 1 show as 1 at once. */}
+                {/* No upper limit: the bound holds a value typed below 1 at 1. */}
                 <CampoInteiro
                   valor={dias}
                   min={1}
                   max={Number.MAX_SAFE_INTEGER}
-                  aoMudar={(n) => {
-                    setDias(Math.max(1, n));
-                    redesenhar(undefined);
-                  }}
+                  aoMudar={setDias}
                 />
               </span>
               <span>dias ou mais</span>
