@@ -64,6 +64,10 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     '(11) 9 1234-5678',
     '(11) 3333-4444',
   ]);
+  // The e-mail is judged by the core, whose text is shown.
+  await form.campo('E-mail').fill('maria.exemplo.com.br');
+  await form.botao('Salvar').click();
+  await expect.poll(() => form.erro.textContent()).toBe('E-mail inválido.');
   await form.preencher({
     'E-mail': 'maria@exemplo.com.br',
     Endereço: 'Rua das Flores, 10, Centro, Campinas',

@@ -80,6 +80,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
       <form
         id="formulario-cliente"
         class="formulario"
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
           void salvar.rodar();

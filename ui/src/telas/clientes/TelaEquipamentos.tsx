@@ -55,7 +55,7 @@ export function TelaEquipamentos(_: PropsTela) {
       <CaixaErro msg={carga.erro} />
       <div class="painel sem-recheio">
         <TabelaEquipamentos
-          lista={carga.dados ?? null}
+          lista={carga.dados ?? (carga.carregando ? null : [])}
           mostrarCliente
           aoAbrir={(e) => setEditando(equipamentoParaEditar(e))}
         />
