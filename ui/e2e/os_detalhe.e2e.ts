@@ -225,6 +225,17 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await tecnico.selectOption({label: 'Bia Bancada'});
   await aba.getByRole('button', {name: 'Adicionar', exact: true}).click();
   await aba.getByText('Bia Bancada', {exact: true}).waitFor();
+  // Typed key by key: the half-typed "12." keeps its point.
+  const pctTeo = aba.getByLabel('Comissão (%) de Téo Técnico');
+  await pctTeo.fill('');
+  await pctTeo.pressSequentially('12.5');
+  expect(await pctTeo.inputValue()).toBe('12.5');
+  await aba
+    .locator('.linha-tecnico')
+    .filter({hasText: 'Téo Técnico'})
+    .getByRole('button', {name: 'Salvar'})
+    .click();
+  await expect.poll(() => aba.locator('.tecnico-comissao').first().innerText()).toMatch(/10,00/);
   await aba.getByRole('combobox', {name: 'Tipo de comissão de Bia Bancada'}).selectOption('fixo');
   await aba.getByLabel('Comissão fixa de Bia Bancada').locator('input').fill('2000');
   await aba
@@ -238,7 +249,7 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
         t.replace(/\u00a0/g, ' '),
       ),
     )
-    .toEqual(['R$ 8,00', 'R$ 20,00']);
+    .toEqual(['R$ 10,00', 'R$ 20,00']);
   await fotografar(pagina, 'os-detalhe-execucao');
 
   aba = await d.aba('Fotos');

@@ -26,7 +26,12 @@ function LinhaTecnico({
     comissao_fixo: t.comissao_fixo,
   };
   const [v, setV] = useState(carregado);
-  useEffect(() => setV(carregado), [t.comissao_tipo, t.comissao_pct, t.comissao_fixo]);
+  // The percentage as typed: a half-typed "12." must stay on screen while the value reads 12.
+  const [textoPct, setTextoPct] = useState(String(t.comissao_pct));
+  useEffect(() => {
+    setV(carregado);
+    setTextoPct(String(t.comissao_pct));
+  }, [t.comissao_tipo, t.comissao_pct, t.comissao_fixo]);
   const mudou =
     v.comissao_tipo !== t.comissao_tipo ||
     v.comissao_pct !== t.comissao_pct ||
@@ -58,9 +63,11 @@ function LinhaTecnico({
               min={0}
               max={100}
               step={0.5}
-              value={v.comissao_pct}
+              value={textoPct}
               onInput={(e) => {
-                const n = Number(e.currentTarget.value);
+                const texto = e.currentTarget.value;
+                const n = Number(texto);
+                setTextoPct(texto);
                 setV({...v, comissao_pct: Number.isFinite(n) ? n : 0});
               }}
             />
