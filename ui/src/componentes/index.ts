@@ -7,5 +7,6 @@ export {CampoInteiro} from './CampoInteiro';
 export {CampoMascara} from './CampoMascara';
 export {Confirmacao} from './Confirmacao';
 export {Modal} from './Modal';
+export {RodapeSalvar} from './RodapeSalvar';
 export {CampoLogo, usarEscolhaLogo} from './CampoLogo';
 export {CampoSenha} from './CampoSenha';

@@ -1,12 +1,11 @@
 // Registering or editing a client: person or company, document checked on the page.
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, Campo, Modal} from '../../componentes';
+import {Abas, CaixaErro, Campo, Modal, RodapeSalvar} from '../../componentes';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, cmd} from '../../ponte';
-import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
 
 const TIPOS = [

@@ -1,7 +1,7 @@
 // Registering or editing a device, its unlock password and its service-order history.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, Confirmacao, Modal} from '../../componentes';
+import {CaixaErro, Campo, Confirmacao, Modal, RodapeSalvar} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {TabelaOs} from '../../componentes/os';
@@ -10,7 +10,6 @@ import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Equipamento, type EquipamentoIn, type Id, cmd} from '../../ponte';
 import {carregarEmSilencio} from './silencio';
-import {RodapeSalvar} from './RodapeSalvar';
 import './clientes.css';
 
 export const ERRO_SEM_CLIENTE = 'Escolha o cliente dono do equipamento.';

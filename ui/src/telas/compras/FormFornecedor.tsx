@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, Confirmacao, Modal} from '../../componentes';
+import {CaixaErro, Campo, Confirmacao, Modal, RodapeSalvar} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Fornecedor, type Id, cmd} from '../../ponte';
@@ -30,28 +30,18 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          {!novo && (
-            <button
-              type="button"
-              class="btn perigo est-esquerda"
-              onClick={() => setExcluindo(true)}
-            >
-              Excluir
-            </button>
-          )}
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="form-fornecedor"
-            class="btn primario"
-            disabled={salvar.rodando}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="form-fornecedor"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+          esquerda={
+            !novo && (
+              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                Excluir
+              </button>
+            )
+          }
+        />
       }
     >
       <form

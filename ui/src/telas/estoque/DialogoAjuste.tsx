@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, Campo, CampoInteiro, Modal} from '../../componentes';
+import {Abas, CaixaErro, Campo, CampoInteiro, Modal, RodapeSalvar} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogo, cmd} from '../../ponte';
 
@@ -34,19 +34,12 @@ export function DialogoAjuste({
       titulo={`Ajustar estoque: ${item.nome}`}
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="dialogo-ajuste"
-            class="btn primario"
-            disabled={gravar.rodando}
-          >
-            Gravar ajuste
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="dialogo-ajuste"
+          rodando={gravar.rodando}
+          aoFechar={aoFechar}
+          rotulo="Gravar ajuste"
+        />
       }
     >
       <form

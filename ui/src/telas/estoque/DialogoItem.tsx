@@ -8,6 +8,7 @@ import {
   CampoInteiro,
   Confirmacao,
   Modal,
+  RodapeSalvar,
 } from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogoIn, type TipoItem, cmd} from '../../ponte';
@@ -46,23 +47,18 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          {!novo && (
-            <button
-              type="button"
-              class="btn perigo est-esquerda"
-              onClick={() => setExcluindo(true)}
-            >
-              Excluir
-            </button>
-          )}
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button type="submit" form="dialogo-item" class="btn primario" disabled={salvar.rodando}>
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="dialogo-item"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+          esquerda={
+            !novo && (
+              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                Excluir
+              </button>
+            )
+          }
+        />
       }
     >
       <form

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoSenha, Modal} from '../../componentes';
+import {CaixaErro, Campo, CampoSenha, Modal, RodapeSalvar} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {PERFIS, type Perfil, type UsuarioIn, cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -35,19 +35,11 @@ export function FormularioUsuario({inicial, aoFechar, aoSalvar}: PropsFormulario
       titulo={novo ? 'Novo usuário' : 'Editar usuário'}
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="submit"
-            form="formulario-usuario"
-            class="btn primario"
-            disabled={salvar.rodando}
-          >
-            Salvar
-          </button>
-        </>
+        <RodapeSalvar
+          formulario="formulario-usuario"
+          rodando={salvar.rodando}
+          aoFechar={aoFechar}
+        />
       }
     >
       <form

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, CampoSenha, Modal} from '../../componentes';
+import {CaixaErro, CaixaOk, CampoSenha, Modal, RodapeSalvar} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -27,19 +27,7 @@ export function TrocarSenha({aoFechar}: {aoFechar: () => void}) {
             Fechar
           </button>
         ) : (
-          <>
-            <button type="button" class="btn" onClick={aoFechar}>
-              Cancelar
-            </button>
-            <button
-              type="submit"
-              form="trocar-senha"
-              class="btn primario"
-              disabled={salvar.rodando}
-            >
-              Salvar
-            </button>
-          </>
+          <RodapeSalvar formulario="trocar-senha" rodando={salvar.rodando} aoFechar={aoFechar} />
         )
       }
     >

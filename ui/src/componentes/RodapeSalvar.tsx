@@ -1,4 +1,5 @@
-// The footer of a form dialog: an optional action at the left, "Cancelar" and the primary "Salvar".
+// The footer of a form dialog: an optional action at the left, "Cancelar" and the primary button
+// that submits the form (disabled while its call runs).
 import type {ComponentChildren} from 'preact';
 
 export function RodapeSalvar({
@@ -6,12 +7,14 @@ export function RodapeSalvar({
   rodando,
   aoFechar,
   esquerda,
+  rotulo = 'Salvar',
 }: {
-  /** The id of the form that "Salvar" submits. */
+  /** The id of the form the primary button submits. */
   formulario: string;
   rodando: boolean;
   aoFechar: () => void;
   esquerda?: ComponentChildren;
+  rotulo?: ComponentChildren;
 }) {
   return (
     <>
@@ -21,7 +24,7 @@ export function RodapeSalvar({
         Cancelar
       </button>
       <button type="submit" form={formulario} class="btn primario" disabled={rodando}>
-        Salvar
+        {rotulo}
       </button>
     </>
   );
