@@ -4,53 +4,28 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <future>
 #include <memory>
 
-#include "despacho/diretos.hpp"
+#include "ambiente.hpp"
 #include "relatorio.hpp"
 #include "servicos/sistema/usuarios.hpp"
 
 namespace zantu::bench {
 namespace {
 
-struct Ambiente {
-  std::filesystem::path pasta =
-      std::filesystem::temp_directory_path() / fmt::format("zantu-bench-chamar-{}", ::getpid());
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<PoolTrabalhadores> pool;
-  std::unique_ptr<Chamador> chamador;
-
-  Ambiente() {
-    std::filesystem::remove_all(pasta);
-    estado = estado_preparar(pasta);
-    pool = std::make_unique<PoolTrabalhadores>(4);
-    chamador = std::make_unique<Chamador>(*estado, *pool);
+struct Ambiente : PastaPropria, Comandos {
+  Ambiente() : PastaPropria("chamar"), Comandos(pasta) {
     chamador->chamar_e_esperar("auth_criar_admin",
                                {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
     for (int i = 0; i < 20; ++i) {
-      const Json u = {{"nome", fmt::format("Usuário {}", i)}, {"login", fmt::format("u{}", i)},
-                      {"perfil", "tecnico"},                  {"ativo", true},
+      const Json u = {{"nome", fmt::format("Usuário {}", i)},
+                      {"login", fmt::format("u{}", i)},
+                      {"perfil", "tecnico"},
+                      {"ativo", true},
                       {"senha", "1234"}};
       chamador->chamar_e_esperar("usuario_salvar", {{"u", u}});
     }
-  }
-  ~Ambiente() {
-    chamador.reset();
-    pool.reset();
-    estado.reset();
-    std::filesystem::remove_all(pasta);
-  }
-
-  // The whole road as the bridge runs it: the page's JSON text in, the answer's text out.
-  std::string chamar_texto(const std::string& corpo) {
-    // As the bridge does, the worker writes the answer's text; only the text crosses threads.
-    Entrega<std::string> entrega;
-    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      entrega.entregar(r ? "{\"ok\":" + r->dump() + "}" : Json{{"erro", r.error()}}.dump());
-    });
-    return entrega.esperar();
   }
 };
 
@@ -103,8 +78,8 @@ const bool resumo = [] {
       const auto via = t.find(fmt::format("BM_chamar_{}", cmd));
       const auto direto = t.find(fmt::format("BM_direto_{}", cmd));
       if (via == t.end() || direto == t.end()) continue;
-      std::printf("chamar %-16s %8.2f µs   direto %8.2f µs   a mais %8.2f µs   razão %.1fx\n",
-                  cmd, via->second, direto->second, via->second - direto->second,
+      std::printf("chamar %-16s %8.2f µs   direto %8.2f µs   a mais %8.2f µs   razão %.1fx\n", cmd,
+                  via->second, direto->second, via->second - direto->second,
                   via->second / direto->second);
     }
     std::printf("(meta: o caminho do chamar acrescenta menos de 20 µs a um comando)\n");

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "despacho/chamar.hpp"
+#include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/trabalhadores.hpp"
@@ -15,17 +15,11 @@
 namespace zantu::bench {
 namespace {
 
-struct Loja {
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<PoolTrabalhadores> pool;
-  std::unique_ptr<Chamador> chamador;
+struct Loja : Comandos {
   int64_t item_movimentado = 0;  // a stock-controlled item with a typical history
   std::string codigo;
 
-  Loja() {
-    estado = estado_preparar(loja_grande_preparar(Tamanho{}));
-    pool = std::make_unique<PoolTrabalhadores>(4);
-    chamador = std::make_unique<Chamador>(*estado, *pool);
+  Loja() : Comandos(loja_grande_preparar(Tamanho{})) {
     chamar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
     auto banco = estado->banco.travar();
     // The item with the median number of movements among those that have any.
@@ -37,12 +31,6 @@ struct Loja {
     auto d = banco->preparar("SELECT codigo_barras FROM catalogo WHERE id = ?1");
     if (d.com(item_movimentado).passo()) codigo = d.texto(0);
   }
-  ~Loja() {
-    chamador.reset();
-    pool.reset();
-    estado.reset();
-  }
-
   Json chamar(std::string_view cmd, const Json& args) {
     auto r = chamador->chamar_e_esperar(std::string(cmd), args);
     if (!r) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "despacho/diretos.hpp"
+#include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
 #include "servicos/financeiro/receber.hpp"
@@ -18,58 +18,24 @@ namespace {
 constexpr const char* mes_inicio = "2025-06-01";
 constexpr const char* mes_fim = "2025-06-30";
 
-struct AmbienteFinanceiro {
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<PoolTrabalhadores> pool;
-  std::unique_ptr<Chamador> chamador;
+struct AmbienteFinanceiro : Comandos {
   std::string dia_movimentado;
   int64_t linhas_do_dia = 0;
 
-  AmbienteFinanceiro() {
-    // Every command measured here only reads, so the cached shop is opened as it is.
-    estado = estado_preparar(loja_grande_preparar(Tamanho{}));
-    pool = std::make_unique<PoolTrabalhadores>(4);
-    chamador = std::make_unique<Chamador>(*estado, *pool);
-    auto entrou =
-        chamador->chamar_e_esperar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
-    if (!entrou) std::fprintf(stderr, "auth_entrar: %s\n", entrou.error().c_str());
+  // Every command measured here only reads, so the cached shop is opened as it is.
+  AmbienteFinanceiro() : Comandos(loja_grande_preparar(Tamanho{})) {
+    entrar();
     auto banco = estado->banco.travar();
     auto c = banco->preparar(
         "SELECT pago_em, COUNT(*) FROM recebimentos WHERE pago_em IS NOT NULL "
         "GROUP BY pago_em ORDER BY 2 DESC, 1 LIMIT 1");
     if (c.passo()) dia_movimentado = c.texto(0);
   }
-  ~AmbienteFinanceiro() {
-    chamador.reset();
-    pool.reset();
-    estado.reset();
-  }
-
-  std::string chamar_texto(const std::string& corpo) {
-    Entrega<std::string> entrega;
-    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      // The answer's text written around the value, as the bridge writes it (never copied).
-      entrega.entregar(r ? "{\"ok\":" + r->dump(-1, ' ', false, Json::error_handler_t::replace) +
-                               "}"
-                         : Json{{"erro", r.error()}}.dump());
-    });
-    return entrega.esperar();
-  }
-
-  // Runs the command once to count what it answers, then measures it.
   void medir(benchmark::State& st, const char* cmd, const Json& args, const char* contador) {
-    const std::string corpo = Json{{"cmd", cmd}, {"args", args}}.dump();
-    const std::string texto = chamar_texto(corpo);
-    const Json resposta = json_ler(texto);
-    if (!resposta.contains("ok")) {
-      st.SkipWithError(resposta.value("erro", std::string("sem resposta")).c_str());
-      return;
-    }
-    const Json& ok = resposta["ok"];
-    st.counters[contador] =
-        static_cast<double>(ok.is_array() ? ok.size() : ok["movimentos"].size());
-    st.counters["bytes"] = static_cast<double>(texto.size());
-    for (auto _ : st) benchmark::DoNotOptimize(chamar_texto(corpo));
+    medir_chamada(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump(), [&](const Json& ok) {
+      st.counters[contador] =
+          static_cast<double>(ok.is_array() ? ok.size() : ok["movimentos"].size());
+    });
   }
 };
 

@@ -5,31 +5,22 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
-#include "despacho/diretos.hpp"
+#include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
 
 namespace zantu::bench {
 namespace {
 
-struct AmbienteOs {
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<PoolTrabalhadores> pool;
-  std::unique_ptr<Chamador> chamador;
+struct AmbienteOs : Comandos {
   std::string busca_nome;
   std::string busca_digitos;
 
-  AmbienteOs() {
-    // Listing writes nothing, so the cached shop is opened as it is.
-    estado = estado_preparar(loja_grande_preparar(Tamanho{}));
-    pool = std::make_unique<PoolTrabalhadores>(4);
-    chamador = std::make_unique<Chamador>(*estado, *pool);
-    auto entrou =
-        chamador->chamar_e_esperar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
-    if (!entrou) std::fprintf(stderr, "auth_entrar: %s\n", entrou.error().c_str());
+  // Listing writes nothing, so the cached shop is opened as it is.
+  AmbienteOs() : Comandos(loja_grande_preparar(Tamanho{})) {
+    entrar();
 
     // A first name and surname as typed at the counter, and eight digits of a WhatsApp number
     // with its hyphen: both match a handful of customers.
@@ -43,29 +34,9 @@ struct AmbienteOs {
       busca_digitos = c.texto(1);
     }
   }
-  ~AmbienteOs() {
-    chamador.reset();
-    pool.reset();
-    estado.reset();
-  }
-
-  std::string chamar_texto(const std::string& corpo) {
-    Entrega<std::string> entrega;
-    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      entrega.entregar(r ? Json{{"ok", *r}}.dump() : Json{{"erro", r.error()}}.dump());
-    });
-    return entrega.esperar();
-  }
-
   void medir(benchmark::State& st, const Json& filtro) {
-    const std::string corpo = Json{{"cmd", "os_listar"}, {"args", {{"f", filtro}}}}.dump();
-    const Json resposta = json_ler(chamar_texto(corpo));
-    if (!resposta.contains("ok")) {
-      st.SkipWithError(resposta.value("erro", std::string("sem resposta")).c_str());
-      return;
-    }
-    st.counters["linhas"] = static_cast<double>(resposta["ok"].size());
-    for (auto _ : st) benchmark::DoNotOptimize(chamar_texto(corpo));
+    medir_chamada(st, *this, Json{{"cmd", "os_listar"}, {"args", {{"f", filtro}}}}.dump(),
+                  [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });
   }
 };
 

@@ -5,52 +5,19 @@
 #include <cstdio>
 #include <memory>
 
-#include "despacho/diretos.hpp"
+#include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
 
 namespace zantu::bench {
 namespace {
 
-struct AmbienteRelatorios {
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<PoolTrabalhadores> pool;
-  std::unique_ptr<Chamador> chamador;
-
-  AmbienteRelatorios() {
-    // Reports write nothing, so the cached shop is opened as it is.
-    estado = estado_preparar(loja_grande_preparar(Tamanho{}));
-    pool = std::make_unique<PoolTrabalhadores>(4);
-    chamador = std::make_unique<Chamador>(*estado, *pool);
-    auto entrou =
-        chamador->chamar_e_esperar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
-    if (!entrou) std::fprintf(stderr, "auth_entrar: %s\n", entrou.error().c_str());
-  }
-  ~AmbienteRelatorios() {
-    chamador.reset();
-    pool.reset();
-    estado.reset();
-  }
-
-  // As the bridge writes it: the value's text inside {"ok": …}, without a copy of the value.
-  std::string chamar_texto(const std::string& corpo) {
-    Entrega<std::string> entrega;
-    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      entrega.entregar(r ? "{\"ok\":" + r->dump() + "}" : Json{{"erro", r.error()}}.dump());
-    });
-    return entrega.esperar();
-  }
+struct AmbienteRelatorios : Comandos {
+  // Reports write nothing, so the cached shop is opened as it is.
+  AmbienteRelatorios() : Comandos(loja_grande_preparar(Tamanho{})) { entrar(); }
 
   void medir(benchmark::State& st, const char* cmd, const Json& args) {
-    const std::string corpo = Json{{"cmd", cmd}, {"args", args}}.dump();
-    const std::string primeira = chamar_texto(corpo);
-    const Json resposta = json_ler(primeira);
-    if (!resposta.contains("ok")) {
-      st.SkipWithError(resposta.value("erro", std::string("sem resposta")).c_str());
-      return;
-    }
-    st.counters["bytes"] = static_cast<double>(primeira.size());
-    for (auto _ : st) benchmark::DoNotOptimize(chamar_texto(corpo));
+    medir_chamada(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump());
   }
 };
 

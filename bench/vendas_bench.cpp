@@ -1,12 +1,11 @@
 // Counter sales on the large shop, through the command road: closing a sale (lines with stock
 // exits, two payments) and listing one month of sales.
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
+#include "ambiente.hpp"
 #include "despacho/diretos.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
@@ -15,31 +14,17 @@
 namespace zantu::bench {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* mes_inicio = "2025-06-01";
 constexpr const char* mes_fim = "2025-06-30";
 
-struct AmbienteVendas {
-  // Sales are written during the run, so they go to a copy: the cached shop stays as generated.
-  fs::path pasta = fs::temp_directory_path() / fmt::format("zantu-bench-vendas-{}", ::getpid());
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<PoolTrabalhadores> pool;
-  std::unique_ptr<Chamador> chamador;
+// Sales are written during the run, so they go to a copy: the cached shop stays as generated.
+struct AmbienteVendas : PastaPropria, Comandos {
   std::string venda_texto;
   std::string listar_texto;
   int64_t vendas_no_mes = 0;
 
-  AmbienteVendas() {
-    const fs::path loja = loja_grande_preparar(Tamanho{});
-    fs::remove_all(pasta);
-    fs::copy(loja, pasta, fs::copy_options::recursive);
-    estado = estado_preparar(pasta);
-    pool = std::make_unique<PoolTrabalhadores>(4);
-    chamador = std::make_unique<Chamador>(*estado, *pool);
-    auto entrou =
-        chamador->chamar_e_esperar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
-    if (!entrou) std::fprintf(stderr, "auth_entrar: %s\n", entrou.error().c_str());
+  AmbienteVendas() : PastaPropria("vendas", loja_grande_preparar(Tamanho{})), Comandos(pasta) {
+    entrar();
 
     // Two stock-controlled products with enough stock for every iteration (set up directly: only
     // the sale itself is measured).
@@ -76,20 +61,6 @@ struct AmbienteVendas {
     venda_texto = Json{{"cmd", "venda_finalizar"}, {"args", {{"v", v}}}}.dump();
     listar_texto =
         Json{{"cmd", "vendas_listar"}, {"args", {{"inicio", mes_inicio}, {"fim", mes_fim}}}}.dump();
-  }
-  ~AmbienteVendas() {
-    chamador.reset();
-    pool.reset();
-    estado.reset();
-    fs::remove_all(pasta);
-  }
-
-  std::string chamar_texto(const std::string& corpo) {
-    Entrega<std::string> entrega;
-    comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-      entrega.entregar(r ? Json{{"ok", *r}}.dump() : Json{{"erro", r.error()}}.dump());
-    });
-    return entrega.esperar();
   }
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+// The command road over one data folder, as the benchmarks drive it: the application state, four
+// workers and the caller, ended in the reverse order.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "despacho/chamar.hpp"
+#include "nucleo/estado.hpp"
+#include "nucleo/trabalhadores.hpp"
+
+namespace zantu::bench {
+
+// A data folder of the benchmark's own (a copy of `copia_de` when given), emptied before use and
+// removed at the end: listed as a base before Comandos, it outlives the road over it.
+struct PastaPropria {
+  std::filesystem::path pasta;
+
+  explicit PastaPropria(std::string_view nome, const std::filesystem::path& copia_de = {});
+  ~PastaPropria();
+  PastaPropria(const PastaPropria&) = delete;
+  PastaPropria& operator=(const PastaPropria&) = delete;
+};
+
+struct Comandos {
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<PoolTrabalhadores> pool;
+  std::unique_ptr<Chamador> chamador;
+
+  explicit Comandos(const std::filesystem::path& pasta);
+  ~Comandos();
+  Comandos(const Comandos&) = delete;
+  Comandos& operator=(const Comandos&) = delete;
+
+  // Logs in as the generated shop's administrator; a failure is written to standard error.
+  void entrar();
+
+  // The whole road as the bridge runs it: the page's JSON text in, the answer's text out. As the
+  // bridge does, the worker writes the answer's text around the value; only the text crosses
+  // threads.
+  std::string chamar_texto(const std::string& corpo);
+};
+
+// Runs `corpo` once, hands its value to `contar` for the counters and counts its bytes, then
+// measures it; an error answer skips the benchmark with its text.
+void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
+                   const std::function<void(const Json&)>& contar = {});
+
+}  // namespace zantu::bench
