@@ -42,8 +42,9 @@ void Comandos::entrar() {
 
 std::string Comandos::chamar_texto(const std::string& corpo) {
   Entrega<std::string> entrega;
-  comando_direto(*chamador, "chamar", json_ler(corpo),
-                 [&](RespostaChamada r) { entrega.entregar(resposta_ok_erro_texto(r)); });
+  comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
+    entrega.entregar(resposta_ok_erro_texto(std::move(r)));
+  });
   return entrega.esperar();
 }
 

@@ -129,24 +129,6 @@ void BM_direto_vendas_listar_mes(benchmark::State& st) {
 }
 BENCHMARK(BM_direto_vendas_listar_mes)->Unit(benchmark::kMillisecond);
 
-// The same call with a 64 MiB page cache on the connection instead of the engine's 2 MB default:
-// what the listing costs when the month's pages stay in memory between calls.
-void BM_direto_vendas_listar_mes_cache_64m(benchmark::State& st) {
-  auto& a = ambiente();
-  const auto sessao = sessao_local_copiar(*a.estado);
-  if (!sessao) {
-    st.SkipWithError("sem sessão");
-    return;
-  }
-  a.estado->banco.travar()->executar_lote("PRAGMA cache_size = -65536");
-  for (auto _ : st) {
-    auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).texto.size());
-  }
-  a.estado->banco.travar()->executar_lote("PRAGMA cache_size = -2000");
-}
-BENCHMARK(BM_direto_vendas_listar_mes_cache_64m)->Unit(benchmark::kMillisecond);
-
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
     if (const double venda = tempo_ms(t, "BM_chamar_venda_finalizar"); venda >= 0) {
@@ -154,12 +136,9 @@ const bool resumo = [] {
                   venda * 1000);
     }
     lista_imprimir(t, "vendas_listar_mes", 20);
-    std::printf(
-        "  (%lld vendas no mês; pelo despachante sem a ponte %.2f ms; com 64 MiB de cache "
-        "%.2f ms)\n",
-        static_cast<long long>(ambiente().vendas_no_mes),
-        tempo_ms(t, "BM_tarefa_local_vendas_listar_mes"),
-        tempo_ms(t, "BM_direto_vendas_listar_mes_cache_64m"));
+    std::printf("  (%lld vendas no mês; pelo despachante, sem a ponte, %.2f ms)\n",
+                static_cast<long long>(ambiente().vendas_no_mes),
+                tempo_ms(t, "BM_tarefa_local_vendas_listar_mes"));
   });
   return true;
 }();

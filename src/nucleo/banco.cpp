@@ -1,5 +1,8 @@
 #include "nucleo/banco.hpp"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace zantu {
@@ -94,6 +97,56 @@ std::optional<std::string> Comando::texto_opcional(int coluna) const {
 
 // ---- Banco ------------------------------------------------------------------------------------
 
+// A read-only connection and the thread that runs its tasks, one at a time.
+class Leitor {
+ public:
+  explicit Leitor(Banco conexao) : conexao_(std::move(conexao)), fio_([this] { trabalhar(); }) {}
+  ~Leitor() {
+    {
+      std::lock_guard trava(mutex_);
+      parar_ = true;
+    }
+    cv_.notify_all();
+    fio_.join();
+  }
+
+  void enviar(std::function<void()> tarefa) {
+    {
+      std::lock_guard trava(mutex_);
+      tarefa_ = std::move(tarefa);
+    }
+    cv_.notify_all();
+  }
+  // Until the task given is done.
+  void esperar() {
+    std::unique_lock trava(mutex_);
+    cv_.wait(trava, [this] { return !tarefa_; });
+  }
+
+  Banco conexao_;
+
+ private:
+  void trabalhar() {
+    std::unique_lock trava(mutex_);
+    for (;;) {
+      cv_.wait(trava, [this] { return parar_ || tarefa_; });
+      if (!tarefa_) return;
+      trava.unlock();
+      // A packaged task: its failure is kept in its future, never thrown here.
+      tarefa_();
+      trava.lock();
+      tarefa_ = nullptr;
+      cv_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::function<void()> tarefa_;
+  bool parar_ = false;
+  std::thread fio_;  // last: it starts once everything above exists
+};
+
 Banco Banco::abrir(const std::filesystem::path& arquivo) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
@@ -127,10 +180,13 @@ Banco Banco::abrir_externo(const std::filesystem::path& arquivo) {
   return banco;
 }
 
+Banco::Banco(sqlite3* db) : db_(db) {}
+
 Banco::Banco(Banco&& outro) noexcept
     : db_(std::exchange(outro.db_, nullptr)),
       ociosos_(std::move(outro.ociosos_)),
       indice_(std::move(outro.indice_)),
+      ajustes_(std::move(outro.ajustes_)),
       leitores_(std::move(outro.leitores_)) {}
 
 Banco& Banco::operator=(Banco&& outro) noexcept {
@@ -139,6 +195,7 @@ Banco& Banco::operator=(Banco&& outro) noexcept {
     db_ = std::exchange(outro.db_, nullptr);
     ociosos_ = std::move(outro.ociosos_);
     indice_ = std::move(outro.indice_);
+    ajustes_ = std::move(outro.ajustes_);
     leitores_ = std::move(outro.leitores_);
   }
   return *this;
@@ -154,7 +211,7 @@ void Banco::fechar() {
 
 std::optional<LeitorEmprestado> Banco::leitor_emprestar() {
   if (!leitores_.empty()) {
-    std::unique_ptr<Banco> leitor = std::move(leitores_.back());
+    std::unique_ptr<Leitor> leitor = std::move(leitores_.back());
     leitores_.pop_back();
     return LeitorEmprestado(*this, std::move(leitor));
   }
@@ -168,16 +225,37 @@ std::optional<LeitorEmprestado> Banco::leitor_emprestar() {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
-  return LeitorEmprestado(*this, std::unique_ptr<Banco>(new Banco(db)));
+  Banco leitor(db);
+  if (!ajustes_.empty()) {
+    try {
+      leitor.executar_lote(ajustes_);
+    } catch (const Falha&) {
+      return std::nullopt;
+    }
+  }
+  return LeitorEmprestado(*this, std::make_unique<Leitor>(std::move(leitor)));
 }
 
+LeitorEmprestado::LeitorEmprestado(Banco& dono, std::unique_ptr<Leitor> leitor)
+    : dono_(&dono), leitor_(std::move(leitor)) {}
+
 LeitorEmprestado::~LeitorEmprestado() {
-  if (!leitor_ || !dono_->db_) return;
+  if (!leitor_) return;
+  leitor_->esperar();
+  if (!dono_->db_) return;
   try {
     dono_->leitores_.push_back(std::move(leitor_));
   } catch (const std::bad_alloc&) {
     // Not kept: it closes here, and the next loan opens another.
   }
+}
+
+Banco& LeitorEmprestado::conexao() const {
+  return leitor_->conexao_;
+}
+
+void LeitorEmprestado::enviar(std::function<void()> tarefa) {
+  leitor_->enviar(std::move(tarefa));
 }
 
 void Banco::esvaziar_cache() noexcept {
@@ -188,6 +266,11 @@ void Banco::esvaziar_cache() noexcept {
 
 void Banco::comandos_reiniciar() noexcept {
   for (auto& [sql, stmt] : ociosos_) sqlite3_reset(stmt);
+}
+
+void Banco::ajustar(std::string_view pragmas) {
+  executar_lote(pragmas);
+  ajustes_ = pragmas;
 }
 
 void Banco::executar_lote(std::string_view sql) {

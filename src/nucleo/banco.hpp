@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +22,7 @@
 namespace zantu {
 
 class Banco;
+class Leitor;
 class LeitorEmprestado;
 
 // A prepared statement borrowed from the connection's cache.
@@ -98,6 +102,9 @@ class Banco {
 
   // Runs a batch of statements in order (sqlite3_exec).
   void executar_lote(std::string_view sql);
+  // Runs the pragmas that tune reading (the page cache, the memory map) here, and on every
+  // read-only connection it lends afterwards.
+  void ajustar(std::string_view pragmas);
   // Borrows a statement for this SQL from the cache, preparing it when needed.
   Comando preparar(std::string_view sql);
 
@@ -110,11 +117,12 @@ class Banco {
   // Resets every idle statement of the cache, so that none holds a read of the database open.
   void comandos_reiniciar() noexcept;
 
-  // A read-only connection on this database's file, for a report whose independent parts are read
-  // at once on other threads. While the caller holds this connection (the one writer, under its
-  // lock) outside a transaction, both see the same committed data. Opened on first use and kept,
-  // with its statement cache, until this connection closes; none when the database has no file or
-  // the file cannot be opened again (the caller then reads everything here).
+  // A read-only connection on this database's file with a thread of its own, for a report whose
+  // independent parts are read at once. While the caller holds this connection (the one writer,
+  // under its lock) outside a transaction, both see the same committed data. Opened on first use
+  // and kept, with its statement cache, its thread and that thread's memory, until this connection
+  // closes; none when the database has no file or the file cannot be opened again (the caller
+  // then reads everything here).
   std::optional<LeitorEmprestado> leitor_emprestar();
 
   sqlite3* bruto() const { return db_; }
@@ -124,7 +132,7 @@ class Banco {
  private:
   friend class Comando;
   friend class LeitorEmprestado;
-  explicit Banco(sqlite3* db) : db_(db) {}
+  explicit Banco(sqlite3* db);
   void devolver(std::string sql, sqlite3_stmt* stmt) noexcept;
   void esvaziar_cache() noexcept;
 
@@ -133,26 +141,42 @@ class Banco {
   using Ocioso = std::pair<std::string, sqlite3_stmt*>;
   std::list<Ocioso> ociosos_;
   std::unordered_multimap<std::string, std::list<Ocioso>::iterator> indice_;
+  std::string ajustes_;  // of ajustar
   // The idle read-only connections of leitor_emprestar.
-  std::vector<std::unique_ptr<Banco>> leitores_;
+  std::vector<std::unique_ptr<Leitor>> leitores_;
 };
 
 // A read-only connection lent by Banco::leitor_emprestar, given back when this ends (on the
-// thread that borrowed it, before the lending connection closes).
+// thread that borrowed it, before the lending connection closes), once its task is done.
 class LeitorEmprestado {
  public:
   LeitorEmprestado(LeitorEmprestado&& outro) noexcept = default;
   LeitorEmprestado& operator=(LeitorEmprestado&&) = delete;
   ~LeitorEmprestado();
-  Banco& operator*() const { return *leitor_; }
-  Banco* operator->() const { return leitor_.get(); }
+
+  // The connection, for use on the borrowing thread while no task runs.
+  Banco& operator*() const { return conexao(); }
+  Banco* operator->() const { return &conexao(); }
+
+  // Runs `tarefa` with the connection on the connection's own thread, one task at a time; the
+  // future holds its result or its failure.
+  template <class F>
+  auto executar(F tarefa) -> std::future<std::invoke_result_t<F&, Banco&>> {
+    using R = std::invoke_result_t<F&, Banco&>;
+    auto t = std::make_shared<std::packaged_task<R()>>(
+        [this, tarefa = std::move(tarefa)]() mutable { return tarefa(conexao()); });
+    auto futuro = t->get_future();
+    enviar([t] { (*t)(); });
+    return futuro;
+  }
 
  private:
   friend class Banco;
-  LeitorEmprestado(Banco& dono, std::unique_ptr<Banco> leitor)
-      : dono_(&dono), leitor_(std::move(leitor)) {}
+  LeitorEmprestado(Banco& dono, std::unique_ptr<Leitor> leitor);
+  Banco& conexao() const;
+  void enviar(std::function<void()> tarefa);
   Banco* dono_;
-  std::unique_ptr<Banco> leitor_;
+  std::unique_ptr<Leitor> leitor_;
 };
 
 // A transaction that rolls back unless confirmed. BEGIN IMMEDIATE: the one connection is the only

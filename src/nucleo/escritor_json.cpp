@@ -1,5 +1,6 @@
 #include "nucleo/escritor_json.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -35,6 +36,20 @@ void ValorResposta::acrescentar_em(std::string& destino) const {
   } else {
     json_acrescentar(destino, valor_);
   }
+}
+
+std::string ValorResposta::texto_entre(std::string_view antes, std::string_view depois) && {
+  std::string saida;
+  if (escrito_) {
+    saida = std::move(texto_);
+    saida.reserve(saida.size() + antes.size() + depois.size());
+    saida.insert(0, antes);
+  } else {
+    saida = antes;
+    json_acrescentar(saida, valor_);
+  }
+  saida.append(depois);
+  return saida;
 }
 
 Json ValorResposta::valor() const& {
@@ -88,18 +103,37 @@ constexpr auto escapes = [] {
 
 }  // namespace
 
-void EscritorJson::texto_acrescentar(std::string& destino, std::string_view t) {
-  const std::size_t inicio_texto = destino.size();
-  destino.push_back('"');
+void EscritorJson::crescer(std::size_t n) {
+  saida_.resize(std::max({usado_ + n, saida_.size() * 2, std::size_t{256}}));
+}
+
+void EscritorJson::texto(std::string_view t) {
+  // Most texts need no escape and are ASCII: they are copied whole.
+  std::size_t i = 0;
+  while (i < t.size() && static_cast<unsigned char>(t[i]) < 0x80 &&
+         escapes[static_cast<unsigned char>(t[i])] == 0) {
+    ++i;
+  }
+  if (i == t.size()) {
+    char* p = espaco(t.size() + 2);
+    p[0] = '"';
+    std::memcpy(p + 1, t.data(), t.size());
+    p[t.size() + 1] = '"';
+    usado_ += t.size() + 2;
+    return;
+  }
+  const std::size_t inicio_texto = usado_;
+  bruto("\"", 1);
   std::size_t trecho = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < t.size();) {
+  while (i < t.size()) {
     const auto c = static_cast<unsigned char>(t[i]);
     if (c >= 0x80) {
       const std::size_t n = utf8_sequencia(t, i);
       if (n == 0) {
         // Invalid UTF-8 is rare: the bridge's own writer decides what replaces it.
-        destino.resize(inicio_texto);
-        json_acrescentar(destino, Json(std::string(t)));
+        usado_ = inicio_texto;
+        const std::string escrito = json_para_texto(Json(std::string(t)));
+        bruto(escrito.data(), escrito.size());
         return;
       }
       i += n;
@@ -110,24 +144,23 @@ void EscritorJson::texto_acrescentar(std::string& destino, std::string_view t) {
       ++i;
       continue;
     }
-    destino.append(t.data() + trecho, i - trecho);
-    destino.push_back('\\');
-    destino.push_back(escape);
+    bruto(t.data() + trecho, i - trecho);
+    char e[6] = {'\\', escape, '0', '0', 0, 0};
     if (escape == 'u') {
       constexpr char hex[] = "0123456789abcdef";
-      destino.append("00");
-      destino.push_back(hex[c >> 4]);
-      destino.push_back(hex[c & 0xF]);
+      e[4] = hex[c >> 4];
+      e[5] = hex[c & 0xF];
     }
+    bruto(e, escape == 'u' ? 6 : 2);
     trecho = ++i;
   }
-  destino.append(t.data() + trecho, t.size() - trecho);
-  destino.push_back('"');
+  bruto(t.data() + trecho, t.size() - trecho);
+  bruto("\"", 1);
 }
 
 EscritorJson& EscritorJson::lista() {
   antes_do_valor();
-  saida_.push_back('[');
+  bruto("[", 1);
   virgula_ = false;
 #ifndef NDEBUG
   chaves_.emplace_back();
@@ -136,7 +169,7 @@ EscritorJson& EscritorJson::lista() {
 }
 
 EscritorJson& EscritorJson::fim_lista() {
-  saida_.push_back(']');
+  bruto("]", 1);
   virgula_ = true;
 #ifndef NDEBUG
   chaves_.pop_back();
@@ -146,7 +179,7 @@ EscritorJson& EscritorJson::fim_lista() {
 
 EscritorJson& EscritorJson::objeto() {
   antes_do_valor();
-  saida_.push_back('{');
+  bruto("{", 1);
   virgula_ = false;
 #ifndef NDEBUG
   chaves_.emplace_back();
@@ -155,7 +188,7 @@ EscritorJson& EscritorJson::objeto() {
 }
 
 EscritorJson& EscritorJson::fim_objeto() {
-  saida_.push_back('}');
+  bruto("}", 1);
   virgula_ = true;
 #ifndef NDEBUG
   chaves_.pop_back();
@@ -172,25 +205,34 @@ EscritorJson& EscritorJson::chave(std::string_view k) {
     throw std::logic_error("chave \"" + std::string(k) + "\" depois de \"" + *ultima + "\"");
   }
   ultima = std::string(k);
+  // Keys are the program's own words: nothing in them is escaped.
+  for (const char ch : k) {
+    if (static_cast<unsigned char>(ch) >= 0x80 || escapes[static_cast<unsigned char>(ch)] != 0) {
+      throw std::logic_error("chave que pede escape: " + std::string(k));
+    }
+  }
 #endif
   antes_do_valor();
-  texto_acrescentar(saida_, k);
-  saida_.push_back(':');
+  char* p = espaco(k.size() + 3);
+  p[0] = '"';
+  std::memcpy(p + 1, k.data(), k.size());
+  p[k.size() + 1] = '"';
+  p[k.size() + 2] = ':';
+  usado_ += k.size() + 3;
   virgula_ = false;
   return *this;
 }
 
 EscritorJson& EscritorJson::nulo() {
   antes_do_valor();
-  saida_.append("null");
+  bruto("null", 4);
   return *this;
 }
 
 EscritorJson& EscritorJson::inteiro(int64_t n) {
   antes_do_valor();
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  saida_.append(buf, r.ptr);
+  char* p = espaco(20);
+  usado_ += static_cast<std::size_t>(std::to_chars(p, p + 20, n).ptr - p);
   return *this;
 }
 
@@ -199,25 +241,26 @@ EscritorJson& EscritorJson::valor(double d) {
   antes_do_valor();
   std::array<char, 64> buf;
   char* fim = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), d);
-  saida_.append(buf.data(), fim);
+  bruto(buf.data(), static_cast<std::size_t>(fim - buf.data()));
   return *this;
 }
 
 EscritorJson& EscritorJson::valor(std::string_view t) {
   antes_do_valor();
-  texto_acrescentar(saida_, t);
+  texto(t);
   return *this;
 }
 
 EscritorJson& EscritorJson::valor(const Json& v) {
   antes_do_valor();
-  json_acrescentar(saida_, v);
+  const std::string escrito = json_para_texto(v);
+  bruto(escrito.data(), escrito.size());
   return *this;
 }
 
 EscritorJson& EscritorJson::escrito(std::string_view json) {
   antes_do_valor();
-  saida_.append(json);
+  bruto(json.data(), json.size());
   return *this;
 }
 
@@ -225,6 +268,8 @@ TextoJson EscritorJson::terminar() && {
 #ifndef NDEBUG
   if (!chaves_.empty()) throw std::logic_error("JSON incompleto");
 #endif
+  saida_.resize(usado_);
+  if (anterior_) anterior_->gravar(usado_);
   return TextoJson{std::move(saida_)};
 }
 

@@ -4,8 +4,10 @@
 // control characters, quote and backslash, invalid UTF-8 replaced by U+FFFD, numbers in its
 // format), without building the value first. Keys are written in the order given, which must be
 // the byte order a Json object keeps them in; debug builds check it.
+#include <atomic>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ class ValorResposta {
   std::string texto() const&;
   std::string texto() &&;
   void acrescentar_em(std::string& destino) const;
+  // The text between `antes` and `depois` (an envelope around the answer): a written text takes
+  // them in place, without a copy of itself.
+  std::string texto_entre(std::string_view antes, std::string_view depois) &&;
   // The value; a written text is parsed.
   Json valor() const&;
   Json valor() &&;
@@ -55,11 +60,26 @@ class ValorResposta {
 std::string json_para_texto(const Json& v);
 void json_acrescentar(std::string& destino, const Json& v);
 
+// The size of the last text a list wrote, kept by the list (a static of its own): the next text
+// starts with room for it, instead of growing and moving its bytes a dozen times on the way.
+class TamanhoAnterior {
+ public:
+  std::size_t ler() const { return tamanho_.load(std::memory_order_relaxed); }
+  void gravar(std::size_t n) { tamanho_.store(n, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::size_t> tamanho_ = 0;
+};
+
 class EscritorJson {
  public:
   EscritorJson() = default;
   // Room for the answer's expected size, to spare the text's regrowth.
-  explicit EscritorJson(std::size_t reserva) { saida_.reserve(reserva); }
+  explicit EscritorJson(std::size_t reserva) { crescer(reserva); }
+  // Room for the size of the list's last text and some more; the size of this one is kept there.
+  explicit EscritorJson(TamanhoAnterior& anterior) : anterior_(&anterior) {
+    if (const std::size_t n = anterior.ler(); n > 0) crescer(n + n / 8 + 64);
+  }
 
   EscritorJson& lista();
   EscritorJson& fim_lista();
@@ -71,7 +91,7 @@ class EscritorJson {
   template <std::same_as<bool> B>
   EscritorJson& valor(B b) {
     antes_do_valor();
-    saida_.append(b ? "true" : "false");
+    b ? bruto("true", 4) : bruto("false", 5);
     return *this;
   }
   template <std::integral I>
@@ -98,22 +118,31 @@ class EscritorJson {
     return valor(std::forward<T>(v));
   }
 
-  std::size_t tamanho() const { return saida_.size(); }
-  // The text written so far.
-  std::string_view vista() const { return saida_; }
+  std::size_t tamanho() const { return usado_; }
   TextoJson terminar() &&;
-
-  // The text of `t` as a JSON string, appended to `destino`.
-  static void texto_acrescentar(std::string& destino, std::string_view t);
 
  private:
   EscritorJson& inteiro(int64_t n);
+  void texto(std::string_view t);
   void antes_do_valor() {
-    if (virgula_) saida_.push_back(',');
+    if (virgula_) bruto(",", 1);
     virgula_ = true;
   }
+  // Room for `n` more bytes at the end of the text written so far.
+  char* espaco(std::size_t n) {
+    if (saida_.size() - usado_ < n) crescer(n);
+    return saida_.data() + usado_;
+  }
+  void crescer(std::size_t n);
+  void bruto(const char* p, std::size_t n) {
+    std::memcpy(espaco(n), p, n);
+    usado_ += n;
+  }
 
+  // The text is written into `saida_`, kept as long as its room; `usado_` bytes of it are written.
   std::string saida_;
+  std::size_t usado_ = 0;
+  TamanhoAnterior* anterior_ = nullptr;
   bool virgula_ = false;  // the next value of the open list or object is not its first
 #ifndef NDEBUG
   std::vector<std::optional<std::string>> chaves_;  // per open container: its last key

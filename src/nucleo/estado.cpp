@@ -10,12 +10,13 @@ Banco banco_abrir_e_migrar(const std::filesystem::path& pasta_dados) {
   Banco banco = Banco::abrir(pasta_dados / arquivo_banco);
   banco.executar_lote("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");
   // A large shop's stock movements fit in memory: list screens then read no page twice from disk.
-  banco.executar_lote("PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456;");
+  banco.ajustar("PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456;");
   migracoes_aplicar(banco);
   return banco;
 }
 
 std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dados) {
+  memoria_respostas_reter();
   pasta_privada_criar(pasta_dados);
   Banco banco = banco_abrir_e_migrar(pasta_dados);
   const ChaveDados chave = chave_dados_carregar(pasta_dados);

@@ -17,6 +17,13 @@ namespace zantu {
 std::filesystem::path pasta_dados_escolher();
 inline constexpr std::string_view identificador_aplicativo = "com.brisquel.os";
 
+// Keeps the memory of large answers for the next ones: a list's text of several megabytes, made on
+// a worker and freed on another thread, would otherwise go back to the system each time and come
+// back page by page (a fault per page) on the next call. Up to 32 MiB per allocation come from the
+// heap, and up to 32 MiB free at a heap's top stay there. Once per process is enough; more is
+// harmless.
+void memoria_respostas_reter();
+
 // Creates the folder and its missing parents; the folder itself gets mode 0700.
 void pasta_privada_criar(const std::filesystem::path& pasta);
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,12 @@
 namespace zantu {
 
 namespace fs = std::filesystem;
+
+void memoria_respostas_reter() {
+  constexpr int limite = 32 << 20;
+  mallopt(M_MMAP_THRESHOLD, limite);
+  mallopt(M_TRIM_THRESHOLD, limite);
+}
 
 namespace {
 [[noreturn]] void falhar_errno(int erro) { falhar(std::strerror(erro)); }

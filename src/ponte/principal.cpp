@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
       zantu::comando_direto_texto(
           chamador, req.matches[1].str(), req.body,
           [&](zantu::RespostaChamada r) { promessa.set_value(std::move(r)); });
-      const zantu::RespostaChamada r = promessa.get_future().get();
+      zantu::RespostaChamada r = promessa.get_future().get();
       // The answer's text is written around the value, which is never parsed again.
-      res.set_content(zantu::resposta_ok_erro_texto(r), "application/json");
+      res.set_content(zantu::resposta_ok_erro_texto(std::move(r)), "application/json");
     });
     // The page served: this source tree's ui/dist, or the folder ZANTU_UI_DIST names (one harness
     // can then serve the page of another checkout).

@@ -133,16 +133,14 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json()};
 }
 
-std::string resposta_json(const ValorResposta& ok, const std::optional<std::string>& erro,
+std::string resposta_json(ValorResposta ok, const std::optional<std::string>& erro,
                           const std::optional<std::string>& token) {
   auto opcional = [](const std::optional<std::string>& s) {
     return s ? json_para_texto(Json(*s)) : std::string("null");
   };
-  std::string texto = "{\"ok\":";
-  ok.acrescentar_em(texto);
-  texto += fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})", opcional(erro), opcional(token),
-                       versao_programa);
-  return texto;
+  return std::move(ok).texto_entre(
+      "{\"ok\":", fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})", opcional(erro),
+                              opcional(token), versao_programa));
 }
 
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {

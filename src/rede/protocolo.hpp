@@ -68,7 +68,7 @@ struct Resposta {
   std::string versao;
 };
 // Compact, keys ok, erro, token, versao; an answer the service wrote as text goes in as it is.
-std::string resposta_json(const ValorResposta& ok, const std::optional<std::string>& erro,
+std::string resposta_json(ValorResposta ok, const std::optional<std::string>& erro,
                           const std::optional<std::string>& token);
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto);
 

@@ -167,7 +167,7 @@ void api_chamar_responder(AppState& estado, const httplib::Request& req, httplib
     r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
   }
   try {
-    res.set_content(r ? resposta_json(r->valor, std::nullopt, r->token)
+    res.set_content(r ? resposta_json(std::move(r->valor), std::nullopt, r->token)
                       : resposta_json(nullptr, r.error(), std::nullopt),
                     "application/json");
   } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "apoio/pasta_temporaria.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/config.hpp"
+#include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/migracoes.hpp"
 
@@ -79,6 +81,37 @@ TEST(Banco, TransactionRollsBackUnlessConfirmed) {
   auto c = b.preparar("SELECT group_concat(v) FROM t");
   c.uma_linha();
   EXPECT_EQ(c.texto(0), "y");
+}
+
+// A lent read-only connection sees what the lending connection committed, writes nothing, and is
+// kept for the next loan; a database without a file lends none, and neither does a connection
+// inside a transaction through em_paralelo, whose second half then runs on the same thread.
+TEST(Banco, ReadOnlyConnectionsSeeTheCommittedDataAndAreKept) {
+  teste::PastaTemporaria pasta;
+  Banco b = banco_abrir_e_migrar(pasta.caminho());
+  b.executar_lote(
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t (v) VALUES ('a')");
+  sqlite3* primeiro = nullptr;
+  {
+    auto leitor = b.leitor_emprestar();
+    ASSERT_TRUE(leitor);
+    primeiro = (*leitor)->bruto();
+    b.preparar("INSERT INTO t (v) VALUES ('b')").executar();
+    auto c = (*leitor)->preparar("SELECT group_concat(v, '') FROM t");
+    c.uma_linha();
+    EXPECT_EQ(c.texto(0), "ab");
+    EXPECT_THROW((*leitor)->executar_lote("INSERT INTO t (v) VALUES ('c')"), Falha);
+  }
+  auto de_novo = b.leitor_emprestar();
+  ASSERT_TRUE(de_novo);
+  EXPECT_EQ((*de_novo)->bruto(), primeiro);
+  // A second loan while the first is out opens another connection.
+  auto outro = b.leitor_emprestar();
+  ASSERT_TRUE(outro);
+  EXPECT_NE((*outro)->bruto(), primeiro);
+
+  Banco memoria = banco_memoria();
+  EXPECT_FALSE(memoria.leitor_emprestar());
 }
 
 TEST(Config, AbsentEmptyAndUpsert) {

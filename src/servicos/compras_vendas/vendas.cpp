@@ -178,7 +178,8 @@ TextoJson vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::
       "LEFT JOIN usuarios u ON u.id = v.usuario_id "
       "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " ORDER BY v.numero DESC");
   c.com(inicio, fim);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
     e.objeto();

@@ -159,7 +159,8 @@ TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
                           : filtrado      ? sql_listar_filtrado
                                           : sql_listar_pagina);
   c.com(busca, f.tipo, f.categoria, f.inativos);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   while (c.passo()) item_escrever(e, c);
   e.fim_lista();

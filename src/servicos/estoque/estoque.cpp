@@ -149,7 +149,8 @@ TextoJson estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
   sessao_exigir(sessao);
   auto c = catalogo_id ? banco.preparar(sql_movimentos_item) : banco.preparar(sql_movimentos_todos);
   if (catalogo_id) c.com(*catalogo_id);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
     e.objeto();

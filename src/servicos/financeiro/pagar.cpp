@@ -110,7 +110,8 @@ constexpr ConsultasFiltro pagar_sql = {
 
 TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   admin_exigir(sessao);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   filtro_percorrer(banco, pagar_sql, f, [&](const Comando& c) {
     e.objeto();

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
@@ -14,50 +19,86 @@ namespace zantu {
 
 namespace {
 
-// ?1 today, ?2 inicio, ?3 fim. The origin's text and the customer's phone are made from their
-// columns here: the engine's printf() and CASE cost more than the rest of each row.
-#define ZANTU_RECEBER_LISTA                                                                        \
-  "SELECT r.id, r.os_id, o.numero, r.venda_id, v.numero, k.id, k.nome, k.whatsapp, k.telefone, "   \
-  "r.valor, r.parcela, r.vencimento, r.pago_em, fp.nome, r.pago_em IS NULL AND r.vencimento < ?1 " \
-  "FROM recebimentos r LEFT JOIN ordens_servico o ON o.id = r.os_id "                              \
-  "LEFT JOIN vendas v ON v.id = r.venda_id "                                                       \
-  "LEFT JOIN clientes k ON k.id = COALESCE(o.cliente_id, v.cliente_id) "                           \
-  "LEFT JOIN formas_pagamento fp ON fp.id = r.forma_pagamento_id "                                 \
+// ?1 today, ?2 inicio, ?3 fim. The customers and the payment methods are read apart (see
+// receber_listar), and the origin's text and the customer's phone are made here: in the engine,
+// a lookup of a customer per row, printf() and CASE cost more than the rest of the rows.
+#define ZANTU_RECEBER_COLUNAS                                                                    \
+  "SELECT r.id, r.os_id, o.numero, r.venda_id, v.numero, COALESCE(o.cliente_id, v.cliente_id), " \
+  "r.valor, r.parcela, r.vencimento, r.pago_em, r.forma_pagamento_id, "                          \
+  "r.pago_em IS NULL AND r.vencimento < ?1 FROM recebimentos r "
+#define ZANTU_RECEBER_JUNCOES                                                             \
+  "LEFT JOIN ordens_servico o ON o.id = r.os_id LEFT JOIN vendas v ON v.id = r.venda_id " \
   "WHERE (v.id IS NULL OR v.status = 'finalizada') AND "
+#define ZANTU_RECEBER_ABERTOS \
+  ZANTU_RECEBER_COLUNAS "INDEXED BY ix_receb_abertos " ZANTU_RECEBER_JUNCOES "r.pago_em IS NULL "
 
-// The period's two halves each walk their own index in order, so the list needs no sort; open
-// rows are kept off the payment-date index, whose one NULL key holds every open row.
+// Each statement walks its own index in the list's order, so the list needs no sort: the paid
+// rows the payment-date index, the open ones the index of open receipts by due date.
 constexpr ConsultasFiltro receber_sql = {
-    ZANTU_RECEBER_LISTA "r.pago_em BETWEEN ?2 AND ?3 ORDER BY r.pago_em, r.id",
-    ZANTU_RECEBER_LISTA "r.pago_em IS NULL ORDER BY r.vencimento, r.id",
-    ZANTU_RECEBER_LISTA "r.pago_em IS NULL AND r.vencimento <= ?3 ORDER BY r.vencimento, r.id",
-    ZANTU_RECEBER_LISTA
-    "+r.pago_em IS NULL AND r.vencimento BETWEEN ?2 AND ?3 "
-    "ORDER BY r.vencimento, r.id",
+    ZANTU_RECEBER_COLUNAS ZANTU_RECEBER_JUNCOES
+    "r.pago_em BETWEEN ?2 AND ?3 ORDER BY r.pago_em, r.id",
+    ZANTU_RECEBER_ABERTOS "ORDER BY r.vencimento, r.id",
+    ZANTU_RECEBER_ABERTOS "AND r.vencimento <= ?3 ORDER BY r.vencimento, r.id",
+    ZANTU_RECEBER_ABERTOS "AND r.vencimento BETWEEN ?2 AND ?3 ORDER BY r.vencimento, r.id",
     0,
-    12,
-    11,
+    9,
+    8,
 };
 
-#undef ZANTU_RECEBER_LISTA
+#undef ZANTU_RECEBER_ABERTOS
+#undef ZANTU_RECEBER_JUNCOES
+#undef ZANTU_RECEBER_COLUNAS
 
-// "OS nº 000042" (the number as printf('%06d') writes it, 0 for an order that is gone) or
-// "Venda nº 17" (nothing for a sale that is gone).
-void origem_escrever(EscritorJson& e, const Comando& c) {
-  if (!c.nulo(1)) {
-    e.valor(fmt::format("OS nº {:06}", c.inteiro(2)));
-  } else if (c.nulo(4)) {
-    e.valor("");
-  } else {
-    e.valor(fmt::format("Venda nº {}", c.vista(4)));
+// A row of the list as read, until the customers it names are read.
+struct LinhaReceber {
+  int64_t id;
+  std::optional<int64_t> os_id;
+  int64_t os_numero;  // 0 for an order that is gone
+  std::optional<int64_t> venda_id, venda_numero, cliente_id;
+  int64_t valor;
+  std::string parcela, vencimento;
+  std::optional<std::string> pago_em;
+  std::optional<int64_t> forma_id;
+  bool vencida;
+};
+
+struct ClienteReceber {
+  std::string nome;
+  std::string telefone;  // the WhatsApp number when there is one, else the phone
+};
+
+// The customers of the rows, each read once, in the order of their ids.
+std::unordered_map<int64_t, ClienteReceber> clientes_ler(Banco& banco,
+                                                         const std::vector<LinhaReceber>& linhas) {
+  std::vector<int64_t> ids;
+  ids.reserve(linhas.size());
+  for (const LinhaReceber& l : linhas) {
+    if (l.cliente_id) ids.push_back(*l.cliente_id);
   }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::unordered_map<int64_t, ClienteReceber> clientes;
+  if (ids.empty()) return clientes;
+  clientes.reserve(ids.size());
+  auto c = banco.preparar(
+      "SELECT id, nome, whatsapp, telefone FROM clientes "
+      "WHERE id IN (SELECT value FROM json_each(?1))");
+  c.com(fmt::format("[{}]", fmt::join(ids, ",")));
+  while (c.passo()) {
+    const std::string_view whatsapp = c.vista(2);
+    clientes.emplace(
+        c.inteiro(0),
+        ClienteReceber{c.texto(1), std::string(whatsapp.empty() ? c.vista(3) : whatsapp)});
+  }
+  return clientes;
 }
 
-// The customer's WhatsApp number when there is one, else the phone; null without a customer.
-std::optional<std::string_view> telefone(const Comando& c) {
-  if (c.nulo(5)) return std::nullopt;
-  if (!c.nulo(7) && !c.vista(7).empty()) return c.vista(7);
-  return c.vista_opcional(8);
+// "OS nº 000042" (the number as printf('%06d') writes it) or "Venda nº 17" (nothing for a sale
+// that is gone).
+std::string origem(const LinhaReceber& l) {
+  if (l.os_id) return fmt::format("OS nº {:06}", l.os_numero);
+  if (!l.venda_numero) return {};
+  return fmt::format("Venda nº {}", *l.venda_numero);
 }
 
 const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
@@ -68,24 +109,45 @@ const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 TextoJson receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   receber_perfil_exigir(sessao);
-  EscritorJson e;
-  e.lista();
+  std::vector<LinhaReceber> linhas;
   filtro_percorrer(banco, receber_sql, f, [&](const Comando& c) {
-    e.objeto();
-    e.campo("cliente_nome", c.vista_opcional(6));
-    e.campo("cliente_telefone", telefone(c));
-    e.campo("forma_nome", c.vista_opcional(13));
-    e.campo("id", c.inteiro(0));
-    origem_escrever(e.chave("origem"), c);
-    e.campo("os_id", c.inteiro_opcional(1));
-    e.campo("pago_em", c.vista_opcional(12));
-    e.campo("parcela", c.vista(10));
-    e.campo("valor", c.inteiro(9));
-    e.campo("vencida", c.booleano(14));
-    e.campo("vencimento", c.vista(11));
-    e.campo("venda_id", c.inteiro_opcional(3));
-    e.fim_objeto();
+    linhas.push_back(LinhaReceber{c.inteiro(0), c.inteiro_opcional(1), c.inteiro(2),
+                                  c.inteiro_opcional(3), c.inteiro_opcional(4),
+                                  c.inteiro_opcional(5), c.inteiro(6), c.texto(7), c.texto(8),
+                                  c.texto_opcional(9), c.inteiro_opcional(10), c.booleano(11)});
   });
+  const auto clientes = clientes_ler(banco, linhas);
+  std::unordered_map<int64_t, std::string> formas;
+  {
+    auto c = banco.preparar("SELECT id, nome FROM formas_pagamento");
+    while (c.passo()) formas.emplace(c.inteiro(0), c.texto(1));
+  }
+
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
+  e.lista();
+  for (const LinhaReceber& l : linhas) {
+    const auto k = l.cliente_id ? clientes.find(*l.cliente_id) : clientes.end();
+    const auto fp = l.forma_id ? formas.find(*l.forma_id) : formas.end();
+    const bool com_cliente = k != clientes.end();
+    e.objeto();
+    e.chave("cliente_nome");
+    com_cliente ? e.valor(k->second.nome) : e.nulo();
+    e.chave("cliente_telefone");
+    com_cliente ? e.valor(k->second.telefone) : e.nulo();
+    e.chave("forma_nome");
+    fp != formas.end() ? e.valor(fp->second) : e.nulo();
+    e.campo("id", l.id);
+    e.campo("origem", origem(l));
+    e.campo("os_id", l.os_id);
+    e.campo("pago_em", l.pago_em);
+    e.campo("parcela", l.parcela);
+    e.campo("valor", l.valor);
+    e.campo("vencida", l.vencida);
+    e.campo("vencimento", l.vencimento);
+    e.campo("venda_id", l.venda_id);
+    e.fim_objeto();
+  }
   e.fim_lista();
   return std::move(e).terminar();
 }

@@ -158,7 +158,8 @@ TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
   auto c = banco.preparar(
       "SELECT id, momento, legenda, criado_em, arquivo FROM os_fotos WHERE os_id = ?1 ORDER BY id");
   c.com(os_id);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
     const std::string arquivo = c.texto(4);

@@ -204,7 +204,8 @@ TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const Fil
   }
   const Candidatos k =
       candidatos_escolher(banco, f, !busca.empty(), numero, clientes, equipamentos);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   os_resumos_escrever(e, banco, data_hoje(), clausula_listar, busca, numero, ids_json(clientes),
                       ids_json(equipamentos), f.status_id, f.tecnico_id, f.cliente_id,
                       f.equipamento_id, f.inicio, f.fim, f.abertas, k.caminho, k.numero,

@@ -28,7 +28,7 @@ void linha_somando(Comando& c);
 // A summed column, held to ±valor_maximo.
 int64_t soma_ler(const Comando& c, int coluna);
 
-// Runs `a` on this connection and, at the same time, `b` on a read-only one of its own thread
+// Runs `a` on this connection and, at the same time, `b` on a read-only one on that one's thread
 // (Banco::leitor_emprestar); where none can be had (inside a transaction, say), `b` runs after `a`
 // here. Answers both results; the failure of either is the report's.
 template <class A, class B>
@@ -41,8 +41,8 @@ auto em_paralelo(Banco& banco, A&& a, B&& b) {
     RA ra = a(banco);
     return std::pair<RA, RB>(std::move(ra), b(banco));
   }
-  // Declared after the loan: a failure of `a` waits here for `b` before the loan ends.
-  auto futuro = std::async(std::launch::async, [&b, &leitor] { return b(**leitor); });
+  // A failure of `a` ends the loan, which waits for `b` first.
+  auto futuro = leitor->executar([&b](Banco& c) { return b(c); });
   RA ra = a(banco);
   return std::pair<RA, RB>(std::move(ra), futuro.get());
 }

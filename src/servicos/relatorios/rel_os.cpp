@@ -65,7 +65,8 @@ TextoJson rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t
   const std::string hoje = agora.substr(0, 10);
   auto c = banco.preparar(os_resumo_sql(clausula_parados));
   c.com(agora, dias);
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
     const auto it = idades.find(c.inteiro(0));
@@ -104,7 +105,8 @@ struct LinhasComissao {
 // ?1, ?2 the period; ?3 the technician or null; ?4 and ?5 the part of the period, each end null
 // for none (the part's days from ?4 on, before ?5). The commission base of each order comes with
 // its line (the figures os_base_comissao reads), so that the report costs one statement however
-// many orders it covers.
+// many orders it covers. The lines come by delivery date, as the index walks the orders; they are
+// put in the report's order here, where a year of them sorts in a fraction of the engine's time.
 LinhasComissao comissoes_ler(Banco& banco, std::string_view inicio, std::string_view fim,
                              std::optional<int64_t> usuario_id,
                              std::optional<std::string> parte_inicio,
@@ -118,11 +120,11 @@ LinhasComissao comissoes_ler(Banco& banco, std::string_view inicio, std::string_
       "JOIN clientes k ON k.id = o.cliente_id JOIN os_tecnicos t ON t.os_id = o.id "
       "JOIN usuarios u ON u.id = t.usuario_id "
       "WHERE o.data_entrega BETWEEN ?1 AND ?2 AND (?3 IS NULL OR t.usuario_id = ?3) "
-      "AND (?4 IS NULL OR o.data_entrega >= ?4) AND (?5 IS NULL OR o.data_entrega < ?5) "
-      "ORDER BY u.nome COLLATE NOCASE, o.data_entrega, o.numero");
+      "AND (?4 IS NULL OR o.data_entrega >= ?4) AND (?5 IS NULL OR o.data_entrega < ?5)");
   c.com(inicio, fim, usuario_id, parte_inicio, parte_fim);
   LinhasComissao r;
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   std::unordered_map<int64_t, std::size_t> posicao;
   while (passo_somando(c)) {
     const int64_t total_os = c.inteiro(4);
@@ -168,15 +170,54 @@ int nocase_comparar(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// Whether line `a` of one part comes before line `b` of the other in the report's order: by
-// technician name (NOCASE), delivery date, number.
-bool comissao_antes(const LinhasComissao& pa, const LinhasComissao::Linha& a,
-                    const LinhasComissao& pb, const LinhasComissao::Linha& b) {
-  if (const int d = nocase_comparar(pa.tecnicos[a.tecnico].nome, pb.tecnicos[b.tecnico].nome)) {
-    return d < 0;
+// A line of one of the parts.
+struct RefLinha {
+  const LinhasComissao* parte;
+  const LinhasComissao::Linha* linha;
+};
+
+// Every line of the parts in the report's order: by technician name without regard to ASCII case
+// (the engine's NOCASE, so technicians whose names differ only so share their place, their lines
+// interleaved), then delivery date, then number.
+std::vector<RefLinha> comissoes_ordenar(const std::vector<LinhasComissao>& partes) {
+  std::vector<std::string_view> nomes;
+  for (const auto& p : partes) {
+    for (const auto& t : p.tecnicos) nomes.push_back(t.nome);
   }
-  if (a.data_entrega != b.data_entrega) return a.data_entrega < b.data_entrega;
-  return a.numero < b.numero;
+  const auto antes = [](std::string_view a, std::string_view b) {
+    return nocase_comparar(a, b) < 0;
+  };
+  std::sort(nomes.begin(), nomes.end(), antes);
+  nomes.erase(std::unique(nomes.begin(), nomes.end(),
+                          [](std::string_view a, std::string_view b) {
+                            return nocase_comparar(a, b) == 0;
+                          }),
+              nomes.end());
+  std::vector<std::vector<RefLinha>> grupos(nomes.size());
+  for (const auto& p : partes) {
+    std::vector<std::size_t> grupo_do_tecnico;
+    for (const auto& t : p.tecnicos) {
+      grupo_do_tecnico.push_back(static_cast<std::size_t>(
+          std::lower_bound(nomes.begin(), nomes.end(), t.nome, antes) - nomes.begin()));
+    }
+    for (const auto& l : p.linhas) grupos[grupo_do_tecnico[l.tecnico]].push_back({&p, &l});
+  }
+  // The parts come in the order of their days and each part's lines by day already: within a
+  // day, by number.
+  const auto antes_na_data = [](const RefLinha& a, const RefLinha& b) {
+    if (a.linha->data_entrega != b.linha->data_entrega) {
+      return a.linha->data_entrega < b.linha->data_entrega;
+    }
+    return a.linha->numero < b.linha->numero;
+  };
+  std::vector<RefLinha> ordem;
+  for (auto& g : grupos) {
+    if (!std::is_sorted(g.begin(), g.end(), antes_na_data)) {
+      std::stable_sort(g.begin(), g.end(), antes_na_data);
+    }
+    ordem.insert(ordem.end(), g.begin(), g.end());
+  }
+  return ordem;
 }
 
 // The day halfway through a period of real dates at least two days long, which splits it in two
@@ -201,8 +242,8 @@ TextoJson rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::
   if (s.perfil == Perfil::atendente) falhar("Seu perfil não tem permissão para ver comissões.");
   if (s.perfil == Perfil::tecnico) usuario_id = s.id;
 
-  // A long period is read in two parts at once, one on another connection; its lines are put
-  // back in the report's order as they are copied into the answer.
+  // A long period is read in two parts at once, one on another connection; their lines are put
+  // in the report's order as they are copied into the answer.
   std::vector<LinhasComissao> partes;
   if (const auto meio = periodo_meio(inicio, fim)) {
     auto [antes, depois] = em_paralelo(
@@ -224,27 +265,14 @@ TextoJson rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::
   std::vector<PorTecnico> tecnicos;
   std::unordered_map<int64_t, std::size_t> posicao;
   int64_t total = 0;
-  std::size_t tamanho = 64;
-  for (const auto& p : partes) tamanho += p.texto.size() + 1;
-  EscritorJson e(tamanho);
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.objeto();
   e.chave("linhas").lista();
-  std::vector<std::size_t> proxima(partes.size(), 0);
-  for (;;) {
-    // The part whose next line comes first.
-    std::optional<std::size_t> escolhida;
-    for (std::size_t k = 0; k < partes.size(); ++k) {
-      if (proxima[k] == partes[k].linhas.size()) continue;
-      if (!escolhida || comissao_antes(partes[k], partes[k].linhas[proxima[k]], partes[*escolhida],
-                                       partes[*escolhida].linhas[proxima[*escolhida]])) {
-        escolhida = k;
-      }
-    }
-    if (!escolhida) break;
-    const LinhasComissao& p = partes[*escolhida];
-    const LinhasComissao::Linha& l = p.linhas[proxima[*escolhida]++];
-    e.escrito(std::string_view(p.texto).substr(l.inicio, l.fim - l.inicio));
-    const LinhasComissao::Tecnico& t = p.tecnicos[l.tecnico];
+  for (const RefLinha& r : comissoes_ordenar(partes)) {
+    const LinhasComissao::Linha& l = *r.linha;
+    e.escrito(std::string_view(r.parte->texto).substr(l.inicio, l.fim - l.inicio));
+    const LinhasComissao::Tecnico& t = r.parte->tecnicos[l.tecnico];
     const auto [it, nova] = posicao.try_emplace(t.usuario_id, tecnicos.size());
     if (nova) tecnicos.push_back({t.usuario_id, t.nome});
     PorTecnico& pt = tecnicos[it->second];

@@ -128,12 +128,12 @@ struct Vendido {
   int64_t valor = 0;
 };
 
-std::string ascii_minusculas(std::string_view s) {
-  std::string r(s);
-  for (char& ch : r) {
+// `s` with its ASCII letters in lower case, into `destino` (whose room is kept between lines).
+void ascii_minusculas(std::string_view s, std::string& destino) {
+  destino.assign(s);
+  for (char& ch : destino) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return r;
 }
 
 // The lines of one half, added up by key. `ordem` keeps the keys in the order their first line
@@ -148,6 +148,7 @@ struct Somados {
 // Adds up the lines of a statement whose columns are: catalogue id, text, type, quantity, unit
 // price, discount. A free group keeps the text and type of its first line.
 void vendidos_somar(Comando& c, Somados& s, bool com_ordem) {
+  std::string chave;
   while (c.passo()) {
     Vendido* v = nullptr;
     const std::optional<int64_t> catalogo_id = c.inteiro_opcional(0);
@@ -160,14 +161,14 @@ void vendidos_somar(Comando& c, Somados& s, bool com_ordem) {
         if (com_ordem) s.ordem.emplace_back(catalogo_id, std::string());
       }
     } else {
-      std::string descricao = c.texto(1);
-      auto [it, novo] = s.por_texto.try_emplace(ascii_minusculas(descricao));
-      v = &it->second;
-      if (novo) {
-        v->nome = std::move(descricao);
-        v->tipo = c.texto(2);
-        if (com_ordem) s.ordem.emplace_back(std::nullopt, it->first);
+      const std::string_view descricao = c.vista(1);
+      ascii_minusculas(descricao, chave);
+      auto it = s.por_texto.find(chave);
+      if (it == s.por_texto.end()) {
+        it = s.por_texto.emplace(chave, Vendido{std::string(descricao), c.texto(2)}).first;
+        if (com_ordem) s.ordem.emplace_back(std::nullopt, chave);
       }
+      v = &it->second;
     }
     const int64_t qtd = c.inteiro(3);
     const auto bruto = produto_checado(qtd, c.inteiro(4));
