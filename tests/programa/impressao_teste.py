@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no cache files beside the sources
 from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, janela, janelas, medida,
                    teclas, verificar)
 

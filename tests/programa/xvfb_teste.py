@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no cache files beside the sources
 from apoio import Cores
 from apoio import Programa as ProgramaBase
 from apoio import esperar, falhas, hexa, medida, verificar
