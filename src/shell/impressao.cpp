@@ -43,8 +43,10 @@ void em_segundo_plano(QObject* contexto, std::function<R()> trabalho,
                                         trabalho = std::move(trabalho),
                                         depois = std::move(depois)]() mutable {
     R resultado = trabalho();
+    QCoreApplication* programa = QCoreApplication::instance();
+    if (!programa) return;  // the program is ending
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        programa,
         [contexto, depois = std::move(depois), resultado = std::move(resultado)]() mutable {
           if (contexto) depois(std::move(resultado));
         },
