@@ -63,7 +63,7 @@ export function TelaUsuarios(_: PropsTela) {
                 <tr key={u.id} onClick={() => editar(u)}>
                   <td>
                     <Corte texto={u.nome} forte>
-                      {u.id === sessao.id && <span class="pequeno suave"> (você)</span>}
+                      {u.id === sessao.id && <span class="pequeno suave">(você)</span>}
                     </Corte>
                   </td>
                   <td>{u.login}</td>
