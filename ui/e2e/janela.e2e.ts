@@ -4,6 +4,7 @@
 import type {Page} from 'playwright-core';
 
 import {expect, fotografar, test} from './apoio/ambiente';
+import {imprimirPdf} from './apoio/dadosFinanceiro';
 import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
 import {TAMANHOS, esperarCalma, falhasDeLeiaute, vigiarPedidos} from './apoio/medidas';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
@@ -211,3 +212,41 @@ for (const tamanho of TAMANHOS) {
     TEMPO,
   );
 }
+
+test('on paper the texts a table cuts on screen are printed whole', async ({ponte, pagina}) => {
+  await semearLojaCheia(ponte);
+  const nome =
+    'Peça com um nome comprido demais para caber na coluna estreita da folha do relatório';
+  await ponte.chamar('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: 'produto',
+      nome,
+      codigo_barras: '',
+      categoria: 'Peças e acessórios de reposição',
+      unidade: 'UN',
+      preco: 100,
+      custo_medio: 50,
+      estoque_minimo: 0,
+      controla_estoque: true,
+      comissionavel: false,
+      ativo: true,
+      estoque_inicial: 3,
+    },
+  });
+  const {principal} = await abrir(pagina, ponte.url, TAMANHOS[0]);
+  await principal.ir('Relatórios');
+  await pagina.getByRole('tab', {name: 'Valor do estoque'}).click();
+  const linha = pagina.getByRole('table', {name: 'Valor do estoque'}).getByRole('row', {
+    name: new RegExp(`^${nome}`),
+  });
+  // On screen the name is cut, whole in its title.
+  const corte = linha.locator('.corte').first();
+  expect(await corte.getAttribute('title')).toBe(nome);
+  expect(await corte.evaluate((c) => c.firstElementChild!.scrollWidth > c.clientWidth)).toBe(true);
+  const {texto} = await imprimirPdf(pagina, 'janela-relatorio-impresso');
+  expect(texto).not.toContain('…');
+  // The name wraps in its column, beside the category's second line.
+  expect(texto).toContain('para caber na coluna estreita da folha do');
+  expect(texto).toMatch(/^\s*relatório\s*$/m);
+});
