@@ -68,6 +68,32 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
         falhas.push(`${nome(e)} rola de lado: ${e.scrollWidth} > ${e.clientWidth}`);
       }
     }
+    // Nothing sticks out sideways from its card, dialog body or the content area (where no
+    // scroll bar would show it), unless a box between them clips it on purpose.
+    const caixas = '.painel, .cartao, .modal-corpo, .modal-rodape, main.conteudo';
+    const recorta = (e: Element) => getComputedStyle(e).overflowX !== 'visible';
+    const saem = new Set<Element>();
+    for (const e of document.querySelectorAll('main.conteudo *, .modal-corpo *, .modal-rodape *')) {
+      // Only the outermost of what sticks out is named.
+      if (e.parentElement && saem.has(e.parentElement)) {
+        saem.add(e);
+        continue;
+      }
+      if (getComputedStyle(e).position === 'fixed') continue;
+      let a = e.parentElement;
+      while (a && !a.matches(caixas) && !a.matches('.modal-fundo') && !recorta(a)) {
+        a = a.parentElement;
+      }
+      if (!a || !a.matches(caixas)) continue;
+      const r = e.getBoundingClientRect();
+      if (r.width === 0) continue;
+      // The right edge of its padding box, left of a scroll bar.
+      const limite = a.getBoundingClientRect().left + a.clientLeft + a.clientWidth;
+      if (r.right > limite + 1) {
+        saem.add(e);
+        falhas.push(`${nome(e)} sai de ${nome(a)} em ${Math.round(r.right - limite)} px`);
+      }
+    }
     for (const barra of document.querySelectorAll('[role=tablist]')) {
       const topos = new Set(
         [...barra.querySelectorAll('[role=tab]')].map((t) =>
