@@ -2,6 +2,7 @@
 
 #include "nucleo/chave_dados.hpp"
 #include "nucleo/migracoes.hpp"
+#include "nucleo/pendencias.hpp"
 #include "nucleo/plataforma.hpp"
 
 namespace zantu {
@@ -18,6 +19,8 @@ Banco banco_abrir_e_migrar(const std::filesystem::path& pasta_dados) {
 std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dados) {
   pasta_privada_criar(pasta_dados);
   Banco banco = banco_abrir_e_migrar(pasta_dados);
+  // Before the key is read: a restore cut short may still have to put its key in place.
+  pendencias_resolver(pasta_dados, banco);
   const ChaveDados chave = chave_dados_carregar(pasta_dados);
   return std::make_unique<AppState>(pasta_dados, std::move(banco), chave);
 }

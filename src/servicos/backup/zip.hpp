@@ -61,9 +61,15 @@ class ZipLeitura {
   // The uncompressed size the archive declares.
   uint64_t tamanho_declarado(uint64_t indice) const;
   std::optional<uint64_t> localizar(std::string_view nome) const;
+  // Whether the entry is marked as a symbolic link (Unix attributes).
+  bool ligacao(uint64_t indice) const;
+  // The first entry name of the central directory that holds a NUL byte (shown as "\0"); the
+  // reader would show it with a blank in its place.
+  const std::optional<std::string>& nome_com_nulo() const { return nome_com_nulo_; }
 
   // Streams the entry's bytes to `escrever`, at most `limite` of them whatever the archive
-  // declares, and checks its CRC-32 at the end. Throws Falha with the reader's text, or with
+  // declares, and checks its CRC-32 at the end. Throws Falha with the reader's text ("O arquivo de
+  // backup está danificado (<entry>)." for a checksum that does not match), or with
   // `texto_limite` when the entry holds more than `limite` bytes.
   void extrair(uint64_t indice, uint64_t limite, const std::string& texto_limite,
                const std::function<void(const char*, std::size_t)>& escrever) const;
@@ -72,6 +78,7 @@ class ZipLeitura {
 
  private:
   zip* za_ = nullptr;
+  std::optional<std::string> nome_com_nulo_;
 };
 
 }  // namespace zantu

@@ -61,7 +61,7 @@ Json cabecalho_ler(const Comando& c) {
 }  // namespace
 
 Contagem contagem_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"catalogo_id", "contado"});
   return Contagem{o.inteiro("catalogo_id"), o.inteiro_opcional("contado")};
 }
 
