@@ -42,10 +42,8 @@ void Comandos::entrar() {
 
 std::string Comandos::chamar_texto(const std::string& corpo) {
   Entrega<std::string> entrega;
-  comando_direto(*chamador, "chamar", json_ler(corpo), [&](RespostaChamada r) {
-    entrega.entregar(r ? "{\"ok\":" + r->dump(-1, ' ', false, Json::error_handler_t::replace) + "}"
-                       : Json{{"erro", r.error()}}.dump());
-  });
+  comando_direto(*chamador, "chamar", json_ler(corpo),
+                 [&](RespostaChamada r) { entrega.entregar(resposta_ok_erro_texto(r)); });
   return entrega.esperar();
 }
 
@@ -60,6 +58,15 @@ void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& 
   if (contar) contar(resposta["ok"]);
   st.counters["bytes"] = static_cast<double>(primeira.size());
   for (auto _ : st) benchmark::DoNotOptimize(comandos.chamar_texto(corpo));
+}
+
+}  // namespace zantu::bench
+
+namespace zantu::bench {
+
+void medir_chamada(benchmark::State& st, Comandos& comandos, std::string_view cmd, const Json& args,
+                   const std::function<void(const Json&)>& contar) {
+  medir_chamada(st, comandos, Json{{"cmd", cmd}, {"args", args}}.dump(), contar);
 }
 
 }  // namespace zantu::bench

@@ -43,11 +43,25 @@ struct Comandos {
   // bridge does, the worker writes the answer's text around the value; only the text crosses
   // threads.
   std::string chamar_texto(const std::string& corpo);
+
+  // A service alone, as the dispatcher runs it under the database lock with this computer's
+  // session, writing its answer's text: what the road is compared with.
+  template <class F>
+  void medir_servico(benchmark::State& st, F&& servico) {
+    const auto sessao = sessao_local_copiar(*estado);
+    for (auto _ : st) {
+      auto banco = estado->banco.travar();
+      benchmark::DoNotOptimize(servico(*banco, sessao).texto.size());
+    }
+  }
 };
 
 // Runs `corpo` once, hands its value to `contar` for the counters and counts its bytes, then
 // measures it; an error answer skips the benchmark with its text.
 void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
+                   const std::function<void(const Json&)>& contar = {});
+// The same for a command and its arguments.
+void medir_chamada(benchmark::State& st, Comandos& comandos, std::string_view cmd, const Json& args,
                    const std::function<void(const Json&)>& contar = {});
 
 }  // namespace zantu::bench

@@ -22,13 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int fotos_pastas = 128;
-constexpr int fotos_por_pasta = 8;
-constexpr std::size_t foto_bytes = 1 << 20;  // 1024 photos of 1 MiB
-
-// The photos, generated once and kept in the temporary folder.
+// The photos, generated once and kept in the temporary folder: 1024 of 1 MiB beside the large
+// shop, 8 of 64 KiB beside the small one.
 fs::path fotos_preparar() {
-  const fs::path pasta = fs::temp_directory_path() / "zantu-bench-fotos-1g";
+  const bool poucas = tamanho_da_execucao() == Tamanho::pequena();
+  const int fotos_pastas = poucas ? 4 : 128;
+  const int fotos_por_pasta = poucas ? 2 : 8;
+  const std::size_t foto_bytes = poucas ? 1 << 16 : 1 << 20;
+  const fs::path pasta =
+      fs::temp_directory_path() / (poucas ? "zantu-bench-fotos-512k" : "zantu-bench-fotos-1g");
   const fs::path pronto = pasta / ".pronto-v1";
   if (fs::exists(pronto)) return pasta;
   fs::remove_all(pasta);
@@ -62,7 +64,7 @@ struct AmbienteBackup {
   std::string arquivo;
 
   AmbienteBackup() {
-    const fs::path loja = loja_grande_preparar(Tamanho{});
+    const fs::path loja = loja_grande_preparar(tamanho_da_execucao());
     const fs::path fotos = fotos_preparar();
     fs::remove_all(raiz);
     fs::create_directories(dados);

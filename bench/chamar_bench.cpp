@@ -57,7 +57,7 @@ void BM_tarefa_local_usuarios_listar(benchmark::State& st) {
   auto& a = ambiente();
   for (auto _ : st) {
     auto r = chamar_tarefa_local(*a.estado, "usuarios_listar", json_ler("{}"));
-    benchmark::DoNotOptimize(r->dump());
+    benchmark::DoNotOptimize(r->texto());
   }
 }
 BENCHMARK(BM_tarefa_local_usuarios_listar);
@@ -67,7 +67,7 @@ void BM_direto_usuarios_listar(benchmark::State& st) {
   const auto sessao = sessao_local_copiar(*a.estado);
   for (auto _ : st) {
     auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(usuarios_listar(*banco, sessao).dump());
+    benchmark::DoNotOptimize(usuarios_listar(*banco, sessao).texto);
   }
 }
 BENCHMARK(BM_direto_usuarios_listar);

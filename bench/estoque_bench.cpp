@@ -11,6 +11,8 @@
 #include "nucleo/estado.hpp"
 #include "nucleo/trabalhadores.hpp"
 #include "relatorio.hpp"
+#include "servicos/estoque/catalogo.hpp"
+#include "servicos/estoque/estoque.hpp"
 
 namespace zantu::bench {
 namespace {
@@ -19,7 +21,7 @@ struct Loja : Comandos {
   int64_t item_movimentado = 0;  // a stock-controlled item with a typical history
   std::string codigo;
 
-  Loja() : Comandos(loja_grande_preparar(Tamanho{})) {
+  Loja() : Comandos(loja_grande_preparar(tamanho_da_execucao())) {
     chamar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
     auto banco = estado->banco.travar();
     // The item with the median number of movements among those that have any.
@@ -38,7 +40,11 @@ struct Loja : Comandos {
                    r.error().c_str());
       std::abort();
     }
-    return *r;
+    return std::move(*r).valor();
+  }
+  void medir(benchmark::State& st, const char* cmd, const Json& args) {
+    medir_chamada(st, *this, cmd, args,
+                  [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });
   }
 };
 
@@ -47,43 +53,50 @@ Loja& loja() {
   return l;
 }
 
+// The catalogue's first page with every balance, each list through chamar and as its service.
 void BM_catalogo_listar_sem_filtro(benchmark::State& st) {
-  auto& l = loja();
-  const Json args = {{"f", Json::object()}};
-  std::size_t linhas = 0;
-  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
-  st.counters["linhas"] = static_cast<double>(linhas);
+  loja().medir(st, "catalogo_listar", {{"f", Json::object()}});
 }
 BENCHMARK(BM_catalogo_listar_sem_filtro)->Unit(benchmark::kMillisecond);
+void BM_direto_catalogo_listar_sem_filtro(benchmark::State& st) {
+  loja().medir_servico(st, [](Banco& b, const auto& s) { return catalogo_listar(b, s, {}); });
+}
+BENCHMARK(BM_direto_catalogo_listar_sem_filtro)->Unit(benchmark::kMillisecond);
 
 // A model, as typed at the counter: a handful of rows out of the whole catalogue.
 void BM_catalogo_listar_busca(benchmark::State& st) {
-  auto& l = loja();
-  const Json args = {{"f", {{"busca", "K37"}}}};
-  std::size_t linhas = 0;
-  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
-  st.counters["linhas"] = static_cast<double>(linhas);
+  loja().medir(st, "catalogo_listar", {{"f", {{"busca", "K37"}}}});
 }
 BENCHMARK(BM_catalogo_listar_busca)->Unit(benchmark::kMillisecond);
+void BM_direto_catalogo_listar_busca(benchmark::State& st) {
+  loja().medir_servico(st, [](Banco& b, const auto& s) {
+    return catalogo_listar(b, s, FiltroCatalogo{.busca = "K37"});
+  });
+}
+BENCHMARK(BM_direto_catalogo_listar_busca)->Unit(benchmark::kMillisecond);
 
 // A part name: hundreds of rows, each with its balances.
 void BM_catalogo_listar_busca_ampla(benchmark::State& st) {
-  auto& l = loja();
-  const Json args = {{"f", {{"busca", "bateria"}}}};
-  std::size_t linhas = 0;
-  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
-  st.counters["linhas"] = static_cast<double>(linhas);
+  loja().medir(st, "catalogo_listar", {{"f", {{"busca", "bateria"}}}});
 }
 BENCHMARK(BM_catalogo_listar_busca_ampla)->Unit(benchmark::kMillisecond);
+void BM_direto_catalogo_listar_busca_ampla(benchmark::State& st) {
+  loja().medir_servico(st, [](Banco& b, const auto& s) {
+    return catalogo_listar(b, s, FiltroCatalogo{.busca = "bateria"});
+  });
+}
+BENCHMARK(BM_direto_catalogo_listar_busca_ampla)->Unit(benchmark::kMillisecond);
 
 void BM_catalogo_listar_abaixo_minimo(benchmark::State& st) {
-  auto& l = loja();
-  const Json args = {{"f", {{"abaixo_minimo", true}}}};
-  std::size_t linhas = 0;
-  for (auto _ : st) linhas = l.chamar("catalogo_listar", args).size();
-  st.counters["linhas"] = static_cast<double>(linhas);
+  loja().medir(st, "catalogo_listar", {{"f", {{"abaixo_minimo", true}}}});
 }
 BENCHMARK(BM_catalogo_listar_abaixo_minimo)->Unit(benchmark::kMillisecond);
+void BM_direto_catalogo_listar_abaixo_minimo(benchmark::State& st) {
+  loja().medir_servico(st, [](Banco& b, const auto& s) {
+    return catalogo_listar(b, s, FiltroCatalogo{.abaixo_minimo = true});
+  });
+}
+BENCHMARK(BM_direto_catalogo_listar_abaixo_minimo)->Unit(benchmark::kMillisecond);
 
 void BM_catalogo_por_codigo(benchmark::State& st) {
   auto& l = loja();
@@ -99,11 +112,26 @@ void BM_estoque_resumo(benchmark::State& st) {
 BENCHMARK(BM_estoque_resumo)->Unit(benchmark::kMillisecond);
 
 void BM_estoque_movimentos_item(benchmark::State& st) {
-  auto& l = loja();
-  const Json args = {{"catalogoId", l.item_movimentado}};
-  for (auto _ : st) benchmark::DoNotOptimize(l.chamar("estoque_movimentos", args));
+  loja().medir(st, "estoque_movimentos", {{"catalogoId", loja().item_movimentado}});
 }
-BENCHMARK(BM_estoque_movimentos_item)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_estoque_movimentos_item)->Unit(benchmark::kMillisecond);
+void BM_direto_estoque_movimentos_item(benchmark::State& st) {
+  loja().medir_servico(st, [](Banco& b, const auto& s) {
+    return estoque_movimentos(b, s, loja().item_movimentado);
+  });
+}
+BENCHMARK(BM_direto_estoque_movimentos_item)->Unit(benchmark::kMillisecond);
+
+// The newest 500 movements of the whole shop.
+void BM_estoque_movimentos_todos(benchmark::State& st) {
+  loja().medir(st, "estoque_movimentos", {{"catalogoId", nullptr}});
+}
+BENCHMARK(BM_estoque_movimentos_todos)->Unit(benchmark::kMillisecond);
+void BM_direto_estoque_movimentos_todos(benchmark::State& st) {
+  loja().medir_servico(
+      st, [](Banco& b, const auto& s) { return estoque_movimentos(b, s, std::nullopt); });
+}
+BENCHMARK(BM_direto_estoque_movimentos_todos)->Unit(benchmark::kMillisecond);
 
 // One movement through the writer (item read, sign rule, balance from the item's own movements,
 // insert), inside the command's transaction. Alternating signs keep the balance where it was.
@@ -129,10 +157,13 @@ void BM_estoque_ajustar(benchmark::State& st) {
 BENCHMARK(BM_estoque_ajustar)->Unit(benchmark::kMicrosecond);
 
 void BM_estoque_sugestao_compra(benchmark::State& st) {
-  auto& l = loja();
-  for (auto _ : st) benchmark::DoNotOptimize(l.chamar("estoque_sugestao_compra", Json::object()));
+  loja().medir(st, "estoque_sugestao_compra", Json::object());
 }
 BENCHMARK(BM_estoque_sugestao_compra)->Unit(benchmark::kMillisecond);
+void BM_direto_estoque_sugestao_compra(benchmark::State& st) {
+  loja().medir_servico(st, [](Banco& b, const auto& s) { return estoque_sugestao_compra(b, s); });
+}
+BENCHMARK(BM_direto_estoque_sugestao_compra)->Unit(benchmark::kMillisecond);
 
 // A count opened over every active stock-controlled item (the snapshot of their balances); the
 // count is dropped again outside the timing.
@@ -174,21 +205,20 @@ BENCHMARK(BM_inventario_fechar)->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
-    const auto ms = [&](const char* nome) {
-      const auto it = t.find(nome);
-      return it == t.end() ? -1.0 : it->second / 1000.0;
-    };
-    if (ms("BM_catalogo_listar_busca") < 0) return;
+    if (tempo_ms(t, "BM_catalogo_listar_busca") < 0) return;
+    lista_imprimir(t, "catalogo_listar_busca", 15);
+    lista_imprimir(t, "catalogo_listar_busca_ampla", 0);
+    lista_imprimir(t, "catalogo_listar_sem_filtro", 25);
+    lista_imprimir(t, "catalogo_listar_abaixo_minimo", 30);
+    lista_imprimir(t, "estoque_sugestao_compra", 30);
+    lista_imprimir(t, "estoque_movimentos_item", 0);
+    lista_imprimir(t, "estoque_movimentos_todos", 0);
     std::printf(
-        "catálogo: busca %.2f ms, busca ampla %.2f ms (meta: busca < 15 ms); por código %.3f ms\n"
-        "saldos do catálogo inteiro: página sem filtro %.2f ms (meta < 25 ms); abaixo do mínimo "
-        "%.2f ms, resumo %.2f ms, sugestão de compra %.2f ms (meta < 30 ms cada)\n"
+        "catálogo por código %.3f ms; resumo do estoque %.2f ms (meta < 30)\n"
         "inventário: abrir %.2f ms, fechar %.2f ms; um ajuste %.3f ms\n",
-        ms("BM_catalogo_listar_busca"), ms("BM_catalogo_listar_busca_ampla"),
-        ms("BM_catalogo_por_codigo"), ms("BM_catalogo_listar_sem_filtro"),
-        ms("BM_catalogo_listar_abaixo_minimo"), ms("BM_estoque_resumo"),
-        ms("BM_estoque_sugestao_compra"), ms("BM_inventario_abrir"), ms("BM_inventario_fechar"),
-        ms("BM_estoque_ajustar"));
+        tempo_ms(t, "BM_catalogo_por_codigo"), tempo_ms(t, "BM_estoque_resumo"),
+        tempo_ms(t, "BM_inventario_abrir"), tempo_ms(t, "BM_inventario_fechar"),
+        tempo_ms(t, "BM_estoque_ajustar"));
   });
   return true;
 }();

@@ -10,6 +10,8 @@
 #include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
+#include "servicos/financeiro/caixa.hpp"
+#include "servicos/financeiro/pagar.hpp"
 #include "servicos/financeiro/receber.hpp"
 
 namespace zantu::bench {
@@ -23,7 +25,7 @@ struct AmbienteFinanceiro : Comandos {
   int64_t linhas_do_dia = 0;
 
   // Every command measured here only reads, so the cached shop is opened as it is.
-  AmbienteFinanceiro() : Comandos(loja_grande_preparar(Tamanho{})) {
+  AmbienteFinanceiro() : Comandos(loja_grande_preparar(tamanho_da_execucao())) {
     entrar();
     auto banco = estado->banco.travar();
     auto c = banco->preparar(
@@ -46,49 +48,50 @@ AmbienteFinanceiro& ambiente() {
 
 const Json filtro_mes = {{"situacao", "todas"}, {"inicio", mes_inicio}, {"fim", mes_fim}};
 
-void BM_chamar_receber_listar_mes(benchmark::State& st) {
+void BM_receber_listar_mes(benchmark::State& st) {
   ambiente().medir(st, "receber_listar", {{"f", filtro_mes}}, "linhas");
 }
-BENCHMARK(BM_chamar_receber_listar_mes)->Unit(benchmark::kMillisecond);
-
-// The service alone, without the worker hop and the answer's text.
+BENCHMARK(BM_receber_listar_mes)->Unit(benchmark::kMillisecond);
 void BM_direto_receber_listar_mes(benchmark::State& st) {
-  auto& a = ambiente();
-  const auto sessao = sessao_local_copiar(*a.estado);
-  const Filtro f{"todas", mes_inicio, mes_fim};
-  for (auto _ : st) {
-    auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(receber_listar(*banco, sessao, f).size());
-  }
+  ambiente().medir_servico(st, [](Banco& b, const auto& s) {
+    return receber_listar(b, s, Filtro{"todas", mes_inicio, mes_fim});
+  });
 }
 BENCHMARK(BM_direto_receber_listar_mes)->Unit(benchmark::kMillisecond);
 
-void BM_chamar_pagar_listar_mes(benchmark::State& st) {
+void BM_pagar_listar_mes(benchmark::State& st) {
   ambiente().medir(st, "pagar_listar", {{"f", filtro_mes}}, "linhas");
 }
-BENCHMARK(BM_chamar_pagar_listar_mes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pagar_listar_mes)->Unit(benchmark::kMillisecond);
+void BM_direto_pagar_listar_mes(benchmark::State& st) {
+  ambiente().medir_servico(st, [](Banco& b, const auto& s) {
+    return pagar_listar(b, s, Filtro{"todas", mes_inicio, mes_fim});
+  });
+}
+BENCHMARK(BM_direto_pagar_listar_mes)->Unit(benchmark::kMillisecond);
 
-void BM_chamar_caixa_dia_movimentado(benchmark::State& st) {
+void BM_caixa_dia_movimentado(benchmark::State& st) {
   auto& a = ambiente();
   a.medir(st, "caixa_dia", {{"data", a.dia_movimentado}}, "linhas");
   a.linhas_do_dia = static_cast<int64_t>(st.counters["linhas"]);
 }
-BENCHMARK(BM_chamar_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
+void BM_direto_caixa_dia_movimentado(benchmark::State& st) {
+  ambiente().medir_servico(st, [](Banco& b, const auto& s) {
+    return caixa_dia_json(caixa_dia(b, s, ambiente().dia_movimentado));
+  });
+}
+BENCHMARK(BM_direto_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
-    const auto ms = [&](const char* nome) {
-      const auto it = t.find(nome);
-      return it == t.end() ? -1.0 : it->second / 1000.0;
-    };
-    if (ms("BM_chamar_receber_listar_mes") < 0) return;
-    std::printf("receber_listar de um mês, todas  %.2f ms (meta < 20)   serviço sozinho %.2f ms\n",
-                ms("BM_chamar_receber_listar_mes"), ms("BM_direto_receber_listar_mes"));
-    std::printf("pagar_listar de um mês, todas    %.2f ms (meta < 20)\n",
-                ms("BM_chamar_pagar_listar_mes"));
-    std::printf(
-        "caixa_dia de %s (%lld linhas)  %.2f ms (meta < 20)\n", ambiente().dia_movimentado.c_str(),
-        static_cast<long long>(ambiente().linhas_do_dia), ms("BM_chamar_caixa_dia_movimentado"));
+    if (tempo_ms(t, "BM_receber_listar_mes") < 0) return;
+    lista_imprimir(t, "receber_listar_mes", 20);
+    lista_imprimir(t, "pagar_listar_mes", 20);
+    lista_imprimir(t, "caixa_dia_movimentado", 20);
+    std::printf("(um mês: receber e pagar com todas as situações; o dia: %s, %lld linhas)\n",
+                ambiente().dia_movimentado.c_str(),
+                static_cast<long long>(ambiente().linhas_do_dia));
   });
   return true;
 }();

@@ -10,6 +10,7 @@
 #include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
+#include "servicos/os/os_lista.hpp"
 
 namespace zantu::bench {
 namespace {
@@ -19,7 +20,7 @@ struct AmbienteOs : Comandos {
   std::string busca_digitos;
 
   // Listing writes nothing, so the cached shop is opened as it is.
-  AmbienteOs() : Comandos(loja_grande_preparar(Tamanho{})) {
+  AmbienteOs() : Comandos(loja_grande_preparar(tamanho_da_execucao())) {
     entrar();
 
     // A first name and surname as typed at the counter, and eight digits of a WhatsApp number
@@ -45,59 +46,42 @@ AmbienteOs& ambiente() {
   return a;
 }
 
-void BM_os_listar_sem_filtro(benchmark::State& st) {
-  ambiente().medir(st, Json::object());
-}
-BENCHMARK(BM_os_listar_sem_filtro)->Unit(benchmark::kMillisecond);
+// Each filter through chamar and as the service alone.
+#define OS_LISTAR(nome, json, filtro)                                                              \
+  void BM_##nome(benchmark::State& st) {                                                           \
+    ambiente().medir(st, json);                                                                    \
+  }                                                                                                \
+  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond);                                             \
+  void BM_direto_##nome(benchmark::State& st) {                                                    \
+    ambiente().medir_servico(st, [](Banco& b, const auto& s) { return os_listar(b, s, filtro); }); \
+  }                                                                                                \
+  BENCHMARK(BM_direto_##nome)->Unit(benchmark::kMillisecond);
 
+OS_LISTAR(os_listar_sem_filtro, Json::object(), FiltroOs{})
 // "Em diagnóstico" holds a few hundred orders: fewer than the cap, so every order is looked at.
-void BM_os_listar_status(benchmark::State& st) {
-  ambiente().medir(st, {{"status_id", 2}});
-}
-BENCHMARK(BM_os_listar_status)->Unit(benchmark::kMillisecond);
-
-void BM_os_listar_abertas(benchmark::State& st) {
-  ambiente().medir(st, {{"abertas", true}});
-}
-BENCHMARK(BM_os_listar_abertas)->Unit(benchmark::kMillisecond);
-
-void BM_os_listar_busca_nome(benchmark::State& st) {
-  ambiente().medir(st, {{"busca", ambiente().busca_nome}});
-}
-BENCHMARK(BM_os_listar_busca_nome)->Unit(benchmark::kMillisecond);
-
-void BM_os_listar_busca_digitos(benchmark::State& st) {
-  ambiente().medir(st, {{"busca", ambiente().busca_digitos}});
-}
-BENCHMARK(BM_os_listar_busca_digitos)->Unit(benchmark::kMillisecond);
-
+OS_LISTAR(os_listar_status, (Json{{"status_id", 2}}), FiltroOs{.status_id = 2})
+OS_LISTAR(os_listar_abertas, (Json{{"abertas", true}}), FiltroOs{.abertas = true})
+OS_LISTAR(os_listar_busca_nome, (Json{{"busca", ambiente().busca_nome}}),
+          FiltroOs{.busca = ambiente().busca_nome})
+OS_LISTAR(os_listar_busca_digitos, (Json{{"busca", ambiente().busca_digitos}}),
+          FiltroOs{.busca = ambiente().busca_digitos})
 // A surname shared by thousands of customers: the list walks the orders and stops at the cap.
-void BM_os_listar_busca_ampla(benchmark::State& st) {
-  ambiente().medir(st, {{"busca", "Silva"}});
-}
-BENCHMARK(BM_os_listar_busca_ampla)->Unit(benchmark::kMillisecond);
-
+OS_LISTAR(os_listar_busca_ampla, (Json{{"busca", "Silva"}}), FiltroOs{.busca = "Silva"})
 // A customer's page.
-void BM_os_listar_cliente(benchmark::State& st) {
-  ambiente().medir(st, {{"cliente_id", 12345}});
-}
-BENCHMARK(BM_os_listar_cliente)->Unit(benchmark::kMillisecond);
+OS_LISTAR(os_listar_cliente, (Json{{"cliente_id", 12345}}), FiltroOs{.cliente_id = 12345})
+
+#undef OS_LISTAR
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
-    const auto ms = [&](const char* nome) {
-      const auto it = t.find(nome);
-      return it == t.end() ? -1.0 : it->second / 1000.0;
-    };
-    if (ms("BM_os_listar_sem_filtro") < 0) return;
-    std::printf(
-        "os_listar  sem filtro %.2f ms (meta < 20)   status %.2f ms   abertas %.2f ms   "
-        "cliente %.2f ms\n",
-        ms("BM_os_listar_sem_filtro"), ms("BM_os_listar_status"), ms("BM_os_listar_abertas"),
-        ms("BM_os_listar_cliente"));
-    std::printf("os_listar  busca: nome %.2f ms   dígitos %.2f ms   ampla %.2f ms (meta < 60)\n",
-                ms("BM_os_listar_busca_nome"), ms("BM_os_listar_busca_digitos"),
-                ms("BM_os_listar_busca_ampla"));
+    if (tempo_ms(t, "BM_os_listar_sem_filtro") < 0) return;
+    lista_imprimir(t, "os_listar_sem_filtro", 20);
+    lista_imprimir(t, "os_listar_status", 0);
+    lista_imprimir(t, "os_listar_abertas", 0);
+    lista_imprimir(t, "os_listar_cliente", 0);
+    lista_imprimir(t, "os_listar_busca_nome", 60);
+    lista_imprimir(t, "os_listar_busca_digitos", 60);
+    lista_imprimir(t, "os_listar_busca_ampla", 60);
   });
   return true;
 }();

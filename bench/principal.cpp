@@ -2,10 +2,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "gerador/gerador.hpp"
 #include "relatorio.hpp"
 
 int main(int argc, char** argv) {
+  // --loja-pequena: every benchmark on a small shop, to see that each one runs.
+  int restantes = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--loja-pequena") == 0) {
+      zantu::bench::loja_pequena_usar();
+    } else {
+      argv[restantes++] = argv[i];
+    }
+  }
+  argc = restantes;
   benchmark::Initialize(&argc, argv);
   zantu::bench::Relatorio relatorio;
   benchmark::RunSpecifiedBenchmarks(&relatorio);

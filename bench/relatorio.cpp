@@ -1,5 +1,7 @@
 #include "relatorio.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 
 namespace zantu::bench {
@@ -28,6 +30,23 @@ void Relatorio::resumir() const {
 
 void resumo_registrar(std::function<void(const std::map<std::string, double>&)> linha) {
   linhas().push_back(std::move(linha));
+}
+
+double tempo_ms(const std::map<std::string, double>& tempos, const std::string& nome) {
+  const auto it = tempos.find(nome);
+  return it == tempos.end() ? -1.0 : it->second / 1000.0;
+}
+
+void lista_imprimir(const std::map<std::string, double>& tempos, const std::string& nome,
+                    double meta_ms) {
+  const double via = tempo_ms(tempos, "BM_" + nome), direto = tempo_ms(tempos, "BM_direto_" + nome);
+  if (via < 0) return;
+  std::string meta = meta_ms > 0 ? fmt::format("(meta < {:g})", meta_ms) : std::string();
+  std::string razao;
+  if (direto > 0) {
+    razao = fmt::format("serviço {:8.2f} ms   razão {:.2f} (meta <= 1.1)", direto, via / direto);
+  }
+  std::printf("%-34s %8.2f ms %-12s %s\n", nome.c_str(), via, meta.c_str(), razao.c_str());
 }
 
 }  // namespace zantu::bench

@@ -23,4 +23,13 @@ class Relatorio : public benchmark::ConsoleReporter {
 // A line of the summary, computed from the recorded times once every benchmark has run.
 void resumo_registrar(std::function<void(const std::map<std::string, double>&)> linha);
 
+// The time of a benchmark in milliseconds, or a negative number when it did not run.
+double tempo_ms(const std::map<std::string, double>& tempos, const std::string& nome);
+
+// One line for a list or report measured through chamar (BM_<nome>) and as its service alone
+// (BM_direto_<nome>): the time through chamar with its aim (none when meta_ms is 0), the service's
+// time and the ratio of the two, whose aim is 1.1 at most.
+void lista_imprimir(const std::map<std::string, double>& tempos, const std::string& nome,
+                    double meta_ms);
+
 }  // namespace zantu::bench

@@ -8,13 +8,16 @@
 #include "ambiente.hpp"
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
+#include "servicos/relatorios/painel.hpp"
+#include "servicos/relatorios/rel_os.hpp"
+#include "servicos/relatorios/rel_vendas.hpp"
 
 namespace zantu::bench {
 namespace {
 
 struct AmbienteRelatorios : Comandos {
   // Reports write nothing, so the cached shop is opened as it is.
-  AmbienteRelatorios() : Comandos(loja_grande_preparar(Tamanho{})) { entrar(); }
+  AmbienteRelatorios() : Comandos(loja_grande_preparar(tamanho_da_execucao())) { entrar(); }
 
   void medir(benchmark::State& st, const char* cmd, const Json& args) {
     medir_chamada(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump());
@@ -28,59 +31,41 @@ AmbienteRelatorios& ambiente() {
 
 const Json ano = {{"inicio", "2025-01-01"}, {"fim", "2025-12-31"}};
 
-void BM_painel(benchmark::State& st) {
-  ambiente().medir(st, "painel", Json::object());
-}
-BENCHMARK(BM_painel)->Unit(benchmark::kMillisecond);
+// Each report through chamar and as its service alone.
+#define RELATORIO(nome, cmd, args, servico)                                        \
+  void BM_##nome(benchmark::State& st) {                                           \
+    ambiente().medir(st, cmd, args);                                               \
+  }                                                                                \
+  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond);                             \
+  void BM_direto_##nome(benchmark::State& st) {                                    \
+    ambiente().medir_servico(st, [](Banco& b, const auto& s) { return servico; }); \
+  }                                                                                \
+  BENCHMARK(BM_direto_##nome)->Unit(benchmark::kMillisecond);
 
-void BM_rel_faturamento_ano(benchmark::State& st) {
-  ambiente().medir(st, "rel_faturamento", ano);
-}
-BENCHMARK(BM_rel_faturamento_ano)->Unit(benchmark::kMillisecond);
+constexpr const char* inicio = "2025-01-01";
+constexpr const char* fim = "2025-12-31";
 
-void BM_rel_mais_vendidos_ano(benchmark::State& st) {
-  ambiente().medir(st, "rel_mais_vendidos", ano);
-}
-BENCHMARK(BM_rel_mais_vendidos_ano)->Unit(benchmark::kMillisecond);
-
-void BM_rel_compras_fornecedor_ano(benchmark::State& st) {
-  ambiente().medir(st, "rel_compras_fornecedor", ano);
-}
-BENCHMARK(BM_rel_compras_fornecedor_ano)->Unit(benchmark::kMillisecond);
-
-void BM_rel_os_status_ano(benchmark::State& st) {
-  ambiente().medir(st, "rel_os_status", ano);
-}
-BENCHMARK(BM_rel_os_status_ano)->Unit(benchmark::kMillisecond);
-
+RELATORIO(painel, "painel", Json::object(), painel(b, s))
+RELATORIO(rel_faturamento_ano, "rel_faturamento", ano, rel_faturamento(b, s, inicio, fim))
+RELATORIO(rel_mais_vendidos_ano, "rel_mais_vendidos", ano, rel_mais_vendidos(b, s, inicio, fim))
+RELATORIO(rel_compras_fornecedor_ano, "rel_compras_fornecedor", ano,
+          rel_compras_fornecedor(b, s, inicio, fim))
+RELATORIO(rel_os_status_ano, "rel_os_status", ano, rel_os_status(b, s, inicio, fim))
 // Open orders untouched for a week: the stalled ones of the whole shop, whatever the period.
-void BM_rel_parados(benchmark::State& st) {
-  ambiente().medir(st, "rel_parados", {{"dias", 7}});
-}
-BENCHMARK(BM_rel_parados)->Unit(benchmark::kMillisecond);
+RELATORIO(rel_parados, "rel_parados", (Json{{"dias", 7}}), rel_parados(b, s, 7))
+RELATORIO(rel_comissoes_ano, "rel_comissoes", ano, rel_comissoes(b, s, inicio, fim, std::nullopt))
 
-void BM_rel_comissoes_ano(benchmark::State& st) {
-  ambiente().medir(st, "rel_comissoes", ano);
-}
-BENCHMARK(BM_rel_comissoes_ano)->Unit(benchmark::kMillisecond);
+#undef RELATORIO
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
-    const auto ms = [&](const char* nome) {
-      const auto it = t.find(nome);
-      return it == t.end() ? -1.0 : it->second / 1000.0;
-    };
-    if (ms("BM_painel") < 0) return;
-    std::printf("painel  %.2f ms (meta < 30)\n", ms("BM_painel"));
-    std::printf(
-        "relatórios de um ano (meta < 100 ms cada): faturamento %.2f ms   mais vendidos %.2f ms   "
-        "compras por fornecedor %.2f ms\n",
-        ms("BM_rel_faturamento_ano"), ms("BM_rel_mais_vendidos_ano"),
-        ms("BM_rel_compras_fornecedor_ano"));
-    std::printf(
-        "                                           OS por status %.2f ms   parados %.2f ms   "
-        "comissões %.2f ms\n",
-        ms("BM_rel_os_status_ano"), ms("BM_rel_parados"), ms("BM_rel_comissoes_ano"));
+    if (tempo_ms(t, "BM_painel") < 0) return;
+    lista_imprimir(t, "painel", 30);
+    for (const char* nome :
+         {"rel_faturamento_ano", "rel_mais_vendidos_ano", "rel_compras_fornecedor_ano",
+          "rel_os_status_ano", "rel_parados", "rel_comissoes_ano"}) {
+      lista_imprimir(t, nome, 100);
+    }
   });
   return true;
 }();

@@ -23,7 +23,8 @@ struct AmbienteVendas : PastaPropria, Comandos {
   std::string listar_texto;
   int64_t vendas_no_mes = 0;
 
-  AmbienteVendas() : PastaPropria("vendas", loja_grande_preparar(Tamanho{})), Comandos(pasta) {
+  AmbienteVendas()
+      : PastaPropria("vendas", loja_grande_preparar(tamanho_da_execucao())), Comandos(pasta) {
     entrar();
 
     // Two stock-controlled products with enough stock for every iteration (set up directly: only
@@ -85,7 +86,7 @@ void BM_chamar_venda_finalizar(benchmark::State& st) {
 }
 BENCHMARK(BM_chamar_venda_finalizar)->Unit(benchmark::kMicrosecond);
 
-void BM_chamar_vendas_listar_mes(benchmark::State& st) {
+void BM_vendas_listar_mes(benchmark::State& st) {
   auto& a = ambiente();
   std::size_t bytes = 0;
   for (auto _ : st) {
@@ -97,7 +98,7 @@ void BM_chamar_vendas_listar_mes(benchmark::State& st) {
   st.counters["vendas"] = static_cast<double>(a.vendas_no_mes);
   st.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_chamar_vendas_listar_mes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_vendas_listar_mes)->Unit(benchmark::kMillisecond);
 
 // The dispatcher and the copy of the answer it hands back, without the worker hop and the text.
 void BM_tarefa_local_vendas_listar_mes(benchmark::State& st) {
@@ -109,7 +110,7 @@ void BM_tarefa_local_vendas_listar_mes(benchmark::State& st) {
       st.SkipWithError(r.error().c_str());
       break;
     }
-    benchmark::DoNotOptimize(r->size());
+    benchmark::DoNotOptimize(r->escrito());
   }
 }
 BENCHMARK(BM_tarefa_local_vendas_listar_mes)->Unit(benchmark::kMillisecond);
@@ -123,7 +124,7 @@ void BM_direto_vendas_listar_mes(benchmark::State& st) {
   }
   for (auto _ : st) {
     auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).size());
+    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).texto.size());
   }
 }
 BENCHMARK(BM_direto_vendas_listar_mes)->Unit(benchmark::kMillisecond);
@@ -140,7 +141,7 @@ void BM_direto_vendas_listar_mes_cache_64m(benchmark::State& st) {
   a.estado->banco.travar()->executar_lote("PRAGMA cache_size = -65536");
   for (auto _ : st) {
     auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).size());
+    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).texto.size());
   }
   a.estado->banco.travar()->executar_lote("PRAGMA cache_size = -2000");
 }
@@ -148,22 +149,17 @@ BENCHMARK(BM_direto_vendas_listar_mes_cache_64m)->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
-    const auto venda = t.find("BM_chamar_venda_finalizar");
-    const auto lista = t.find("BM_chamar_vendas_listar_mes");
-    if (venda != t.end()) {
+    if (const double venda = tempo_ms(t, "BM_chamar_venda_finalizar"); venda >= 0) {
       std::printf("venda_finalizar (2 itens com estoque, 1 avulso, 2 pagamentos)  %8.1f µs\n",
-                  venda->second);
+                  venda * 1000);
     }
-    if (lista != t.end()) {
-      std::printf("vendas_listar de um mês (%lld vendas)  %8.2f ms   (meta: menos de 20 ms)\n",
-                  static_cast<long long>(ambiente().vendas_no_mes), lista->second / 1000.0);
-    }
-    for (const char* nome : {"BM_tarefa_local_vendas_listar_mes", "BM_direto_vendas_listar_mes",
-                             "BM_direto_vendas_listar_mes_cache_64m"}) {
-      if (const auto it = t.find(nome); it != t.end()) {
-        std::printf("  %-40s %8.2f ms\n", nome + 3, it->second / 1000.0);
-      }
-    }
+    lista_imprimir(t, "vendas_listar_mes", 20);
+    std::printf(
+        "  (%lld vendas no mês; pelo despachante sem a ponte %.2f ms; com 64 MiB de cache "
+        "%.2f ms)\n",
+        static_cast<long long>(ambiente().vendas_no_mes),
+        tempo_ms(t, "BM_tarefa_local_vendas_listar_mes"),
+        tempo_ms(t, "BM_direto_vendas_listar_mes_cache_64m"));
   });
   return true;
 }();

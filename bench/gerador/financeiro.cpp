@@ -140,7 +140,7 @@ void gerar_movimentos(Gerador& g, sys_days hoje) {
 }  // namespace
 
 void gerar_financeiro(Gerador& g) {
-  const sys_days hoje = floor<days>(system_clock::now());
+  const sys_days hoje = floor<days>(sys_seconds{seconds{g.agora}});
   gerar_taxas(g);
   gerar_contas(g, hoje);
   gerar_movimentos(g, hoje);

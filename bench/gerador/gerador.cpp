@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "nucleo/chave_dados.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/estado.hpp"
@@ -23,18 +24,58 @@ namespace {
 constexpr int versao_gerador = 4;
 
 std::string assinatura(const Tamanho& t) {
-  return fmt::format("v{} {} {} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo,
-                     t.movimentos, t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores,
-                     t.compras, t.contas_pagar, t.caixa_movimentos);
+  return fmt::format("v{} {} {} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
+                     t.clientes, t.ordens, t.recebimentos, t.vendas, t.fornecedores, t.compras,
+                     t.contas_pagar, t.caixa_movimentos);
 }
 }  // namespace
 
+Tamanho Tamanho::pequena() {
+  return Tamanho{.catalogo = 300,
+                 .movimentos = 3'000,
+                 .clientes = 200,
+                 .ordens = 600,
+                 .recebimentos = 1'200,
+                 .vendas = 400,
+                 .fornecedores = 12,
+                 .compras = 60,
+                 .contas_pagar = 200,
+                 .caixa_movimentos = 80};
+}
+
+namespace {
+Tamanho tamanho_atual;
+}  // namespace
+
+const Tamanho& tamanho_da_execucao() {
+  return tamanho_atual;
+}
+
+void loja_pequena_usar() {
+  tamanho_atual = Tamanho::pequena();
+}
+
+void loja_gerar(Banco& banco, const Tamanho& tamanho, int64_t agora) {
+  Gerador g{banco, tamanho, agora};
+  Transacao tx(banco);
+  gerar_usuarios(g);
+  gerar_catalogo_estoque(g);
+  gerar_clientes(g);
+  gerar_compras_vendas(g);
+  gerar_os(g);
+  gerar_financeiro(g);
+  config_gravar(banco, "bench.assinatura", assinatura(tamanho));
+  tx.confirmar();
+}
+
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
-  // One folder per schema and generator version: a shop cached by a program of another version is
-  // not opened (opening migrates it), and runs of other versions on this machine keep their own.
+  // One folder per size, schema and generator version: a shop cached by a program of another
+  // version is not opened (opening migrates it), and runs of other versions on this machine keep
+  // their own.
   const fs::path pasta =
-      fs::temp_directory_path() /
-      fmt::format("zantu-bench-loja-grande-e{}-v{}", versao_esquema_atual, versao_gerador);
+      fs::temp_directory_path() / fmt::format("zantu-bench-loja-{}-e{}-v{}",
+                                              tamanho == Tamanho{} ? "grande" : "pequena",
+                                              versao_esquema_atual, versao_gerador);
   const std::string esperada = assinatura(tamanho);
   // Benchmark runs started together share one shop: the first builds it, the others wait for it.
   struct Trava {
@@ -49,7 +90,11 @@ fs::path loja_grande_preparar(const Tamanho& tamanho) {
   } trava;
   if (fs::exists(pasta / arquivo_banco)) {
     Banco banco = banco_abrir_e_migrar(pasta);
-    if (config_obter(banco, "bench.assinatura") == esperada) return pasta;
+    if (config_obter(banco, "bench.assinatura") == esperada) {
+      // A shop cached before the generator wrote the key gets one now: the backup copies it.
+      chave_dados_carregar(pasta);
+      return pasta;
+    }
   }
   fs::remove_all(pasta);
   pasta_privada_criar(pasta);
@@ -57,20 +102,15 @@ fs::path loja_grande_preparar(const Tamanho& tamanho) {
   {
     Banco banco = banco_abrir_e_migrar(pasta);
     banco.executar_lote("PRAGMA synchronous = OFF");
-    Gerador g{banco, tamanho};
-    Transacao tx(banco);
-    gerar_usuarios(g);
-    gerar_catalogo_estoque(g);
-    gerar_clientes(g);
-    gerar_compras_vendas(g);
-    gerar_os(g);
-    gerar_financeiro(g);
-    config_gravar(banco, "bench.assinatura", esperada);
-    tx.confirmar();
+    loja_gerar(banco, tamanho,
+               std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count());
     banco.executar_lote("ANALYZE");
   }
+  chave_dados_carregar(pasta);
   const auto s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  std::fprintf(stderr, "loja grande gerada em %.1f s (%s)\n", s, pasta.c_str());
+  std::fprintf(stderr, "loja gerada em %.1f s (%s)\n", s, pasta.c_str());
   return pasta;
 }
 

@@ -84,12 +84,6 @@ enum Status : int64_t {
   cancelada
 };
 
-int64_t agora_segundos() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 template <class T, std::size_t N>
 const T& sortear(Gerador& g, const std::array<T, N>& a) {
   return a[static_cast<std::size_t>(g.entre(0, N - 1))];
@@ -116,7 +110,7 @@ struct Receber {
 }  // namespace
 
 void gerar_clientes(Gerador& g) {
-  const int64_t agora = agora_segundos();
+  const int64_t agora = g.agora;
   const int64_t inicio = agora - 900 * 86'400;  // a little before the first order
   const int64_t passo = 880 * 86'400 / std::max<int64_t>(1, g.tamanho.clientes);
   constexpr const char* sql_cliente =
@@ -199,7 +193,7 @@ void gerar_os(Gerador& g) {
       "INSERT INTO os_historico (os_id, usuario_id, acao, status_de, status_para, criado_em) "
       "VALUES (?1, ?2, ?3, ?4, ?5, datetime(?6, 'unixepoch', 'localtime'))";
 
-  const int64_t agora = agora_segundos();
+  const int64_t agora = g.agora;
   const int64_t dois_anos = 730 * 86'400;
   const int64_t inicio = agora - dois_anos;
   const int64_t passo = dois_anos / g.tamanho.ordens;
@@ -385,9 +379,8 @@ void gerar_os(Gerador& g) {
       const int64_t forma = g.entre(1, 4);
       g.banco.preparar(sql_recebimento)
           .com(r.os_id, valor, a_prazo ? std::nullopt : std::optional(forma),
-               fmt::format("{}/{}", k + 1, partes),
-               a_prazo ? quando + 30 * 86'400 : quando, a_prazo ? int64_t{0} : quando,
-               g.entre(primeiro_atendente, ultimo_atendente), quando)
+               fmt::format("{}/{}", k + 1, partes), a_prazo ? quando + 30 * 86'400 : quando,
+               a_prazo ? int64_t{0} : quando, g.entre(primeiro_atendente, ultimo_atendente), quando)
           .executar();
       ++gravados;
     }

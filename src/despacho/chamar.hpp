@@ -17,7 +17,8 @@
 
 namespace zantu {
 
-using RespostaChamada = std::expected<Json, std::string>;
+// An answer travels as the service gave it: a written text is never parsed on the way.
+using RespostaChamada = std::expected<ValorResposta, std::string>;
 
 // What the network area provides to the command road and to the bridge's direct commands. Each
 // direct command runs on a worker with its arguments already read.

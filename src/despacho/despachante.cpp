@@ -7,12 +7,12 @@
 
 namespace zantu {
 
-Json saida_valor(SaidaComando&& s) {
+ValorResposta saida_valor(SaidaComando&& s) {
   struct {
-    Json operator()(saida::Valor& v) const { return std::move(v.valor); }
-    Json operator()(saida::Entrou& e) const { return std::move(e.valor); }
-    Json operator()(saida::Saiu&) const { return nullptr; }
-    Json operator()(saida::Restaurado&) const { return nullptr; }
+    ValorResposta operator()(saida::Valor& v) const { return std::move(v.valor); }
+    ValorResposta operator()(saida::Entrou& e) const { return std::move(e.valor); }
+    ValorResposta operator()(saida::Saiu&) const { return nullptr; }
+    ValorResposta operator()(saida::Restaurado&) const { return nullptr; }
   } visitante;
   return std::visit(visitante, s);
 }

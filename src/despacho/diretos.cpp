@@ -102,6 +102,14 @@ std::expected<Json, std::string> argumentos_ler(std::string_view texto) {
   }
 }
 
+std::string resposta_ok_erro_texto(const RespostaChamada& r) {
+  if (!r) return json_para_texto(Json{{"erro", r.error()}});
+  std::string texto = "{\"ok\":";
+  r->acrescentar_em(texto);
+  texto.push_back('}');
+  return texto;
+}
+
 std::unexpected<std::string> argumento_direto_invalido(std::string_view comando,
                                                        std::string_view chave,
                                                        std::string_view descricao) {

@@ -22,6 +22,10 @@ void comando_direto(Chamador& chamador, std::string_view nome, Json args,
 void comando_direto_texto(Chamador& chamador, std::string_view nome, std::string_view texto,
                           std::function<void(RespostaChamada)> resposta);
 
+// The answer's text as the test harness sends it: {"ok": value} or {"erro": text}. A text the
+// service wrote goes in as it is.
+std::string resposta_ok_erro_texto(const RespostaChamada& r);
+
 // The argument object of a bridge call from its text (json_ler_argumentos), or the error text.
 std::expected<Json, std::string> argumentos_ler(std::string_view texto);
 

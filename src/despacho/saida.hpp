@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "nucleo/cripto.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -13,7 +14,7 @@ namespace zantu {
 
 namespace saida {
 struct Valor {
-  Json valor;
+  ValorResposta valor;
 };
 // A login: the value for the caller and the new session.
 struct Entrou {
@@ -31,7 +32,7 @@ struct Restaurado {
 using SaidaComando = std::variant<saida::Valor, saida::Entrou, saida::Saiu, saida::Restaurado>;
 using ResultadoComando = std::expected<SaidaComando, std::string>;
 
-// The JSON value that goes back to the caller, moved out of the outcome (answers can be large).
-Json saida_valor(SaidaComando&& s);
+// The answer that goes back to the caller, moved out of the outcome (answers can be large).
+ValorResposta saida_valor(SaidaComando&& s);
 
 }  // namespace zantu

@@ -94,7 +94,7 @@ void Aplicativo::em_trabalhador(std::function<Json()> trabalho,
   chamador_->tarefa([trabalho = std::move(trabalho)]() -> RespostaChamada { return trabalho(); },
                     [this, depois = std::move(depois)](RespostaChamada r) {
                       QMetaObject::invokeMethod(
-                          this, [depois, valor = r ? *r : Json()] { depois(valor); },
+                          this, [depois, valor = r ? r->valor() : Json()] { depois(valor); },
                           Qt::QueuedConnection);
                     });
 }

@@ -71,6 +71,17 @@ std::string Comando::texto(int coluna) const {
   return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, coluna)));
 }
 
+std::string_view Comando::vista(int coluna) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, coluna));
+  if (!p) return {};
+  return std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, coluna)));
+}
+
+std::optional<std::string_view> Comando::vista_opcional(int coluna) const {
+  if (nulo(coluna)) return std::nullopt;
+  return vista(coluna);
+}
+
 std::optional<int64_t> Comando::inteiro_opcional(int coluna) const {
   if (nulo(coluna)) return std::nullopt;
   return inteiro(coluna);
@@ -120,7 +131,8 @@ Banco Banco::abrir_externo(const std::filesystem::path& arquivo) {
 Banco::Banco(Banco&& outro) noexcept
     : db_(std::exchange(outro.db_, nullptr)),
       ociosos_(std::move(outro.ociosos_)),
-      indice_(std::move(outro.indice_)) {}
+      indice_(std::move(outro.indice_)),
+      leitores_(std::move(outro.leitores_)) {}
 
 Banco& Banco::operator=(Banco&& outro) noexcept {
   if (this != &outro) {
@@ -128,6 +140,7 @@ Banco& Banco::operator=(Banco&& outro) noexcept {
     db_ = std::exchange(outro.db_, nullptr);
     ociosos_ = std::move(outro.ociosos_);
     indice_ = std::move(outro.indice_);
+    leitores_ = std::move(outro.leitores_);
   }
   return *this;
 }
@@ -135,8 +148,37 @@ Banco& Banco::operator=(Banco&& outro) noexcept {
 Banco::~Banco() { fechar(); }
 
 void Banco::fechar() {
+  leitores_.clear();
   esvaziar_cache();
   if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+std::optional<LeitorEmprestado> Banco::leitor_emprestar() {
+  if (!leitores_.empty()) {
+    std::unique_ptr<Banco> leitor = std::move(leitores_.back());
+    leitores_.pop_back();
+    return LeitorEmprestado(*this, std::move(leitor));
+  }
+  const char* arquivo = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+  if (!arquivo || !*arquivo) return std::nullopt;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(arquivo, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return std::nullopt;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  return LeitorEmprestado(*this, std::unique_ptr<Banco>(new Banco(db)));
+}
+
+LeitorEmprestado::~LeitorEmprestado() {
+  if (!leitor_ || !dono_->db_) return;
+  try {
+    dono_->leitores_.push_back(std::move(leitor_));
+  } catch (const std::bad_alloc&) {
+    // Not kept: it closes here, and the next loan opens another.
+  }
 }
 
 void Banco::esvaziar_cache() noexcept {
@@ -201,18 +243,31 @@ void Banco::devolver(std::string sql, sqlite3_stmt* stmt) noexcept {
   }
 }
 
-int64_t Banco::ultimo_id() const { return sqlite3_last_insert_rowid(db_); }
-int64_t Banco::alteracoes() const { return sqlite3_changes64(db_); }
-bool Banco::em_transacao() const { return sqlite3_get_autocommit(db_) == 0; }
-std::string Banco::mensagem_erro() const { return sqlite3_errmsg(db_); }
-void Banco::falhar_com_erro() const { falhar(mensagem_erro()); }
+int64_t Banco::ultimo_id() const {
+  return sqlite3_last_insert_rowid(db_);
+}
+int64_t Banco::alteracoes() const {
+  return sqlite3_changes64(db_);
+}
+bool Banco::em_transacao() const {
+  return sqlite3_get_autocommit(db_) == 0;
+}
+std::string Banco::mensagem_erro() const {
+  return sqlite3_errmsg(db_);
+}
+void Banco::falhar_com_erro() const {
+  falhar(mensagem_erro());
+}
 
 // ---- Transacao --------------------------------------------------------------------------------
 
-Transacao::Transacao(Banco& banco) : banco_(banco) { banco_.executar_lote("BEGIN IMMEDIATE"); }
+Transacao::Transacao(Banco& banco) : banco_(banco) {
+  banco_.executar_lote("BEGIN IMMEDIATE");
+}
 
 Transacao::~Transacao() {
-  if (ativa_ && banco_.em_transacao()) sqlite3_exec(banco_.bruto(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (ativa_ && banco_.em_transacao())
+    sqlite3_exec(banco_.bruto(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transacao::confirmar() {

@@ -7,16 +7,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "nucleo/falha.hpp"
 
 namespace zantu {
 
 class Banco;
+class LeitorEmprestado;
 
 // A prepared statement borrowed from the connection's cache.
 class Comando {
@@ -61,6 +64,9 @@ class Comando {
   std::string texto(int coluna) const;
   std::optional<int64_t> inteiro_opcional(int coluna) const;
   std::optional<std::string> texto_opcional(int coluna) const;
+  // The column's text without a copy, valid until the next step or read of the same column.
+  std::string_view vista(int coluna) const;
+  std::optional<std::string_view> vista_opcional(int coluna) const;
   bool booleano(int coluna) const { return inteiro(coluna) != 0; }
   int colunas() const { return sqlite3_column_count(stmt_); }
   int tipo_coluna(int coluna) const { return sqlite3_column_type(stmt_, coluna); }
@@ -104,12 +110,20 @@ class Banco {
   // Resets every idle statement of the cache, so that none holds a read of the database open.
   void comandos_reiniciar() noexcept;
 
+  // A read-only connection on this database's file, for a report whose independent parts are read
+  // at once on other threads. While the caller holds this connection (the one writer, under its
+  // lock) outside a transaction, both see the same committed data. Opened on first use and kept,
+  // with its statement cache, until this connection closes; none when the database has no file or
+  // the file cannot be opened again (the caller then reads everything here).
+  std::optional<LeitorEmprestado> leitor_emprestar();
+
   sqlite3* bruto() const { return db_; }
   std::size_t cache_ocioso() const { return ociosos_.size(); }
   void fechar();
 
  private:
   friend class Comando;
+  friend class LeitorEmprestado;
   explicit Banco(sqlite3* db) : db_(db) {}
   void devolver(std::string sql, sqlite3_stmt* stmt) noexcept;
   void esvaziar_cache() noexcept;
@@ -119,6 +133,26 @@ class Banco {
   using Ocioso = std::pair<std::string, sqlite3_stmt*>;
   std::list<Ocioso> ociosos_;
   std::unordered_multimap<std::string, std::list<Ocioso>::iterator> indice_;
+  // The idle read-only connections of leitor_emprestar.
+  std::vector<std::unique_ptr<Banco>> leitores_;
+};
+
+// A read-only connection lent by Banco::leitor_emprestar, given back when this ends (on the
+// thread that borrowed it, before the lending connection closes).
+class LeitorEmprestado {
+ public:
+  LeitorEmprestado(LeitorEmprestado&& outro) noexcept = default;
+  LeitorEmprestado& operator=(LeitorEmprestado&&) = delete;
+  ~LeitorEmprestado();
+  Banco& operator*() const { return *leitor_; }
+  Banco* operator->() const { return leitor_.get(); }
+
+ private:
+  friend class Banco;
+  LeitorEmprestado(Banco& dono, std::unique_ptr<Banco> leitor)
+      : dono_(&dono), leitor_(std::move(leitor)) {}
+  Banco* dono_;
+  std::unique_ptr<Banco> leitor_;
 };
 
 // A transaction that rolls back unless confirmed. BEGIN IMMEDIATE: the one connection is the only

@@ -26,10 +26,6 @@ namespace {
 
 constexpr std::size_t corpo_maximo = 16u * 1024u * 1024u;
 
-std::string json_escrever(const zantu::Json& j) {
-  return j.dump(-1, ' ', false, zantu::Json::error_handler_t::replace);
-}
-
 int porta_pedida(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--porta") == 0) {
@@ -89,10 +85,8 @@ int main(int argc, char** argv) {
           chamador, req.matches[1].str(), req.body,
           [&](zantu::RespostaChamada r) { promessa.set_value(std::move(r)); });
       const zantu::RespostaChamada r = promessa.get_future().get();
-      // The answer's text is written around the value, which is never copied.
-      res.set_content(r ? "{\"ok\":" + json_escrever(*r) + "}"
-                        : json_escrever(zantu::Json{{"erro", r.error()}}),
-                      "application/json");
+      // The answer's text is written around the value, which is never parsed again.
+      res.set_content(zantu::resposta_ok_erro_texto(r), "application/json");
     });
     // The page served: this source tree's ui/dist, or the folder ZANTU_UI_DIST names (one harness
     // can then serve the page of another checkout).

@@ -133,13 +133,16 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json()};
 }
 
-std::string resposta_json(const Json& ok, const std::optional<std::string>& erro,
+std::string resposta_json(const ValorResposta& ok, const std::optional<std::string>& erro,
                           const std::optional<std::string>& token) {
   auto opcional = [](const std::optional<std::string>& s) {
-    return s ? Json(*s).dump() : std::string("null");
+    return s ? json_para_texto(Json(*s)) : std::string("null");
   };
-  return fmt::format(R"({{"ok":{},"erro":{},"token":{},"versao":"{}"}})", ok.dump(), opcional(erro),
-                     opcional(token), versao_programa);
+  std::string texto = "{\"ok\":";
+  ok.acrescentar_em(texto);
+  texto += fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})", opcional(erro), opcional(token),
+                       versao_programa);
+  return texto;
 }
 
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {

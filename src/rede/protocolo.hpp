@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 
 namespace zantu {
@@ -66,8 +67,8 @@ struct Resposta {
   std::optional<std::string> token;
   std::string versao;
 };
-// Compact, keys ok, erro, token, versao. Throws Json::exception when a text is not UTF-8.
-std::string resposta_json(const Json& ok, const std::optional<std::string>& erro,
+// Compact, keys ok, erro, token, versao; an answer the service wrote as text goes in as it is.
+std::string resposta_json(const ValorResposta& ok, const std::optional<std::string>& erro,
                           const std::optional<std::string>& token);
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto);
 

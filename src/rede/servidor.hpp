@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
 
@@ -52,7 +53,7 @@ struct CabecalhosPedido {
   std::string versao;
 };
 struct SucessoRemoto {
-  Json valor;
+  ValorResposta valor;
   std::optional<std::string> token;
 };
 std::expected<SucessoRemoto, std::string> pedido_remoto_executar(AppState& estado,

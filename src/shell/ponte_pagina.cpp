@@ -115,7 +115,7 @@ void PontePagina::invocar(const QString& id, const QString& nome, const QString&
 void PontePagina::responder(const QString& id, RespostaChamada resposta) {
   const bool ok = resposta.has_value();
   const QString texto =
-      QString::fromStdString(ok ? json_texto(*resposta) : json_texto(resposta.error()));
+      QString::fromStdString(ok ? std::move(*resposta).texto() : json_texto(resposta.error()));
   QMetaObject::invokeMethod(
       this, [this, id, ok, texto] { emit concluido(id, ok, texto); }, Qt::QueuedConnection);
 }

@@ -103,6 +103,7 @@ struct Executor {
     }
     if (!remoto) {
       ultimo = chamar_tarefa_local(*estado, cmd, args);
+      texto_conferir();
       return;
     }
     const ContextoComando ctx{estado->banco, estado->pasta_dados, estado->chave_dados};
@@ -110,6 +111,7 @@ struct Executor {
     auto r = comando_despachar(ctx, sessao, cmd, args, true);
     if (r) {
       ultimo = saida_valor(std::move(*r));
+      texto_conferir();
     } else {
       ultimo = std::unexpected(r.error());
     }
@@ -160,12 +162,27 @@ struct Executor {
     if (!*ultimo) erro(std::string(cmd) + " falhou: " + ultimo->error());
   }
 
+  // An answer a service wrote as text must be the very text the bridge writes for its value.
+  void texto_conferir() {
+    if (!*ultimo || !(*ultimo)->escrito()) return;
+    const std::string texto = (*ultimo)->texto();
+    Json valor;
+    try {
+      valor = json_ler(texto);
+    } catch (const ErroLeitura& e) {
+      return erro(std::string("texto escrito ilegível: ") + e.what());
+    }
+    if (const std::string da_ponte = json_para_texto(valor); da_ponte != texto) {
+      erro("texto escrito\n      " + texto + "\n      difere do da ponte\n      " + da_ponte);
+    }
+  }
+
   void conferir_valor(std::string_view texto, bool parcial) {
     if (!ultimo) return erro("nenhum comando antes da expectativa");
     auto esperado = json_de(texto);
     if (!esperado) return;
     if (!*ultimo) return erro("esperava " + esperado->dump() + ", veio o erro: " + ultimo->error());
-    const Json& obtido = **ultimo;
+    const Json obtido = (*ultimo)->valor();
     const bool ok = parcial ? json_contem(obtido, *esperado) : obtido == *esperado;
     if (!ok) erro("esperava " + esperado->dump() + "\n      veio " + obtido.dump());
   }
@@ -173,7 +190,7 @@ struct Executor {
   void conferir_erro(std::string_view texto, bool prefixo) {
     if (!ultimo) return erro("nenhum comando antes da expectativa");
     const std::string esperado = substituir(texto);
-    if (*ultimo) return erro("esperava o erro \"" + esperado + "\", veio " + (**ultimo).dump());
+    if (*ultimo) return erro("esperava o erro \"" + esperado + "\", veio " + (*ultimo)->texto());
     const std::string& obtido = ultimo->error();
     const bool ok = prefixo ? comeca(obtido, esperado) : obtido == esperado;
     if (!ok) erro("esperava o erro \"" + esperado + "\"\n      veio \"" + obtido + "\"");
@@ -201,7 +218,7 @@ struct Executor {
         if (!ultimo || !*ultimo) {
           erro("nada para guardar: o último comando falhou");
         } else {
-          variaveis[sem_espacos(l.substr(3))] = **ultimo;
+          variaveis[sem_espacos(l.substr(3))] = (*ultimo)->valor();
         }
       } else if (comeca(l, "@sql ")) {
         sql(l.substr(5));

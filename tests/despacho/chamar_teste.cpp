@@ -119,7 +119,7 @@ TEST_F(RoadLocal, CommandsSentTogetherAllComplete) {
     }));
   }
   for (auto& r : respostas) EXPECT_TRUE(r.get());
-  EXPECT_EQ(chamar(c, "usuarios_listar")->size(), 17u);
+  EXPECT_EQ(chamar(c, "usuarios_listar")->valor().size(), 17u);
 }
 
 TEST_F(RoadLocal, DirectCommandsCheckTheirOwnArguments) {

@@ -386,7 +386,7 @@ class ComandoDaTabela : public testing::TestWithParam<std::string> {
     const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
     auto r = comando_despachar(ctx, sessao, cmd, args, remoto);
     if (!r) return std::unexpected(r.error());
-    return saida_valor(std::move(*r));
+    return saida_valor(std::move(*r)).valor();
   }
 
   // The good values of the first `n` arguments; the others wrong (`errados`) or left out.

@@ -148,9 +148,11 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "usuarios",         "venda_itens",    "vendas",
                         "estoque_saldos"})
     esperados.push_back({"table", t});
-  for (const char* t : {"tg_saldos_catalogo_inserir", "tg_saldos_lancar",
-                        "tg_saldos_catalogo_excluir", "tg_saldos_movimento_inserir",
-                        "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar"})
+  for (const char* t :
+       {"tg_saldos_catalogo_inserir", "tg_saldos_lancar", "tg_saldos_catalogo_excluir",
+        "tg_saldos_movimento_inserir", "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar",
+        "tg_comissionavel_lancar", "tg_comissionavel_item_inserir", "tg_comissionavel_item_excluir",
+        "tg_comissionavel_item_alterar"})
     esperados.push_back({"trigger", t});
   for (const char* i :
        {"ix_clientes_nome",   "ix_equip_cliente", "ix_equip_serie", "ix_catalogo_nome",
@@ -164,6 +166,7 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});
+  esperados.push_back({"view", "v_comissionavel_lancar"});
   std::ranges::sort(esperados);
   EXPECT_EQ(
       linhas(banco, 2,
@@ -313,6 +316,48 @@ TEST(Migracoes, SaldosNascemDosMovimentosDaVersao7) {
             linhas(banco, 3, "SELECT catalogo_id, fisico, reservado FROM v_saldos ORDER BY 1"));
 }
 
+// Each order's commissionable sum starts from the items an older program wrote and follows every
+// later change of an item: added, changed in any of its figures or flag, moved to another order,
+// deleted, or deleted with its order.
+TEST(Migracoes, SomaComissionavelNasceDosItensESegueCadaMudanca) {
+  Banco banco = banco_memoria();
+  migracoes_aplicar(banco, primeiras(9));
+  banco.executar_lote(R"(
+    INSERT INTO clientes (nome) VALUES ('Cliente');
+    INSERT INTO equipamentos (cliente_id) VALUES (1);
+    INSERT INTO ordens_servico (id, numero, cliente_id, equipamento_id, status_id) VALUES
+      (1, 1, 1, 1, 1), (2, 2, 1, 1, 1), (3, 3, 1, 1, 1);
+    INSERT INTO os_itens (id, os_id, tipo, descricao, qtd, valor_unit, desconto, comissionavel)
+    VALUES (1, 1, 'servico', 'Troca', 1, 10000, 500, 1), (2, 1, 'peca', 'Tela', 2, 3000, 0, 1),
+      (3, 1, 'peca', 'Cabo', 1, 900, 0, 0), (4, 2, 'peca', 'Capa', 3, 100, 50, 0);
+  )");
+  migracoes_aplicar(banco);
+  ASSERT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
+  const char* somas = "SELECT id, soma_comissionavel FROM ordens_servico ORDER BY id";
+  const char* recalculadas =
+      "SELECT o.id, (SELECT COALESCE(SUM(qtd * valor_unit - desconto), 0) FROM os_itens "
+      "WHERE os_id = o.id AND comissionavel = 1) FROM ordens_servico o ORDER BY o.id";
+  EXPECT_EQ(linhas(banco, 2, somas), (Linhas{{"1", "15500"}, {"2", "0"}, {"3", "0"}}));
+  for (const char* mudanca : {
+           "INSERT INTO os_itens (os_id, tipo, descricao, qtd, valor_unit) "
+           "VALUES (3, 'servico', 'Limpeza', 1, 4000)",
+           "UPDATE os_itens SET qtd = 5 WHERE id = 2",
+           "UPDATE os_itens SET valor_unit = 200, desconto = 10 WHERE id = 4",
+           "UPDATE os_itens SET comissionavel = 1 WHERE id = 4",
+           "UPDATE os_itens SET comissionavel = 0 WHERE id = 1",
+           "UPDATE os_itens SET os_id = 3 WHERE id = 2",
+           "UPDATE os_itens SET descricao = 'Tela nova' WHERE id = 2",
+           "DELETE FROM os_itens WHERE id = 3",
+           "DELETE FROM os_itens WHERE id = 4",
+           "DELETE FROM ordens_servico WHERE id = 3",
+       }) {
+    SCOPED_TRACE(mudanca);
+    banco.executar_lote(mudanca);
+    EXPECT_EQ(linhas(banco, 2, somas), linhas(banco, 2, recalculadas));
+  }
+  EXPECT_EQ(linhas(banco, 2, somas), (Linhas{{"1", "0"}, {"2", "0"}}));
+}
+
 // The step fails on its first statement (vendas) or after most of it has run (caixa_movimentos):
 // either way nothing of it may stay behind.
 TEST(Migracoes, PassoQueFalhaNaoDeixaNada) {
@@ -355,7 +400,8 @@ TEST(Migracoes, PassoQueFalhaNaoDeixaNada) {
 
 // A newer program's file (or a nonsensical version) is left alone.
 TEST(Migracoes, VersaoAtualOuMaiorNaoRodaNada) {
-  for (const int64_t v : {int64_t{versao_esquema_atual}, int64_t{versao_esquema_atual} + 1, int64_t{-1}}) {
+  for (const int64_t v :
+       {int64_t{versao_esquema_atual}, int64_t{versao_esquema_atual} + 1, int64_t{-1}}) {
     SCOPED_TRACE(v);
     Banco banco = banco_memoria();
     banco.executar_lote("PRAGMA user_version = " + std::to_string(v));

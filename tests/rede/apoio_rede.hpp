@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
 #include "despacho/diretos.hpp"
 #include "nucleo/config.hpp"
@@ -34,8 +35,8 @@ struct ServidorTeste {
 
   std::string endereco() const { return "127.0.0.1:" + std::to_string(porta); }
   // A command on the server's own computer, with its own session.
-  RespostaChamada local(const std::string& cmd, const Json& args = Json::object()) {
-    return chamar_tarefa_local(*estado, cmd, args);
+  RespostaValor local(const std::string& cmd, const Json& args = Json::object()) {
+    return valor_de(chamar_tarefa_local(*estado, cmd, args));
   }
   httplib::Client cliente() const { return httplib::Client("127.0.0.1", porta); }
 };
@@ -47,14 +48,14 @@ struct TerminalTeste {
   PoolTrabalhadores pool{2};
   Chamador chamador{*estado, pool, ganchos_rede()};
 
-  RespostaChamada chamar(const std::string& cmd, Json args = Json::object()) {
-    return chamador.chamar_e_esperar(cmd, std::move(args));
+  RespostaValor chamar(const std::string& cmd, Json args = Json::object()) {
+    return valor_de(chamador.chamar_e_esperar(cmd, std::move(args)));
   }
-  RespostaChamada direto(const std::string& nome, Json args = Json::object()) {
+  RespostaValor direto(const std::string& nome, Json args = Json::object()) {
     Entrega<RespostaChamada> entrega;
     comando_direto(chamador, nome, std::move(args),
                    [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
-    return entrega.esperar();
+    return valor_de(entrega.esperar());
   }
   std::string token() { return estado->token_terminal.copiar().value_or(""); }
 };

@@ -206,7 +206,7 @@ TEST(ServidorRemoto, TokensAreMadeOnLoginAndDroppedByTheirOwnLogout) {
   auto r1 = remoto("auth_entrar", credenciais);
   auto r2 = remoto("auth_entrar", credenciais);
   ASSERT_TRUE(r1 && r2);
-  EXPECT_EQ(r1->valor["login"], "a");
+  EXPECT_EQ(r1->valor.valor()["login"], "a");
   ASSERT_TRUE(r1->token && r2->token);
   EXPECT_NE(*r1->token, *r2->token);
   for (const std::string& t : {*r1->token, *r2->token}) {

@@ -92,18 +92,24 @@ Cliente cliente_de_json(const Json& v) {
   return x;
 }
 
+void cliente_escrever(EscritorJson& e, const Cliente& c) {
+  e.objeto();
+  e.campo("cpf_cnpj", c.cpf_cnpj);
+  e.campo("criado_em", c.criado_em);
+  e.campo("email", c.email);
+  e.campo("endereco", c.endereco);
+  e.campo("equipamentos", c.equipamentos);
+  e.campo("id", c.id);
+  e.campo("nome", c.nome);
+  e.campo("observacoes", c.observacoes);
+  e.campo("telefone", c.telefone);
+  e.campo("tipo", c.tipo);
+  e.campo("whatsapp", c.whatsapp);
+  e.fim_objeto();
+}
+
 Json cliente_para_json(const Cliente& c) {
-  return Json{{"id", opcional_json(c.id)},
-              {"tipo", c.tipo},
-              {"nome", c.nome},
-              {"cpf_cnpj", c.cpf_cnpj},
-              {"telefone", c.telefone},
-              {"whatsapp", c.whatsapp},
-              {"email", c.email},
-              {"endereco", c.endereco},
-              {"observacoes", c.observacoes},
-              {"criado_em", c.criado_em},
-              {"equipamentos", c.equipamentos}};
+  return json_escrito([&](EscritorJson& e) { cliente_escrever(e, c); });
 }
 
 int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Cliente& dado) {
@@ -197,10 +203,12 @@ void cliente_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
 
 namespace {
 
-Json clientes_para_json(const std::vector<Cliente>& lista) {
-  Json saida = Json::array();
-  for (const Cliente& x : lista) saida.push_back(cliente_para_json(x));
-  return saida;
+TextoJson clientes_para_json(const std::vector<Cliente>& lista) {
+  EscritorJson e;
+  e.lista();
+  for (const Cliente& x : lista) cliente_escrever(e, x);
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 constexpr LinhaComando linhas[] = {

@@ -40,10 +40,14 @@ TipoEquipamento tipo_equipamento_de_json(const Json& v) {
   return t;
 }
 
-Json tipo_equipamento_para_json(const TipoEquipamento& t) {
-  return Json{{"id", opcional_json(t.id)},
-              {"nome", t.nome},
-              {"checklist_padrao", textos_para_json(t.checklist_padrao)}};
+void tipo_equipamento_escrever(EscritorJson& e, const TipoEquipamento& t) {
+  e.objeto();
+  e.chave("checklist_padrao").lista();
+  for (const std::string& item : t.checklist_padrao) e.valor(item);
+  e.fim_lista();
+  e.campo("id", t.id);
+  e.campo("nome", t.nome);
+  e.fim_objeto();
 }
 
 std::vector<std::string> tipo_checklist_ler(std::string_view texto) {
@@ -156,19 +160,25 @@ EquipamentoIn equipamento_in_de_json(const Json& v) {
   return e;
 }
 
+void equipamento_escrever(EscritorJson& j, const Equipamento& e) {
+  j.objeto();
+  j.campo("acessorios", e.acessorios);
+  j.campo("cliente_id", e.cliente_id);
+  j.campo("cliente_nome", e.cliente_nome);
+  j.campo("criado_em", e.criado_em);
+  j.campo("id", e.id);
+  j.campo("marca", e.marca);
+  j.campo("modelo", e.modelo);
+  j.campo("observacoes", e.observacoes);
+  j.campo("serie_imei", e.serie_imei);
+  j.campo("tem_senha", e.tem_senha);
+  j.campo("tipo_id", e.tipo_id);
+  j.campo("tipo_nome", e.tipo_nome);
+  j.fim_objeto();
+}
+
 Json equipamento_para_json(const Equipamento& e) {
-  return Json{{"id", e.id},
-              {"cliente_id", e.cliente_id},
-              {"cliente_nome", e.cliente_nome},
-              {"tipo_id", opcional_json(e.tipo_id)},
-              {"tipo_nome", opcional_json(e.tipo_nome)},
-              {"marca", e.marca},
-              {"modelo", e.modelo},
-              {"serie_imei", e.serie_imei},
-              {"tem_senha", e.tem_senha},
-              {"acessorios", e.acessorios},
-              {"observacoes", e.observacoes},
-              {"criado_em", e.criado_em}};
+  return json_escrito([&](EscritorJson& j) { equipamento_escrever(j, e); });
 }
 
 int64_t equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
@@ -244,10 +254,10 @@ std::string equipamento_ver_senha(Banco& banco, const std::optional<Sessao>& ses
 namespace {
 
 // The columns of an `Equipamento`, read by equipamento_da_linha.
-#define ZANTU_EQUIPAMENTO_COLUNAS                                                                 \
-  "SELECT e.id, e.cliente_id, c.nome, e.tipo_id, t.nome, e.marca, e.modelo, e.serie_imei, "     \
-  "e.senha_desbloqueio <> '', e.acessorios, e.observacoes, e.criado_em "                        \
-  "FROM equipamentos e JOIN clientes c ON c.id = e.cliente_id "                                 \
+#define ZANTU_EQUIPAMENTO_COLUNAS                                                           \
+  "SELECT e.id, e.cliente_id, c.nome, e.tipo_id, t.nome, e.marca, e.modelo, e.serie_imei, " \
+  "e.senha_desbloqueio <> '', e.acessorios, e.observacoes, e.criado_em "                    \
+  "FROM equipamentos e JOIN clientes c ON c.id = e.cliente_id "                             \
   "LEFT JOIN tipos_equipamento t ON t.id = e.tipo_id "
 
 Equipamento equipamento_da_linha(const Comando& c) {
@@ -322,11 +332,13 @@ constexpr LinhaComando linhas[] = {
      [](const Chamada& c) -> SaidaComando {
        const auto cliente_id = arg_inteiro_opcional(c.args, "clienteId");
        const std::string busca = arg_texto(c.args, "busca");
-       Json lista = Json::array();
+       EscritorJson j;
+       j.lista();
        for (const Equipamento& e : equipamentos_listar(*c.banco, c.sessao, cliente_id, busca)) {
-         lista.push_back(equipamento_para_json(e));
+         equipamento_escrever(j, e);
        }
-       return saida::Valor{std::move(lista)};
+       j.fim_lista();
+       return saida::Valor{std::move(j).terminar()};
      }},
     {"tipo_equipamento_salvar", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
@@ -335,11 +347,13 @@ constexpr LinhaComando linhas[] = {
      }},
     {"tipos_equipamento_listar", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
-       Json lista = Json::array();
+       EscritorJson e;
+       e.lista();
        for (const TipoEquipamento& t : tipos_equipamento_listar(*c.banco)) {
-         lista.push_back(tipo_equipamento_para_json(t));
+         tipo_equipamento_escrever(e, t);
        }
-       return saida::Valor{std::move(lista)};
+       e.fim_lista();
+       return saida::Valor{std::move(e).terminar()};
      }},
 };
 

@@ -54,22 +54,26 @@ constexpr const char* sql_cabecalho =
     "FROM compras p JOIN fornecedores f ON f.id = p.fornecedor_id "
     "LEFT JOIN usuarios u ON u.id = p.usuario_id ";
 
-Json cabecalho_json(const Comando& c) {
-  return Json{{"id", c.inteiro(0)},
-              {"numero", c.inteiro(1)},
-              {"fornecedor_id", c.inteiro(2)},
-              {"fornecedor_nome", c.texto(3)},
-              {"status", c.texto(4)},
-              {"frete", c.inteiro(5)},
-              {"desconto", c.inteiro(6)},
-              {"total", c.inteiro(7)},
-              {"previsao", opcional_json(c.texto_opcional(8))},
-              {"recebido_em", opcional_json(c.texto_opcional(9))},
-              {"numero_nota_fornecedor", c.texto(10)},
-              {"observacoes", c.texto(11)},
-              {"usuario_nome", opcional_json(c.texto_opcional(12))},
-              {"criado_em", c.texto(13)},
-              {"itens", Json::array()}};
+// The order's header from its row, with `itens` written by `itens`.
+template <class F>
+void cabecalho_escrever(EscritorJson& e, const Comando& c, F&& itens) {
+  e.objeto();
+  e.campo("criado_em", c.vista(13));
+  e.campo("desconto", c.inteiro(6));
+  e.campo("fornecedor_id", c.inteiro(2));
+  e.campo("fornecedor_nome", c.vista(3));
+  e.campo("frete", c.inteiro(5));
+  e.campo("id", c.inteiro(0));
+  itens(e.chave("itens"));
+  e.campo("numero", c.inteiro(1));
+  e.campo("numero_nota_fornecedor", c.vista(10));
+  e.campo("observacoes", c.vista(11));
+  e.campo("previsao", c.vista_opcional(8));
+  e.campo("recebido_em", c.vista_opcional(9));
+  e.campo("status", c.vista(4));
+  e.campo("total", c.inteiro(7));
+  e.campo("usuario_nome", c.vista_opcional(12));
+  e.fim_objeto();
 }
 
 void compra_perfil_exigir(const std::optional<Sessao>& sessao) {
@@ -210,42 +214,47 @@ void compra_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
   banco.preparar("UPDATE compras SET status = 'cancelado' WHERE id = ?1").com(id).executar();
 }
 
-Json compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+TextoJson compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   compra_perfil_exigir(sessao);
   static const std::string sql = std::string(sql_cabecalho) + "WHERE p.id = ?1";
-  Json compra;
-  {
-    auto c = banco.preparar(sql);
-    if (!c.com(id).passo()) falhar(texto_compra_nao_encontrada);
-    compra = cabecalho_json(c);
-  }
-  auto c = banco.preparar(
-      "SELECT i.id, i.catalogo_id, c.nome, c.unidade, i.qtd_pedida, i.qtd_recebida, i.custo_unit "
-      "FROM compra_itens i JOIN catalogo c ON c.id = i.catalogo_id "
-      "WHERE i.compra_id = ?1 ORDER BY i.id");
-  c.com(id);
-  Json& itens = compra["itens"];
-  while (c.passo()) {
-    itens.push_back({{"id", c.inteiro(0)},
-                     {"catalogo_id", c.inteiro(1)},
-                     {"nome", c.texto(2)},
-                     {"unidade", c.texto(3)},
-                     {"qtd_pedida", c.inteiro(4)},
-                     {"qtd_recebida", c.inteiro(5)},
-                     {"custo_unit", c.inteiro(6)}});
-  }
-  return compra;
+  auto c = banco.preparar(sql);
+  if (!c.com(id).passo()) falhar(texto_compra_nao_encontrada);
+  EscritorJson e;
+  cabecalho_escrever(e, c, [&](EscritorJson& l) {
+    auto i = banco.preparar(
+        "SELECT i.id, i.catalogo_id, c.nome, c.unidade, i.qtd_pedida, i.qtd_recebida, "
+        "i.custo_unit FROM compra_itens i JOIN catalogo c ON c.id = i.catalogo_id "
+        "WHERE i.compra_id = ?1 ORDER BY i.id");
+    i.com(id);
+    l.lista();
+    while (i.passo()) {
+      l.objeto();
+      l.campo("catalogo_id", i.inteiro(1));
+      l.campo("custo_unit", i.inteiro(6));
+      l.campo("id", i.inteiro(0));
+      l.campo("nome", i.vista(2));
+      l.campo("qtd_pedida", i.inteiro(4));
+      l.campo("qtd_recebida", i.inteiro(5));
+      l.campo("unidade", i.vista(3));
+      l.fim_objeto();
+    }
+    l.fim_lista();
+  });
+  return std::move(e).terminar();
 }
 
-Json compras_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view status) {
+TextoJson compras_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                         std::string_view status) {
   compra_perfil_exigir(sessao);
   static const std::string sql = std::string(sql_cabecalho) +
                                  "WHERE ?1 = '' OR p.status = ?1 ORDER BY p.numero DESC LIMIT 500";
   auto c = banco.preparar(sql);
   c.com(status);
-  Json lista = Json::array();
-  while (c.passo()) lista.push_back(cabecalho_json(c));
-  return lista;
+  EscritorJson e;
+  e.lista();
+  while (c.passo()) cabecalho_escrever(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,

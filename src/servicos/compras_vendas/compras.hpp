@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -61,9 +62,10 @@ int64_t custo_medio_calcular(int64_t c, int64_t q, int64_t m, int64_t f);
 int64_t compra_salvar(Banco& banco, const std::optional<Sessao>& sessao, const CompraIn& p);
 void compra_enviar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 void compra_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
-Json compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
+TextoJson compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 // At most 500 orders, highest number first, without items; the empty status lists every order.
-Json compras_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view status);
+TextoJson compras_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                         std::string_view status);
 void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
                     const Recebimento& r);
 

@@ -38,20 +38,8 @@ Fornecedor fornecedor_de_json(const Json& v) {
   return f;
 }
 
-Json fornecedor_para_json(const Fornecedor& f) {
-  return Json{{"id", opcional_json(f.id)},
-              {"nome", f.nome},
-              {"cnpj_cpf", f.cnpj_cpf},
-              {"telefone", f.telefone},
-              {"whatsapp", f.whatsapp},
-              {"email", f.email},
-              {"contato", f.contato},
-              {"observacoes", f.observacoes},
-              {"compras", f.compras}};
-}
-
-Json fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
-                         std::string_view busca) {
+TextoJson fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                              std::string_view busca) {
   sessao_exigir(sessao);
   auto c = banco.preparar(
       "SELECT f.id, f.nome, f.cnpj_cpf, f.telefone, f.whatsapp, f.email, f.contato, "
@@ -61,13 +49,23 @@ Json fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
       "OR f.cnpj_cpf LIKE '%' || ?1 || '%' "
       "ORDER BY f.nome COLLATE NOCASE");
   c.com(aparar(busca));
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back(fornecedor_para_json(Fornecedor{c.inteiro(0), c.texto(1), c.texto(2),
-                                                    c.texto(3), c.texto(4), c.texto(5), c.texto(6),
-                                                    c.texto(7), c.inteiro(8)}));
+    e.objeto();
+    e.campo("cnpj_cpf", c.vista(2));
+    e.campo("compras", c.inteiro(8));
+    e.campo("contato", c.vista(6));
+    e.campo("email", c.vista(5));
+    e.campo("id", c.inteiro(0));
+    e.campo("nome", c.vista(1));
+    e.campo("observacoes", c.vista(7));
+    e.campo("telefone", c.vista(3));
+    e.campo("whatsapp", c.vista(4));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 int64_t fornecedor_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Fornecedor& f) {

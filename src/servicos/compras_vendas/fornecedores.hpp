@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -27,9 +28,9 @@ struct Fornecedor {
 
 // Only `id` may be null: any other key of the wrong type, null included, is malformed.
 Fornecedor fornecedor_de_json(const Json& v);
-Json fornecedor_para_json(const Fornecedor& f);
 
-Json fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view busca);
+TextoJson fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                              std::string_view busca);
 int64_t fornecedor_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Fornecedor& f);
 void fornecedor_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 

@@ -166,8 +166,8 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
   return venda_id;
 }
 
-Json vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                   std::string_view fim) {
+TextoJson vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                        std::string_view fim) {
   venda_perfil_exigir(sessao);
   auto c = banco.preparar(
       "SELECT v.id, v.numero, k.nome, u.nome, v.total, v.status, "
@@ -178,23 +178,22 @@ Json vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::strin
       "LEFT JOIN usuarios u ON u.id = v.usuario_id "
       "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " ORDER BY v.numero DESC");
   c.com(inicio, fim);
-  // A month holds thousands of sales: the rows are built in place, without the temporary pairs of
-  // an initializer list (several times slower at this size).
-  Json lista = Json::array();
-  auto& linhas = lista.get_ref<Json::array_t&>();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    Json& linha = linhas.emplace_back(Json::value_t::object);
-    auto& campos = linha.get_ref<Json::object_t&>();
-    campos.emplace("id", c.inteiro(0));
-    campos.emplace("numero", c.inteiro(1));
-    campos.emplace("cliente_nome", opcional_json(c.texto_opcional(2)));
-    campos.emplace("usuario_nome", opcional_json(c.texto_opcional(3)));
-    campos.emplace("total", c.inteiro(4));
-    campos.emplace("status", c.texto(5));
-    campos.emplace("formas", c.texto(6));
-    campos.emplace("criado_em", c.texto(7));
+    e.objeto();
+    e.campo("cliente_nome", c.vista_opcional(2));
+    e.campo("criado_em", c.vista(7));
+    e.campo("formas", c.vista(6));
+    e.campo("id", c.inteiro(0));
+    e.campo("numero", c.inteiro(1));
+    e.campo("status", c.vista(5));
+    e.campo("total", c.inteiro(4));
+    e.campo("usuario_nome", c.vista_opcional(3));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 Json venda_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {

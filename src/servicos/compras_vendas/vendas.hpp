@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -45,8 +46,8 @@ int64_t custo_medio_obter(Banco& banco, int64_t catalogo_id);
 
 int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const VendaIn& v);
 // The sales whose day lies between the two dates (both included), highest number first.
-Json vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                   std::string_view fim);
+TextoJson vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                        std::string_view fim);
 Json venda_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 // Returns the stock that left, removes the sale's receipts and keeps the sale as cancelada.
 void venda_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,

@@ -88,23 +88,31 @@ T campo_ou(const LeitorRegistro& o, std::string_view chave, T padrao, F ler) {
 
 }  // namespace
 
-Json item_catalogo_json(const ItemCatalogo& i) {
-  return {{"id", i.id},
-          {"tipo", i.tipo},
-          {"nome", i.nome},
-          {"codigo_barras", i.codigo_barras},
-          {"categoria", i.categoria},
-          {"unidade", i.unidade},
-          {"preco", i.preco},
-          {"custo_medio", i.custo_medio},
-          {"estoque_minimo", i.estoque_minimo},
-          {"controla_estoque", i.controla_estoque},
-          {"comissionavel", i.comissionavel},
-          {"ativo", i.ativo},
-          {"fisico", i.fisico},
-          {"reservado", i.reservado},
-          {"disponivel", i.disponivel()}};
+namespace {
+
+// The current row of a statement with item_ler's columns, as every catalogue command answers it.
+void item_escrever(EscritorJson& e, const Comando& c) {
+  const int64_t fisico = c.inteiro(12), reservado = c.inteiro(13);
+  e.objeto();
+  e.campo("ativo", c.booleano(11));
+  e.campo("categoria", c.vista(4));
+  e.campo("codigo_barras", c.vista(3));
+  e.campo("comissionavel", c.booleano(10));
+  e.campo("controla_estoque", c.booleano(9));
+  e.campo("custo_medio", c.inteiro(7));
+  e.campo("disponivel", fisico - reservado);
+  e.campo("estoque_minimo", c.inteiro(8));
+  e.campo("fisico", fisico);
+  e.campo("id", c.inteiro(0));
+  e.campo("nome", c.vista(2));
+  e.campo("preco", c.inteiro(6));
+  e.campo("reservado", reservado);
+  e.campo("tipo", c.vista(1));
+  e.campo("unidade", c.vista(5));
+  e.fim_objeto();
 }
+
+}  // namespace
 
 ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
   auto c = banco.preparar(sql_item_por_id);
@@ -144,7 +152,8 @@ FiltroCatalogo filtro_catalogo_de_json(const Json& v) {
   return f;
 }
 
-Json catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroCatalogo& f) {
+TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                          const FiltroCatalogo& f) {
   sessao_exigir(sessao);
   const std::string busca = aparar(f.busca);
   const bool filtrado = !busca.empty() || !f.tipo.empty() || !f.categoria.empty();
@@ -152,28 +161,37 @@ Json catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao, const Fi
                           : filtrado      ? sql_listar_filtrado
                                           : sql_listar_pagina);
   c.com(busca, f.tipo, f.categoria, f.inativos);
-  Json lista = Json::array();
-  while (c.passo()) lista.push_back(item_catalogo_json(item_ler(c)));
-  return lista;
+  EscritorJson e;
+  e.lista();
+  while (c.passo()) item_escrever(e, c);
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
-Json catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
-                         std::string_view codigo) {
+TextoJson catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
+                              std::string_view codigo) {
   sessao_exigir(sessao);
-  const std::string aparado = aparar(codigo);
-  if (aparado.empty()) return nullptr;
-  auto c = banco.preparar(sql_item_por_codigo);
-  if (!c.com(aparado).passo()) return nullptr;
-  return item_catalogo_json(item_ler(c));
+  EscritorJson e;
+  if (const std::string aparado = aparar(codigo); !aparado.empty()) {
+    auto c = banco.preparar(sql_item_por_codigo);
+    if (c.com(aparado).passo()) {
+      item_escrever(e, c);
+      return std::move(e).terminar();
+    }
+  }
+  e.nulo();
+  return std::move(e).terminar();
 }
 
-Json catalogo_categorias(Banco& banco) {
+TextoJson catalogo_categorias(Banco& banco) {
   auto c = banco.preparar(
       "SELECT DISTINCT categoria FROM catalogo WHERE categoria <> '' "
       "ORDER BY categoria COLLATE NOCASE");
-  std::vector<std::string> categorias;
-  while (c.passo()) categorias.push_back(c.texto(0));
-  return textos_para_json(categorias);
+  EscritorJson e;
+  e.lista();
+  while (c.passo()) e.valor(c.vista(0));
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 int64_t catalogo_salvar(Banco& banco, const std::optional<Sessao>& sessao, const ItemIn& x) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -30,8 +31,6 @@ struct ItemCatalogo {
   int64_t reservado = 0;
   int64_t disponivel() const { return fisico - reservado; }
 };
-
-Json item_catalogo_json(const ItemCatalogo& item);
 
 // The item with that id, active or not; "Item do catálogo não encontrado." when there is none.
 ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id);
@@ -64,11 +63,12 @@ struct FiltroCatalogo {
 
 FiltroCatalogo filtro_catalogo_de_json(const Json& v);
 
-Json catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroCatalogo& f);
+TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
+                          const FiltroCatalogo& f);
 // The active item with exactly that barcode, or null.
-Json catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
-                         std::string_view codigo);
-Json catalogo_categorias(Banco& banco);
+TextoJson catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
+                              std::string_view codigo);
+TextoJson catalogo_categorias(Banco& banco);
 int64_t catalogo_salvar(Banco& banco, const std::optional<Sessao>& sessao, const ItemIn& x);
 void catalogo_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 

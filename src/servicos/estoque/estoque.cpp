@@ -144,26 +144,30 @@ Json estoque_resumo(Banco& banco, const std::optional<Sessao>& sessao) {
           {"permite_negativo", estoque_negativo_permitido(banco)}};
 }
 
-Json estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
-                        std::optional<int64_t> catalogo_id) {
+TextoJson estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
+                             std::optional<int64_t> catalogo_id) {
   sessao_exigir(sessao);
   auto c = catalogo_id ? banco.preparar(sql_movimentos_item) : banco.preparar(sql_movimentos_todos);
   if (catalogo_id) c.com(*catalogo_id);
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back({{"id", c.inteiro(0)},
-                     {"catalogo_id", c.inteiro(1)},
-                     {"item_nome", c.texto(2)},
-                     {"tipo", c.texto(3)},
-                     {"qtd", c.inteiro(4)},
-                     {"custo_unit", c.inteiro(5)},
-                     {"origem", c.texto(6)},
-                     {"origem_id", opcional_json(c.inteiro_opcional(7))},
-                     {"motivo", c.texto(8)},
-                     {"usuario_nome", opcional_json(c.texto_opcional(9))},
-                     {"criado_em", c.texto(10)}});
+    e.objeto();
+    e.campo("catalogo_id", c.inteiro(1));
+    e.campo("criado_em", c.vista(10));
+    e.campo("custo_unit", c.inteiro(5));
+    e.campo("id", c.inteiro(0));
+    e.campo("item_nome", c.vista(2));
+    e.campo("motivo", c.vista(8));
+    e.campo("origem", c.vista(6));
+    e.campo("origem_id", c.inteiro_opcional(7));
+    e.campo("qtd", c.inteiro(4));
+    e.campo("tipo", c.vista(3));
+    e.campo("usuario_nome", c.vista_opcional(9));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 void estoque_ajustar(Banco& banco, const std::optional<Sessao>& sessao, int64_t catalogo_id,
@@ -198,24 +202,28 @@ void estoque_permitir_negativo(Banco& banco, const std::optional<Sessao>& sessao
   config_gravar(banco, "estoque.permitir_negativo", sim ? "1" : "0");
 }
 
-Json estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao) {
+TextoJson estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
   auto c = banco.preparar(sql_sugestao);
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
     const int64_t disponivel = c.inteiro(3), minimo = c.inteiro(4), em_pedido = c.inteiro(6);
     const int64_t falta = checado(subtracao_checada(minimo, disponivel), texto_quantidade);
     const int64_t sugerido = checado(subtracao_checada(falta, em_pedido), texto_quantidade);
-    lista.push_back({{"catalogo_id", c.inteiro(0)},
-                     {"nome", c.texto(1)},
-                     {"unidade", c.texto(2)},
-                     {"disponivel", disponivel},
-                     {"estoque_minimo", minimo},
-                     {"em_pedido", em_pedido},
-                     {"sugerido", sugerido >= 1 ? sugerido : 0},
-                     {"custo_medio", c.inteiro(5)}});
+    e.objeto();
+    e.campo("catalogo_id", c.inteiro(0));
+    e.campo("custo_medio", c.inteiro(5));
+    e.campo("disponivel", disponivel);
+    e.campo("em_pedido", em_pedido);
+    e.campo("estoque_minimo", minimo);
+    e.campo("nome", c.vista(1));
+    e.campo("sugerido", sugerido >= 1 ? sugerido : 0);
+    e.campo("unidade", c.vista(2));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -46,13 +47,13 @@ bool estoque_negativo_permitido(Banco& banco);
 // control stock.
 Json estoque_resumo(Banco& banco, const std::optional<Sessao>& sessao);
 // The newest 500 movements, of one item or of all.
-Json estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
-                        std::optional<int64_t> catalogo_id);
+TextoJson estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
+                             std::optional<int64_t> catalogo_id);
 // A manual correction of the physical balance (qtd signed, not 0) at the item's average cost.
 void estoque_ajustar(Banco& banco, const std::optional<Sessao>& sessao, int64_t catalogo_id,
                      int64_t qtd, std::string_view motivo);
 void estoque_permitir_negativo(Banco& banco, const std::optional<Sessao>& sessao, bool sim);
 // Active stock-controlled items below their minimum, with what open purchase orders will bring.
-Json estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao);
+TextoJson estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao);
 
 }  // namespace zantu

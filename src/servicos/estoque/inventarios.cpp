@@ -48,14 +48,18 @@ constexpr const char* sql_contados =
     "JOIN estoque_saldos s ON s.catalogo_id = ii.catalogo_id "
     "WHERE ii.inventario_id = ?1 AND ii.contado IS NOT NULL";
 
-Json cabecalho_ler(const Comando& c) {
-  return {{"id", c.inteiro(0)},
-          {"status", c.texto(1)},
-          {"observacao", c.texto(2)},
-          {"criado_em", c.texto(3)},
-          {"fechado_em", opcional_json(c.texto_opcional(4))},
-          {"usuario_nome", opcional_json(c.texto_opcional(5))},
-          {"itens", Json::array()}};
+// The inventory's header from its row, with `itens` written by `itens`.
+template <class F>
+void cabecalho_escrever(EscritorJson& e, const Comando& c, F&& itens) {
+  e.objeto();
+  e.campo("criado_em", c.vista(3));
+  e.campo("fechado_em", c.vista_opcional(4));
+  e.campo("id", c.inteiro(0));
+  itens(e.chave("itens"));
+  e.campo("observacao", c.vista(2));
+  e.campo("status", c.vista(1));
+  e.campo("usuario_nome", c.vista_opcional(5));
+  e.fim_objeto();
 }
 
 }  // namespace
@@ -71,35 +75,39 @@ void inventario_status_exigir(Banco& banco, int64_t id) {
   if (c.texto(0) != "aberto") falhar("Este inventário já foi fechado.");
 }
 
-Json inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
+TextoJson inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
   admin_exigir(sessao);
   auto c = banco.preparar(sql_listar);
-  Json lista = Json::array();
-  while (c.passo()) lista.push_back(cabecalho_ler(c));
-  return lista;
+  EscritorJson e;
+  e.lista();
+  while (c.passo()) cabecalho_escrever(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
-Json inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+TextoJson inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   admin_exigir(sessao);
-  Json inventario;
-  {
-    auto c = banco.preparar(sql_cabecalho);
-    if (!c.com(id).passo()) falhar(texto_nao_encontrado);
-    inventario = cabecalho_ler(c);
-  }
-  auto c = banco.preparar(sql_itens);
-  c.com(id);
-  Json& itens = inventario["itens"];
-  while (c.passo()) {
-    itens.push_back({{"catalogo_id", c.inteiro(0)},
-                     {"nome", c.texto(1)},
-                     {"codigo_barras", c.texto(2)},
-                     {"unidade", c.texto(3)},
-                     {"saldo_sistema", c.inteiro(4)},
-                     {"saldo_atual", c.inteiro(5)},
-                     {"contado", opcional_json(c.inteiro_opcional(6))}});
-  }
-  return inventario;
+  auto c = banco.preparar(sql_cabecalho);
+  if (!c.com(id).passo()) falhar(texto_nao_encontrado);
+  EscritorJson e;
+  cabecalho_escrever(e, c, [&](EscritorJson& l) {
+    auto i = banco.preparar(sql_itens);
+    i.com(id);
+    l.lista();
+    while (i.passo()) {
+      l.objeto();
+      l.campo("catalogo_id", i.inteiro(0));
+      l.campo("codigo_barras", i.vista(2));
+      l.campo("contado", i.inteiro_opcional(6));
+      l.campo("nome", i.vista(1));
+      l.campo("saldo_atual", i.inteiro(5));
+      l.campo("saldo_sistema", i.inteiro(4));
+      l.campo("unidade", i.vista(3));
+      l.fim_objeto();
+    }
+    l.fim_lista();
+  });
+  return std::move(e).terminar();
 }
 
 int64_t inventario_abrir(Banco& banco, const std::optional<Sessao>& sessao,

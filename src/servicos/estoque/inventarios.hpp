@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -21,9 +22,9 @@ struct Contagem {
 Contagem contagem_de_json(const Json& v);
 
 // The 50 newest counts, newest first, without their items.
-Json inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
+TextoJson inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
 // One of the 50 newest counts with its items.
-Json inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
+TextoJson inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 int64_t inventario_abrir(Banco& banco, const std::optional<Sessao>& sessao,
                          std::string_view observacao);
 void inventario_contar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,

@@ -125,36 +125,41 @@ CaixaDia caixa_dia(Banco& banco, const std::optional<Sessao>& sessao, std::strin
   return dia;
 }
 
-Json caixa_dia_json(const CaixaDia& d) {
-  Json movimentos = Json::array();
-  auto& linhas = movimentos.get_ref<Json::array_t&>();
-  linhas.reserve(d.movimentos.size());
+TextoJson caixa_dia_json(const CaixaDia& d) {
+  EscritorJson e;
+  e.objeto();
+  e.campo("data", d.data);
+  e.campo("dinheiro_em_caixa", d.dinheiro_em_caixa);
+  e.chave("movimentos").lista();
   for (const LinhaCaixa& l : d.movimentos) {
-    auto& campos = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    campos.emplace("hora", l.hora);
-    campos.emplace("descricao", l.descricao);
-    campos.emplace("forma_nome", l.forma_nome);
-    campos.emplace("valor", l.valor);
-    campos.emplace("tipo", l.tipo);
-    campos.emplace("caixa_id", opcional_json(l.caixa_id));
-    campos.emplace("taxa", l.taxa);
+    e.objeto();
+    e.campo("caixa_id", l.caixa_id);
+    e.campo("descricao", l.descricao);
+    e.campo("forma_nome", l.forma_nome);
+    e.campo("hora", l.hora);
+    e.campo("taxa", l.taxa);
+    e.campo("tipo", l.tipo);
+    e.campo("valor", l.valor);
+    e.fim_objeto();
   }
-  Json por_forma = Json::array();
+  e.fim_lista();
+  e.chave("por_forma").lista();
   for (const TotalForma& t : d.por_forma) {
-    por_forma.push_back({{"forma_nome", t.forma_nome},
-                         {"entradas", t.entradas},
-                         {"taxas", t.taxas},
-                         {"saidas", t.saidas}});
+    e.objeto();
+    e.campo("entradas", t.entradas);
+    e.campo("forma_nome", t.forma_nome);
+    e.campo("saidas", t.saidas);
+    e.campo("taxas", t.taxas);
+    e.fim_objeto();
   }
-  return Json{{"data", d.data},
-              {"movimentos", std::move(movimentos)},
-              {"por_forma", std::move(por_forma)},
-              {"total_entradas", d.total_entradas},
-              {"total_taxas", d.total_taxas},
-              {"total_saidas", d.total_saidas},
-              {"suprimentos", d.suprimentos},
-              {"sangrias", d.sangrias},
-              {"dinheiro_em_caixa", d.dinheiro_em_caixa}};
+  e.fim_lista();
+  e.campo("sangrias", d.sangrias);
+  e.campo("suprimentos", d.suprimentos);
+  e.campo("total_entradas", d.total_entradas);
+  e.campo("total_saidas", d.total_saidas);
+  e.campo("total_taxas", d.total_taxas);
+  e.fim_objeto();
+  return std::move(e).terminar();
 }
 
 void caixa_movimento(Banco& banco, const std::optional<Sessao>& sessao, std::string_view data,

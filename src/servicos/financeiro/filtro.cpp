@@ -22,9 +22,13 @@ struct Cursor {
   const ConsultasFiltro& sql;
   bool tem = false;
   void avancar() { tem = c.passo(); }
+  // The date the row is listed by: its payment date, or its due date while open.
+  std::string_view data() const {
+    return c.nulo(sql.coluna_pago) ? c.vista(sql.coluna_vencimento) : c.vista(sql.coluna_pago);
+  }
   // (date, id) of the current row; text dates order as dates.
   bool antes_de(const Cursor& outro) const {
-    const std::string a = c.texto(sql.coluna_chave), b = outro.c.texto(sql.coluna_chave);
+    const std::string_view a = data(), b = outro.data();
     if (a != b) return a < b;
     return c.inteiro(sql.coluna_id) < outro.c.inteiro(sql.coluna_id);
   }

@@ -26,7 +26,8 @@ struct ConsultasFiltro {
   const char* abertas_ate;      // unpaid and due up to ?3, however old
   const char* abertas_periodo;  // unpaid and due within [?2, ?3]
   int coluna_id;
-  int coluna_chave;  // COALESCE(pago_em, vencimento): what the statements are ordered by
+  int coluna_pago;        // pago_em: what paid rows are ordered by
+  int coluna_vencimento;  // vencimento: what open rows are ordered by
 };
 
 // Hands each row the filter selects to `linha`, in the list's order: "abertas" the open rows (due
@@ -34,11 +35,5 @@ struct ConsultasFiltro {
 // rows paid within it and the open rows due within it, merged.
 void filtro_percorrer(Banco& banco, const ConsultasFiltro& sql, const Filtro& f,
                       const std::function<void(const Comando&)>& linha);
-
-// Appends a field to a list row whose keys are given in byte order, so that each insertion lands
-// at the end of the map without a search (a month of rows is built in a few milliseconds less).
-inline void campo_no_fim(Json::object_t& linha, const char* chave, Json valor) {
-  linha.emplace_hint(linha.end(), chave, std::move(valor));
-}
 
 }  // namespace zantu

@@ -51,26 +51,33 @@ int64_t forma_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Fo
   }
 }
 
-Json formas_todas(Banco& banco) {
+TextoJson formas_todas(Banco& banco) {
   auto c = banco.preparar("SELECT id, nome, taxa_pct, ativo FROM formas_pagamento ORDER BY id");
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back({{"id", c.inteiro(0)},
-                     {"nome", c.texto(1)},
-                     {"taxa_pct", c.real(2)},
-                     {"ativo", c.booleano(3)}});
+    e.objeto();
+    e.campo("ativo", c.booleano(3));
+    e.campo("id", c.inteiro(0));
+    e.campo("nome", c.vista(1));
+    e.campo("taxa_pct", c.real(2));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
-Json formas_pagamento_listar(Banco& banco) {
+TextoJson formas_pagamento_listar(Banco& banco) {
   auto c =
       banco.preparar("SELECT id, nome, taxa_pct FROM formas_pagamento WHERE ativo = 1 ORDER BY id");
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back({{"id", c.inteiro(0)}, {"nome", c.texto(1)}, {"taxa_pct", c.real(2)}});
+    e.objeto().campo("id", c.inteiro(0)).campo("nome", c.vista(1)).campo("taxa_pct", c.real(2));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 void forma_existir(Banco& banco, int64_t forma_id) {

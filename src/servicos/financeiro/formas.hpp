@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -25,9 +26,9 @@ Forma forma_de_json(const Json& v);
 // The method's id.
 int64_t forma_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Forma& f);
 // Every method, by id.
-Json formas_todas(Banco& banco);
+TextoJson formas_todas(Banco& banco);
 // The active methods, by id: {id, nome, taxa_pct}.
-Json formas_pagamento_listar(Banco& banco);
+TextoJson formas_pagamento_listar(Banco& banco);
 // Fails with texto_forma_nao_encontrada unless a method has that id (inactive ones included).
 void forma_existir(Banco& banco, int64_t forma_id);
 

@@ -85,11 +85,10 @@ void pagar_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
 namespace {
 
 // ?1 today, ?2 inicio, ?3 fim.
-#define ZANTU_PAGAR_LISTA                                                                     \
-  "SELECT p.id, p.descricao, p.categoria, fo.nome, p.compra_id, p.valor, p.parcela, "         \
-  "p.vencimento, p.pago_em, fp.nome, p.observacao, p.pago_em IS NULL AND p.vencimento < ?1, " \
-  "COALESCE(p.pago_em, p.vencimento) "                                                        \
-  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id "                 \
+#define ZANTU_PAGAR_LISTA                                                                    \
+  "SELECT p.id, p.descricao, p.categoria, fo.nome, p.compra_id, p.valor, p.parcela, "        \
+  "p.vencimento, p.pago_em, fp.nome, p.observacao, p.pago_em IS NULL AND p.vencimento < ?1 " \
+  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id "                \
   "LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id WHERE "
 
 // The period's two halves each walk their own index in order, so the list needs no sort; open
@@ -102,33 +101,36 @@ constexpr ConsultasFiltro pagar_sql = {
     "+p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND ?3 "
     "ORDER BY p.vencimento, p.id",
     0,
-    12,
+    8,
+    7,
 };
 
 #undef ZANTU_PAGAR_LISTA
 
 }  // namespace
 
-Json pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
+TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   admin_exigir(sessao);
-  Json lista = Json::array();
-  auto& linhas = lista.get_ref<Json::array_t&>();
+  EscritorJson e;
+  e.lista();
   filtro_percorrer(banco, pagar_sql, f, [&](const Comando& c) {
-    auto& l = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    campo_no_fim(l, "categoria", c.texto(2));
-    campo_no_fim(l, "compra_id", opcional_json(c.inteiro_opcional(4)));
-    campo_no_fim(l, "descricao", c.texto(1));
-    campo_no_fim(l, "forma_nome", opcional_json(c.texto_opcional(9)));
-    campo_no_fim(l, "fornecedor_nome", opcional_json(c.texto_opcional(3)));
-    campo_no_fim(l, "id", c.inteiro(0));
-    campo_no_fim(l, "observacao", c.texto(10));
-    campo_no_fim(l, "pago_em", opcional_json(c.texto_opcional(8)));
-    campo_no_fim(l, "parcela", c.texto(6));
-    campo_no_fim(l, "valor", c.inteiro(5));
-    campo_no_fim(l, "vencida", c.booleano(11));
-    campo_no_fim(l, "vencimento", c.texto(7));
+    e.objeto();
+    e.campo("categoria", c.vista(2));
+    e.campo("compra_id", c.inteiro_opcional(4));
+    e.campo("descricao", c.vista(1));
+    e.campo("forma_nome", c.vista_opcional(9));
+    e.campo("fornecedor_nome", c.vista_opcional(3));
+    e.campo("id", c.inteiro(0));
+    e.campo("observacao", c.vista(10));
+    e.campo("pago_em", c.vista_opcional(8));
+    e.campo("parcela", c.vista(6));
+    e.campo("valor", c.inteiro(5));
+    e.campo("vencida", c.booleano(11));
+    e.campo("vencimento", c.vista(7));
+    e.fim_objeto();
   });
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 // ---- command rows ---------------------------------------------------------------------------

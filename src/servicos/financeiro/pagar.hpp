@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 #include "servicos/financeiro/filtro.hpp"
@@ -31,6 +32,6 @@ void pagar_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
 void pagar_estornar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 void pagar_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 // By payment date for paid rows and due date for open ones, ties by id.
-Json pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f);
+TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f);
 
 }  // namespace zantu

@@ -1,5 +1,7 @@
 #include "servicos/financeiro/receber.hpp"
 
+#include <fmt/format.h>
+
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
@@ -12,17 +14,15 @@ namespace zantu {
 
 namespace {
 
-// ?1 today, ?2 inicio, ?3 fim.
-#define ZANTU_RECEBER_LISTA                                                                      \
-  "SELECT r.id, CASE WHEN r.os_id IS NOT NULL THEN 'OS nº ' || printf('%06d', o.numero) "       \
-  "ELSE 'Venda nº ' || v.numero END, r.os_id, r.venda_id, k.nome, "                             \
-  "CASE WHEN k.id IS NULL THEN NULL WHEN k.whatsapp <> '' THEN k.whatsapp ELSE k.telefone END, " \
-  "r.valor, r.parcela, r.vencimento, r.pago_em, fp.nome, "                                       \
-  "r.pago_em IS NULL AND r.vencimento < ?1, COALESCE(r.pago_em, r.vencimento) "                  \
-  "FROM recebimentos r LEFT JOIN ordens_servico o ON o.id = r.os_id "                            \
-  "LEFT JOIN vendas v ON v.id = r.venda_id "                                                     \
-  "LEFT JOIN clientes k ON k.id = COALESCE(o.cliente_id, v.cliente_id) "                         \
-  "LEFT JOIN formas_pagamento fp ON fp.id = r.forma_pagamento_id "                               \
+// ?1 today, ?2 inicio, ?3 fim. The origin's text and the customer's phone are made from their
+// columns here: the engine's printf() and CASE cost more than the rest of each row.
+#define ZANTU_RECEBER_LISTA                                                                        \
+  "SELECT r.id, r.os_id, o.numero, r.venda_id, v.numero, k.id, k.nome, k.whatsapp, k.telefone, "   \
+  "r.valor, r.parcela, r.vencimento, r.pago_em, fp.nome, r.pago_em IS NULL AND r.vencimento < ?1 " \
+  "FROM recebimentos r LEFT JOIN ordens_servico o ON o.id = r.os_id "                              \
+  "LEFT JOIN vendas v ON v.id = r.venda_id "                                                       \
+  "LEFT JOIN clientes k ON k.id = COALESCE(o.cliente_id, v.cliente_id) "                           \
+  "LEFT JOIN formas_pagamento fp ON fp.id = r.forma_pagamento_id "                                 \
   "WHERE (v.id IS NULL OR v.status = 'finalizada') AND "
 
 // The period's two halves each walk their own index in order, so the list needs no sort; open
@@ -36,9 +36,29 @@ constexpr ConsultasFiltro receber_sql = {
     "ORDER BY r.vencimento, r.id",
     0,
     12,
+    11,
 };
 
 #undef ZANTU_RECEBER_LISTA
+
+// "OS nº 000042" (the number as printf('%06d') writes it, 0 for an order that is gone) or
+// "Venda nº 17" (nothing for a sale that is gone).
+void origem_escrever(EscritorJson& e, const Comando& c) {
+  if (!c.nulo(1)) {
+    e.valor(fmt::format("OS nº {:06}", c.inteiro(2)));
+  } else if (c.nulo(4)) {
+    e.valor("");
+  } else {
+    e.valor(fmt::format("Venda nº {}", c.vista(4)));
+  }
+}
+
+// The customer's WhatsApp number when there is one, else the phone; null without a customer.
+std::optional<std::string_view> telefone(const Comando& c) {
+  if (c.nulo(5)) return std::nullopt;
+  if (!c.nulo(7) && !c.vista(7).empty()) return c.vista(7);
+  return c.vista_opcional(8);
+}
 
 const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
   return perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
@@ -46,26 +66,28 @@ const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 }  // namespace
 
-Json receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
+TextoJson receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   receber_perfil_exigir(sessao);
-  Json lista = Json::array();
-  auto& linhas = lista.get_ref<Json::array_t&>();
+  EscritorJson e;
+  e.lista();
   filtro_percorrer(banco, receber_sql, f, [&](const Comando& c) {
-    auto& l = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    campo_no_fim(l, "cliente_nome", opcional_json(c.texto_opcional(4)));
-    campo_no_fim(l, "cliente_telefone", opcional_json(c.texto_opcional(5)));
-    campo_no_fim(l, "forma_nome", opcional_json(c.texto_opcional(10)));
-    campo_no_fim(l, "id", c.inteiro(0));
-    campo_no_fim(l, "origem", c.texto(1));
-    campo_no_fim(l, "os_id", opcional_json(c.inteiro_opcional(2)));
-    campo_no_fim(l, "pago_em", opcional_json(c.texto_opcional(9)));
-    campo_no_fim(l, "parcela", c.texto(7));
-    campo_no_fim(l, "valor", c.inteiro(6));
-    campo_no_fim(l, "vencida", c.booleano(11));
-    campo_no_fim(l, "vencimento", c.texto(8));
-    campo_no_fim(l, "venda_id", opcional_json(c.inteiro_opcional(3)));
+    e.objeto();
+    e.campo("cliente_nome", c.vista_opcional(6));
+    e.campo("cliente_telefone", telefone(c));
+    e.campo("forma_nome", c.vista_opcional(13));
+    e.campo("id", c.inteiro(0));
+    origem_escrever(e.chave("origem"), c);
+    e.campo("os_id", c.inteiro_opcional(1));
+    e.campo("pago_em", c.vista_opcional(12));
+    e.campo("parcela", c.vista(10));
+    e.campo("valor", c.inteiro(9));
+    e.campo("vencida", c.booleano(14));
+    e.campo("vencimento", c.vista(11));
+    e.campo("venda_id", c.inteiro_opcional(3));
+    e.fim_objeto();
   });
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 void receber_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id, int64_t forma_id,

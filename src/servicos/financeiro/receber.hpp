@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 #include "servicos/financeiro/filtro.hpp"
 
 namespace zantu {
 
-Json receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f);
+TextoJson receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f);
 void receber_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id, int64_t forma_id,
                     std::string_view data);
 

@@ -167,68 +167,31 @@ std::string os_resumo_sql(ClausulaResumo clausula) {
   return sql;
 }
 
-std::vector<OsResumo> os_resumos_coletar(Comando& c, std::string_view hoje) {
-  std::vector<OsResumo> lista;
-  while (c.passo()) {
-    OsResumo r;
-    r.id = c.inteiro(0);
-    r.numero = c.inteiro(1);
-    r.cliente_id = c.inteiro(2);
-    r.cliente_nome = c.texto(3);
-    r.cliente_telefone = c.texto(4);
-    r.equipamento = c.texto(5);
-    r.serie_imei = c.texto(6);
-    r.status_id = c.inteiro(7);
-    r.status_nome = c.texto(8);
-    r.status_cor = c.texto(9);
-    r.finalizada = c.booleano(10);
-    r.prioridade = c.texto(11);
-    r.defeito_relatado = c.texto(12);
-    r.previsao_entrega = c.texto_opcional(13);
-    r.total = c.inteiro(14);
-    r.tecnicos = c.texto(15);
-    r.criado_em = c.texto(16);
-    r.data_entrega = c.texto_opcional(17);
-    // Both are canonical YYYY-MM-DD, so their byte order is their calendar order.
-    r.atrasada = !r.finalizada && r.previsao_entrega && *r.previsao_entrega < hoje;
-    lista.push_back(std::move(r));
-  }
-  return lista;
-}
-
-Json os_resumo_para_json(const OsResumo& r) {
-  // Lists hold thousands of rows: each is built in place, without the temporary pairs of an
-  // initializer list.
-  Json j(Json::value_t::object);
-  auto& o = j.get_ref<Json::object_t&>();
-  o.emplace("id", r.id);
-  o.emplace("numero", r.numero);
-  o.emplace("cliente_id", r.cliente_id);
-  o.emplace("cliente_nome", r.cliente_nome);
-  o.emplace("cliente_telefone", r.cliente_telefone);
-  o.emplace("equipamento", r.equipamento);
-  o.emplace("serie_imei", r.serie_imei);
-  o.emplace("status_id", r.status_id);
-  o.emplace("status_nome", r.status_nome);
-  o.emplace("status_cor", r.status_cor);
-  o.emplace("finalizada", r.finalizada);
-  o.emplace("prioridade", r.prioridade);
-  o.emplace("defeito_relatado", r.defeito_relatado);
-  o.emplace("previsao_entrega", opcional_json(r.previsao_entrega));
-  o.emplace("total", r.total);
-  o.emplace("tecnicos", r.tecnicos);
-  o.emplace("atrasada", r.atrasada);
-  o.emplace("criado_em", r.criado_em);
-  o.emplace("data_entrega", opcional_json(r.data_entrega));
-  return j;
-}
-
-Json os_resumos_para_json(const std::vector<OsResumo>& lista) {
-  Json saida = Json::array();
-  auto& linhas = saida.get_ref<Json::array_t&>();
-  linhas.reserve(lista.size());
-  for (const auto& r : lista) linhas.push_back(os_resumo_para_json(r));
-  return saida;
+void os_resumo_escrever(EscritorJson& e, const Comando& c, std::string_view hoje) {
+  const bool finalizada = c.booleano(10);
+  const std::optional<std::string_view> previsao = c.vista_opcional(13);
+  e.objeto();
+  // Both are canonical YYYY-MM-DD, so their byte order is their calendar order.
+  e.campo("atrasada", !finalizada && previsao && *previsao < hoje);
+  e.campo("cliente_id", c.inteiro(2));
+  e.campo("cliente_nome", c.vista(3));
+  e.campo("cliente_telefone", c.vista(4));
+  e.campo("criado_em", c.vista(16));
+  e.campo("data_entrega", c.vista_opcional(17));
+  e.campo("defeito_relatado", c.vista(12));
+  e.campo("equipamento", c.vista(5));
+  e.campo("finalizada", finalizada);
+  e.campo("id", c.inteiro(0));
+  e.campo("numero", c.inteiro(1));
+  e.campo("previsao_entrega", previsao);
+  e.campo("prioridade", c.vista(11));
+  e.campo("serie_imei", c.vista(6));
+  e.campo("status_cor", c.vista(9));
+  e.campo("status_id", c.inteiro(7));
+  e.campo("status_nome", c.vista(8));
+  e.campo("tecnicos", c.vista(15));
+  e.campo("total", c.inteiro(14));
+  e.fim_objeto();
 }
 
 // ---- editing --------------------------------------------------------------------------------
@@ -291,7 +254,7 @@ void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
 
 // ---- history --------------------------------------------------------------------------------
 
-Json os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
+TextoJson os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   sessao_exigir(sessao);
   auto c = banco.preparar(
       "SELECT h.id, h.acao, sd.nome, sp.nome, u.nome, h.criado_em FROM os_historico h "
@@ -300,16 +263,20 @@ Json os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id)
       "LEFT JOIN usuarios u ON u.id = h.usuario_id "
       "WHERE h.os_id = ?1 ORDER BY h.id DESC");
   c.com(id);
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back({{"id", c.inteiro(0)},
-                     {"acao", c.texto(1)},
-                     {"status_de", opcional_json(c.texto_opcional(2))},
-                     {"status_para", opcional_json(c.texto_opcional(3))},
-                     {"usuario_nome", opcional_json(c.texto_opcional(4))},
-                     {"criado_em", c.texto(5)}});
+    e.objeto();
+    e.campo("acao", c.vista(1));
+    e.campo("criado_em", c.vista(5));
+    e.campo("id", c.inteiro(0));
+    e.campo("status_de", c.vista_opcional(2));
+    e.campo("status_para", c.vista_opcional(3));
+    e.campo("usuario_nome", c.vista_opcional(4));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 // ---- command rows ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -62,29 +63,13 @@ std::optional<double> tecnico_comissao_padrao(Banco& banco, int64_t usuario_id);
 
 // ---- summary rows ---------------------------------------------------------------------------
 
-struct OsResumo {
-  int64_t id = 0;
-  int64_t numero = 0;
-  int64_t cliente_id = 0;
-  std::string cliente_nome;
-  std::string cliente_telefone;  // the WhatsApp number when there is one, else the phone
-  std::string equipamento;       // brand and model
-  std::string serie_imei;
-  int64_t status_id = 0;
-  std::string status_nome;
-  std::string status_cor;
-  bool finalizada = false;
-  std::string prioridade;
-  std::string defeito_relatado;
-  std::optional<std::string> previsao_entrega;
-  int64_t total = 0;
-  std::string tecnicos;   // names joined by ", "
-  bool atrasada = false;  // not finished and expected before today
-  std::string criado_em;
-  std::optional<std::string> data_entrega;
-};
-
-// The shared select: OsResumo's fields but `atrasada`, in its order, over
+// The summary row, OsResumo: id, numero, cliente_id, cliente_nome, cliente_telefone (the WhatsApp
+// number when there is one, else the phone), equipamento (brand and model), serie_imei, status_id,
+// status_nome, status_cor, finalizada, prioridade, defeito_relatado, previsao_entrega (or null),
+// total, tecnicos (names joined by ", "), atrasada (not finished and expected before today),
+// criado_em, data_entrega (or null).
+//
+// The shared select: those fields but `atrasada`, in that order, over
 //   ordens_servico o JOIN clientes c JOIN equipamentos e JOIN status_os s
 // with no WHERE, ORDER BY or LIMIT. The aliases are part of the contract.
 extern const std::string_view os_resumo_select;
@@ -104,27 +89,25 @@ class ClausulaResumo {
 //
 //   static constexpr ClausulaResumo prontas =
 //       "WHERE s.papel = 'pronta' AND o.atualizado_em < ?1 ORDER BY o.atualizado_em LIMIT 50";
-//   const std::vector<OsResumo> lista = os_resumos_consultar(banco, hoje, prontas, limite);
-//   return os_resumos_para_json(lista);
+//   os_resumos_escrever(e, banco, hoje, prontas, limite);
 //
 // The full text is the same on every call, so the connection's statement cache keeps it prepared.
 std::string os_resumo_sql(ClausulaResumo clausula);
 
-// Steps a statement of the form os_resumo_sql(…), parameters already bound, to its end. `hoje`
+// The current row of a statement of the form os_resumo_sql(…) as one OsResumo object. `hoje`
 // (YYYY-MM-DD, the caller's one clock reading) decides which orders are late.
-std::vector<OsResumo> os_resumos_coletar(Comando& c, std::string_view hoje);
+void os_resumo_escrever(EscritorJson& e, const Comando& c, std::string_view hoje);
 
+// The list of the rows of os_resumo_sql(clausula) with these parameters.
 template <class... A>
-std::vector<OsResumo> os_resumos_consultar(Banco& banco, std::string_view hoje,
-                                           ClausulaResumo clausula, const A&... valores) {
+void os_resumos_escrever(EscritorJson& e, Banco& banco, std::string_view hoje,
+                         ClausulaResumo clausula, const A&... valores) {
   auto c = banco.preparar(os_resumo_sql(clausula));
   c.com(valores...);
-  return os_resumos_coletar(c, hoje);
+  e.lista();
+  while (c.passo()) os_resumo_escrever(e, c, hoje);
+  e.fim_lista();
 }
-
-// The nineteen keys of OsResumo; absent optional texts as null.
-Json os_resumo_para_json(const OsResumo& r);
-Json os_resumos_para_json(const std::vector<OsResumo>& lista);
 
 // ---- editing --------------------------------------------------------------------------------
 
@@ -151,6 +134,6 @@ void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
 // ---- history --------------------------------------------------------------------------------
 
 // The order's lines, newest first, with status and user names as they are now.
-Json os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
+TextoJson os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 
 }  // namespace zantu

@@ -152,13 +152,14 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
   return id;
 }
 
-Json os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
-              const std::filesystem::path& pasta_dados, int64_t os_id) {
+TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
+                   const std::filesystem::path& pasta_dados, int64_t os_id) {
   sessao_exigir(sessao);
   auto c = banco.preparar(
       "SELECT id, momento, legenda, criado_em, arquivo FROM os_fotos WHERE os_id = ?1 ORDER BY id");
   c.com(os_id);
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
     const std::string arquivo = c.texto(4);
     std::string dados;
@@ -170,13 +171,16 @@ Json os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
                         base64_codificar(inicio, conteudo->size()));
       }
     }
-    lista.push_back({{"id", c.inteiro(0)},
-                     {"momento", c.texto(1)},
-                     {"legenda", c.texto(2)},
-                     {"criado_em", c.texto(3)},
-                     {"dados", std::move(dados)}});
+    e.objeto();
+    e.campo("criado_em", c.vista(3));
+    e.campo("dados", dados);
+    e.campo("id", c.inteiro(0));
+    e.campo("legenda", c.vista(2));
+    e.campo("momento", c.vista(1));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 void os_foto_excluir(Banco& banco, const std::optional<Sessao>& sessao,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -33,8 +34,8 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
                           std::string_view momento, std::string_view dados,
                           std::string_view legenda);
 // The order's photos by id, each with its image as a data URL ("" when the file cannot be read).
-Json os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
-              const std::filesystem::path& pasta_dados, int64_t os_id);
+TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
+                   const std::filesystem::path& pasta_dados, int64_t os_id);
 // Deletes the row, then its file (a file already missing is no error).
 void os_foto_excluir(Banco& banco, const std::optional<Sessao>& sessao,
                      const std::filesystem::path& pasta_dados, int64_t foto_id);

@@ -193,8 +193,7 @@ Candidatos candidatos_escolher(Banco& banco, const FiltroOs& f, bool com_busca,
 
 }  // namespace
 
-std::vector<OsResumo> os_listar(Banco& banco, const std::optional<Sessao>& sessao,
-                                const FiltroOs& f) {
+TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroOs& f) {
   sessao_exigir(sessao);
   const std::string busca = aparar(f.busca);
   const std::optional<int64_t> numero = busca_numero(busca);
@@ -206,10 +205,12 @@ std::vector<OsResumo> os_listar(Banco& banco, const std::optional<Sessao>& sessa
   }
   const Candidatos k =
       candidatos_escolher(banco, f, !busca.empty(), numero, clientes, equipamentos);
-  return os_resumos_consultar(banco, data_hoje(), clausula_listar, busca, numero, ids_json(clientes),
-                              ids_json(equipamentos), f.status_id, f.tecnico_id, f.cliente_id,
-                              f.equipamento_id, f.inicio, f.fim, f.abertas, k.caminho, k.numero,
-                              ids_json(k.clientes), ids_json(k.equipamentos), ids_json(k.status));
+  EscritorJson e;
+  os_resumos_escrever(e, banco, data_hoje(), clausula_listar, busca, numero, ids_json(clientes),
+                      ids_json(equipamentos), f.status_id, f.tecnico_id, f.cliente_id,
+                      f.equipamento_id, f.inicio, f.fim, f.abertas, k.caminho, k.numero,
+                      ids_json(k.clientes), ids_json(k.equipamentos), ids_json(k.status));
+  return std::move(e).terminar();
 }
 
 // ---- command rows ---------------------------------------------------------------------------
@@ -220,7 +221,7 @@ constexpr LinhaComando linhas[] = {
     {"os_listar", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
        const FiltroOs f = argumento(c.args, "f", filtro_os_de_json);
-       return saida::Valor{os_resumos_para_json(os_listar(*c.banco, c.sessao, f))};
+       return saida::Valor{os_listar(*c.banco, c.sessao, f)};
      }},
 };
 

@@ -28,7 +28,6 @@ struct FiltroOs {
 FiltroOs filtro_os_de_json(const Json& v);
 
 // At most 1000 rows, highest number first.
-std::vector<OsResumo> os_listar(Banco& banco, const std::optional<Sessao>& sessao,
-                                const FiltroOs& f);
+TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const FiltroOs& f);
 
 }  // namespace zantu

@@ -77,7 +77,7 @@ void os_tecnico_remover(Banco& banco, const std::optional<Sessao>& sessao, int64
 int64_t os_base_comissao(Banco& banco, int64_t os_id) {
   // clang-format off
   auto c = banco.preparar(
-      "SELECT " ZANTU_OS_SOMA_COMISSIONAVEL("o.id") ", o.subtotal, o.total, "
+      "SELECT " ZANTU_OS_SOMA_COMISSIONAVEL("o") ", o.subtotal, o.total, "
       "o.recusado_em IS NOT NULL FROM ordens_servico o WHERE o.id = ?1");
   // clang-format on
   c.com(os_id).uma_linha();

@@ -29,10 +29,15 @@ void os_tecnico_salvar(Banco& banco, const std::optional<Sessao>& sessao, int64_
 void os_tecnico_remover(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id,
                         int64_t usuario_id);
 
-// The sum of an order's commissionable lines, as an SQL scalar subquery over the order id `os`.
-#define ZANTU_OS_SOMA_COMISSIONAVEL(os)                                                   \
-  "(SELECT COALESCE(SUM(qtd * valor_unit - desconto), 0) FROM os_itens WHERE os_id = " os \
-  " AND comissionavel = 1)"
+// The sum of an order's commissionable lines, as an SQL expression over the alias `o` of its
+// ordens_servico row: the sum the schema keeps in the row, or, where that sum once left the 64-bit
+// range and became a floating-point value, the lines summed again, so that the engine answers
+// such a sum as it answers any SUM of them.
+#define ZANTU_OS_SOMA_COMISSIONAVEL(o)                                                        \
+  "CASE WHEN typeof(" o ".soma_comissionavel) = 'integer' THEN " o                            \
+  ".soma_comissionavel "                                                                      \
+  "ELSE (SELECT COALESCE(SUM(qtd * valor_unit - desconto), 0) FROM os_itens WHERE os_id = " o \
+  ".id AND comissionavel = 1) END"
 
 // Centavos on which percentage commissions are paid: the total of a refused quote (the diagnosis
 // fee); otherwise the total in the proportion of the commissionable items to the subtotal (0 for a

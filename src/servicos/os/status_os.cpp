@@ -64,21 +64,29 @@ Status status_de_json(const Json& v) {
   return s;
 }
 
-Json status_json(const Status& s) {
-  return Json{{"id", opcional_json(s.id)},
-              {"nome", s.nome},
-              {"cor", s.cor},
-              {"ordem", s.ordem},
-              {"papel", opcional_json(s.papel)},
-              {"finaliza", s.finaliza},
-              {"qtd_os", s.qtd_os}};
+void status_escrever(EscritorJson& e, const Status& s) {
+  e.objeto();
+  e.campo("cor", s.cor);
+  e.campo("finaliza", s.finaliza);
+  e.campo("id", s.id);
+  e.campo("nome", s.nome);
+  e.campo("ordem", s.ordem);
+  e.campo("papel", s.papel);
+  e.campo("qtd_os", s.qtd_os);
+  e.fim_objeto();
 }
 
-Json status_os_listar(Banco& banco) {
+Json status_json(const Status& s) {
+  return json_escrito([&](EscritorJson& e) { status_escrever(e, s); });
+}
+
+TextoJson status_os_listar(Banco& banco) {
   auto c = banco.preparar(sql_listar);
-  Json lista = Json::array();
-  while (c.passo()) lista.push_back(status_json(status_ler_linha(c)));
-  return lista;
+  EscritorJson e;
+  e.lista();
+  while (c.passo()) status_escrever(e, status_ler_linha(c));
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 Status status_obter(Banco& banco, int64_t id) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -28,7 +29,7 @@ Status status_de_json(const Json& v);
 Json status_json(const Status& s);
 
 // Every status with its count of service orders, by `ordem` then `id`.
-Json status_os_listar(Banco& banco);
+TextoJson status_os_listar(Banco& banco);
 int64_t status_os_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Status& x);
 void status_os_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
 

@@ -3,13 +3,17 @@
 // bounds of limites.hpp: a total out of range answers "Valor fora do limite permitido.", never a
 // wrapped or rounded number.
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -24,9 +28,28 @@ void linha_somando(Comando& c);
 // A summed column, held to ±valor_maximo.
 int64_t soma_ler(const Comando& c, int coluna);
 
+// Runs `a` on this connection and, at the same time, `b` on a read-only one of its own thread
+// (Banco::leitor_emprestar); where none can be had (inside a transaction, say), `b` runs after `a`
+// here. Answers both results; the failure of either is the report's.
+template <class A, class B>
+auto em_paralelo(Banco& banco, A&& a, B&& b) {
+  using RA = std::invoke_result_t<A&, Banco&>;
+  using RB = std::invoke_result_t<B&, Banco&>;
+  std::optional<LeitorEmprestado> leitor =
+      banco.em_transacao() ? std::optional<LeitorEmprestado>() : banco.leitor_emprestar();
+  if (!leitor) {
+    RA ra = a(banco);
+    return std::pair<RA, RB>(std::move(ra), b(banco));
+  }
+  // Declared after the loan: a failure of `a` waits here for `b` before the loan ends.
+  auto futuro = std::async(std::launch::async, [&b, &leitor] { return b(**leitor); });
+  RA ra = a(banco);
+  return std::pair<RA, RB>(std::move(ra), futuro.get());
+}
+
 // The command row of a report over the text arguments `inicio` and `fim`, read before its guard.
-using RelatorioPeriodo = Json (*)(Banco&, const std::optional<Sessao>&, std::string_view,
-                                  std::string_view);
+using RelatorioPeriodo = TextoJson (*)(Banco&, const std::optional<Sessao>&, std::string_view,
+                                       std::string_view);
 
 template <RelatorioPeriodo relatorio>
 SaidaComando relatorio_periodo_executar(const Chamada& c) {

@@ -1,6 +1,8 @@
 #include "servicos/relatorios/painel.hpp"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
@@ -33,7 +35,8 @@ int64_t soma(Banco& banco, std::string_view sql, const A&... valores) {
   return soma_ler(c, 0);
 }
 
-Json financeiro(Banco& banco, const std::string& mes, const std::string& hoje) {
+void financeiro_escrever(EscritorJson& e, Banco& banco, const std::string& mes,
+                         const std::string& hoje) {
   // The receipts that count: those of service orders and of finished sales. Today is in this
   // month, so today's receipts are summed in the same pass.
   int64_t recebido_mes = 0, taxas_mes = 0, recebido_hoje = 0;
@@ -72,12 +75,14 @@ Json financeiro(Banco& banco, const std::string& mes, const std::string& hoje) {
                                         "SELECT COALESCE(SUM(valor), 0) FROM contas_pagar "
                                         "WHERE pago_em IS NULL AND vencimento <= ?1",
                                         hoje);
-  return Json{{"recebido_mes", recebido_mes},
-              {"taxas_mes", taxas_mes},
-              {"vendido_mes", valor_somar(vendido_os, vendido_vendas)},
-              {"recebido_hoje", recebido_hoje},
-              {"a_receber_vencido", a_receber_vencido},
-              {"a_pagar_ate_hoje", a_pagar_ate_hoje}};
+  e.objeto();
+  e.campo("a_pagar_ate_hoje", a_pagar_ate_hoje);
+  e.campo("a_receber_vencido", a_receber_vencido);
+  e.campo("recebido_hoje", recebido_hoje);
+  e.campo("recebido_mes", recebido_mes);
+  e.campo("taxas_mes", taxas_mes);
+  e.campo("vendido_mes", valor_somar(vendido_os, vendido_vendas));
+  e.fim_objeto();
 }
 
 int64_t contar(Banco& banco, std::string_view sql, const std::string& valor) {
@@ -88,12 +93,18 @@ int64_t contar(Banco& banco, std::string_view sql, const std::string& valor) {
 
 }  // namespace
 
-Json painel(Banco& banco, const std::optional<Sessao>& sessao) {
+TextoJson painel(Banco& banco, const std::optional<Sessao>& sessao) {
   const Sessao& s = sessao_exigir(sessao);
   const std::string hoje = data_hoje();
   const std::string mes = hoje.substr(0, 8) + "01";
 
-  Json por_status = Json::array();
+  struct PorStatus {
+    int64_t id;
+    std::string nome, cor;
+    std::optional<std::string> papel;
+    int64_t qtd;
+  };
+  std::vector<PorStatus> por_status;
   int64_t em_andamento = 0;
   {
     auto c = banco.preparar(
@@ -103,16 +114,9 @@ Json painel(Banco& banco, const std::optional<Sessao>& sessao) {
     while (c.passo()) {
       const int64_t qtd = c.inteiro(4);
       em_andamento += qtd;
-      por_status.push_back({{"status_id", c.inteiro(0)},
-                            {"nome", c.texto(1)},
-                            {"cor", c.texto(2)},
-                            {"papel", opcional_json(c.texto_opcional(3))},
-                            {"qtd", qtd}});
+      por_status.push_back({c.inteiro(0), c.texto(1), c.texto(2), c.texto_opcional(3), qtd});
     }
   }
-  Json atrasadas =
-      os_resumos_para_json(os_resumos_consultar(banco, hoje, clausula_atrasadas, hoje));
-  Json prontas = os_resumos_para_json(os_resumos_consultar(banco, hoje, clausula_prontas));
   const int64_t abertas_mes =
       contar(banco, "SELECT COUNT(*) FROM ordens_servico WHERE criado_em >= ?1", mes);
   const int64_t estoque_baixo = [&] {
@@ -124,13 +128,33 @@ Json painel(Banco& banco, const std::optional<Sessao>& sessao) {
     return c.inteiro(0);
   }();
   const bool com_dinheiro = s.perfil == Perfil::administrador || s.perfil == Perfil::atendente;
-  return Json{{"por_status", std::move(por_status)},
-              {"em_andamento", em_andamento},
-              {"atrasadas", std::move(atrasadas)},
-              {"prontas", std::move(prontas)},
-              {"abertas_mes", abertas_mes},
-              {"estoque_baixo", estoque_baixo},
-              {"financeiro", com_dinheiro ? financeiro(banco, mes, hoje) : Json(nullptr)}};
+
+  EscritorJson e;
+  e.objeto();
+  e.campo("abertas_mes", abertas_mes);
+  os_resumos_escrever(e.chave("atrasadas"), banco, hoje, clausula_atrasadas, hoje);
+  e.campo("em_andamento", em_andamento);
+  e.campo("estoque_baixo", estoque_baixo);
+  e.chave("financeiro");
+  if (com_dinheiro) {
+    financeiro_escrever(e, banco, mes, hoje);
+  } else {
+    e.nulo();
+  }
+  e.chave("por_status").lista();
+  for (const PorStatus& p : por_status) {
+    e.objeto();
+    e.campo("cor", p.cor);
+    e.campo("nome", p.nome);
+    e.campo("papel", p.papel);
+    e.campo("qtd", p.qtd);
+    e.campo("status_id", p.id);
+    e.fim_objeto();
+  }
+  e.fim_lista();
+  os_resumos_escrever(e.chave("prontas"), banco, hoje, clausula_prontas);
+  e.fim_objeto();
+  return std::move(e).terminar();
 }
 
 // ---- command rows ---------------------------------------------------------------------------

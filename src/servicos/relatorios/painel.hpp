@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "nucleo/banco.hpp"
-#include "nucleo/json.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/sessao.hpp"
 
 namespace zantu {
 
 // Any logged-in user; `financeiro` is null for a tecnico. Today and the first of the month come
 // from one reading of the clock.
-Json painel(Banco& banco, const std::optional<Sessao>& sessao);
+TextoJson painel(Banco& banco, const std::optional<Sessao>& sessao);
 
 }  // namespace zantu

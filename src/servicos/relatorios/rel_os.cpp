@@ -1,5 +1,7 @@
 #include "servicos/relatorios/rel_os.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,8 +17,8 @@
 
 namespace zantu {
 
-Json rel_os_status(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                   std::string_view fim) {
+TextoJson rel_os_status(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                        std::string_view fim) {
   admin_exigir(sessao);
   // The period's orders are counted first, through the index on their creation, then set beside
   // every status; the status is the one they are in now.
@@ -26,14 +28,18 @@ Json rel_os_status(Banco& banco, const std::optional<Sessao>& sessao, std::strin
       "WHERE " ZANTU_DIA_NO_PERIODO("criado_em") " GROUP BY status_id) p ON p.status_id = s.id "
       "ORDER BY s.ordem, s.id");
   c.com(inicio, fim);
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (passo_somando(c)) {
-    lista.push_back({{"status", c.texto(0)},
-                     {"cor", c.texto(1)},
-                     {"qtd", c.inteiro(2)},
-                     {"valor", soma_ler(c, 3)}});
+    e.objeto();
+    e.campo("cor", c.vista(1));
+    e.campo("qtd", c.inteiro(2));
+    e.campo("status", c.vista(0));
+    e.campo("valor", soma_ler(c, 3));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 namespace {
@@ -44,12 +50,10 @@ constexpr ClausulaResumo clausula_parados = "WHERE " PARADOS_CONDICAO " ORDER BY
 
 }  // namespace
 
-Json rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t dias) {
+TextoJson rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t dias) {
   sessao_exigir(sessao);
   const std::string agora = data_hora_agora();
-  // Two statements whatever the number of rows: the rows, then every row's age.
-  const std::vector<OsResumo> lista =
-      os_resumos_consultar(banco, agora.substr(0, 10), clausula_parados, agora, dias);
+  // Two statements whatever the number of rows: every row's age, then the rows.
   std::unordered_map<int64_t, int64_t> idades;
   {
     auto c = banco.preparar(
@@ -58,38 +62,158 @@ Json rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t dias
     c.com(agora, dias);
     while (c.passo()) idades.emplace(c.inteiro(0), c.inteiro(1));
   }
-  Json saida = Json::array();
-  auto& linhas = saida.get_ref<Json::array_t&>();
-  linhas.reserve(lista.size());
-  for (const OsResumo& r : lista) {
-    const auto it = idades.find(r.id);
-    auto& linha = linhas.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    linha.emplace("os", os_resumo_para_json(r));
-    linha.emplace("dias", it == idades.end() ? 0 : it->second);
+  const std::string hoje = agora.substr(0, 10);
+  auto c = banco.preparar(os_resumo_sql(clausula_parados));
+  c.com(agora, dias);
+  EscritorJson e;
+  e.lista();
+  while (c.passo()) {
+    const auto it = idades.find(c.inteiro(0));
+    e.objeto();
+    e.campo("dias", it == idades.end() ? 0 : it->second);
+    os_resumo_escrever(e.chave("os"), c, hoje);
+    e.fim_objeto();
   }
-  return saida;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 #undef PARADOS_CONDICAO
 
-Json rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                   std::string_view fim, std::optional<int64_t> usuario_id) {
-  const Sessao& s = sessao_exigir(sessao);
-  if (s.perfil == Perfil::atendente) falhar("Seu perfil não tem permissão para ver comissões.");
-  if (s.perfil == Perfil::tecnico) usuario_id = s.id;
+namespace {
 
-  // The commission base of each order comes with its line (the figures os_base_comissao reads),
-  // so that the report costs one statement however many orders it covers.
+// The lines of a part of the period, each written as its JSON object, back to back, with what
+// putting the parts together and the sums per technician need.
+struct LinhasComissao {
+  struct Linha {
+    std::size_t inicio, fim;  // its object in `texto`
+    std::size_t tecnico;      // in `tecnicos`
+    std::string data_entrega;
+    int64_t numero;
+    int64_t valor;
+  };
+  struct Tecnico {
+    int64_t usuario_id;
+    std::string nome;
+  };
+  std::string texto;
+  std::vector<Linha> linhas;
+  std::vector<Tecnico> tecnicos;
+};
+
+// ?1, ?2 the period; ?3 the technician or null; ?4 and ?5 the part of the period, each end null
+// for none (the part's days from ?4 on, before ?5). The commission base of each order comes with
+// its line (the figures os_base_comissao reads), so that the report costs one statement however
+// many orders it covers.
+LinhasComissao comissoes_ler(Banco& banco, std::string_view inicio, std::string_view fim,
+                             std::optional<int64_t> usuario_id,
+                             std::optional<std::string> parte_inicio,
+                             std::optional<std::string> parte_fim) {
   auto c = banco.preparar(
       "SELECT o.id, o.numero, k.nome, o.data_entrega, o.total, t.usuario_id, u.nome, "
-      "t.comissao_tipo, t.comissao_pct, t.comissao_fixo, " ZANTU_OS_SOMA_COMISSIONAVEL("o.id")
-      ", o.subtotal, o.recusado_em IS NOT NULL "
+      "t.comissao_tipo, t.comissao_pct, t.comissao_fixo, " ZANTU_OS_SOMA_COMISSIONAVEL("o")
+      ", o.subtotal, "
+      "o.recusado_em IS NOT NULL "
       "FROM ordens_servico o JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
       "JOIN clientes k ON k.id = o.cliente_id JOIN os_tecnicos t ON t.os_id = o.id "
       "JOIN usuarios u ON u.id = t.usuario_id "
       "WHERE o.data_entrega BETWEEN ?1 AND ?2 AND (?3 IS NULL OR t.usuario_id = ?3) "
+      "AND (?4 IS NULL OR o.data_entrega >= ?4) AND (?5 IS NULL OR o.data_entrega < ?5) "
       "ORDER BY u.nome COLLATE NOCASE, o.data_entrega, o.numero");
-  c.com(inicio, fim, usuario_id);
+  c.com(inicio, fim, usuario_id, parte_inicio, parte_fim);
+  LinhasComissao r;
+  EscritorJson e;
+  std::unordered_map<int64_t, std::size_t> posicao;
+  while (passo_somando(c)) {
+    const int64_t total_os = c.inteiro(4);
+    const int64_t tecnico_id = c.inteiro(5);
+    const std::string_view tipo = c.vista(7);
+    const double pct = c.real(8);
+    const int64_t base =
+        base_comissao_calcular(c.inteiro(10), c.inteiro(11), total_os, c.booleano(12));
+    const int64_t valor = comissao_valor_calcular(tipo, pct, c.inteiro(9), base);
+    const auto [it, novo] = posicao.try_emplace(tecnico_id, r.tecnicos.size());
+    if (novo) r.tecnicos.push_back({tecnico_id, c.texto(6)});
+    const std::string_view data = c.vista(3);
+    e.objeto();
+    const std::size_t inicio_linha = e.tamanho() - 1;
+    e.campo("base", base);
+    e.campo("cliente_nome", c.vista(2));
+    e.campo("comissao_pct", pct);
+    e.campo("comissao_tipo", tipo);
+    e.campo("data_entrega", data);
+    e.campo("numero", c.inteiro(1));
+    e.campo("os_id", c.inteiro(0));
+    e.campo("tecnico", c.vista(6));
+    e.campo("total_os", total_os);
+    e.campo("usuario_id", tecnico_id);
+    e.campo("valor", valor);
+    e.fim_objeto();
+    r.linhas.push_back(
+        {inicio_linha, e.tamanho(), it->second, std::string(data), c.inteiro(1), valor});
+  }
+  r.texto = std::move(e).terminar().texto;
+  return r;
+}
+
+// The engine's NOCASE order: bytes compared with ASCII letters folded, then the shorter first.
+int nocase_comparar(std::string_view a, std::string_view b) {
+  const auto dobrar = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d =
+        dobrar(static_cast<unsigned char>(a[i])) - dobrar(static_cast<unsigned char>(b[i]));
+    if (d != 0) return d;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Whether line `a` of one part comes before line `b` of the other in the report's order: by
+// technician name (NOCASE), delivery date, number.
+bool comissao_antes(const LinhasComissao& pa, const LinhasComissao::Linha& a,
+                    const LinhasComissao& pb, const LinhasComissao::Linha& b) {
+  if (const int d = nocase_comparar(pa.tecnicos[a.tecnico].nome, pb.tecnicos[b.tecnico].nome)) {
+    return d < 0;
+  }
+  if (a.data_entrega != b.data_entrega) return a.data_entrega < b.data_entrega;
+  return a.numero < b.numero;
+}
+
+// The day halfway through a period of real dates at least two days long, which splits it in two
+// parts; none otherwise.
+std::optional<std::string> periodo_meio(std::string_view inicio, std::string_view fim) {
+  const auto a = data_ler(inicio), b = data_ler(fim);
+  if (!a || !b) return std::nullopt;
+  using namespace std::chrono;
+  const sys_days da{year{a->ano} / month{a->mes} / day{a->dia}};
+  const sys_days db{year{b->ano} / month{b->mes} / day{b->dia}};
+  if (db - da < days{1}) return std::nullopt;
+  const year_month_day m{da + (db - da + days{1}) / 2};
+  return data_escrever(Data{static_cast<int>(m.year()), static_cast<unsigned>(m.month()),
+                            static_cast<unsigned>(m.day())});
+}
+
+}  // namespace
+
+TextoJson rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
+                        std::string_view fim, std::optional<int64_t> usuario_id) {
+  const Sessao& s = sessao_exigir(sessao);
+  if (s.perfil == Perfil::atendente) falhar("Seu perfil não tem permissão para ver comissões.");
+  if (s.perfil == Perfil::tecnico) usuario_id = s.id;
+
+  // A long period is read in two parts at once, one on another connection; its lines are put
+  // back in the report's order as they are copied into the answer.
+  std::vector<LinhasComissao> partes;
+  if (const auto meio = periodo_meio(inicio, fim)) {
+    auto [antes, depois] = em_paralelo(
+        banco,
+        [&](Banco& b) { return comissoes_ler(b, inicio, fim, usuario_id, std::nullopt, meio); },
+        [&](Banco& b) { return comissoes_ler(b, inicio, fim, usuario_id, meio, std::nullopt); });
+    partes.push_back(std::move(antes));
+    partes.push_back(std::move(depois));
+  } else {
+    partes.push_back(comissoes_ler(banco, inicio, fim, usuario_id, std::nullopt, std::nullopt));
+  }
 
   struct PorTecnico {
     int64_t usuario_id;
@@ -99,47 +223,49 @@ Json rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::strin
   };
   std::vector<PorTecnico> tecnicos;
   std::unordered_map<int64_t, std::size_t> posicao;
-  Json linhas = Json::array();
-  auto& linhas_json = linhas.get_ref<Json::array_t&>();
   int64_t total = 0;
-  while (passo_somando(c)) {
-    const int64_t total_os = c.inteiro(4);
-    const int64_t tecnico_id = c.inteiro(5);
-    const std::string tipo = c.texto(7);
-    const double pct = c.real(8);
-    const int64_t base =
-        base_comissao_calcular(c.inteiro(10), c.inteiro(11), total_os, c.booleano(12));
-    const int64_t valor = comissao_valor_calcular(tipo, pct, c.inteiro(9), base);
-    // A year holds tens of thousands of lines: each is built in place, without the temporary
-    // pairs of an initializer list.
-    auto& linha = linhas_json.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-    linha.emplace("os_id", c.inteiro(0));
-    linha.emplace("numero", c.inteiro(1));
-    linha.emplace("cliente_nome", c.texto(2));
-    linha.emplace("data_entrega", c.texto(3));
-    linha.emplace("total_os", total_os);
-    linha.emplace("base", base);
-    linha.emplace("usuario_id", tecnico_id);
-    linha.emplace("tecnico", c.texto(6));
-    linha.emplace("comissao_tipo", tipo);
-    linha.emplace("comissao_pct", pct);
-    linha.emplace("valor", valor);
-    const auto [it, nova] = posicao.try_emplace(tecnico_id, tecnicos.size());
-    if (nova) tecnicos.push_back({tecnico_id, c.texto(6)});
-    PorTecnico& t = tecnicos[it->second];
-    ++t.qtd_os;
-    t.total = valor_somar(t.total, valor);
-    total = valor_somar(total, valor);
+  std::size_t tamanho = 64;
+  for (const auto& p : partes) tamanho += p.texto.size() + 1;
+  EscritorJson e(tamanho);
+  e.objeto();
+  e.chave("linhas").lista();
+  std::vector<std::size_t> proxima(partes.size(), 0);
+  for (;;) {
+    // The part whose next line comes first.
+    std::optional<std::size_t> escolhida;
+    for (std::size_t k = 0; k < partes.size(); ++k) {
+      if (proxima[k] == partes[k].linhas.size()) continue;
+      if (!escolhida || comissao_antes(partes[k], partes[k].linhas[proxima[k]], partes[*escolhida],
+                                       partes[*escolhida].linhas[proxima[*escolhida]])) {
+        escolhida = k;
+      }
+    }
+    if (!escolhida) break;
+    const LinhasComissao& p = partes[*escolhida];
+    const LinhasComissao::Linha& l = p.linhas[proxima[*escolhida]++];
+    e.escrito(std::string_view(p.texto).substr(l.inicio, l.fim - l.inicio));
+    const LinhasComissao::Tecnico& t = p.tecnicos[l.tecnico];
+    const auto [it, nova] = posicao.try_emplace(t.usuario_id, tecnicos.size());
+    if (nova) tecnicos.push_back({t.usuario_id, t.nome});
+    PorTecnico& pt = tecnicos[it->second];
+    ++pt.qtd_os;
+    pt.total = valor_somar(pt.total, l.valor);
+    total = valor_somar(total, l.valor);
   }
-  Json por_tecnico = Json::array();
+  e.fim_lista();
+  e.chave("por_tecnico").lista();
   for (const PorTecnico& t : tecnicos) {
-    por_tecnico.push_back({{"usuario_id", t.usuario_id},
-                           {"tecnico", t.tecnico},
-                           {"qtd_os", t.qtd_os},
-                           {"total", t.total}});
+    e.objeto();
+    e.campo("qtd_os", t.qtd_os);
+    e.campo("tecnico", t.tecnico);
+    e.campo("total", t.total);
+    e.campo("usuario_id", t.usuario_id);
+    e.fim_objeto();
   }
-  return Json{
-      {"linhas", std::move(linhas)}, {"por_tecnico", std::move(por_tecnico)}, {"total", total}};
+  e.fim_lista();
+  e.campo("total", total);
+  e.fim_objeto();
+  return std::move(e).terminar();
 }
 
 // ---- command rows ---------------------------------------------------------------------------

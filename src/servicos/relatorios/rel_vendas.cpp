@@ -39,8 +39,8 @@ constexpr const char* sql_recebimentos_periodo =
 
 }  // namespace
 
-Json rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                     std::string_view fim) {
+TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
+                          std::string_view inicio, std::string_view fim) {
   admin_exigir(sessao);
   std::unordered_map<int64_t, std::string> nomes;
   {
@@ -77,14 +77,8 @@ Json rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao, std::str
   // The largest amount first.
   std::stable_sort(formas.begin(), formas.end(),
                    [](const PorForma& a, const PorForma& b) { return a.valor > b.valor; });
-  Json recebido_por_forma = Json::array();
   int64_t recebido_taxas = 0;
-  for (const PorForma& f : formas) {
-    recebido_taxas = valor_somar(recebido_taxas, f.taxa);
-    recebido_por_forma.push_back({{"nome", f.nome}, {"valor", f.valor}, {"taxa", f.taxa}});
-  }
-  Json por_dia = Json::array();
-  for (const auto& [dia, valor] : dias) por_dia.push_back({{"nome", dia}, {"valor", valor}});
+  for (const PorForma& f : formas) recebido_taxas = valor_somar(recebido_taxas, f.taxa);
 
   // Only orders whose status is still the delivered one count.
   auto os = banco.preparar(
@@ -99,16 +93,27 @@ Json rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao, std::str
   vendas.com(inicio, fim);
   linha_somando(vendas);
 
-  return Json{{"recebido_por_forma", std::move(recebido_por_forma)},
-              {"recebido_taxas", recebido_taxas},
-              {"recebido_os", recebido_os},
-              {"recebido_vendas", recebido_vendas},
-              {"recebido_total", valor_somar(recebido_os, recebido_vendas)},
-              {"vendido_os", soma_ler(os, 0)},
-              {"vendido_vendas", soma_ler(vendas, 0)},
-              {"qtd_os", os.inteiro(1)},
-              {"qtd_vendas", vendas.inteiro(1)},
-              {"por_dia", std::move(por_dia)}};
+  EscritorJson e;
+  e.objeto();
+  e.chave("por_dia").lista();
+  for (const auto& [dia, valor] : dias)
+    e.objeto().campo("nome", dia).campo("valor", valor).fim_objeto();
+  e.fim_lista();
+  e.campo("qtd_os", os.inteiro(1));
+  e.campo("qtd_vendas", vendas.inteiro(1));
+  e.campo("recebido_os", recebido_os);
+  e.chave("recebido_por_forma").lista();
+  for (const PorForma& f : formas) {
+    e.objeto().campo("nome", f.nome).campo("taxa", f.taxa).campo("valor", f.valor).fim_objeto();
+  }
+  e.fim_lista();
+  e.campo("recebido_taxas", recebido_taxas);
+  e.campo("recebido_total", valor_somar(recebido_os, recebido_vendas));
+  e.campo("recebido_vendas", recebido_vendas);
+  e.campo("vendido_os", soma_ler(os, 0));
+  e.campo("vendido_vendas", soma_ler(vendas, 0));
+  e.fim_objeto();
+  return std::move(e).terminar();
 }
 
 namespace {
@@ -131,43 +136,37 @@ std::string ascii_minusculas(std::string_view s) {
   return r;
 }
 
-}  // namespace
-
-Json rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                       std::string_view fim) {
-  admin_exigir(sessao);
-  // The lines of finished sales made in the period and of orders delivered in it (and still
-  // delivered), added up here by key: grouping a year of lines by text in the engine would sort
-  // every one of them. A free group keeps the text and type of its first line.
-  auto c = banco.preparar(
-      "SELECT i.catalogo_id, i.descricao, 'produto', i.qtd, i.valor_unit, i.desconto "
-      "FROM vendas v JOIN venda_itens i ON i.venda_id = v.id "
-      "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " AND v.id NOT IN "
-      "(SELECT id FROM vendas WHERE status <> 'finalizada') "
-      "UNION ALL "
-      "SELECT i.catalogo_id, i.descricao, "
-      "CASE i.tipo WHEN 'servico' THEN 'servico' ELSE 'produto' END, i.qtd, i.valor_unit, "
-      "i.desconto FROM ordens_servico o "
-      "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
-      "JOIN os_itens i ON i.os_id = o.id WHERE o.data_entrega BETWEEN ?1 AND ?2");
-  c.com(inicio, fim);
+// The lines of one half, added up by key. `ordem` keeps the keys in the order their first line
+// came, so that the other half's groups are added to these as one pass over every line would add
+// them.
+struct Somados {
   std::unordered_map<int64_t, Vendido> por_item;
   std::unordered_map<std::string, Vendido> por_texto;
+  std::vector<std::pair<std::optional<int64_t>, std::string>> ordem;
+};
+
+// Adds up the lines of a statement whose columns are: catalogue id, text, type, quantity, unit
+// price, discount. A free group keeps the text and type of its first line.
+void vendidos_somar(Comando& c, Somados& s, bool com_ordem) {
   while (c.passo()) {
     Vendido* v = nullptr;
     const std::optional<int64_t> catalogo_id = c.inteiro_opcional(0);
     if (catalogo_id) {
-      auto [it, novo] = por_item.try_emplace(*catalogo_id);
+      auto [it, novo] = s.por_item.try_emplace(*catalogo_id);
       v = &it->second;
       // The text of its first line names an item no longer in the catalogue.
-      if (novo) v->nome = c.texto(1);
+      if (novo) {
+        v->nome = c.texto(1);
+        if (com_ordem) s.ordem.emplace_back(catalogo_id, std::string());
+      }
     } else {
       std::string descricao = c.texto(1);
-      auto [it, novo] = por_texto.try_emplace(ascii_minusculas(descricao));
+      auto [it, novo] = s.por_texto.try_emplace(ascii_minusculas(descricao));
       v = &it->second;
       if (novo) {
         v->nome = std::move(descricao);
         v->tipo = c.texto(2);
+        if (com_ordem) s.ordem.emplace_back(std::nullopt, it->first);
       }
     }
     const int64_t qtd = c.inteiro(3);
@@ -177,6 +176,65 @@ Json rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao, std::s
     v->qtd = valor_somar(v->qtd, qtd);
     v->valor = valor_somar(v->valor, *valor);
   }
+}
+
+void vendido_juntar(Vendido& destino, const Vendido& v) {
+  destino.qtd = valor_somar(destino.qtd, v.qtd);
+  destino.valor = valor_somar(destino.valor, v.valor);
+}
+
+}  // namespace
+
+TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
+                            std::string_view inicio, std::string_view fim) {
+  admin_exigir(sessao);
+  // The lines of finished sales made in the period and, at the same time on another connection,
+  // those of orders delivered in it (and still delivered), added up here by key: grouping a year
+  // of lines by text in the engine would sort every one of them.
+  auto [somados, das_os] = em_paralelo(
+      banco,
+      [&](Banco& b) {
+        auto c = b.preparar(
+            "SELECT i.catalogo_id, i.descricao, 'produto', i.qtd, i.valor_unit, i.desconto "
+            "FROM vendas v JOIN venda_itens i ON i.venda_id = v.id "
+            "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " AND v.id NOT IN "
+            "(SELECT id FROM vendas WHERE status <> 'finalizada')");
+        c.com(inicio, fim);
+        Somados s;
+        vendidos_somar(c, s, false);
+        return s;
+      },
+      [&](Banco& b) {
+        auto c = b.preparar(
+            "SELECT i.catalogo_id, i.descricao, "
+            "CASE i.tipo WHEN 'servico' THEN 'servico' ELSE 'produto' END, i.qtd, i.valor_unit, "
+            "i.desconto FROM ordens_servico o "
+            "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
+            "JOIN os_itens i ON i.os_id = o.id WHERE o.data_entrega BETWEEN ?1 AND ?2");
+        c.com(inicio, fim);
+        Somados s;
+        vendidos_somar(c, s, true);
+        return s;
+      });
+  // The orders' groups join the sales' ones in the order their first lines came.
+  for (const auto& [catalogo_id, texto] : das_os.ordem) {
+    if (catalogo_id) {
+      const Vendido& v = das_os.por_item.at(*catalogo_id);
+      auto [it, novo] = somados.por_item.try_emplace(*catalogo_id);
+      if (novo) it->second.nome = v.nome;
+      vendido_juntar(it->second, v);
+    } else {
+      const Vendido& v = das_os.por_texto.at(texto);
+      auto [it, novo] = somados.por_texto.try_emplace(texto);
+      if (novo) {
+        it->second.nome = v.nome;
+        it->second.tipo = v.tipo;
+      }
+      vendido_juntar(it->second, v);
+    }
+  }
+  auto& por_item = somados.por_item;
+  auto& por_texto = somados.por_texto;
 
   struct Grupo {
     std::optional<int64_t> catalogo_id;
@@ -208,19 +266,23 @@ Json rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao, std::s
       v.tipo = k.texto(2);
     }
   }
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   for (const Grupo& g : grupos) {
     const Vendido& v = *g.v;
-    lista.push_back({{"nome", v.nome},
-                     {"tipo", v.tipo.empty() ? "produto" : v.tipo},
-                     {"qtd", v.qtd},
-                     {"valor", v.valor}});
+    e.objeto();
+    e.campo("nome", v.nome);
+    e.campo("qtd", v.qtd);
+    e.campo("tipo", v.tipo.empty() ? "produto" : v.tipo);
+    e.campo("valor", v.valor);
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
-Json rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sessao,
-                            std::string_view inicio, std::string_view fim) {
+TextoJson rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sessao,
+                                 std::string_view inicio, std::string_view fim) {
   admin_exigir(sessao);
   // Drafts count (with nothing received yet); suppliers without orders in the period do not appear.
   auto c = banco.preparar(
@@ -231,14 +293,18 @@ Json rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sessao,
       "WHERE p.status <> 'cancelado' AND " ZANTU_DIA_NO_PERIODO(
           "p.criado_em") " GROUP BY f.id ORDER BY 3 DESC");
   c.com(inicio, fim);
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (passo_somando(c)) {
-    lista.push_back({{"fornecedor", c.texto(0)},
-                     {"pedidos", c.inteiro(1)},
-                     {"total_pedido", soma_ler(c, 2)},
-                     {"recebido", soma_ler(c, 3)}});
+    e.objeto();
+    e.campo("fornecedor", c.vista(0));
+    e.campo("pedidos", c.inteiro(1));
+    e.campo("recebido", soma_ler(c, 3));
+    e.campo("total_pedido", soma_ler(c, 2));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 // ---- command rows ---------------------------------------------------------------------------

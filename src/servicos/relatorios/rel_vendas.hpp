@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
-#include "nucleo/json.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/sessao.hpp"
 
 namespace zantu {
@@ -14,14 +14,14 @@ namespace zantu {
 // Receipts paid in the period (those of cancelled sales left out) by payment method, by day and by
 // origin, and what was sold: orders delivered in the period that are still delivered, and the
 // finished sales made in it.
-Json rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                     std::string_view fim);
+TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
+                          std::string_view inicio, std::string_view fim);
 // At most 100 products and services by quantity, then value, over the lines of finished sales and
 // of delivered orders; catalogue lines group by item, free lines by their text (ASCII case folded).
-Json rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
-                       std::string_view fim);
-// Purchase orders created in the period, cancelled ones left out, per supplier.
-Json rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sessao,
+TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
                             std::string_view inicio, std::string_view fim);
+// Purchase orders created in the period, cancelled ones left out, per supplier.
+TextoJson rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sessao,
+                                 std::string_view inicio, std::string_view fim);
 
 }  // namespace zantu

@@ -42,36 +42,44 @@ bool login_buscar(Banco& banco, std::string_view login, std::optional<int64_t> i
   return false;
 }
 
-Json usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao) {
+TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
   auto c = banco.preparar(
       "SELECT id, nome, perfil, comissao_padrao_pct FROM usuarios WHERE ativo = 1 "
       "ORDER BY perfil <> 'tecnico', nome COLLATE NOCASE");
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back({{"id", c.inteiro(0)},
-                     {"nome", c.texto(1)},
-                     {"perfil", c.texto(2)},
-                     {"comissao_padrao_pct", c.real(3)}});
+    e.objeto();
+    e.campo("comissao_padrao_pct", c.real(3));
+    e.campo("id", c.inteiro(0));
+    e.campo("nome", c.vista(1));
+    e.campo("perfil", c.vista(2));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
-Json usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
+TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
   admin_exigir(sessao);
   auto c = banco.preparar(
       "SELECT id, nome, login, perfil, ativo, comissao_padrao_pct FROM usuarios "
       "ORDER BY ativo DESC, nome COLLATE NOCASE");
-  Json lista = Json::array();
+  EscritorJson e;
+  e.lista();
   while (c.passo()) {
-    lista.push_back({{"id", c.inteiro(0)},
-                     {"nome", c.texto(1)},
-                     {"login", c.texto(2)},
-                     {"perfil", c.texto(3)},
-                     {"ativo", c.booleano(4)},
-                     {"comissao_padrao_pct", c.real(5)}});
+    e.objeto();
+    e.campo("ativo", c.booleano(4));
+    e.campo("comissao_padrao_pct", c.real(5));
+    e.campo("id", c.inteiro(0));
+    e.campo("login", c.vista(2));
+    e.campo("nome", c.vista(1));
+    e.campo("perfil", c.vista(3));
+    e.fim_objeto();
   }
-  return lista;
+  e.fim_lista();
+  return std::move(e).terminar();
 }
 
 int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const UsuarioIn& u) {
@@ -277,6 +285,8 @@ constexpr LinhaComando linhas[] = {
 
 }  // namespace
 
-std::span<const LinhaComando> linhas_usuarios() { return linhas; }
+std::span<const LinhaComando> linhas_usuarios() {
+  return linhas;
+}
 
 }  // namespace zantu

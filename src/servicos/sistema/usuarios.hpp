@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -24,8 +25,8 @@ struct UsuarioIn {
 
 UsuarioIn usuario_in_de_json(const Json& v);
 
-Json usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao);
-Json usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
+TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao);
+TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
 int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const UsuarioIn& u);
 
 // At least four scalar values; not trimmed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
 #include "nucleo/cripto.hpp"
 #include "servicos/cadastros/equipamentos.hpp"
@@ -23,8 +24,8 @@ class SenhaEquipamento : public testing::Test {
     ASSERT_EQ(*chamar("cliente_salvar", {{"x", {{"nome", "Ana"}}}}), Json(1));
   }
 
-  RespostaChamada chamar(std::string_view cmd, const Json& args) {
-    return chamar_tarefa_local(*estado, cmd, args);
+  teste::RespostaValor chamar(std::string_view cmd, const Json& args) {
+    return teste::valor_de(chamar_tarefa_local(*estado, cmd, args));
   }
 
   std::string guardada(int64_t id) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/estado.hpp"
@@ -181,9 +182,9 @@ class SaldosPasseio : public testing::Test {
   }
 
   // Runs one command; a failure must leave the balances exactly as they were.
-  RespostaChamada chamar(std::string_view cmd, const Json& args) {
+  teste::RespostaValor chamar(std::string_view cmd, const Json& args) {
     const std::string antes = tabela();
-    RespostaChamada r = chamar_tarefa_local(*estado, cmd, args);
+    teste::RespostaValor r = teste::valor_de(chamar_tarefa_local(*estado, cmd, args));
     if (r) {
       ++sucessos;
     } else {
@@ -193,7 +194,7 @@ class SaldosPasseio : public testing::Test {
     return r;
   }
   Json exigir(std::string_view cmd, const Json& args) {
-    RespostaChamada r = chamar(cmd, args);
+    teste::RespostaValor r = chamar(cmd, args);
     if (!r) {
       ADD_FAILURE() << cmd << ": " << r.error();
       return nullptr;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
 #include "nucleo/cripto.hpp"
 #include "servicos/os/os_fotos.hpp"
@@ -70,12 +71,12 @@ class FotosNoDisco : public testing::Test {
         "VALUES (1, 42, 1, 1, 2), (2, 43, 1, 1, 2)");
   }
 
-  RespostaChamada chamar(std::string_view cmd, const Json& args) {
-    return chamar_tarefa_local(*estado, cmd, args);
+  teste::RespostaValor chamar(std::string_view cmd, const Json& args) {
+    return teste::valor_de(chamar_tarefa_local(*estado, cmd, args));
   }
 
-  RespostaChamada adicionar(int64_t os_id, const std::string& dados_url,
-                            std::string momento = "entrada") {
+  teste::RespostaValor adicionar(int64_t os_id, const std::string& dados_url,
+                                 std::string momento = "entrada") {
     return chamar("os_foto_adicionar",
                   {{"osId", os_id}, {"momento", momento}, {"dados", dados_url}, {"legenda", ""}});
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
 
 namespace zantu {
@@ -13,8 +14,8 @@ class EmpresaLogo : public testing::Test {
   teste::PastaTemporaria temp;
   std::unique_ptr<AppState> estado = estado_preparar(temp.caminho() / "dados");
 
-  RespostaChamada salvar(const Json& e) {
-    return chamar_tarefa_local(*estado, "empresa_salvar", {{"e", e}});
+  teste::RespostaValor salvar(const Json& e) {
+    return teste::valor_de(chamar_tarefa_local(*estado, "empresa_salvar", {{"e", e}}));
   }
 
   static std::string logo(std::size_t tamanho) {
@@ -28,7 +29,7 @@ TEST_F(EmpresaLogo, AcceptsExactlyTheLimitAndRefusesOneByteMore) {
   const auto limite = salvar({{"nome_fantasia", "Oficina"}, {"logo", logo(1'500'000)}});
   ASSERT_TRUE(limite) << limite.error();
   EXPECT_EQ(limite->at("logo").get<std::string>().size(), 1'500'000u);
-  const auto lido = chamar_tarefa_local(*estado, "empresa_obter", Json::object());
+  const auto lido = teste::valor_de(chamar_tarefa_local(*estado, "empresa_obter", Json::object()));
   ASSERT_TRUE(lido);
   EXPECT_EQ(*lido, *limite);
 
@@ -39,7 +40,7 @@ TEST_F(EmpresaLogo, AcceptsExactlyTheLimitAndRefusesOneByteMore) {
   const auto os_dois = salvar({{"nome_fantasia", "Outra"}, {"logo", std::string(1'500'001, 'x')}});
   ASSERT_FALSE(os_dois);
   EXPECT_EQ(os_dois.error(), "Logotipo inválido.");
-  EXPECT_EQ(chamar_tarefa_local(*estado, "empresa_obter", Json::object()), lido);
+  EXPECT_EQ(teste::valor_de(chamar_tarefa_local(*estado, "empresa_obter", Json::object())), lido);
 }
 
 TEST_F(EmpresaLogo, FailedWriteLeavesTheOldRecordWhole) {
@@ -51,7 +52,7 @@ TEST_F(EmpresaLogo, FailedWriteLeavesTheOldRecordWhole) {
   const auto r = salvar({{"nome_fantasia", "Outra"}, {"cidade", "Joinville"}, {"uf", "PR"}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "gravação recusada");
-  const auto lido = chamar_tarefa_local(*estado, "empresa_obter", Json::object());
+  const auto lido = teste::valor_de(chamar_tarefa_local(*estado, "empresa_obter", Json::object()));
   ASSERT_TRUE(lido);
   EXPECT_EQ(lido->at("nome_fantasia"), "Oficina");
   EXPECT_EQ(lido->at("cidade"), "Blumenau");
