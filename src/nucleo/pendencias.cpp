@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
@@ -29,6 +30,8 @@ bool com_pid(std::string_view nome, std::string_view prefixo, std::string_view s
          nome.ends_with(sufixo) &&
          digitos(nome.substr(prefixo.size(), nome.size() - prefixo.size() - sufixo.size()));
 }
+
+const std::vector<std::string> pasta_backups = {"backups"};
 
 bool plano_nome(std::string_view nome) {
   return com_pid(nome, "restaurar-", ".plano");
@@ -165,14 +168,20 @@ void plano_gravar(const fs::path& pasta_dados, const PlanoRestauracao& plano) {
   std::error_code ec;
   fs::rename(novo, destino, ec);
   if (ec) falhar(ec.message());
-  disco_sincronizar(destino.parent_path());
+  pasta_sincronizar_sem_links(pasta_dados, pasta_backups);
 }
 
 void plano_remover(const fs::path& pasta_dados) {
   std::error_code ec;
   fs::remove(plano_caminho(pasta_dados), ec);
   if (ec) falhar(ec.message());
-  disco_sincronizar(pasta_dados / "backups");
+  pasta_sincronizar_sem_links(pasta_dados, pasta_backups);
+}
+
+void trocas_sincronizar(const fs::path& pasta_dados, const PlanoRestauracao& plano) {
+  std::set<std::vector<std::string>> pastas;
+  for (const TrocaArquivo& t : plano.trocas) pastas.insert(t.pasta);
+  for (const auto& pasta : pastas) pasta_sincronizar_sem_links(pasta_dados, pasta);
 }
 
 uint32_t marca_nova() {
@@ -221,8 +230,8 @@ std::optional<std::string> trocas_desfazer(const fs::path& pasta_dados,
       }
     });
   }
+  passo_anotado(erro, [&] { trocas_sincronizar(pasta_dados, plano); });
   pastas_criadas_remover(pasta_dados, plano);
-  passo_anotado(erro, [&] { disco_sincronizar(pasta_dados); });
   return erro;
 }
 
@@ -237,7 +246,7 @@ std::optional<std::string> trocas_concluir(const fs::path& pasta_dados,
     });
   }
   // The guards go only once every new file is in place and on disk.
-  passo_anotado(erro, [&] { disco_sincronizar(pasta_dados); });
+  passo_anotado(erro, [&] { trocas_sincronizar(pasta_dados, plano); });
   if (erro) return erro;
   for (const TrocaArquivo& t : plano.trocas) {
     passo_anotado(erro, [&] { remover_se_existe(pasta_dados, com(t.pasta, t.guarda)); });

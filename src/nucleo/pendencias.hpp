@@ -81,6 +81,8 @@ void troca_aplicar(const std::filesystem::path& pasta_dados, const TrocaArquivo&
 // exists, so that it follows any interruption. Goes on past a failure and answers the first one.
 std::optional<std::string> trocas_desfazer(const std::filesystem::path& pasta_dados,
                                            const PlanoRestauracao& plano);
+// Flushes the names in every folder of the plan's replacements to disk. Throws Falha.
+void trocas_sincronizar(const std::filesystem::path& pasta_dados, const PlanoRestauracao& plano);
 // Makes the replacements not made yet and removes the guards. Answers the first failure.
 std::optional<std::string> trocas_concluir(const std::filesystem::path& pasta_dados,
                                            const PlanoRestauracao& plano);

@@ -62,6 +62,8 @@ class ArquivoAberto {
   friend ArquivoAberto arquivo_novo_sem_links(const std::filesystem::path& base,
                                               std::span<const std::string> pasta,
                                               std::string_view nome);
+  friend std::optional<ArquivoAberto> arquivo_abrir_sem_links(
+      const std::filesystem::path& base, std::span<const std::string> partes);
   explicit ArquivoAberto(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -148,6 +150,13 @@ struct ObstaculoCaminho {
 };
 std::optional<ObstaculoCaminho> caminho_obstaculo(const std::filesystem::path& base,
                                                   std::span<const std::string> partes);
+// Flushes the folder itself (the names in it) to disk.
+void pasta_sincronizar_sem_links(const std::filesystem::path& base,
+                                 std::span<const std::string> partes);
+// A regular file below `base` opened for reading; nullopt when it is missing, a link or not a
+// regular file.
+std::optional<ArquivoAberto> arquivo_abrir_sem_links(const std::filesystem::path& base,
+                                                     std::span<const std::string> partes);
 // Whether `partes` is a regular file (not a link).
 bool arquivo_existe_sem_links(const std::filesystem::path& base,
                               std::span<const std::string> partes);

@@ -305,6 +305,26 @@ std::optional<ObstaculoCaminho> caminho_obstaculo(const fs::path& base,
   return std::nullopt;
 }
 
+void pasta_sincronizar_sem_links(const fs::path& base, std::span<const std::string> partes) {
+  const Descritor pasta = pasta_abrir_sem_links(base, partes, false);
+  if (!pasta) falhar_errno(errno);
+  if (::fsync(pasta.fd()) != 0) falhar_errno(errno);
+}
+
+std::optional<ArquivoAberto> arquivo_abrir_sem_links(const fs::path& base,
+                                                     std::span<const std::string> partes) {
+  const Descritor pasta = pasta_de_entrada(base, partes, S_IFREG);
+  if (!pasta) return std::nullopt;
+  const int fd =
+      ::openat(pasta.fd(), partes.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ArquivoAberto arquivo(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return arquivo;
+}
+
 bool arquivo_existe_sem_links(const fs::path& base, std::span<const std::string> partes) {
   return static_cast<bool>(pasta_de_entrada(base, partes, S_IFREG));
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "nucleo/trabalhadores.hpp"
+#include "rede/plataforma_rede.hpp"
 
 namespace zantu {
 
@@ -180,11 +181,18 @@ class Conexao;
 struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado> {
   Estado(int descritor, Rotas r, LimitesHttp l)
       : guarda(asio::make_work_guard(io)),
-        aceitador(io, asio::ip::tcp::v4(), descritor),
+        aceitador(io),
         espera_aceitar(io),
         rotas(std::move(r)),
-        limites(l),
-        pool(std::make_unique<PoolTrabalhadores>(std::max<std::size_t>(1, l.trabalhadores))) {}
+        limites(l) {
+    asio::error_code ec;
+    aceitador.assign(asio::ip::tcp::v4(), descritor, ec);
+    if (ec) {
+      socket_fechar(descritor);
+      throw asio::system_error(ec);
+    }
+    pool = std::make_unique<PoolTrabalhadores>(std::max<std::size_t>(1, l.trabalhadores));
+  }
 
   void aceitar();
   void abrir_vaga();

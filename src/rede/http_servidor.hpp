@@ -66,7 +66,8 @@ class ServidorHttp {
     std::vector<std::pair<std::string, std::vector<Rota>>> caminhos;
   };
 
-  // Serves on a listening socket already bound (the server takes it over).
+  // Serves on a listening socket already bound; the server owns it from here on, also when the
+  // construction fails (asio::system_error, std::system_error).
   ServidorHttp(int descritor, Rotas rotas, LimitesHttp limites = {});
   // Closes the listener and every connection, waits for the work in progress, then for the thread.
   ~ServidorHttp();

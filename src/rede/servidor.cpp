@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -244,7 +245,13 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   auto execucao = std::make_shared<ServidorExecucao>();
   LimitesHttp limites;
   limites.corpo_maximo = corpo_pedido_maximo;
-  execucao->http = std::make_unique<ServidorHttp>(escuta->descritor, rotas_montar(estado), limites);
+  try {
+    execucao->http =
+        std::make_unique<ServidorHttp>(escuta->descritor, rotas_montar(estado), limites);
+  } catch (const std::exception& e) {
+    // The socket could not be taken over: the port stays recorded, and nothing answers on it.
+    std::cerr << "servidor: " << e.what() << std::endl;
+  }
   {
     auto s = estado.servidor_porta.travar();
     s->porta = escuta->porta;

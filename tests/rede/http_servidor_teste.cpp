@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -267,6 +268,12 @@ TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
 }
 
 TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
+  // Both ends live in this process: room for their descriptors.
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &r);
+  }
   ServidorCurto s(256);
   std::vector<int> abertos;
   for (int i = 0; i < 1000; ++i) {

@@ -167,12 +167,13 @@ Instante instante_livre(const fs::path& backups) {
 }  // namespace
 
 BackupEmCurso::BackupEmCurso(const TravaBackup&, Protegido<Banco>& banco,
-                             const fs::path& pasta_dados, std::string_view motivo)
+                             const fs::path& pasta_dados, std::string_view motivo,
+                             std::size_t threads)
     : backups_(pasta_dados / "backups") {
   pasta_privada_criar(backups_);
   copia_ = backups_ / fmt::format("tmp-{}.db", processo_id());
   try {
-    escrever(banco, pasta_dados, motivo);
+    escrever(banco, pasta_dados, motivo, threads);
   } catch (...) {
     std::error_code ec;
     fs::remove(copia_, ec);
@@ -182,7 +183,7 @@ BackupEmCurso::BackupEmCurso(const TravaBackup&, Protegido<Banco>& banco,
 }
 
 void BackupEmCurso::escrever(Protegido<Banco>& banco, const fs::path& pasta_dados,
-                             std::string_view motivo) {
+                             std::string_view motivo, std::size_t threads) {
   Manifesto manifesto;
   {
     auto b = banco.travar();
@@ -202,7 +203,7 @@ void BackupEmCurso::escrever(Protegido<Banco>& banco, const fs::path& pasta_dado
 
   parcial_ = backups_ / (nome_ + ".parcial");
   ArquivoAberto saida = ArquivoAberto::criar(parcial_);
-  ZipEscrita zip(saida);
+  ZipEscrita zip(saida, threads);
   zip.adicionar_arquivo(arquivo_banco, copia_, MetodoZip::deflate);
   if (auto chave = chave_ler(pasta_dados)) {
     zip.adicionar_bytes(arquivo_chave_dados, std::move(*chave), MetodoZip::deflate);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "despacho/tabela.hpp"
@@ -79,9 +80,11 @@ ResultadoBackup backup_gravar(Protegido<Banco>& banco, const std::filesystem::pa
 // database copy stays until it is dropped (a restore puts it back when it cannot finish).
 class BackupEmCurso {
  public:
-  // Under the caller's backup lock. Throws Falha with the writer's texts.
+  // Under the caller's backup lock; the database entry is compressed on up to `threads` threads.
+  // Throws Falha with the writer's texts.
   BackupEmCurso(const TravaBackup& trava, Protegido<Banco>& banco,
-                const std::filesystem::path& pasta_dados, std::string_view motivo);
+                const std::filesystem::path& pasta_dados, std::string_view motivo,
+                std::size_t threads = std::thread::hardware_concurrency());
   ~BackupEmCurso();
   BackupEmCurso(const BackupEmCurso&) = delete;
 
@@ -97,7 +100,7 @@ class BackupEmCurso {
 
  private:
   void escrever(Protegido<Banco>& banco, const std::filesystem::path& pasta_dados,
-                std::string_view motivo);
+                std::string_view motivo, std::size_t threads);
   std::filesystem::path backups_;
   std::filesystem::path copia_;
   std::string nome_;

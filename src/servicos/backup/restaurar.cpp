@@ -8,8 +8,9 @@
 // replacements in `backups` lets the next start finish or undo what a killed process left half done
 // (nucleo/pendencias.hpp).
 //
-// The steps a watcher sees (restauracao_observar): "banco_extraido", "banco_conferido",
-// "arquivos_preparados", "antes_de_sobrescrever", "sobrescrevendo" (each step of the page copy),
+// The steps a watcher sees (restauracao_observar): "banco_extraido", "integridade_conferida",
+// "banco_conferido" and "seguranca_escrita" (each on its own thread), "arquivos_preparados",
+// "antes_de_sobrescrever", "sobrescrevendo" (each step of the page copy),
 // "sobrescrito", "trocando" (before each file takes its name), "trocado", "plano_removido".
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -370,7 +371,13 @@ class ArquivosPreparados {
     if (chave) chave_escrever(zip, *chave, plano_.trocas[t++]);
     uint64_t total = 0;
     for (const FotoEntrada& f : fotos) {
-      const TrocaArquivo& troca = plano_.trocas[t++];
+      TrocaArquivo& troca = plano_.trocas[t++];
+      // A photo the shop already has, byte for byte, stays as it is (photos never change once
+      // taken, so a restore rewrites few of them).
+      if (igual_ao_existente(zip, f, total)) {
+        troca.temporario.clear();
+        continue;
+      }
       ArquivoAberto arquivo = arquivo_novo_sem_links(base_, troca.pasta, troca.temporario);
       zip.extrair(f.indice, limite_foto, texto_limite(f.nome, limite_foto),
                   [&](const char* p, std::size_t n) {
@@ -378,9 +385,10 @@ class ArquivosPreparados {
                     if (total > limite_total) falhar(texto_limite("(total)", limite_total));
                     arquivo.escrever(p, n);
                   });
+      arquivo.sincronizar();
       arquivo.fechar();
     }
-    if (!plano_.trocas.empty()) disco_sincronizar(base_);
+    std::erase_if(plano_.trocas, [](const TrocaArquivo& x) { return x.temporario.empty(); });
   }
 
   // The key the archive brings, when it differs from the file in place.
@@ -405,7 +413,7 @@ class ArquivosPreparados {
                            e.what()));
       }
     }
-    if (!plano_.trocas.empty()) disco_sincronizar(base_);
+    trocas_sincronizar(base_, plano_);
     etapa("trocado");
   }
   // Once the files are in place: the guards go, then the plan (the database's mark still says the
@@ -428,9 +436,8 @@ class ArquivosPreparados {
   }
 
  private:
-  // The key is read whole and checked; it counts as a new key only when its bytes differ from the
-  // file in place.
-  void chave_escrever(const ZipLeitura& zip, uint64_t indice, const TrocaArquivo& troca) {
+  // The key is read whole and checked; the same bytes as the file in place replace nothing.
+  void chave_escrever(const ZipLeitura& zip, uint64_t indice, TrocaArquivo& troca) {
     std::string bytes =
         zip.ler(indice, limite_chave, texto_limite(arquivo_chave_dados, limite_chave));
     const ChaveDados nova = chave_dados_de_texto(bytes);
@@ -439,12 +446,44 @@ class ArquivosPreparados {
       atual = arquivo_ler(base_ / arquivo_chave_dados);
     } catch (const Falha&) {
     }
-    if (!atual || *atual != bytes) chave_ = nova;
-    ArquivoAberto arquivo = arquivo_novo_sem_links(base_, troca.pasta, troca.temporario);
-    arquivo.escrever(bytes.data(), bytes.size());
-    arquivo.fechar();
+    if (atual && *atual == bytes) {
+      troca.temporario.clear();
+    } else {
+      chave_ = nova;
+      ArquivoAberto arquivo = arquivo_novo_sem_links(base_, troca.pasta, troca.temporario);
+      arquivo.escrever(bytes.data(), bytes.size());
+      arquivo.sincronizar();
+      arquivo.fechar();
+    }
     memoria_apagar(bytes);
     if (atual) memoria_apagar(*atual);
+  }
+
+  // Whether the photo in place holds exactly the entry's bytes (the entry's checksum verified
+  // too).
+  bool igual_ao_existente(const ZipLeitura& zip, const FotoEntrada& f, uint64_t& total) const {
+    auto existente = arquivo_abrir_sem_links(base_, f.partes);
+    if (!existente || existente->tamanho() != zip.tamanho_declarado(f.indice)) return false;
+    struct Diferente {};
+    std::vector<char> buf;
+    uint64_t lidos = 0;
+    try {
+      zip.extrair(
+          f.indice, limite_foto, texto_limite(f.nome, limite_foto),
+          [&](const char* p, std::size_t n) {
+            buf.resize(n);
+            if (existente->ler_em(buf.data(), n, lidos) != n || !std::equal(p, p + n, buf.data())) {
+              throw Diferente{};
+            }
+            lidos += n;
+          });
+    } catch (const Diferente&) {
+      return false;
+    }
+    if (lidos != existente->tamanho()) return false;
+    total += lidos;
+    if (total > limite_total) falhar(texto_limite("(total)", limite_total));
+    return true;
   }
 
   const fs::path& base_;
@@ -616,8 +655,12 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const TravaBacku
 
   // The safety backup, from the start: it needs nothing of the archive.
   std::optional<BackupEmCurso> seguranca;
-  Paralelo escrita_seguranca(
-      [&] { seguranca.emplace(trava, ctx.banco, pasta_dados, motivo_antes_de_restaurar); });
+  Paralelo escrita_seguranca([&] {
+    // Half the cores: the check of the archive's database, the longer piece, needs the others.
+    seguranca.emplace(trava, ctx.banco, pasta_dados, motivo_antes_de_restaurar,
+                      std::max(1u, std::thread::hardware_concurrency() / 2));
+    etapa("seguranca_escrita");
+  });
 
   const CopiaExtraida copia(pasta_dados / "backups" /
                             fmt::format("restaurar-{}.db", processo_id()));
@@ -703,6 +746,7 @@ void backup_banco_preparar(const fs::path& arquivo) {
     return b;
   });
   const std::string resultado = motor([&] { return integridade_conferir(arquivo, copia); });
+  etapa("integridade_conferida");
   if (resultado != "ok") {
     falhar(fmt::format("O banco dentro do backup está danificado ({}).", resultado));
   }

@@ -159,7 +159,8 @@ class FonteDeflateParalelo : public FonteArquivo {
   static constexpr std::size_t bloco_bytes = 1 << 20;
   static constexpr std::size_t dicionario_bytes = 32 * 1024;
 
-  using FonteArquivo::FonteArquivo;
+  FonteDeflateParalelo(fs::path caminho, std::size_t threads)
+      : FonteArquivo(std::move(caminho)), trabalhadores_(threads) {}
   ~FonteDeflateParalelo() override { parar(); }
 
   void descrever(zip_stat_t& st) override {
@@ -187,7 +188,7 @@ class FonteDeflateParalelo : public FonteArquivo {
     comprimido_ = 0;
     atual_.clear();
     atual_pos_ = 0;
-    const std::size_t n = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t n = trabalhadores_;
     janela_ = 2 * n;
     for (std::size_t i = 0; i < std::min(n, blocos_); ++i)
       threads_.emplace_back([this] { trabalhar(); });
@@ -314,6 +315,7 @@ class FonteDeflateParalelo : public FonteArquivo {
     return b;
   }
 
+  std::size_t trabalhadores_;
   uint64_t tamanho_ = 0;
   std::size_t blocos_ = 0;
   std::size_t janela_ = 0;
@@ -395,7 +397,8 @@ std::string zip_erro_texto(zip_error_t* erro) {
 
 }  // namespace
 
-ZipEscrita::ZipEscrita(ArquivoAberto& destino) : estado_(new Estado{destino}) {
+ZipEscrita::ZipEscrita(ArquivoAberto& destino, std::size_t threads)
+    : estado_(new Estado{destino}), threads_(std::clamp<std::size_t>(threads, 1, 8)) {
   zip_error_t erro;
   zip_error_init(&erro);
   zip_source_t* fonte = zip_source_function_create(destino_cb, estado_.get(), &erro);
@@ -448,7 +451,7 @@ void ZipEscrita::adicionar_arquivo(std::string_view nome, const fs::path& origem
   const bool deflate = metodo == MetodoZip::deflate;
   std::unique_ptr<Fonte> f;
   if (deflate) {
-    f = std::make_unique<FonteDeflateParalelo>(origem);
+    f = std::make_unique<FonteDeflateParalelo>(origem, threads_);
   } else {
     f = std::make_unique<FonteArquivo>(origem);
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "nucleo/plataforma.hpp"
 
@@ -25,8 +26,10 @@ inline constexpr int nivel_deflate = 6;
 
 class ZipEscrita {
  public:
-  // The archive is written into `destino` (open for writing, positioned at its start).
-  explicit ZipEscrita(ArquivoAberto& destino);
+  // The archive is written into `destino` (open for writing, positioned at its start); Deflate
+  // entries of files are compressed on up to `threads` threads (at most 8).
+  explicit ZipEscrita(ArquivoAberto& destino,
+                      std::size_t threads = std::thread::hardware_concurrency());
   ~ZipEscrita();  // an archive not concluded is discarded
   ZipEscrita(const ZipEscrita&) = delete;
 
@@ -44,6 +47,7 @@ class ZipEscrita {
  private:
   void adicionar(std::string_view nome, zip_source* fonte, MetodoZip metodo, bool pre_comprimido);
   std::unique_ptr<Estado> estado_;
+  std::size_t threads_;
   zip* za_ = nullptr;
 };
 

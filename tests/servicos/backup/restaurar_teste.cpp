@@ -3,6 +3,7 @@
 // archive ends at the current schema with the archive's key, photos in place and nobody logged in.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -452,6 +453,27 @@ TEST_F(Restauracao, TheSameKeyIsNoNewKeyButTheSessionsEndAllTheSame) {
   EXPECT_FALSE(*r);
   EXPECT_FALSE(loja.estado->sessao_local.copiar());
   EXPECT_TRUE(loja.estado->sessoes.travar()->empty());
+}
+
+// A photo the shop already has byte for byte is left as it is; one of the same size that differs in
+// one byte is replaced.
+TEST_F(Restauracao, OnlyPhotosThatDifferAreRewritten) {
+  const fs::path igual = loja.pasta / "fotos" / "os-000001" / "entrada-000000000001.jpg";
+  const fs::path quase = loja.pasta / "fotos" / "os-000001" / "saida-000000000002.jpg";
+  escrever(quase, "foto de ontem");
+  const auto inode = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_ino;
+  };
+  const auto antes = inode(igual);
+  const auto r = restaurar(arquivo({{"zevuruz.db", banco_valido()},
+                                    {"fotos/os-000001/entrada-000000000001.jpg", "foto de hoje"},
+                                    {"fotos/os-000001/saida-000000000002.jpg", "foto de ontez"}}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(inode(igual), antes);
+  EXPECT_EQ(ler(igual), "foto de hoje");
+  EXPECT_EQ(ler(quase), "foto de ontez");
 }
 
 TEST_F(Restauracao, TheOldestOfFifteenArchivesIsRestoredThoughTheSafetyCopyRotatesItAway) {
