@@ -3,14 +3,20 @@
 // run; then a restore of that archive, safety backup included.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "gerador/gerador.hpp"
 #include "nucleo/estado.hpp"
@@ -69,7 +75,10 @@ struct AmbienteBackup {
     fs::remove_all(raiz);
     fs::create_directories(dados);
     fs::copy_file(loja / arquivo_banco, dados / arquivo_banco);
-    fs::copy_file(loja / "chave_dados.key", dados / "chave_dados.key");
+    // A shop generated without its key gets a new one when the state opens.
+    if (fs::exists(loja / "chave_dados.key")) {
+      fs::copy_file(loja / "chave_dados.key", dados / "chave_dados.key");
+    }
     fs::create_directories(dados / "fotos");
     for (const auto& e : fs::recursive_directory_iterator(fotos)) {
       const fs::path destino = dados / "fotos" / fs::relative(e.path(), fotos);
@@ -97,6 +106,18 @@ AmbienteBackup& ambiente() {
   return a;
 }
 
+// The process's CPU time so far (every thread), in ms.
+double cpu_ms() {
+  rusage r{};
+  ::getrusage(RUSAGE_SELF, &r);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(r.ru_utime) + ms(r.ru_stime);
+}
+std::map<std::string, double>& cpu_gasto() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
 void BM_backup_zip0(benchmark::State& st) {
   AmbienteBackup& a = ambiente();
   const fs::path saida = a.raiz / "zip0.zip";
@@ -116,7 +137,9 @@ BENCHMARK(BM_backup_zip0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseReal
 void BM_backup_gravar(benchmark::State& st) {
   AmbienteBackup& a = ambiente();
   for (auto _ : st) {
+    const double cpu = cpu_ms();
     const auto r = backup_gravar(a.estado->banco, a.dados, motivo_manual);
+    cpu_gasto()["gravar"] = cpu_ms() - cpu;
     if (!r) {
       st.SkipWithError(r.error().c_str());
       return;
@@ -126,6 +149,12 @@ void BM_backup_gravar(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_backup_gravar)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// When each step of the last restore was reached, in ms from its start.
+std::vector<std::pair<std::string, double>>& etapas_restauracao() {
+  static std::vector<std::pair<std::string, double>> v;
+  return v;
+}
 
 void BM_backup_restaurar(benchmark::State& st) {
   AmbienteBackup& a = ambiente();
@@ -138,7 +167,21 @@ void BM_backup_restaurar(benchmark::State& st) {
   const Sessao administrador{"Administrador", "admin", 1, Perfil::administrador};
   const ContextoComando ctx{e.banco, e.pasta_dados, e.chave_dados, &e.sessao_local, &e.sessoes};
   for (auto _ : st) {
+    std::mutex m;
+    const auto inicio = std::chrono::steady_clock::now();
+    etapas_restauracao().clear();
+    restauracao_observar([&](std::string_view etapa) {
+      if (etapa == "sobrescrevendo" || etapa == "trocando") return;
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
+              .count();
+      std::lock_guard trava(m);
+      etapas_restauracao().emplace_back(etapa, ms);
+    });
+    const double cpu = cpu_ms();
     const auto r = backup_restaurar(ctx, administrador, a.arquivo);
+    cpu_gasto()["restaurar"] = cpu_ms() - cpu;
+    restauracao_observar({});
     if (!r) st.SkipWithError(r.error().c_str());
   }
 }
@@ -161,6 +204,13 @@ const bool registrado = [] {
     if (restaurar >= 0) {
       std::printf("restaurar  %.0f ms; razão sobre o backup %.2f (meta < 2)\n", restaurar,
                   restaurar / gravar);
+      std::printf(
+          "           tempo de CPU de todas as threads: backup %.0f ms, restaurar %.0f ms\n",
+          cpu_gasto()["gravar"], cpu_gasto()["restaurar"]);
+      std::printf("           etapas (ms desde o início):");
+      for (const auto& [etapa, ms] : etapas_restauracao())
+        std::printf(" %s %.0f;", etapa.c_str(), ms);
+      std::printf("\n");
     }
   });
   return true;

@@ -1,9 +1,18 @@
 // A business command forwarded from a terminal to a server over loopback, against the same command
-// run on the server's own computer; then 1, 4 and 16 terminals sending at once.
+// run on the server's own computer; then 1, 4 and 16 terminals sending at once; then a terminal's
+// ping while 1,000 idle connections and 64 clients sending one byte a second are held open
+// against the server (each reopened as soon as the server closes it).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -52,6 +61,7 @@ struct Computador {
 struct Loja {
   Computador servidor{"servidor"};
   std::vector<std::unique_ptr<Computador>> terminais;
+  uint16_t porta = 0;
 
   Loja() {
     {
@@ -59,7 +69,7 @@ struct Loja {
       config_gravar(*banco, "rede.porta", "0");
       config_gravar(*banco, "sistema.modo", "servidor");
     }
-    const uint16_t porta = servidor_iniciar(*servidor.estado, {.porta_descoberta = 0}).value();
+    porta = servidor_iniciar(*servidor.estado, {.porta_descoberta = 0}).value();
     servidor.chamar("auth_criar_admin",
                     {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
     for (int i = 0; i < 20; ++i) {
@@ -147,6 +157,147 @@ void BM_terminais_simultaneos(benchmark::State& st) {
 }
 BENCHMARK(BM_terminais_simultaneos)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->UseRealTime();
 
+// Hostile clients held open against a port from one thread: `ociosos` that connect and send
+// nothing, `lentos` that send a request one byte a second; a connection the server closes is
+// opened again at once.
+class Ataque {
+ public:
+  Ataque(uint16_t porta, int ociosos, int lentos) : porta_(porta) {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+      r.rlim_cur = r.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &r);
+    }
+    clientes_.resize(static_cast<std::size_t>(ociosos + lentos));
+    for (int i = 0; i < ociosos + lentos; ++i) clientes_[i].lento = i >= ociosos;
+    thread_ = std::thread([this] { rodar(); });
+  }
+  ~Ataque() {
+    parar_ = true;
+    thread_.join();
+    for (auto& c : clientes_) {
+      if (c.fd >= 0) ::close(c.fd);
+    }
+  }
+  int reaberturas() const { return reaberturas_; }
+
+ private:
+  struct Cliente {
+    int fd = -1;
+    bool lento = false;
+    std::size_t enviado = 0;
+  };
+
+  int conectar() const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(porta_);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  void rodar() {
+    const std::string pedido =
+        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: lento\r\nContent-Type: "
+        "application/json\r\nContent-Length: 14\r\n\r\n{\"cmd\":\"ping\"}";
+    auto proximo_byte = std::chrono::steady_clock::now();
+    while (!parar_) {
+      for (auto& c : clientes_) {
+        if (c.fd < 0) {
+          c.fd = conectar();
+          c.enviado = 0;
+          if (c.fd >= 0) ++reaberturas_;
+        }
+      }
+      const bool hora = std::chrono::steady_clock::now() >= proximo_byte;
+      if (hora) proximo_byte += std::chrono::seconds(1);
+      std::vector<pollfd> p;
+      for (auto& c : clientes_) {
+        if (c.fd < 0) continue;
+        if (hora && c.lento) {
+          if (::send(c.fd, pedido.data() + c.enviado % pedido.size(), 1, MSG_NOSIGNAL) != 1) {
+            ::close(c.fd);
+            c.fd = -1;
+            continue;
+          }
+          ++c.enviado;
+        }
+        p.push_back({c.fd, POLLIN, 0});
+      }
+      ::poll(p.data(), p.size(), 20);
+      for (const pollfd& x : p) {
+        if (!(x.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buf[4096];
+        if (::recv(x.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
+        for (auto& c : clientes_) {
+          if (c.fd == x.fd) {
+            ::close(c.fd);
+            c.fd = -1;
+          }
+        }
+      }
+    }
+  }
+
+  uint16_t porta_;
+  std::vector<Cliente> clientes_;
+  std::atomic<bool> parar_ = false;
+  std::atomic<int> reaberturas_ = 0;
+  std::thread thread_;
+};
+
+struct Pings {
+  double mediana_ms = -1;
+  double p99_ms = -1;
+  int perdidos = 0;
+  int enviados = 0;
+  int reaberturas = 0;
+};
+std::map<std::string, Pings>& pings() {
+  static std::map<std::string, Pings> m;
+  return m;
+}
+
+// A terminal's ping, one every 20 ms for a few seconds, idle or under attack.
+void BM_ping_terminal(benchmark::State& st, bool sob_ataque) {
+  auto& l = loja();
+  Computador& t = *l.terminais[0];
+  Pings p;
+  for (auto _ : st) {
+    std::optional<Ataque> ataque;
+    if (sob_ataque) {
+      ataque.emplace(l.porta, 1000, 64);
+      std::this_thread::sleep_for(std::chrono::seconds(3));  // the load in place
+    }
+    std::vector<double> tempos;
+    for (int i = 0; i < 300; ++i) {
+      const auto inicio = std::chrono::steady_clock::now();
+      const auto r = t.chamar("ping");
+      tempos.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
+              .count());
+      if (!r) ++p.perdidos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::sort(tempos.begin(), tempos.end());
+    p.enviados = static_cast<int>(tempos.size());
+    p.mediana_ms = tempos[tempos.size() / 2];
+    p.p99_ms = tempos[tempos.size() * 99 / 100];
+    if (ataque) p.reaberturas = ataque->reaberturas();
+  }
+  st.counters["mediana_ms"] = p.mediana_ms;
+  st.counters["p99_ms"] = p.p99_ms;
+  st.counters["perdidos"] = p.perdidos;
+  pings()[sob_ataque ? "sob ataque" : "ocioso"] = p;
+}
+BENCHMARK_CAPTURE(BM_ping_terminal, ocioso, false)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ping_terminal, sob_ataque, true)->Iterations(1)->UseRealTime();
+
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
     for (const char* cmd : {"ping", "usuarios_listar"}) {
@@ -164,6 +315,18 @@ const bool resumo = [] {
     }
     std::printf(
         "(meta: 16 terminais não perdem nada e cada resposta fica abaixo de 5 ms na mediana)\n");
+    const auto& p = pings();
+    const auto o = p.find("ocioso");
+    const auto a = p.find("sob ataque");
+    if (o != p.end() && a != p.end()) {
+      std::printf(
+          "ping de um terminal: servidor ocioso mediana %.2f ms p99 %.2f ms; com 1000 conexões "
+          "ociosas e 64 clientes de um byte por segundo mediana %.2f ms p99 %.2f ms, perdidos %d "
+          "de %d (%d conexões hostis reabertas)\n",
+          o->second.mediana_ms, o->second.p99_ms, a->second.mediana_ms, a->second.p99_ms,
+          a->second.perdidos, a->second.enviados, a->second.reaberturas);
+      std::printf("(meta: sob esse ataque o ping responde em menos de 50 ms e nada se perde)\n");
+    }
   });
   return true;
 }();

@@ -1,13 +1,14 @@
 import {defineConfig} from 'vitest/config';
 
 // Browser tests: Debian's chromium driven against the bridge harness (see e2e/apoio/ambiente.ts).
+// The limits leave room for a loaded machine; a test that hangs still ends.
 export default defineConfig({
   test: {
     include: ['e2e/**/*.e2e.ts'],
     environment: 'node',
     env: {TZ: 'America/Sao_Paulo'},
-    testTimeout: 30_000,
-    hookTimeout: 30_000,
+    testTimeout: 90_000,
+    hookTimeout: 90_000,
     pool: 'forks',
     poolOptions: {forks: {maxForks: 3, minForks: 1}},
   },

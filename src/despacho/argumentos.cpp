@@ -11,6 +11,22 @@ const Json& arg_valor(const Json& args, std::string_view chave) {
   return it == args.end() ? nulo : *it;
 }
 
+namespace {
+Json registro_objeto(const Json& v, std::span<const std::string_view> campos) {
+  if (!v.is_array()) return v;
+  if (v.size() > campos.size()) {
+    throw ErroLeitura(
+        fmt::format("esperados no máximo {} valores, encontrados {}", campos.size(), v.size()));
+  }
+  Json objeto = Json::object();
+  for (std::size_t i = 0; i < v.size(); ++i) objeto[std::string(campos[i])] = v[i];
+  return objeto;
+}
+}  // namespace
+
+LeitorRegistro::LeitorRegistro(const Json& v, std::span<const std::string_view> campos)
+    : RegistroObjeto{registro_objeto(v, campos)}, LeitorObjeto(objeto) {}
+
 void arg_invalido(std::string_view chave, std::string_view descricao) {
   falhar(fmt::format("Parâmetro \"{}\" inválido: {}", chave, descricao));
 }

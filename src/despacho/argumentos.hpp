@@ -3,7 +3,9 @@
 // not an object behaves as an object without keys. One error format for every reader: "Parâmetro
 // \"k\" inválido: " followed by the reader's description.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,25 @@ auto argumento(const Json& args, std::string_view chave, F&& ler)
     arg_invalido(chave, e.what());
   }
 }
+
+// A record argument (or a record inside one), read by its fields: a JSON object with the record's
+// keys, or an array of its values in the record's declared field order (`campos`, every field of
+// the record, those the reader leaves alone included). A shorter array leaves the last fields
+// absent; a longer one is refused. Anything else is refused as LeitorObjeto refuses it.
+namespace detalhe {
+struct RegistroObjeto {
+  Json objeto;
+};
+}  // namespace detalhe
+class LeitorRegistro : private detalhe::RegistroObjeto, public LeitorObjeto {
+ public:
+  LeitorRegistro(const Json& v, std::span<const std::string_view> campos);
+  LeitorRegistro(const Json& v, std::initializer_list<std::string_view> campos)
+      : LeitorRegistro(v, std::span(campos.begin(), campos.size())) {}
+  LeitorRegistro(const LeitorRegistro&) = delete;
+  // Whether the record gives the field (a key present, or a position the array reaches).
+  bool contem(std::string_view chave) const { return objeto.contains(chave); }
+};
 
 std::string arg_texto(const Json& args, std::string_view chave);
 int64_t arg_inteiro(const Json& args, std::string_view chave);

@@ -82,7 +82,10 @@ void Aplicativo::web_preparar() {
   auto* canal = new QWebChannel(pagina);
   canal->registerObject("ponte", new PontePagina(*chamador_, janela_.get(), canal));
   pagina->setWebChannel(canal);
+  // Until the page paints, the view shows this: the entry screen's own dark colour.
+  pagina->setBackgroundColor(cor_entrada);
   janela_->visao().setPage(pagina);
+  janela_->visao().pagina_preparada();
   pagina->load(QUrl(pagina_inicial));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -13,6 +14,13 @@ JanelaPrincipal::JanelaPrincipal(const ContextoAplicativo& contexto) : visao_(ne
   if (!contexto.icone.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(contexto.icone)));
   resize(contexto.janela.largura, contexto.janela.altura);
   setMinimumSize(contexto.janela.largura_minima, contexto.janela.altura_minima);
+  // The first frames, before the page has painted, in the entry screen's colour (no white flash).
+  QPalette paleta = palette();
+  paleta.setColor(QPalette::Window, cor_entrada);
+  setPalette(paleta);
+  setAutoFillBackground(true);
+  visao_->setPalette(paleta);
+  visao_->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(visao_);

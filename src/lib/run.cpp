@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QQuickWindow>
 #include <QThread>
+#include <QTranslator>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -62,6 +65,12 @@ int run(int argc, char** argv) {
   const std::optional<ContextoAplicativo> contexto = contexto_construir();
   if (!contexto) return codigo_contexto_falhou;
 
+  // The web view is composed in software (and the engine then draws without the GPU too): the
+  // page needs nothing a GPU adds, and the OpenGL stack alone held about 65 MB. QT_QUICK_BACKEND
+  // still chooses otherwise.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);
   QApplication::setApplicationVersion(contexto->versao);
@@ -70,6 +79,11 @@ int run(int argc, char** argv) {
   // The program speaks Brazilian Portuguese on any system: the web view's date fields, number
   // fields and the print dialog follow this locale.
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  // Qt's own texts (file dialogs, message boxes, the buttons of its dialogs) in the same language.
+  QTranslator traducao_qt;
+  if (traducao_qt.load("qtbase_pt_BR", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&traducao_qt);
+  }
   // The window's close is decided by the program (a server stays in the tray).
   QApplication::setQuitOnLastWindowClosed(false);
 

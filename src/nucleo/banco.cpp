@@ -173,6 +173,7 @@ Banco Banco::abrir_externo(const std::filesystem::path& arquivo) {
   }
   Banco banco(db);
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
   if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
       sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
     banco.falhar_com_erro();

@@ -92,7 +92,7 @@ class Banco {
   static Banco abrir(const std::filesystem::path& arquivo);
   // Opens a database file that came from outside (an archive): read-write, never created, never
   // through a link, in defensive mode and without trusting its schema (its triggers, views and
-  // defaults can call no function with side effects).
+  // defaults can call no function with side effects); 5000 ms busy timeout.
   static Banco abrir_externo(const std::filesystem::path& arquivo);
 
   Banco(Banco&& outro) noexcept;

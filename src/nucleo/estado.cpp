@@ -2,6 +2,7 @@
 
 #include "nucleo/chave_dados.hpp"
 #include "nucleo/migracoes.hpp"
+#include "nucleo/pendencias.hpp"
 #include "nucleo/plataforma.hpp"
 
 namespace zantu {
@@ -19,6 +20,8 @@ std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dad
   memoria_respostas_reter();
   pasta_privada_criar(pasta_dados);
   Banco banco = banco_abrir_e_migrar(pasta_dados);
+  // Before the key is read: a restore cut short may still have to put its key in place.
+  pendencias_resolver(pasta_dados, banco);
   const ChaveDados chave = chave_dados_carregar(pasta_dados);
   return std::make_unique<AppState>(pasta_dados, std::move(banco), chave);
 }

@@ -66,8 +66,11 @@ class ArquivoAberto {
   void fechar();
 
  private:
-  friend std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(
-      const std::filesystem::path& base, std::span<const std::string> pasta);
+  friend ArquivoAberto arquivo_novo_sem_links(const std::filesystem::path& base,
+                                              std::span<const std::string> pasta,
+                                              std::string_view nome);
+  friend std::optional<ArquivoAberto> arquivo_abrir_sem_links(
+      const std::filesystem::path& base, std::span<const std::string> partes);
   explicit ArquivoAberto(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -80,6 +83,27 @@ void disco_sincronizar(const std::filesystem::path& pasta);
 std::string nome_computador();
 
 long processo_id();
+
+// An exclusive lock on a folder, shared by every process of this computer: held for the whole of a
+// piece of work that no two processes may do at once on the same folder. Released when it goes out
+// of scope.
+class TravaPasta {
+ public:
+  // Waits for the lock. Throws Falha with the system's message.
+  static TravaPasta esperar(const std::filesystem::path& pasta);
+  // Takes the lock only when nobody holds it; nullopt otherwise. Throws Falha with the system's
+  // message when the folder cannot be opened.
+  static std::optional<TravaPasta> tentar(const std::filesystem::path& pasta);
+
+  TravaPasta(TravaPasta&& outra) noexcept;
+  TravaPasta& operator=(TravaPasta&&) = delete;
+  TravaPasta(const TravaPasta&) = delete;
+  ~TravaPasta();
+
+ private:
+  explicit TravaPasta(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
 
 // ---- files below a trusted folder, reached without following symbolic links ----
 // `partes` are the path components below `base`, one name each (never empty, ".", ".." or holding a
@@ -117,6 +141,38 @@ std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(const std::filesy
 void arquivo_temporario_substituir(const std::filesystem::path& base,
                                    std::span<const std::string> pasta, std::string_view temporario,
                                    std::string_view nome);
+// A new name of the form arquivo_temporario_criar gives, for a file the caller creates later.
+std::string nome_temporario_novo();
+// Creates the file `nome` (mode 0600) in the folder `pasta`, failing when the name exists.
+ArquivoAberto arquivo_novo_sem_links(const std::filesystem::path& base,
+                                     std::span<const std::string> pasta, std::string_view nome);
+
+// What stops `partes` below `base` from being a file that can be written: a component met where a
+// folder is needed that is a link, a file or something else, or a last component that exists as
+// something other than a regular file. A missing component stops nothing.
+struct ObstaculoCaminho {
+  enum class Tipo { ligacao, arquivo, pasta, outro };
+  std::size_t componente;  // index into `partes`
+  Tipo tipo;
+};
+std::optional<ObstaculoCaminho> caminho_obstaculo(const std::filesystem::path& base,
+                                                  std::span<const std::string> partes);
+// Flushes the folder itself (the names in it) to disk.
+void pasta_sincronizar_sem_links(const std::filesystem::path& base,
+                                 std::span<const std::string> partes);
+// A regular file below `base` opened for reading; nullopt when it is missing, a link or not a
+// regular file.
+std::optional<ArquivoAberto> arquivo_abrir_sem_links(const std::filesystem::path& base,
+                                                     std::span<const std::string> partes);
+// Whether `partes` is a regular file (not a link).
+bool arquivo_existe_sem_links(const std::filesystem::path& base,
+                              std::span<const std::string> partes);
+// Removes the folder when it is empty; false when it is not, is missing or the system refused.
+bool pasta_remover_se_vazia(const std::filesystem::path& base, std::span<const std::string> partes);
+// Like pasta_criar_sem_links, and answers how many of the components it created (the last ones).
+std::size_t pasta_criar_sem_links_contando(const std::filesystem::path& base,
+                                           std::span<const std::string> partes);
+
 // Gives the temporary file of `pasta` its final name `nome`, never replacing an existing file, and
 // drops the temporary name. Throws Falha with the system's message (the temporary file stays).
 void arquivo_temporario_publicar(const std::filesystem::path& base,

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,6 @@
 #include <span>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
@@ -28,7 +28,9 @@ void memoria_respostas_reter() {
 }
 
 namespace {
-[[noreturn]] void falhar_errno(int erro) { falhar(std::strerror(erro)); }
+[[noreturn]] void falhar_errno(int erro) {
+  falhar(std::strerror(erro));
+}
 
 // Writes every byte and flushes the file to disk; answers 0 or the errno of the failure.
 int escrever_e_sincronizar(int fd, std::string_view conteudo) {
@@ -94,9 +96,8 @@ bool arquivo_publicar_exclusivo(const fs::path& destino, std::string_view conteu
   unsigned char sufixo[6];
   bytes_aleatorios(sufixo, sizeof sufixo);
   const fs::path temporario =
-      destino.parent_path() /
-      fmt::format(".{}.{}-{}.tmp", destino.filename().string(), processo_id(),
-                  hex_minusculo(sufixo, sizeof sufixo));
+      destino.parent_path() / fmt::format(".{}.{}-{}.tmp", destino.filename().string(),
+                                          processo_id(), hex_minusculo(sufixo, sizeof sufixo));
   const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) falhar_errno(errno);
   auto desistir = [&](int erro) {
@@ -129,7 +130,40 @@ std::string nome_computador() {
   return "terminal";
 }
 
-long processo_id() { return static_cast<long>(::getpid()); }
+long processo_id() {
+  return static_cast<long>(::getpid());
+}
+
+namespace {
+int pasta_abrir_para_trava(const fs::path& pasta) {
+  const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) falhar_errno(errno);
+  return fd;
+}
+}  // namespace
+
+TravaPasta TravaPasta::esperar(const fs::path& pasta) {
+  TravaPasta trava(pasta_abrir_para_trava(pasta));
+  while (::flock(trava.fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) falhar_errno(errno);
+  }
+  return trava;
+}
+
+std::optional<TravaPasta> TravaPasta::tentar(const fs::path& pasta) {
+  TravaPasta trava(pasta_abrir_para_trava(pasta));
+  while (::flock(trava.fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return std::nullopt;
+    if (errno != EINTR) falhar_errno(errno);
+  }
+  return trava;
+}
+
+TravaPasta::TravaPasta(TravaPasta&& outra) noexcept : fd_(std::exchange(outra.fd_, -1)) {}
+
+TravaPasta::~TravaPasta() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+}
 
 // ---- files below a trusted folder, reached without following symbolic links ----
 
@@ -220,29 +254,127 @@ std::optional<std::string> arquivo_ler_sem_links(const fs::path& base,
   return conteudo;
 }
 
-bool arquivo_remover_sem_links(const fs::path& base, std::span<const std::string> partes) {
-  if (partes.empty() || !componente_valido(partes.back())) return false;
-  const Descritor pasta = pasta_abrir_sem_links(base, partes.first(partes.size() - 1), false);
-  if (!pasta) return false;
+namespace {
+// The folder that holds the last of `partes`, when that last one is of the type `tipo` (S_IFREG,
+// S_IFDIR) and no link stands on the way; an invalid descriptor otherwise.
+Descritor pasta_de_entrada(const fs::path& base, std::span<const std::string> partes, mode_t tipo) {
+  if (partes.empty() || !componente_valido(partes.back())) return Descritor();
+  Descritor pasta = pasta_abrir_sem_links(base, partes.first(partes.size() - 1), false);
+  if (!pasta) return pasta;
   struct stat st {};
   if (::fstatat(pasta.fd(), partes.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(st.st_mode)) {
-    return false;
+      (st.st_mode & S_IFMT) != tipo) {
+    return Descritor();
   }
-  return ::unlinkat(pasta.fd(), partes.back().c_str(), 0) == 0;
+  return pasta;
+}
+}  // namespace
+
+bool arquivo_remover_sem_links(const fs::path& base, std::span<const std::string> partes) {
+  const Descritor pasta = pasta_de_entrada(base, partes, S_IFREG);
+  return pasta && ::unlinkat(pasta.fd(), partes.back().c_str(), 0) == 0;
+}
+
+std::string nome_temporario_novo() {
+  unsigned char sufixo[6];
+  bytes_aleatorios(sufixo, sizeof sufixo);
+  return fmt::format(".{}-{}.tmp", processo_id(), hex_minusculo(sufixo, sizeof sufixo));
+}
+
+std::optional<ObstaculoCaminho> caminho_obstaculo(const fs::path& base,
+                                                  std::span<const std::string> partes) {
+  using Tipo = ObstaculoCaminho::Tipo;
+  const auto tipo_de = [](const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return Tipo::ligacao;
+    if (S_ISREG(st.st_mode)) return Tipo::arquivo;
+    if (S_ISDIR(st.st_mode)) return Tipo::pasta;
+    return Tipo::outro;
+  };
+  Descritor atual(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!atual) falhar_errno(errno);
+  for (std::size_t i = 0; i < partes.size(); ++i) {
+    if (!componente_valido(partes[i])) falhar_errno(EINVAL);
+    struct stat st {};
+    if (::fstatat(atual.fd(), partes[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      falhar_errno(errno);
+    }
+    const Tipo tipo = tipo_de(st);
+    if (i + 1 == partes.size()) {
+      if (tipo == Tipo::arquivo) return std::nullopt;
+      return ObstaculoCaminho{i, tipo};
+    }
+    if (tipo != Tipo::pasta) return ObstaculoCaminho{i, tipo};
+    atual = Descritor(
+        ::openat(atual.fd(), partes[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!atual) falhar_errno(errno);
+  }
+  return std::nullopt;
+}
+
+void pasta_sincronizar_sem_links(const fs::path& base, std::span<const std::string> partes) {
+  const Descritor pasta = pasta_abrir_sem_links(base, partes, false);
+  if (!pasta) falhar_errno(errno);
+  if (::fsync(pasta.fd()) != 0) falhar_errno(errno);
+}
+
+std::optional<ArquivoAberto> arquivo_abrir_sem_links(const fs::path& base,
+                                                     std::span<const std::string> partes) {
+  const Descritor pasta = pasta_de_entrada(base, partes, S_IFREG);
+  if (!pasta) return std::nullopt;
+  const int fd =
+      ::openat(pasta.fd(), partes.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ArquivoAberto arquivo(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return arquivo;
+}
+
+bool arquivo_existe_sem_links(const fs::path& base, std::span<const std::string> partes) {
+  return static_cast<bool>(pasta_de_entrada(base, partes, S_IFREG));
+}
+
+bool pasta_remover_se_vazia(const fs::path& base, std::span<const std::string> partes) {
+  const Descritor pasta = pasta_de_entrada(base, partes, S_IFDIR);
+  return pasta && ::unlinkat(pasta.fd(), partes.back().c_str(), AT_REMOVEDIR) == 0;
+}
+
+std::size_t pasta_criar_sem_links_contando(const fs::path& base,
+                                           std::span<const std::string> partes) {
+  std::size_t existentes = 0;
+  {
+    Descritor atual(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& nome : partes) {
+      if (!atual || !componente_valido(nome)) break;
+      atual = Descritor(
+          ::openat(atual.fd(), nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!atual) break;
+      ++existentes;
+    }
+  }
+  pasta_criar_sem_links(base, partes);
+  return partes.size() - existentes;
+}
+
+ArquivoAberto arquivo_novo_sem_links(const fs::path& base, std::span<const std::string> pasta,
+                                     std::string_view nome) {
+  if (!componente_valido(nome)) falhar_errno(EINVAL);
+  const Descritor dir = pasta_abrir_sem_links(base, pasta, false);
+  if (!dir) falhar_errno(errno);
+  const std::string n(nome);
+  const int fd =
+      ::openat(dir.fd(), n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) falhar_errno(errno);
+  return ArquivoAberto(fd);
 }
 
 std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(const fs::path& base,
                                                                std::span<const std::string> pasta) {
-  const Descritor dir = pasta_abrir_sem_links(base, pasta, false);
-  if (!dir) falhar_errno(errno);
-  unsigned char sufixo[6];
-  bytes_aleatorios(sufixo, sizeof sufixo);
-  std::string nome = fmt::format(".{}-{}.tmp", processo_id(), hex_minusculo(sufixo, sizeof sufixo));
-  const int fd =
-      ::openat(dir.fd(), nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) falhar_errno(errno);
-  return {std::move(nome), ArquivoAberto(fd)};
+  std::string nome = nome_temporario_novo();
+  ArquivoAberto arquivo = arquivo_novo_sem_links(base, pasta, nome);
+  return {std::move(nome), std::move(arquivo)};
 }
 
 std::string arquivo_temporario_escrever(const fs::path& base, std::span<const std::string> pasta,

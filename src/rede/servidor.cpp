@@ -2,7 +2,6 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
-#include <httplib.h>
 #include <sodium.h>
 
 #include <atomic>
@@ -17,40 +16,24 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
 #include "rede/descoberta.hpp"
+#include "rede/http_servidor.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {
 
-// The HTTP server adopts the listening socket opened here (backlog 128, the bind's own error text)
-// and is stopped by closing it, which also ends its kept-alive connections.
-class ServidorHttp : public httplib::Server {
- public:
-  void adotar(int descritor) { svr_sock_ = descritor; }
-  void encerrar() {
-    const socket_t s = svr_sock_.exchange(INVALID_SOCKET);
-    if (s != INVALID_SOCKET) socket_fechar(s);
-  }
-};
-
 struct ServidorExecucao {
-  ServidorHttp http;
-  std::atomic<bool> parando = false;
-  std::thread escuta;
+  std::unique_ptr<ServidorHttp> http;
   std::unique_ptr<RespondedorDescoberta> respondedor;
 
   ~ServidorExecucao() {
     respondedor.reset();
-    parando = true;
-    http.encerrar();
-    if (escuta.joinable()) escuta.join();
+    http.reset();
   }
 };
 
 namespace {
 
-// The connections of many terminals at once, each kept alive for a while by the library.
-constexpr std::size_t conexoes_simultaneas = 32;
 constexpr int fila_conexoes = 128;
 constexpr const char* texto_tipo = "text/plain; charset=utf-8";
 
@@ -141,93 +124,83 @@ std::expected<SucessoRemoto, std::string> entrada_registrar(AppState& estado, sa
   return SucessoRemoto{std::move(e.valor), std::move(token)};
 }
 
-void responder_texto(httplib::Response& res, int status, std::string texto) {
-  res.status = status;
-  res.set_content(std::move(texto), texto_tipo);
+RespostaHttp resposta_texto(int status, std::string texto) {
+  return {status, texto_tipo, std::move(texto)};
 }
 
-void api_info_responder(AppState& estado, const httplib::Request& req, httplib::Response& res) {
-  if (!ip_rede_local_verificar(req.remote_addr)) return res.set_content("null", "application/json");
+RespostaHttp api_info_responder(AppState& estado, const PedidoHttp& req) {
+  if (!ip_rede_local_verificar(req.ip)) return {200, "application/json", "null"};
   const uint16_t porta = estado.servidor_porta.travar()->porta.value_or(porta_padrao_servidor);
-  res.set_content(info_servidor_json(info_servidor_montar(empresa_nome_atual(), porta)),
-                  "application/json");
+  return {200, "application/json",
+          info_servidor_json(info_servidor_montar(empresa_nome_atual(), porta))};
 }
 
-void api_chamar_responder(AppState& estado, const httplib::Request& req, httplib::Response& res) {
-  auto pedido = pedido_ler(req.body);
-  if (!pedido) return responder_texto(res, pedido.error().status, pedido.error().texto);
-  const CabecalhosPedido cab{cabecalho_texto(req.get_header_value("x-token")),
-                             cabecalho_texto(req.get_header_value("x-terminal")),
-                             cabecalho_texto(req.get_header_value("x-nome")),
-                             cabecalho_texto(req.get_header_value("x-versao"))};
+RespostaHttp api_chamar_responder(AppState& estado, const PedidoHttp& req) {
+  auto pedido = pedido_ler(req.corpo);
+  if (!pedido) return resposta_texto(pedido.error().status, pedido.error().texto);
+  const CabecalhosPedido cab{
+      cabecalho_texto(req.cabecalho("x-token")), cabecalho_texto(req.cabecalho("x-terminal")),
+      cabecalho_texto(req.cabecalho("x-nome")), cabecalho_texto(req.cabecalho("x-versao"))};
   std::expected<SucessoRemoto, std::string> r;
   try {
-    r = pedido_remoto_executar(estado, req.remote_addr, cab, pedido->cmd, pedido->args);
+    r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args);
   } catch (const std::exception& e) {
     r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
   }
   try {
-    res.set_content(r ? resposta_json(std::move(r->valor), std::nullopt, r->token)
-                      : resposta_json(nullptr, r.error(), std::nullopt),
-                    "application/json");
+    return {200, "application/json",
+            r ? resposta_json(std::move(r->valor), std::nullopt, r->token)
+              : resposta_json(nullptr, r.error(), std::nullopt)};
   } catch (const std::exception& e) {
-    responder_texto(res, 500, e.what());
+    return resposta_texto(500, e.what());
   }
 }
 
-// The body length a request announces; 0 when it announces none (or none that reads).
-uint64_t comprimento_anunciado(const httplib::Request& req) {
-  const std::string valor = req.get_header_value("Content-Length");
-  uint64_t n = 0;
-  for (const char c : valor) {
-    if (c < '0' || c > '9') return 0;
-    const auto d = static_cast<uint64_t>(c - '0');
-    n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+// Refusals that need no body: a browser page's request (it carries Origin; a terminal never
+// does), a body that is not JSON and one announced too long, before it is read.
+std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
+  if (req.tem_cabecalho("Origin")) {
+    return resposta_texto(403, "Requests from web pages are not served.");
   }
-  return n;
-}
-
-void rotas_montar(ServidorHttp& http, AppState& estado) {
-  http.new_task_queue = [] { return new httplib::ThreadPool(conexoes_simultaneas); };
-  http.set_payload_max_length(corpo_pedido_maximo);
-  // An idle kept-alive connection holds a thread until this runs out, and so does the stop.
-  http.set_keep_alive_timeout(1);
-  // Refusals that need no body: a browser page's request (it carries Origin; a terminal never
-  // does), a body that is not JSON and one announced too long, before it is read. A longer body
-  // sent without its length is refused by the library once it passes the cap.
-  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    using R = httplib::Server::HandlerResponse;
-    if (req.has_header("Origin")) {
-      responder_texto(res, 403, "Requests from web pages are not served.");
-    } else if (req.method == "POST" && req.path == "/api/chamar" &&
-               !tipo_json_aceito(req.get_header_value("Content-Type"))) {
-      responder_texto(res, 415, "Expected request with `Content-Type: application/json`");
-    } else if (req.method == "POST" && req.path == "/api/chamar" &&
-               comprimento_anunciado(req) > corpo_pedido_maximo) {
-      responder_texto(res, 413, "Length limit exceeded");
-    } else {
-      return R::Unhandled;
+  if (req.metodo == "POST" && req.caminho == "/api/chamar") {
+    if (!tipo_json_aceito(req.cabecalho("Content-Type"))) {
+      return resposta_texto(415, "Expected request with `Content-Type: application/json`");
     }
-    res.set_header("Connection", "close");
-    return R::Handled;
-  });
-  http.Get("/api/info", [&estado](const httplib::Request& req, httplib::Response& res) {
-    api_info_responder(estado, req, res);
-  });
-  http.Post("/api/chamar", [&estado](const httplib::Request& req, httplib::Response& res) {
-    api_chamar_responder(estado, req, res);
-  });
-  const auto nao_permitido = [](const httplib::Request&, httplib::Response& res) {
-    res.status = 405;
-  };
-  http.Post("/api/info", nao_permitido);
-  http.Get("/api/chamar", nao_permitido);
-  for (const char* caminho : {"/api/info", "/api/chamar"}) {
-    http.Put(caminho, nao_permitido);
-    http.Patch(caminho, nao_permitido);
-    http.Delete(caminho, nao_permitido);
-    http.Options(caminho, nao_permitido);
+    const std::string tamanho = req.cabecalho("Content-Length");
+    uint64_t n = 0;
+    for (const char c : tamanho) {
+      if (c < '0' || c > '9') {
+        n = 0;
+        break;
+      }
+      const auto d = static_cast<uint64_t>(c - '0');
+      n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+    }
+    if (n > corpo_pedido_maximo) return resposta_texto(413, "Length limit exceeded");
   }
+  return std::nullopt;
+}
+
+ServidorHttp::Rotas rotas_montar(AppState& estado) {
+  const auto nao_permitido = [](const PedidoHttp&) { return RespostaHttp{405}; };
+  const auto outros = [&](std::vector<ServidorHttp::Rota> rotas, const char* livre) {
+    for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) {
+      if (std::string_view(m) != livre) rotas.push_back({m, nao_permitido});
+    }
+    return rotas;
+  };
+  ServidorHttp::Rotas r;
+  r.triagem = triagem;
+  r.caminhos = {
+      {"/api/info",
+       outros({{"GET", [&estado](const PedidoHttp& p) { return api_info_responder(estado, p); }}},
+              "GET")},
+      {"/api/chamar",
+       outros({{"POST", [&estado](const PedidoHttp& p) { return api_chamar_responder(estado, p); },
+                true}},
+              "POST")},
+  };
+  return r;
 }
 
 }  // namespace
@@ -270,13 +243,15 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
         "Não foi possível abrir a porta {} (outro programa usando?): {}", porta, escuta.error()));
   }
   auto execucao = std::make_shared<ServidorExecucao>();
-  rotas_montar(execucao->http, estado);
-  execucao->http.adotar(escuta->descritor);
-  execucao->escuta = std::thread([e = execucao.get()] {
-    if (!e->http.listen_after_bind() && !e->parando) {
-      std::cerr << "servidor: o laço de conexões terminou" << std::endl;
-    }
-  });
+  LimitesHttp limites;
+  limites.corpo_maximo = corpo_pedido_maximo;
+  try {
+    execucao->http =
+        std::make_unique<ServidorHttp>(escuta->descritor, rotas_montar(estado), limites);
+  } catch (const std::exception& e) {
+    // The socket could not be taken over: the port stays recorded, and nothing answers on it.
+    std::cerr << "servidor: " << e.what() << std::endl;
+  }
   {
     auto s = estado.servidor_porta.travar();
     s->porta = escuta->porta;

@@ -1,9 +1,14 @@
 #pragma once
 // The program's fixed identity and window settings, built once before the application exists.
+#include <QColor>
 #include <QImage>
 #include <QString>
 
 namespace zantu {
+
+// The entry screen's background (the page's --entrada-1): what the window shows before the page
+// paints.
+inline const QColor cor_entrada{0x0f, 0x1b, 0x33};
 
 struct JanelaConfig {
   QString rotulo = "main";

@@ -1,5 +1,7 @@
 #pragma once
-// The file dialog the page opens (a backup to restore, the extra backup folder).
+// The file dialogs: the one the page opens (a backup to restore, the extra backup folder), and what
+// every file dialog of the program shares.
+#include <QFileDialog>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -9,10 +11,15 @@
 
 namespace zantu {
 
-// Opens a file (or, with "pasta": true, a folder) dialog and answers the chosen path, or nullopt
-// when the user cancels. Options: "titulo" (text), "pasta" (boolean), "filtros" (a list of
-// {"nome": text, "extensoes": [texts]}), "caminho" (the folder or file to start from). Throws
-// ErroLeitura for options of the wrong shape; never waits: `resposta` is called later.
+// Qt's own dialog rather than the desktop's: the program carries its texts in Portuguese on any
+// desktop.
+void dialogo_arquivos_preparar(QFileDialog& dialogo);
+
+// Opens a file (or, with "directory": true, a folder) dialog and answers the chosen path, or
+// nullopt when the user cancels. Options: "title" (text), "directory" (boolean), "filters" (a list
+// of {"name": text, "extensions": [texts]}), "defaultPath" (the folder or file to start from; the
+// user's home when it is missing or names nothing). Throws ErroLeitura for options of the wrong
+// shape; never waits: `resposta` is called later.
 void dialogo_abrir(QWidget* pai, const Json& opcoes,
                    std::function<void(std::optional<QString>)> resposta);
 

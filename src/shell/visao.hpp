@@ -1,6 +1,9 @@
 #pragma once
-// The web view of the main window; it prints what the page asks to print.
+// The web view of the main window: it prints what the page asks to print through the program's own
+// print path, and its text-field menu speaks Portuguese.
 #include <QWebEngineView>
+
+#include "shell/impressao.hpp"
 
 namespace zantu {
 
@@ -9,9 +12,17 @@ class VisaoWeb : public QWebEngineView {
  public:
   explicit VisaoWeb(QWidget* pai = nullptr);
 
+  // Called once the page is in place: the texts of the page's menu actions.
+  void pagina_preparada();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* evento) override;
+
  private:
-  void imprimir();
-  bool imprimindo_ = false;
+  Impressao* impressao_;
 };
+
+// True when the program was started with the engine's remote debugging on.
+bool depuracao_ligada();
 
 }  // namespace zantu

@@ -6,105 +6,26 @@ screen in the output folder.
 
 usage: xvfb-run -a xvfb_teste.py <zantu-os> <output folder>
 """
-import base64
 import json
 import os
-import signal
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+from apoio import Cores
+from apoio import Programa as ProgramaBase
+from apoio import esperar, falhas, hexa, medida, verificar
 
 PROGRAMA, SAIDA = sys.argv[1], sys.argv[2]
-falhas = []
 
 
-def verificar(condicao, texto):
-    print(("ok   " if condicao else "FALHA ") + texto, flush=True)
-    if not condicao:
-        falhas.append(texto)
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class DevTools:
-    """A minimal websocket client, enough for the DevTools protocol's text frames."""
-
-    def __init__(self, url):
-        hostporta, caminho = url[len("ws://"):].split("/", 1)
-        host, porta = hostporta.split(":")
-        self.s = socket.create_connection((host, int(porta)), timeout=30)
-        chave = base64.b64encode(os.urandom(16)).decode()
-        self.s.sendall((f"GET /{caminho} HTTP/1.1\r\nHost: {hostporta}\r\nUpgrade: websocket\r\n"
-                        f"Connection: Upgrade\r\nSec-WebSocket-Key: {chave}\r\n"
-                        "Sec-WebSocket-Version: 13\r\n\r\n").encode())
-        cabecalho = b""
-        while b"\r\n\r\n" not in cabecalho:
-            cabecalho += self.s.recv(1)
-        if b" 101 " not in cabecalho.split(b"\r\n")[0]:
-            raise RuntimeError(cabecalho.decode(errors="replace"))
-        self.proximo = 0
-
-    def _enviar(self, texto):
-        dados = texto.encode()
-        mascara = os.urandom(4)
-        n = len(dados)
-        quadro = bytes([0x81])
-        if n < 126:
-            quadro += bytes([0x80 | n])
-        elif n < 65536:
-            quadro += bytes([0x80 | 126]) + struct.pack(">H", n)
-        else:
-            quadro += bytes([0x80 | 127]) + struct.pack(">Q", n)
-        quadro += mascara + bytes(b ^ mascara[i % 4] for i, b in enumerate(dados))
-        self.s.sendall(quadro)
-
-    def _ler(self, n):
-        dados = b""
-        while len(dados) < n:
-            parte = self.s.recv(n - len(dados))
-            if not parte:
-                raise RuntimeError("conexão fechada")
-            dados += parte
-        return dados
-
-    def _receber(self):
-        mensagem = b""
-        while True:
-            b0, b1 = self._ler(2)
-            n = b1 & 0x7F
-            if n == 126:
-                n = struct.unpack(">H", self._ler(2))[0]
-            elif n == 127:
-                n = struct.unpack(">Q", self._ler(8))[0]
-            dados = self._ler(n)
-            if b0 & 0x0F in (0x1, 0x0):
-                mensagem += dados
-                if b0 & 0x80:
-                    return json.loads(mensagem)
-
-    def avaliar(self, expressao):
-        self.proximo += 1
-        self._enviar(json.dumps({"id": self.proximo, "method": "Runtime.evaluate", "params": {
-            "expression": expressao, "awaitPromise": True, "returnByValue": True}}))
-        while True:
-            r = self._receber()
-            if r.get("id") == self.proximo:
-                resultado = r.get("result", {})
-                if "exceptionDetails" in resultado:
-                    raise RuntimeError(json.dumps(resultado["exceptionDetails"])[:500])
-                return resultado.get("result", {}).get("value")
-
-
-CANAL = r"""
-(async () => {
+# The page's side of the bridge, as the page's own transport works it: a second client on the
+# channel (the page's own stops hearing it, which these tests do not need).
+PONTE_JS = r"""
+const abrirPonte = async () => {
   if (!window.QWebChannel) {
     await new Promise((ok, falha) => {
       const s = document.createElement('script');
@@ -114,95 +35,76 @@ CANAL = r"""
       document.head.appendChild(s);
     });
   }
+  return new Promise((ok) => new QWebChannel(qt.webChannelTransport, (c) => ok(c.objects.ponte)));
+};
+"""
+
+# Calls one after another, so that each sees what the one before did; answers by position.
+CANAL = r"""
+(async () => {
+""" + PONTE_JS + r"""
   const chamadas = %s;
+  const ponte = await abrirPonte();
   return await new Promise((ok, falha) => {
     const limite = setTimeout(() => falha('o canal não respondeu'), 20000);
-    new QWebChannel(qt.webChannelTransport, (canal) => {
-      const ponte = canal.objects.ponte;
-      const respostas = {};
-      let i = 0;
-      ponte.concluido.connect((id, sucesso, json) => {
-        respostas[id] = [sucesso, JSON.parse(json)];
-        if (Object.keys(respostas).length === chamadas.length) {
-          clearTimeout(limite);
-          ok(respostas);
-        }
-      });
-      // One after another, so that each sees what the one before did.
-      const proxima = () => {
-        if (i === chamadas.length) return;
-        const [nome, args] = chamadas[i];
-        const id = String(i++);
-        ponte.concluido.connect(function seguir(idFeito) {
-          if (idFeito !== id) return;
-          ponte.concluido.disconnect(seguir);
-          proxima();
-        });
-        ponte.invocar(id, nome, args);
-      };
+    const respostas = {};
+    let i = 0;
+    const proxima = () => {
+      if (i === chamadas.length) {
+        clearTimeout(limite);
+        return ok(respostas);
+      }
+      const [nome, args] = chamadas[i];
+      ponte.invocar(String(i++), nome, args);
+    };
+    ponte.concluido.connect((id, sucesso, json) => {
+      if (id !== String(i - 1)) return;
+      respostas[id] = [sucesso, JSON.parse(json)];
       proxima();
     });
+    proxima();
   });
 })()
 """
 
+# A 1 MB answer (a company whose logo is a 1 MB data URL), twenty times in a row: from the call of
+# `invocar` to the value in the page's hands.
+MEDIR_PONTE = r"""
+(async () => {
+""" + PONTE_JS + r"""
+  const ponte = await abrirPonte();
+  return await new Promise((ok, falha) => {
+    const args = JSON.stringify({cmd: 'empresa_obter', args: {}});
+    const tempos = [];
+    let inicio = 0;
+    const vez = () => {
+      inicio = performance.now();
+      ponte.invocar('medida-' + tempos.length, 'chamar', args);
+    };
+    ponte.concluido.connect((id, sucesso, json) => {
+      if (id !== 'medida-' + tempos.length) return;
+      const valor = JSON.parse(json);
+      tempos.push(performance.now() - inicio);
+      if (!sucesso) return falha(valor);
+      if (tempos.length < 20) return vez();
+      ok({tempos, tamanho: json.length, logo: valor.logo.length});
+    });
+    vez();
+  });
+})()
+"""
 
-def esperar(condicao, segundos):
-    limite = time.time() + segundos
-    while time.time() < limite:
-        valor = condicao()
-        if valor:
-            return valor
-        time.sleep(0.25)
-    return None
+# The entry screen's dark colours and the light ones of the pages behind it: a flash is a light
+# pixel where the entry screen will be, before the page has drawn it.
+PONTOS_FUNDO = [(20, 20), (1220, 20), (20, 780), (1220, 780)]
 
 
-class Programa:
-    """One run of the program on the test's data folder, reached over DevTools."""
+def clara(cor):
+    return max(cor) > 0xB0
 
-    def __init__(self, base, nome, *argumentos):
-        self.porta = porta_livre()
-        self.stderr = os.path.join(SAIDA, f"zantu-os-xvfb-{nome}.stderr")
-        ambiente = dict(os.environ,
-                        ProgramData=os.path.join(base, "dados"),
-                        HOME=os.path.join(base, "casa"),
-                        XDG_CONFIG_HOME=os.path.join(base, "config"),
-                        QTWEBENGINE_DISABLE_SANDBOX="1",
-                        QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu",
-                        QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{self.porta}",
-                        # The engine inside Qt (Chromium) frees some of its own objects with a size
-                        # other than the one they were made with, and Qt leaves objects behind at
-                        # exit: neither is this program's, so AddressSanitizer lets both pass.
-                        ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0")
-        self.saida = open(self.stderr, "w")
-        self.processo = subprocess.Popen([PROGRAMA, *argumentos], env=ambiente,
-                                         stdout=self.saida, stderr=self.saida)
 
-    def pagina(self):
-        def alvo():
-            try:
-                with urllib.request.urlopen(f"http://127.0.0.1:{self.porta}/json/list",
-                                            timeout=2) as r:
-                    paginas = json.load(r)
-            except OSError:
-                return None
-            return next((p for p in paginas if p.get("url", "").startswith("zantu://app/")), None)
-
-        encontrada = esperar(alvo, 90)
-        return DevTools(encontrada["webSocketDebuggerUrl"]) if encontrada else None
-
-    def encerrar(self):
-        self.processo.send_signal(signal.SIGTERM)
-        try:
-            codigo = self.processo.wait(60)
-        except subprocess.TimeoutExpired:
-            self.processo.kill()
-            codigo = self.processo.wait()
-        self.saida.close()
-        texto = open(self.stderr, errors="replace").read()
-        verificar("AddressSanitizer" not in texto and "runtime error" not in texto,
-                  "sem erros dos sanitizadores")
-        return codigo, texto
+def Programa(base, nome, *argumentos):
+    return ProgramaBase(PROGRAMA, SAIDA, base, nome, *argumentos)
 
 
 def janela():
@@ -211,15 +113,24 @@ def janela():
 
 
 def primeira_execucao(base):
+    cores = Cores(PONTOS_FUNDO)
+    cores.start()
     programa = Programa(base, "local")
     try:
         dt = programa.pagina()
         verificar(dt is not None, "a página zantu://app/ abriu")
         if not dt:
+            cores.terminar()
             return
         desenhada = esperar(lambda: dt.avaliar(
-            "document.readyState === 'complete' && document.body.innerText.trim().length > 0"), 30)
+            "document.readyState === 'complete' && !!document.querySelector('.entrada')"), 30)
         verificar(bool(desenhada), "a página está desenhada")
+        time.sleep(0.5)
+        mudancas = cores.terminar()
+        for ponto, lista in mudancas.items():
+            print(f"  cores em {ponto}: " + " → ".join(f"{hexa(c)} ({t:.2f} s)" for t, c in lista))
+        verificar(not any(clara(c) for lista in mudancas.values() for _, c in lista),
+                  "da primeira imagem da janela até a tela de entrada, nada claro pisca")
         verificar(dt.avaliar("document.title") == "Zantu OS", "o título da página é Zantu OS")
         verificar(dt.avaliar("navigator.language") == "pt-BR",
                   "a página fala português do Brasil em qualquer sistema")
@@ -258,6 +169,8 @@ def primeira_execucao(base):
                   r["8"][1].startswith("Não foi possível abrir a porta 7420 (outro programa usando?): "),
                   "escolher o modo servidor com a porta ocupada responde o erro do servidor")
 
+        medir_ponte(dt)
+
         dt.avaliar("location.href = 'file:///etc/hostname'; 1")
         time.sleep(1)
         verificar(dt.avaliar("location.href").startswith("zantu://app/"),
@@ -273,9 +186,23 @@ def primeira_execucao(base):
               "ao fechar, o programa faz o seu backup")
 
 
+def medir_ponte(dt):
+    logo = "data:image/png;base64," + "A" * 1_000_000
+    r = dt.avaliar(CANAL % json.dumps([
+        ["chamar", json.dumps({"cmd": "empresa_salvar", "args": {"e": {"nome_fantasia": "Loja",
+                                                                        "logo": logo}}})]]))
+    verificar(r["0"][0], "uma empresa com um logotipo de 1 MB é gravada")
+    m = dt.avaliar(MEDIR_PONTE)
+    tempos = sorted(m["tempos"])
+    verificar(m["logo"] == len(logo), "a resposta de 1 MB chega inteira à página")
+    medida(f"ponte: resposta de {m['tamanho'] / 1e6:.2f} MB de invocar ao valor na página: "
+           f"mediana {tempos[len(tempos) // 2]:.1f} ms, menor {tempos[0]:.1f} ms, "
+           f"maior {tempos[-1]:.1f} ms (20 vezes)")
+
+
 # Now a server: a server that cannot start (its port is held) is reported on standard error and
-# start-up goes on; with
-# no notification area, "--minimizado" leaves the window minimised rather than hidden.
+# start-up goes on; with no notification area, "--minimizado" leaves the window minimised rather
+# than hidden.
 def servidor_minimizado(base):
     programa = Programa(base, "servidor", "--minimizado")
     try:

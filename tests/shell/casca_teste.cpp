@@ -1,4 +1,5 @@
-// The desktop shell's rules that need no window: the autostart entry and which links may be opened.
+// The desktop shell's rules that need no window: the autostart entry, which links may be opened,
+// what the page prints and the printers' side of it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -6,6 +7,8 @@
 #include <sstream>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "shell/documento_impresso.hpp"
+#include "shell/impressoras.hpp"
 #include "shell/inicio_automatico.hpp"
 #include "shell/links.hpp"
 
@@ -70,6 +73,83 @@ TEST(InicioAutomatico, OnAndOffInTheUsersAutostartFolder) {
   } else {
     ::unsetenv("XDG_CONFIG_HOME");
   }
+}
+
+// What the page says it prints; anything it could send by mistake still prints somewhere sensible.
+TEST(DocumentoImpresso, PaperNameFileAndMediaFromThePagesDescription) {
+  struct Caso {
+    const char* json;
+    Papel papel;
+    double altura_mm;
+    const char* arquivo;
+    const char* midia;
+  };
+  const Caso casos[] = {
+      {R"({"formato": "a4", "altura_mm": 0, "nome": "OS 000123 - Termo de garantia"})", Papel::a4,
+       297, "OS 000123 - Termo de garantia.pdf", "A4"},
+      {R"({"formato": "cupom", "altura_mm": 143, "nome": "Venda 45 - Comprovante de venda"})",
+       Papel::rolo, 143, "Venda 45 - Comprovante de venda.pdf", "Custom.80x143mm"},
+      {R"({"formato": "cupom", "altura_mm": 98.4, "nome": "x"})", Papel::rolo, 98.4, "x.pdf",
+       "Custom.80x99mm"},
+      // A period's dates and what a memory stick refuses in a name become dashes.
+      {R"({"formato": "a4", "nome": "Caixa do dia 12/05/2026"})", Papel::a4, 297,
+       "Caixa do dia 12-05-2026.pdf", "A4"},
+      {R"({"nome": "  a\\b:c*d?e\"f<g>h|i\tj.  "})", Papel::a4, 297, "a-b-c-d-e-f-g-h-i-j.pdf",
+       "A4"},
+      {R"({"nome": "../../etc/passwd"})", Papel::a4, 297, "-..-etc-passwd.pdf", "A4"},
+      // A roll that was not measured, or measured beyond any receipt.
+      {R"({"formato": "cupom", "nome": "R"})", Papel::rolo, 297, "R.pdf", "Custom.80x297mm"},
+      {R"({"formato": "cupom", "altura_mm": -5, "nome": "R"})", Papel::rolo, 297, "R.pdf",
+       "Custom.80x297mm"},
+      {R"({"formato": "cupom", "altura_mm": 3, "nome": "R"})", Papel::rolo, 20, "R.pdf",
+       "Custom.80x20mm"},
+      {R"({"formato": "cupom", "altura_mm": 1e9, "nome": "R"})", Papel::rolo, 5000, "R.pdf",
+       "Custom.80x5000mm"},
+      {R"({"formato": "cupom", "altura_mm": "150", "nome": "R"})", Papel::rolo, 297, "R.pdf",
+       "Custom.80x297mm"},
+      // Nothing usable: an A4 sheet called "Documento".
+      {"", Papel::a4, 297, "Documento.pdf", "A4"},
+      {"[1, 2]", Papel::a4, 297, "Documento.pdf", "A4"},
+      {R"({"formato": "carta", "nome": " . "})", Papel::a4, 297, "Documento.pdf", "A4"},
+      {R"({"nome": 7})", Papel::a4, 297, "Documento.pdf", "A4"},
+  };
+  for (const auto& c : casos) {
+    const DocumentoImpresso d = documento_ler(c.json);
+    EXPECT_EQ(d.papel, c.papel) << c.json;
+    EXPECT_DOUBLE_EQ(d.altura_mm, c.altura_mm) << c.json;
+    EXPECT_EQ(documento_arquivo(d), c.arquivo) << c.json;
+    EXPECT_EQ(documento_midia(d), c.midia) << c.json;
+  }
+}
+
+// A file name stays within what a file system takes, cut between characters, never inside one.
+TEST(DocumentoImpresso, LongNamesAreCutAtACharacterBoundary) {
+  DocumentoImpresso d;
+  d.nome = std::string(199, 'a') + "çççç";
+  const std::string arquivo = documento_arquivo(d);
+  EXPECT_EQ(arquivo, std::string(199, 'a') + ".pdf");
+  EXPECT_LE(arquivo.size(), 255u);
+}
+
+// With no print service to talk to, there is no printer to offer, and a job sent anyway is
+// refused with a sentence that says what is wrong.
+TEST(Impressoras, WithoutThePrintServiceNoneIsListedAndAJobIsRefusedInPortuguese) {
+  teste::PastaTemporaria pasta;
+  const std::string servidor = (pasta.caminho() / "cups.sock").string();
+  ::setenv("CUPS_SERVER", servidor.c_str(), 1);
+  EXPECT_TRUE(impressoras_listar().empty());
+  TrabalhoImpressao t;
+  t.impressora = {"Balcao", "Balcão", true};
+  t.arquivo = (pasta.caminho() / "x.pdf").string();
+  std::ofstream(t.arquivo) << "%PDF-1.4\n";
+  t.titulo = "OS 000001 - Entrada";
+  t.midia = "A4";
+  const auto enviado = impressora_enviar(t);
+  ASSERT_FALSE(enviado.has_value());
+  EXPECT_EQ(enviado.error(),
+            "Não foi possível imprimir em \"Balcão\": o serviço de impressão (CUPS) deste "
+            "computador não está respondendo.");
+  ::unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

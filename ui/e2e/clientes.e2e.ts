@@ -111,7 +111,7 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
   await linhaAparelho.waitFor();
   expect(await ModeloClientes.celulas(linhaAparelho)).toEqual([
     'Celular',
-    'Samsung Galaxy A54🔒 senha',
+    'Samsung Galaxy A54\n🔒 senha',
     '356938035643809',
     'Capinha',
     expect.stringMatching(new RegExp(`^${hoje} \\d\\d:\\d\\d$`)),
@@ -169,7 +169,7 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     ['Tech Conserto Ltda', 'PJ', '11.222.333/0001-81'],
   ]);
   expect(await ModeloClientes.celulas(tela.linha(tabela, 'Nova Era'))).toEqual([
-    'Nova Era ServiçosPJ',
+    'Nova Era Serviços\nPJ',
     '—',
     '12.ABC.345/01DE-35',
     '—',
@@ -255,7 +255,7 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   await tela.linha(tabela, 'iPhone 11').waitFor();
   expect(await ModeloClientes.celulas(tela.linha(tabela, 'iPhone 11'))).toEqual([
     '—',
-    'Apple iPhone 11🔒 senha',
+    'Apple iPhone 11\n🔒 senha',
     '—',
     'João Pereira',
     '—',
@@ -345,7 +345,7 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   const picker = form.raiz.locator('.seletor-cliente').getByRole('searchbox');
   // The picker lists the first 8 matches.
   await picker.fill('Loja');
-  await expect.poll(() => form.raiz.getByRole('listitem').count()).toBe(8);
+  await expect.poll(() => form.achados.count()).toBe(8);
   await picker.fill('ninguém');
   await form.texto('Nenhum cliente encontrado. Cadastre em Clientes.').waitFor();
   await form.escolherCliente('8888', 'João Pereira');

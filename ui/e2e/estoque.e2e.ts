@@ -44,9 +44,9 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   expect(await linhasTabela(tela.tabela('Catálogo'))).toEqual([
     'Tela compatível X Produto | Telas | 7891000 | R$ 150,00 | R$ 80,00 | 3 pc ⚠',
   ]);
-  expect(await tela.linha('Catálogo', 'Tela').locator('td span[title]').getAttribute('title')).toBe(
-    'Físico 3 · reservado 0 · mínimo 5',
-  );
+  expect(
+    await tela.linha('Catálogo', 'Tela').locator('td:last-child span[title]').getAttribute('title'),
+  ).toBe('Físico 3 · reservado 0 · mínimo 5');
 
   // A barcode read opens the item at once.
   await tela.lerCodigo('Nome, categoria ou código de barras (pode usar o leitor)', '7891000');

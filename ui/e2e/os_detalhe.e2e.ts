@@ -175,7 +175,7 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await dialogo.botaoRodape('Adicionar').click();
   await dialogo.raiz.waitFor({state: 'detached'});
   expect(await d.linhas('Itens')).toEqual([
-    'Tela A52reservada\tPeça\t1\tR$ 250,00\t—\tR$ 250,00\t×',
+    'Tela A52\nreservada\n\tPeça\t1\tR$ 250,00\t—\tR$ 250,00\t×',
   ]);
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 1});
 
@@ -212,7 +212,7 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   );
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 4, reservado: 0});
   await d.aba('Orçamento');
-  expect(await d.linhas('Itens')).toContainEqual(expect.stringMatching(/^Tela A52baixada/));
+  expect(await d.linhas('Itens')).toContainEqual(expect.stringMatching(/^Tela A52\nbaixada/));
   expect(await ler(d.cartao('Valores'))).toMatch(
     /falta receber R\$.330,00\naprovado em \d\d\/\d\d\/\d{4}/,
   );

@@ -38,7 +38,7 @@ test('the list: found by name, number and phone digits; delivered ones only when
   await expect.poll(() => os.numeros()).toEqual([maria.numero, joao.numero]);
   expect(await os.linhas()).toEqual([
     `${maria.numero} | Maria Souza\n(21) 3333-1234 | Samsung Galaxy S21 | Não liga | Aberta | — | — | R$\u00a00,00`,
-    `${joao.numero}Urgente | João da Silva\n(11) 98765-4321 | Samsung Galaxy A52 | Tela quebrada depois de uma queda | Aberta | — | ${ontem().split('-').reverse().join('/')} ⚠ | R$\u00a00,00`,
+    `${joao.numero}\nUrgente | João da Silva\n(11) 98765-4321 | Samsung Galaxy A52 | Tela quebrada depois de uma queda | Aberta | — | ${ontem().split('-').reverse().join('/')} ⚠ | R$\u00a00,00`,
   ]);
   await fotografar(pagina, 'os-lista');
 

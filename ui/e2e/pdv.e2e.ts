@@ -263,7 +263,10 @@ test('a loose item; credit refused without a client with the core text, then sol
     x: {id: null, tipo: 'PF', nome: 'Bruna Costa', cpf_cnpj: '529.982.247-25'},
   });
   await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Bruna');
-  await pagina.getByRole('listitem').filter({hasText: 'Bruna Costa'}).click();
+  await pagina
+    .getByRole('list', {name: 'Clientes encontrados'})
+    .getByRole('button', {name: /Bruna Costa/})
+    .click();
   await pdv.botao('Trocar').waitFor();
   await pdv.lancar('Dinheiro', '10,00');
   await pdv.escolherForma('A prazo');

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "despacho/argumentos.hpp"
 #include "nucleo/chave_dados.hpp"
@@ -23,29 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex& backup_mutex() {
-  static std::mutex m;
-  return m;
-}
-
 constexpr std::string_view sufixo_zip = ".zip";
 constexpr const char* chave_ultimo = "backup.ultimo";
 constexpr const char* chave_ultimo_erro = "backup.ultimo_erro";
 constexpr const char* chave_pasta_extra = "backup.pasta_extra";
-
-// A file removed when it goes out of scope (errors ignored).
-class RemoverAoSair {
- public:
-  explicit RemoverAoSair(fs::path caminho) : caminho_(std::move(caminho)) {}
-  RemoverAoSair(const RemoverAoSair&) = delete;
-  ~RemoverAoSair() {
-    std::error_code ec;
-    fs::remove(caminho_, ec);
-  }
-
- private:
-  fs::path caminho_;
-};
 
 bool hex_minusculo_valido(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
@@ -157,104 +140,116 @@ void arquivo_copiar(const fs::path& origem, const fs::path& pasta, const std::st
   }
 }
 
-struct Gravado {
-  BackupArquivo arquivo;
-  std::optional<std::string> erro_extra;
-};
-
-Gravado gravar(Protegido<Banco>& banco, const fs::path& pasta_dados, std::string_view motivo) {
-  const fs::path backups = pasta_dados / "backups";
-  pasta_privada_criar(backups);
-
-  const fs::path copia = backups / fmt::format("tmp-{}.db", processo_id());
-  std::error_code ec;
-  fs::remove(copia, ec);
-  RemoverAoSair remover_copia(copia);
-
-  Manifesto manifesto;
-  std::optional<std::string> pasta_extra;
-  {
-    auto b = banco.travar();
-    // No statement of the connection may hold a read open while the engine copies it.
-    b->comandos_reiniciar();
-    banco_copiar(*b, copia);
-    manifesto.versao_banco = versao_esquema_ler(*b);
-    pasta_extra = config_obter(*b, chave_pasta_extra);
-    if (pasta_extra && pasta_extra->empty()) pasta_extra.reset();
-  }
-
-  const Instante instante = relogio_agora();
-  const std::string nome = fmt::format("{}{}{}", backup_prefixo,
-                                       data_hora_formatar(instante, "%Y-%m-%d-%H%M%S"), sufixo_zip);
-  manifesto.versao_programa = versao_programa;
-  manifesto.criado_em = data_hora_formatar(instante, "%Y-%m-%d %H:%M:%S");
-  manifesto.motivo = motivo;
-
-  const fs::path final = backups / nome;
-  const fs::path parcial = backups / (nome + ".parcial");
-  try {
-    ArquivoAberto saida = ArquivoAberto::criar(parcial);
-    ZipEscrita zip(saida);
-    zip.adicionar_arquivo(arquivo_banco, copia, MetodoZip::deflate);
-    if (auto chave = chave_ler(pasta_dados)) {
-      zip.adicionar_bytes(arquivo_chave_dados, std::move(*chave), MetodoZip::deflate);
-    }
-    zip_pasta_adicionar(zip, pasta_dados / "fotos", "fotos", MetodoZip::armazenado);
-    zip.adicionar_bytes("backup.json", manifesto_json(manifesto), MetodoZip::deflate);
-    zip.concluir();
-    saida.fechar();
-  } catch (const Falha&) {
-    fs::remove(parcial, ec);
-    throw;
-  }
-  fs::rename(parcial, final, ec);
-  if (ec) falhar(ec.message());
-
-  backups_rotacionar(backups);
-
-  Gravado g;
-  if (pasta_extra) {
-    try {
-      arquivo_copiar(final, *pasta_extra, nome);
-      backups_rotacionar(*pasta_extra);
-    } catch (const Falha& e) {
-      g.erro_extra = fmt::format(
-          "Backup feito no computador, mas não foi possível copiar para a pasta extra ({}): {}",
-          *pasta_extra, e.what());
-    }
-  }
-
-  for (BackupArquivo& a : backups_listar(backups)) {
-    if (a.nome == nome) {
-      g.arquivo = std::move(a);
-      return g;
-    }
-  }
-  falhar("Backup não encontrado após gravar.");
-}
-
 std::string erro_registro(std::string_view erro) {
   return fmt::format("{}: {}", data_hora_formatar(relogio_agora(), "%d/%m/%Y %H:%M"), erro);
 }
 
-}  // namespace
-
-BackupExclusivo::BackupExclusivo() : trava_(backup_mutex()) {}
-
-int64_t versao_esquema_aceita() {
-  return versao_esquema_atual;
+std::string nome_arquivo(Instante instante) {
+  return fmt::format("{}{}{}", backup_prefixo, data_hora_formatar(instante, "%Y-%m-%d-%H%M%S"),
+                     sufixo_zip);
 }
 
-ResultadoBackup backup_gravar(const BackupExclusivo&, Protegido<Banco>& banco,
-                              const fs::path& pasta_dados, std::string_view motivo) {
-  std::expected<Gravado, std::string> r;
-  try {
-    r = gravar(banco, pasta_dados, motivo);
-  } catch (const Falha& f) {
-    r = std::unexpected(f.what());
-  } catch (const std::exception& e) {
-    r = std::unexpected(e.what());
+// The archive's instant: now, or the next second when an archive of this second exists already (a
+// name is never taken twice). The wait is real; a fixed test clock moves on by a second.
+Instante instante_livre(const fs::path& backups) {
+  Instante instante = relogio_agora();
+  for (;;) {
+    std::error_code ec;
+    const auto estado = fs::symlink_status(backups / nome_arquivo(instante), ec);
+    if (estado.type() == fs::file_type::not_found) return instante;
+    const auto agora = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(agora) +
+                                  std::chrono::milliseconds(1));
+    instante = std::max(relogio_agora(), instante + std::chrono::seconds(1));
   }
+}
+
+}  // namespace
+
+BackupEmCurso::BackupEmCurso(const TravaBackup&, Protegido<Banco>& banco,
+                             const fs::path& pasta_dados, std::string_view motivo,
+                             std::size_t threads)
+    : backups_(pasta_dados / "backups") {
+  pasta_privada_criar(backups_);
+  copia_ = backups_ / fmt::format("tmp-{}.db", processo_id());
+  try {
+    escrever(banco, pasta_dados, motivo, threads);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(copia_, ec);
+    if (!parcial_.empty()) fs::remove(parcial_, ec);
+    throw;
+  }
+}
+
+void BackupEmCurso::escrever(Protegido<Banco>& banco, const fs::path& pasta_dados,
+                             std::string_view motivo, std::size_t threads) {
+  Manifesto manifesto;
+  {
+    auto b = banco.travar();
+    // No statement of the connection may hold a read open while the engine copies it.
+    b->comandos_reiniciar();
+    banco_copiar(*b, copia_);
+    manifesto.versao_banco = versao_esquema_ler(*b);
+    pasta_extra_ = config_obter(*b, chave_pasta_extra);
+    if (pasta_extra_ && pasta_extra_->empty()) pasta_extra_.reset();
+  }
+
+  const Instante instante = instante_livre(backups_);
+  nome_ = nome_arquivo(instante);
+  manifesto.versao_programa = versao_programa;
+  manifesto.criado_em = data_hora_formatar(instante, "%Y-%m-%d %H:%M:%S");
+  manifesto.motivo = motivo;
+
+  parcial_ = backups_ / (nome_ + ".parcial");
+  ArquivoAberto saida = ArquivoAberto::criar(parcial_);
+  ZipEscrita zip(saida, threads);
+  zip.adicionar_arquivo(arquivo_banco, copia_, MetodoZip::deflate);
+  if (auto chave = chave_ler(pasta_dados)) {
+    zip.adicionar_bytes(arquivo_chave_dados, std::move(*chave), MetodoZip::deflate);
+  }
+  zip_pasta_adicionar(zip, pasta_dados / "fotos", "fotos", MetodoZip::armazenado);
+  zip.adicionar_bytes("backup.json", manifesto_json(manifesto), MetodoZip::deflate);
+  zip.concluir();
+  saida.fechar();
+}
+
+BackupEmCurso::~BackupEmCurso() {
+  std::error_code ec;
+  // With the journals the engine may have made beside it when it was copied back.
+  for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) {
+    fs::remove(fs::path(copia_.string() + sufixo), ec);
+  }
+  if (!publicado_ && !parcial_.empty()) fs::remove(parcial_, ec);
+}
+
+BackupEmCurso::Publicado BackupEmCurso::publicar() {
+  // Never over an existing file: another archive of the same second would be lost.
+  arquivo_temporario_publicar(backups_, {}, parcial_.filename().string(), nome_);
+  publicado_ = true;
+  const fs::path final = backups_ / nome_;
+
+  backups_rotacionar(backups_);
+
+  std::optional<std::string> erro_extra;
+  if (pasta_extra_) {
+    try {
+      arquivo_copiar(final, *pasta_extra_, nome_);
+      backups_rotacionar(*pasta_extra_);
+    } catch (const Falha& e) {
+      erro_extra = fmt::format(
+          "Backup feito no computador, mas não foi possível copiar para a pasta extra ({}): {}",
+          *pasta_extra_, e.what());
+    }
+  }
+  for (BackupArquivo& a : backups_listar(backups_)) {
+    if (a.nome == nome_) return {std::move(a), std::move(erro_extra)};
+  }
+  falhar("Backup não encontrado após gravar.");
+}
+
+ResultadoBackup backup_registrar(Protegido<Banco>& banco,
+                                 std::expected<BackupEmCurso::Publicado, std::string> r) {
   // The local archive counts even when the extra copy failed: the day is done, and the copy's
   // error is what the caller hears.
   try {
@@ -272,10 +267,24 @@ ResultadoBackup backup_gravar(const BackupExclusivo&, Protegido<Banco>& banco,
   return std::move(r->arquivo);
 }
 
+int64_t versao_esquema_aceita() {
+  return versao_esquema_atual;
+}
+
 ResultadoBackup backup_gravar(Protegido<Banco>& banco, const fs::path& pasta_dados,
                               std::string_view motivo) {
-  const BackupExclusivo exclusivo;
-  return backup_gravar(exclusivo, banco, pasta_dados, motivo);
+  std::expected<BackupEmCurso::Publicado, std::string> r;
+  try {
+    const TravaBackup trava(pasta_dados);
+    sobras_remover(trava, pasta_dados);
+    BackupEmCurso backup(trava, banco, pasta_dados, motivo);
+    r = backup.publicar();
+  } catch (const Falha& f) {
+    r = std::unexpected(f.what());
+  } catch (const std::exception& e) {
+    r = std::unexpected(e.what());
+  }
+  return backup_registrar(banco, std::move(r));
 }
 
 // ---- listing ----------------------------------------------------------------------------------
@@ -416,6 +425,8 @@ void backup_pasta_extra(Banco& banco, const std::optional<Sessao>& sessao,
     config_gravar(banco, chave_pasta_extra, "");
     return;
   }
+  // A relative folder would follow whatever the working folder is when a backup runs.
+  if (!fs::path(caminho).is_absolute()) falhar("Escolha uma pasta pelo caminho completo.");
   std::error_code ec;
   fs::create_directories(caminho, ec);
   if (ec) falhar(fmt::format("Não foi possível usar esta pasta: {}", ec.message()));

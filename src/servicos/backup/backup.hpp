@@ -6,20 +6,24 @@
 // archive before it touches anything, makes a safety backup, then overwrites the live database in
 // place.
 //
-// One backup or restore runs at a time in the process (daily, manual, on exit, the safety copy):
-// they share temporary files whose names carry only the process id.
+// One backup or restore of the data folder runs at a time, in this process and in any other
+// (TravaBackup): their temporary files' names carry only the process id, and each of them first
+// removes what an interrupted one left in `backups`.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "despacho/tabela.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/pendencias.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -60,15 +64,6 @@ struct BackupInfo {
 
 using ResultadoBackup = std::expected<BackupArquivo, std::string>;
 
-// Held for the whole of a backup or a restore; always taken before the database lock.
-class BackupExclusivo {
- public:
-  BackupExclusivo();
-
- private:
-  std::unique_lock<std::mutex> trava_;
-};
-
 // The newest schema version this program's migrations reach; a database above it comes from a
 // newer program.
 int64_t versao_esquema_aceita();
@@ -77,9 +72,47 @@ int64_t versao_esquema_aceita();
 // copies the database (and reads the version and the extra folder) and for its bookkeeping.
 ResultadoBackup backup_gravar(Protegido<Banco>& banco, const std::filesystem::path& pasta_dados,
                               std::string_view motivo);
-// The same, for a caller that already holds the backup lock (the restore's safety copy).
-ResultadoBackup backup_gravar(const BackupExclusivo& exclusivo, Protegido<Banco>& banco,
-                              const std::filesystem::path& pasta_dados, std::string_view motivo);
+
+// The writer in two halves, for the restore's safety backup, which is written while the archive
+// to restore is checked but must appear only once that archive passed: first the database copy and
+// the archive under its partial name (steps 1 to 11), then the archive under its name (rename,
+// rotation, extra folder, steps 12 to 15). Dropping it unpublished removes the partial file; the
+// database copy stays until it is dropped (a restore puts it back when it cannot finish).
+class BackupEmCurso {
+ public:
+  // Under the caller's backup lock; the database entry is compressed on up to `threads` threads.
+  // Throws Falha with the writer's texts.
+  BackupEmCurso(const TravaBackup& trava, Protegido<Banco>& banco,
+                const std::filesystem::path& pasta_dados, std::string_view motivo,
+                std::size_t threads = std::thread::hardware_concurrency());
+  ~BackupEmCurso();
+  BackupEmCurso(const BackupEmCurso&) = delete;
+
+  // The archive's listing record, and the extra folder's failure (the archive stays published, but
+  // the backup fails with it). Throws Falha.
+  struct Publicado {
+    BackupArquivo arquivo;
+    std::optional<std::string> erro_extra;
+  };
+  Publicado publicar();
+  const std::filesystem::path& copia_banco() const { return copia_; }
+  const std::string& nome() const { return nome_; }
+
+ private:
+  void escrever(Protegido<Banco>& banco, const std::filesystem::path& pasta_dados,
+                std::string_view motivo, std::size_t threads);
+  std::filesystem::path backups_;
+  std::filesystem::path copia_;
+  std::string nome_;
+  std::filesystem::path parcial_;
+  std::optional<std::string> pasta_extra_;
+  bool publicado_ = false;
+};
+
+// The bookkeeping of one attempt (step 16), and its answer: backup.ultimo and backup.ultimo_erro.
+// Takes the database lock itself; its own failures are ignored.
+ResultadoBackup backup_registrar(Protegido<Banco>& banco,
+                                 std::expected<BackupEmCurso::Publicado, std::string> resultado);
 
 // The archives of a folder, newest first; a missing or unreadable folder gives none.
 std::vector<BackupArquivo> backups_listar(const std::filesystem::path& pasta);
@@ -107,8 +140,13 @@ std::expected<std::optional<ChaveDados>, std::string> backup_restaurar(
     const ContextoComando& ctx, const std::optional<Sessao>& sessao, std::string_view arquivo);
 
 // Checks an extracted database file (readable, intact, of an accepted version, with the table
-// config, and with exactly the triggers and views the migrations create at its version), then
-// brings it to the current schema and checks its triggers and views again. Throws Falha.
+// config, and holding every table the migrations create at its version and no table, index,
+// trigger or view they do not), then brings it to the current schema and checks it again. Throws
+// Falha.
 void backup_banco_preparar(const std::filesystem::path& arquivo);
+
+// Tests watch a restore's steps through this: called with each step's name (see restaurar.cpp),
+// it may throw Falha to make that step fail. An empty function watches nothing.
+void restauracao_observar(std::function<void(std::string_view etapa)> observador);
 
 }  // namespace zantu

@@ -1,13 +1,25 @@
-// Restore: an archive is outside input. Everything is extracted and checked before the live data
-// change: the database copy (brought to the current schema), the data key and the photos (written
-// under temporary names, renamed only after the overwrite). Only then the safety backup, the
-// page-by-page overwrite through the open connection, and the key and photos put in place.
+// Restore: an archive is outside input, and nothing live changes until all of it passed. While the
+// safety backup is written on a thread of its own, the database entry is extracted and checked
+// (integrity, version, that it is a shop's, brought to the current schema) on another, and the key
+// and the photos are written under temporary names beside their targets, their paths checked in
+// full. Only then the safety backup takes its name, the database is overwritten page by page
+// through the open connection, and the key and photos take their names. A step after the overwrite
+// that fails puts the safety copy of the database and the replaced files back; a plan of the
+// replacements in `backups` lets the next start finish or undo what a killed process left half done
+// (nucleo/pendencias.hpp).
+//
+// The steps a watcher sees (restauracao_observar): "banco_extraido", "integridade_conferida",
+// "banco_conferido" and "seguranca_escrita" (each on its own thread), "arquivos_preparados",
+// "antes_de_sobrescrever", "sobrescrevendo" (each step of the page copy),
+// "sobrescrito", "trocando" (before each file takes its name), "trocado", "plano_removido".
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "nucleo/chave_dados.hpp"
@@ -15,6 +27,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/migracoes.hpp"
+#include "nucleo/pendencias.hpp"
 #include "nucleo/plataforma.hpp"
 #include "servicos/backup/backup.hpp"
 #include "servicos/backup/zip.hpp"
@@ -44,11 +57,25 @@ std::string texto_limite(std::string_view nome, uint64_t limite) {
 const std::string texto_versao_nova =
     "Este backup foi feito por uma versão mais nova do programa. Atualize o Zantu OS antes de "
     "restaurar.";
+const std::string texto_nao_e_loja =
+    "Este arquivo não é um backup do Zantu OS (o banco não é de uma loja).";
+const std::string texto_desfeita = " A restauração foi desfeita: os dados continuam como estavam.";
+
+std::function<void(std::string_view)>& observador() {
+  static std::function<void(std::string_view)> f;
+  return f;
+}
+
+void etapa(std::string_view nome) {
+  if (const auto& f = observador()) f(nome);
+}
+
+// ---- the archive's names ----------------------------------------------------------------------
 
 // The components of a photo entry's name ("fotos", folders..., file), backslashes read as
 // slashes; nothing for any other name, and for a name that could reach outside the photo folder or
-// name a folder: an empty, "." or ".." component, a NUL, a colon (drive letters, alternate
-// streams), an absolute path.
+// name a folder: an empty, "." or ".." component, a colon (drive letters, alternate streams), an
+// absolute path.
 std::optional<std::vector<std::string>> foto_partes(std::string nome) {
   std::replace(nome.begin(), nome.end(), '\\', '/');
   if (!nome.starts_with("fotos/")) return std::nullopt;
@@ -58,8 +85,7 @@ std::optional<std::vector<std::string>> foto_partes(std::string nome) {
     const std::size_t barra = nome.find('/', inicio);
     std::string parte =
         nome.substr(inicio, barra == std::string::npos ? std::string::npos : barra - inicio);
-    if (parte.empty() || parte == "." || parte == ".." ||
-        parte.find_first_of(std::string_view(":\0", 2)) != std::string::npos) {
+    if (parte.empty() || parte == "." || parte == ".." || parte.find(':') != std::string::npos) {
       return std::nullopt;
     }
     partes.push_back(std::move(parte));
@@ -69,36 +95,115 @@ std::optional<std::vector<std::string>> foto_partes(std::string nome) {
   return partes;
 }
 
-// The triggers and views of a database, as (type, name, SQL) in order.
-std::vector<std::array<std::string, 3>> objetos(Banco& banco) {
-  std::vector<std::array<std::string, 3>> lista;
+std::string juntar(std::span<const std::string> partes) {
+  std::string s;
+  for (const std::string& p : partes) s += (s.empty() ? "" : "/") + p;
+  return s;
+}
+
+struct FotoEntrada {
+  uint64_t indice;
+  std::vector<std::string> partes;
+  std::string nome;  // the entry's name, for the texts
+};
+
+// The photos the archive holds, one per target (a later entry of the same name wins). Refused: an
+// entry marked as a link, and a name that is a file for one entry and a folder for another.
+std::vector<FotoEntrada> fotos_listar(const ZipLeitura& zip, uint64_t quantidade) {
+  std::vector<FotoEntrada> fotos;
+  std::map<std::string, std::size_t> arquivos;  // target → its place in `fotos`
+  std::map<std::string, std::string> pastas;    // folder → the first entry below it
+  for (uint64_t i = 0; i < quantidade; ++i) {
+    std::string nome = zip.nome(i);
+    std::string barras = nome;
+    std::replace(barras.begin(), barras.end(), '\\', '/');
+    if (barras.starts_with("fotos/") && zip.ligacao(i)) {
+      falhar(texto_invalido(fmt::format("a entrada {} é uma ligação simbólica.", nome)));
+    }
+    auto partes = foto_partes(nome);
+    if (!partes) continue;
+    for (std::size_t k = 1; k < partes->size(); ++k) {
+      pastas.emplace(juntar(std::span(*partes).first(k)), nome);
+    }
+    const std::string alvo = juntar(*partes);
+    if (auto it = arquivos.find(alvo); it != arquivos.end()) {
+      fotos[it->second] = {i, std::move(*partes), std::move(nome)};
+    } else {
+      arquivos.emplace(alvo, fotos.size());
+      fotos.push_back({i, std::move(*partes), std::move(nome)});
+    }
+  }
+  for (const auto& [alvo, lugar] : arquivos) {
+    if (auto it = pastas.find(alvo); it != pastas.end()) {
+      falhar(texto_invalido(fmt::format("{} é um arquivo e também uma pasta (entradas {} e {}).",
+                                        alvo, fotos[lugar].nome, it->second)));
+    }
+  }
+  return fotos;
+}
+
+// ---- the database copy ------------------------------------------------------------------------
+
+// The schema objects of a database that are not the engine's own, as (type, name, SQL) in order.
+struct Objeto {
+  std::string tipo, nome, sql;
+  auto operator<=>(const Objeto&) const = default;
+};
+std::vector<Objeto> objetos(Banco& banco) {
+  std::vector<Objeto> lista;
   auto c = banco.preparar(
-      "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') "
-      "ORDER BY type, name");
+      "SELECT type, name, coalesce(sql, '') FROM sqlite_master "
+      "WHERE name NOT LIKE 'sqlite^_%' ESCAPE '^' ORDER BY type, name");
   while (c.passo()) lista.push_back({c.texto(0), c.texto(1), c.texto(2)});
   return lista;
 }
 
-// Whether the copy has exactly the triggers and views that the migrations up to `versao` create:
-// any other would run inside the live database.
-bool objetos_iguais(Banco& copia, int64_t versao) {
+// Whether the copy is a shop's database at `versao`: every table the migrations up to it create,
+// and no table, index, trigger or view they do not (triggers and views word for word: they would
+// run inside the live database).
+bool esquema_da_loja(Banco& copia, int64_t versao) {
   const auto& textos = migracoes_textos();
   const std::vector<std::string_view> ate(
       textos.begin(),
       textos.begin() + std::min<int64_t>(versao, static_cast<int64_t>(textos.size())));
   Banco referencia = Banco::abrir(":memory:");
   migracoes_aplicar(referencia, ate);
-  return objetos(copia) == objetos(referencia);
+  const auto esperados = objetos(referencia);
+  const auto presentes = objetos(copia);
+  std::set<std::pair<std::string, std::string>> nomes_esperados;
+  for (const Objeto& o : esperados) nomes_esperados.emplace(o.tipo, o.nome);
+  for (const Objeto& o : presentes) {
+    if (!nomes_esperados.contains({o.tipo, o.nome})) return false;
+    if ((o.tipo == "trigger" || o.tipo == "view") &&
+        !std::binary_search(esperados.begin(), esperados.end(), o)) {
+      return false;
+    }
+  }
+  return std::all_of(esperados.begin(), esperados.end(), [&](const Objeto& o) {
+    return o.tipo != "table" ||
+           std::any_of(presentes.begin(), presentes.end(),
+                       [&](const Objeto& p) { return p.tipo == o.tipo && p.nome == o.nome; });
+  });
+}
+
+// A connection of the check: a large page cache and the file mapped, since every page is read.
+Banco conexao_de_conferencia(const fs::path& arquivo) {
+  Banco b = Banco::abrir_externo(arquivo);
+  b.executar_lote("PRAGMA cache_size = -65536; PRAGMA mmap_size = 4294967296");
+  return b;
 }
 
 // PRAGMA integrity_check's first row, the work spread over several connections: the structure of
-// the whole file (quick_check, which skips only the comparison of indexes with their tables) on
-// one, and each table with its indexes on the others. A large shop's file takes seconds to check on
-// one core.
+// the whole file (quick_check, which leaves out only the comparison of indexes with their tables)
+// on one, and each table with its indexes on the others, the largest first. The file is in
+// rollback-journal mode by then, so that readers share it without any of them recovering a
+// write-ahead log under the others.
 std::string integridade_conferir(const fs::path& arquivo, Banco& copia) {
   std::vector<std::string> tabelas;
   {
-    auto c = copia.preparar("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+    auto c = copia.preparar(
+        "SELECT m.name FROM sqlite_master m WHERE m.type = 'table' ORDER BY "
+        "(SELECT count(*) FROM sqlite_master i WHERE i.tbl_name = m.name) DESC, m.rootpage");
     while (c.passo()) tabelas.push_back(c.texto(0));
   }
   const auto primeira_linha = [](Banco& b, std::string_view sql, std::optional<std::string> arg) {
@@ -109,11 +214,13 @@ std::string integridade_conferir(const fs::path& arquivo, Banco& copia) {
   };
   // Slot 0: the whole file; slot i + 1: table i.
   std::vector<std::string> resultados(tabelas.size() + 1);
-  std::vector<std::string> falhas(std::thread::hardware_concurrency() + 1);
+  const std::size_t n = std::min<std::size_t>(
+      std::clamp(std::thread::hardware_concurrency(), 1u, 8u), resultados.size());
+  std::vector<std::string> falhas(n);
   std::atomic<std::size_t> proximo = 0;
   const auto trabalhar = [&](std::size_t t) {
     try {
-      Banco b = Banco::abrir_externo(arquivo);
+      Banco b = conexao_de_conferencia(arquivo);
       for (std::size_t i; (i = proximo++) < resultados.size();) {
         resultados[i] =
             i == 0 ? primeira_linha(b, "PRAGMA quick_check", std::nullopt)
@@ -124,11 +231,8 @@ std::string integridade_conferir(const fs::path& arquivo, Banco& copia) {
     }
   };
   {
-    const std::size_t n = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::vector<std::jthread> threads;
-    for (std::size_t t = 1; t < std::min(n, resultados.size()); ++t) {
-      threads.emplace_back(trabalhar, t);
-    }
+    for (std::size_t t = 1; t < n; ++t) threads.emplace_back(trabalhar, t);
     trabalhar(0);
   }
   for (const std::string& f : falhas) {
@@ -140,9 +244,9 @@ std::string integridade_conferir(const fs::path& arquivo, Banco& copia) {
   return "ok";
 }
 
-// Copies the checked database over the live one through the open connection, 100 pages a step;
-// a busy answer is retried after 100 ms, the third ends the copy. The engine rolls an unfinished
-// copy back, so a failure leaves the live database as it was.
+// Copies a database over the live one through the open connection, 100 pages a step; a busy
+// answer is retried after 100 ms, the third ends the copy. The engine rolls an unfinished copy
+// back, so a failure leaves the live database as it was.
 void banco_sobrescrever(Banco& vivo, const fs::path& origem) {
   const auto falha = [](std::string_view msg) { falhar(restauracao_falha_msg(msg)); };
   std::optional<Banco> aberto;
@@ -154,123 +258,41 @@ void banco_sobrescrever(Banco& vivo, const fs::path& origem) {
   Banco& fonte = *aberto;
   sqlite3_backup* b = sqlite3_backup_init(vivo.bruto(), "main", fonte.bruto(), "main");
   if (!b) falha(vivo.mensagem_erro());
+  struct Terminar {
+    sqlite3_backup* b;
+    ~Terminar() {
+      if (b) sqlite3_backup_finish(b);
+    }
+  } terminar{b};
   int ocupado = 0;
   int rc = SQLITE_OK;
   for (;;) {
     rc = sqlite3_backup_step(b, 100);
-    if (rc == SQLITE_OK) continue;
+    if (rc == SQLITE_OK) {
+      etapa("sobrescrevendo");
+      continue;
+    }
     if (rc == SQLITE_BUSY && ++ocupado < 3) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
     break;
   }
-  const int fim = sqlite3_backup_finish(b);
+  const int fim = sqlite3_backup_finish(std::exchange(terminar.b, nullptr));
   if (rc != SQLITE_DONE) falha(fim != SQLITE_OK ? vivo.mensagem_erro() : sqlite3_errstr(rc));
   if (fim != SQLITE_OK) falha(vivo.mensagem_erro());
 }
 
-// Photos written under temporary names in their folders; those not put in place are removed.
-class FotosPreparadas {
+// The extracted database, removed with its journal files: a leftover journal would be played into
+// the next extracted copy.
+class CopiaExtraida {
  public:
-  explicit FotosPreparadas(const fs::path& pasta_dados) : base_(pasta_dados) {}
-  FotosPreparadas(const FotosPreparadas&) = delete;
-  ~FotosPreparadas() {
-    for (Foto& f : fotos_) {
-      f.pasta.push_back(f.temporario);
-      arquivo_remover_sem_links(base_, f.pasta);
-    }
-  }
-
-  void preparar(const ZipLeitura& zip, uint64_t indice, std::vector<std::string> partes,
-                const std::string& nome_entrada, uint64_t& total) {
-    Foto f;
-    f.nome = std::move(partes.back());
-    partes.pop_back();
-    f.pasta = std::move(partes);
-    pasta_criar_sem_links(base_, f.pasta);
-    auto [temporario, arquivo] = arquivo_temporario_criar(base_, f.pasta);
-    f.temporario = std::move(temporario);
-    fotos_.push_back(f);
-    zip.extrair(indice, limite_foto, texto_limite(nome_entrada, limite_foto),
-                [&](const char* p, std::size_t n) {
-                  total += n;
-                  if (total > limite_total) falhar(texto_limite("(total)", limite_total));
-                  arquivo.escrever(p, n);
-                });
-    arquivo.fechar();
-  }
-
-  // Puts every photo in place, replacing a file of the same name; goes on past a failure and
-  // answers the first one.
-  std::optional<std::string> publicar() {
-    std::optional<std::string> erro;
-    if (!fotos_.empty()) {
-      try {
-        disco_sincronizar(base_);
-      } catch (const Falha& e) {
-        erro = e.what();
-      }
-    }
-    while (!fotos_.empty()) {
-      Foto& f = fotos_.back();
-      try {
-        arquivo_temporario_substituir(base_, f.pasta, f.temporario, f.nome);
-        fotos_.pop_back();
-      } catch (const Falha& e) {
-        if (!erro) erro = e.what();
-        f.pasta.push_back(f.temporario);
-        arquivo_remover_sem_links(base_, f.pasta);
-        fotos_.pop_back();
-      }
-    }
-    return erro;
-  }
+  explicit CopiaExtraida(fs::path caminho) : caminho_(std::move(caminho)) { remover(); }
+  CopiaExtraida(const CopiaExtraida&) = delete;
+  ~CopiaExtraida() { remover(); }
+  const fs::path& caminho() const { return caminho_; }
 
  private:
-  struct Foto {
-    std::vector<std::string> pasta;
-    std::string temporario;
-    std::string nome;
-  };
-  const fs::path& base_;
-  std::vector<Foto> fotos_;
-};
-
-// The new key file under a temporary name in the data folder, until it is put in place.
-struct ChavePreparada {
-  const fs::path& base;
-  std::optional<std::string> temporario;
-  ChaveDados chave{};
-  ~ChavePreparada() {
-    if (temporario) arquivo_remover_sem_links(base, std::span(&*temporario, 1));
-  }
-};
-
-void chave_preparar(const ZipLeitura& zip, uint64_t indice, ChavePreparada& preparada) {
-  std::string bytes =
-      zip.ler(indice, limite_chave, texto_limite(arquivo_chave_dados, limite_chave));
-  preparada.chave = chave_dados_de_texto(bytes);
-  std::optional<std::string> atual;
-  try {
-    atual = arquivo_ler(preparada.base / arquivo_chave_dados);
-  } catch (const Falha&) {
-  }
-  if (!atual || *atual != bytes) {
-    preparada.temporario = arquivo_temporario_escrever(preparada.base, {}, bytes);
-  }
-  memoria_apagar(bytes);
-  if (atual) memoria_apagar(*atual);
-}
-
-class RemoverCopia {
- public:
-  explicit RemoverCopia(fs::path caminho) : caminho_(std::move(caminho)) { remover(); }
-  RemoverCopia(const RemoverCopia&) = delete;
-  ~RemoverCopia() { remover(); }
-
- private:
-  // With its journal files: a leftover journal would be played into the next extracted copy.
   void remover() const {
     std::error_code ec;
     for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) {
@@ -280,14 +302,306 @@ class RemoverCopia {
   fs::path caminho_;
 };
 
+// ---- the files put in place -------------------------------------------------------------------
+
+std::string obstaculo_texto(const std::string& entrada, std::span<const std::string> partes,
+                            const ObstaculoCaminho& o) {
+  const std::string caminho = juntar(partes.first(o.componente + 1));
+  const char* o_que = o.tipo == ObstaculoCaminho::Tipo::ligacao   ? "é uma ligação simbólica"
+                      : o.tipo == ObstaculoCaminho::Tipo::arquivo ? "é um arquivo, não uma pasta"
+                      : o.tipo == ObstaculoCaminho::Tipo::pasta   ? "é uma pasta, não um arquivo"
+                                                                  : "não é um arquivo comum";
+  return fmt::format(
+      "Não é possível restaurar {}: na pasta de dados, {} {}. Corrija isso e tente de novo.",
+      entrada, caminho, o_que);
+}
+
+// The key and photos of the archive, written under temporary names beside their targets, with the
+// plan that lists them. Dropped before the overwrite, it removes what it wrote.
+class ArquivosPreparados {
+ public:
+  ArquivosPreparados(const fs::path& pasta_dados, uint32_t marca) : base_(pasta_dados) {
+    plano_.marca = marca;
+  }
+  ArquivosPreparados(const ArquivosPreparados&) = delete;
+  ~ArquivosPreparados() {
+    // Once publishing began, the caller settles it (or the next start does, by the plan).
+    if (publicando_) return;
+    // Nothing replaced yet: the plan goes first, then the temporary files (a crash in between
+    // leaves only hidden temporary files behind).
+    if (plano_gravado_) {
+      try {
+        plano_remover(base_);
+      } catch (const Falha&) {
+      }
+    }
+    trocas_desfazer(base_, plano_);
+  }
+
+  // Checks every target and creates the missing folders; then, with the plan on disk, writes each
+  // file.
+  void preparar(const ZipLeitura& zip, std::optional<uint64_t> chave,
+                const std::vector<FotoEntrada>& fotos) {
+    struct Alvo {
+      std::vector<std::string> partes;
+      const std::string* entrada;
+    };
+    std::vector<Alvo> alvos;
+    const std::string nome_chave = arquivo_chave_dados;
+    if (chave) alvos.push_back({{nome_chave}, &nome_chave});
+    for (const FotoEntrada& f : fotos) alvos.push_back({f.partes, &f.nome});
+    for (const Alvo& a : alvos) {
+      if (const auto o = caminho_obstaculo(base_, a.partes)) {
+        falhar(obstaculo_texto(*a.entrada, a.partes, *o));
+      }
+    }
+    for (const Alvo& a : alvos) {
+      const std::span pasta = std::span(a.partes).first(a.partes.size() - 1);
+      const std::size_t criadas = pasta_criar_sem_links_contando(base_, pasta);
+      for (std::size_t k = pasta.size() - criadas; k < pasta.size(); ++k) {
+        plano_.pastas_criadas.emplace_back(pasta.begin(), pasta.begin() + k + 1);
+      }
+      plano_.trocas.push_back({std::vector<std::string>(pasta.begin(), pasta.end()),
+                               a.partes.back(), nome_temporario_novo(), nome_temporario_novo()});
+    }
+    plano_gravar(base_, plano_);
+    plano_gravado_ = true;
+
+    std::size_t t = 0;
+    if (chave) chave_escrever(zip, *chave, plano_.trocas[t++]);
+    uint64_t total = 0;
+    for (const FotoEntrada& f : fotos) {
+      TrocaArquivo& troca = plano_.trocas[t++];
+      // A photo the shop already has, byte for byte, stays as it is (photos never change once
+      // taken, so a restore rewrites few of them).
+      if (igual_ao_existente(zip, f, total)) {
+        troca.temporario.clear();
+        continue;
+      }
+      ArquivoAberto arquivo = arquivo_novo_sem_links(base_, troca.pasta, troca.temporario);
+      zip.extrair(f.indice, limite_foto, texto_limite(f.nome, limite_foto),
+                  [&](const char* p, std::size_t n) {
+                    total += n;
+                    if (total > limite_total) falhar(texto_limite("(total)", limite_total));
+                    arquivo.escrever(p, n);
+                  });
+      arquivo.sincronizar();
+      arquivo.fechar();
+    }
+    std::erase_if(plano_.trocas, [](const TrocaArquivo& x) { return x.temporario.empty(); });
+  }
+
+  // The key the archive brings, when it differs from the file in place.
+  const std::optional<ChaveDados>& chave() const { return chave_; }
+
+  // From here on a failure is undone by the caller (the database first, then desfazer()).
+  void publicacao_comecar() {
+    plano_.publicando = true;
+    plano_gravar(base_, plano_);
+    publicando_ = true;
+  }
+  // Puts every file in place; a failure is thrown as it is.
+  void publicar() {
+    for (const TrocaArquivo& t : plano_.trocas) {
+      etapa("trocando");
+      try {
+        troca_aplicar(base_, t);
+      } catch (const Falha& e) {
+        falhar(fmt::format("Não foi possível colocar no lugar {}: {}",
+                           juntar(std::vector<std::string>(t.pasta.begin(), t.pasta.end())) +
+                               (t.pasta.empty() ? "" : "/") + t.nome,
+                           e.what()));
+      }
+    }
+    trocas_sincronizar(base_, plano_);
+    etapa("trocado");
+  }
+  // Once the files are in place: the guards go, then the plan (the database's mark still says the
+  // overwrite happened, so an interruption only finishes this).
+  void concluir() {
+    trocas_concluir(base_, plano_);
+    plano_remover(base_);
+    etapa("plano_removido");
+  }
+  std::optional<std::string> desfazer() {
+    auto erro = trocas_desfazer(base_, plano_);
+    if (!erro) {
+      try {
+        plano_remover(base_);
+      } catch (const Falha& e) {
+        erro = e.what();
+      }
+    }
+    return erro;
+  }
+
+ private:
+  // The key is read whole and checked; the same bytes as the file in place replace nothing.
+  void chave_escrever(const ZipLeitura& zip, uint64_t indice, TrocaArquivo& troca) {
+    std::string bytes =
+        zip.ler(indice, limite_chave, texto_limite(arquivo_chave_dados, limite_chave));
+    const ChaveDados nova = chave_dados_de_texto(bytes);
+    std::optional<std::string> atual;
+    try {
+      atual = arquivo_ler(base_ / arquivo_chave_dados);
+    } catch (const Falha&) {
+    }
+    if (atual && *atual == bytes) {
+      troca.temporario.clear();
+    } else {
+      chave_ = nova;
+      ArquivoAberto arquivo = arquivo_novo_sem_links(base_, troca.pasta, troca.temporario);
+      arquivo.escrever(bytes.data(), bytes.size());
+      arquivo.sincronizar();
+      arquivo.fechar();
+    }
+    memoria_apagar(bytes);
+    if (atual) memoria_apagar(*atual);
+  }
+
+  // Whether the photo in place holds exactly the entry's bytes (the entry's checksum verified
+  // too).
+  bool igual_ao_existente(const ZipLeitura& zip, const FotoEntrada& f, uint64_t& total) const {
+    auto existente = arquivo_abrir_sem_links(base_, f.partes);
+    if (!existente || existente->tamanho() != zip.tamanho_declarado(f.indice)) return false;
+    struct Diferente {};
+    std::vector<char> buf;
+    uint64_t lidos = 0;
+    try {
+      zip.extrair(
+          f.indice, limite_foto, texto_limite(f.nome, limite_foto),
+          [&](const char* p, std::size_t n) {
+            buf.resize(n);
+            if (existente->ler_em(buf.data(), n, lidos) != n || !std::equal(p, p + n, buf.data())) {
+              throw Diferente{};
+            }
+            lidos += n;
+          });
+    } catch (const Diferente&) {
+      return false;
+    }
+    if (lidos != existente->tamanho()) return false;
+    total += lidos;
+    if (total > limite_total) falhar(texto_limite("(total)", limite_total));
+    return true;
+  }
+
+  const fs::path& base_;
+  PlanoRestauracao plano_;
+  bool plano_gravado_ = false;
+  bool publicando_ = false;
+  std::optional<ChaveDados> chave_;
+};
+
 void sessoes_encerrar(const ContextoComando& ctx) {
   if (ctx.sessao_local) ctx.sessao_local->trocar(std::nullopt);
   if (ctx.sessoes) ctx.sessoes->travar()->clear();
 }
 
-std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const BackupExclusivo& exclusivo,
+// A piece of work on a thread of its own; its failure text is kept for the caller.
+class Paralelo {
+ public:
+  template <class F>
+  explicit Paralelo(F&& trabalho)
+      : thread_([this, trabalho = std::forward<F>(trabalho)]() mutable {
+          try {
+            trabalho();
+          } catch (const Falha& e) {
+            erro_ = e.what();
+          } catch (const std::exception& e) {
+            erro_ = e.what();
+          }
+        }) {}
+  // Waits for it and answers its failure.
+  std::optional<std::string> esperar() {
+    if (thread_.joinable()) thread_.join();
+    return erro_;
+  }
+
+ private:
+  std::optional<std::string> erro_;
+  std::jthread thread_;
+};
+
+// A sentence that ends with its full stop.
+std::string frase(std::string texto) {
+  if (!texto.ends_with('.')) texto += '.';
+  return texto;
+}
+
+struct Desfecho {
+  std::optional<std::string> erro;
+  bool encerrar_sessoes = false;
+  std::optional<ChaveDados> chave_nova;
+};
+
+// Under the data-key and database locks: the overwrite, the schema, the files put in place; any
+// failure after the overwrite puts the safety copy and the replaced files back.
+Desfecho sobrescrever(const ContextoComando& ctx, ArquivosPreparados& arquivos,
+                      const fs::path& copia, const BackupEmCurso& seguranca) {
+  auto chave_viva = ctx.chave_dados.escrever();
+  auto banco = ctx.banco.travar();
+  banco->comandos_reiniciar();
+  try {
+    banco_sobrescrever(*banco, copia);
+  } catch (const Falha& e) {
+    // The engine rolled the copy back: nothing changed.
+    const auto erro_arquivos = arquivos.desfazer();
+    return {frase(e.what()) + (erro_arquivos ? "" : texto_desfeita)};
+  }
+  std::optional<std::string> erro;
+  try {
+    etapa("sobrescrito");
+    try {
+      migracoes_aplicar(*banco);
+    } catch (const Falha& e) {
+      falhar(versao_falha_msg(e.what()));
+    }
+    arquivos.publicar();
+  } catch (const Falha& e) {
+    erro = frase(e.what());
+  }
+  if (erro) {
+    // Back to the state before: the safety copy of the database (it carries no mark), then the
+    // files it replaced.
+    banco->comandos_reiniciar();
+    try {
+      banco_sobrescrever(*banco, seguranca.copia_banco());
+    } catch (const Falha& e) {
+      return {fmt::format(
+                  "{} Não foi possível voltar aos dados de antes ({}): o banco já é o do backup. "
+                  "Feche e abra o Zantu OS para concluir a restauração; a cópia de segurança {} "
+                  "guarda os dados de antes.",
+                  *erro, e.what(), seguranca.nome()),
+              true};
+    }
+    if (auto e = arquivos.desfazer()) {
+      return {fmt::format(
+          "{} O banco voltou a ser o de antes, mas nem todos os arquivos puderam voltar ({}); "
+          "feche e abra o Zantu OS para concluir.",
+          *erro, *e)};
+    }
+    return {*erro + texto_desfeita};
+  }
+  try {
+    arquivos.concluir();
+    marca_gravar(*banco, 0);
+  } catch (const Falha&) {
+    // Everything is in place; what is left is finished at the next start.
+  }
+  Desfecho d;
+  d.encerrar_sessoes = true;
+  if (const auto& nova = arquivos.chave()) {
+    if (*nova != *chave_viva) d.chave_nova = *nova;
+    *chave_viva = *nova;
+  }
+  return d;
+}
+
+std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const TravaBackup& trava,
                                     std::string_view caminho) {
   const fs::path& pasta_dados = ctx.pasta_dados;
+  sobras_remover(trava, pasta_dados);
   std::optional<ArquivoAberto> arquivo;
   try {
     arquivo = ArquivoAberto::abrir_leitura(fs::path(caminho));
@@ -299,6 +613,12 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const BackupExcl
     zip.emplace(*arquivo);
   } catch (const Falha& e) {
     falhar(texto_invalido(e.what()));
+  }
+  if (const auto& nome = zip->nome_com_nulo()) {
+    falhar(
+        fmt::format("O arquivo de backup está danificado (a entrada {} tem um caractere nulo "
+                    "no nome).",
+                    *nome));
   }
 
   const uint64_t quantidade = zip->quantidade();
@@ -328,71 +648,87 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const BackupExcl
     }
   }
 
-  const fs::path backups = pasta_dados / "backups";
-  pasta_privada_criar(backups);
+  pasta_privada_criar(pasta_dados / "backups");
   const auto indice_banco = zip->localizar(arquivo_banco);
   if (!indice_banco) falhar("Este arquivo não é um backup do Zantu OS (falta o banco).");
+  const std::vector<FotoEntrada> fotos = fotos_listar(*zip, quantidade);
 
-  uint64_t total = 0;
-  const fs::path copia = backups / fmt::format("restaurar-{}.db", processo_id());
-  const RemoverCopia remover_copia(copia);
-  {
-    ArquivoAberto saida = ArquivoAberto::criar(copia);
+  // The safety backup, from the start: it needs nothing of the archive.
+  std::optional<BackupEmCurso> seguranca;
+  Paralelo escrita_seguranca([&] {
+    // Half the cores: the check of the archive's database, the longer piece, needs the others.
+    seguranca.emplace(trava, ctx.banco, pasta_dados, motivo_antes_de_restaurar,
+                      std::max(1u, std::thread::hardware_concurrency() / 2));
+    etapa("seguranca_escrita");
+  });
+
+  const CopiaExtraida copia(pasta_dados / "backups" /
+                            fmt::format("restaurar-{}.db", processo_id()));
+  std::optional<std::string> erro_arquivo;
+  try {
+    ArquivoAberto saida = ArquivoAberto::criar(copia.caminho());
     zip->extrair(*indice_banco, limite_total, texto_limite(arquivo_banco, limite_total),
-                 [&](const char* p, std::size_t n) {
-                   total += n;
-                   saida.escrever(p, n);
-                 });
+                 [&](const char* p, std::size_t n) { saida.escrever(p, n); });
     saida.fechar();
-  }
-  backup_banco_preparar(copia);
-
-  ChavePreparada chave{pasta_dados};
-  if (auto i = zip->localizar(arquivo_chave_dados)) chave_preparar(*zip, *i, chave);
-
-  FotosPreparadas fotos(pasta_dados);
-  for (uint64_t i = 0; i < quantidade; ++i) {
-    const std::string nome = zip->nome(i);
-    if (auto partes = foto_partes(nome)) fotos.preparar(*zip, i, std::move(*partes), nome, total);
+    etapa("banco_extraido");
+  } catch (const Falha& e) {
+    erro_arquivo = e.what();
   }
 
-  if (auto r = backup_gravar(exclusivo, ctx.banco, pasta_dados, motivo_antes_de_restaurar); !r) {
-    falhar(fmt::format("Não foi possível fazer a cópia de segurança antes de restaurar: {}",
-                       r.error()));
+  const uint32_t marca = marca_nova();
+  std::optional<Paralelo> conferencia;
+  if (!erro_arquivo) {
+    conferencia.emplace([&] {
+      backup_banco_preparar(copia.caminho());
+      Banco b = Banco::abrir_externo(copia.caminho());
+      marca_gravar(b, marca);
+      etapa("banco_conferido");
+    });
   }
-
-  // From the overwrite on, the data are the archive's whatever fails next: the key goes in with
-  // the database, and nobody stays logged in to data that changed under them.
-  std::optional<std::string> erro;
-  std::optional<ChaveDados> chave_nova;
-  {
-    auto chave_viva = ctx.chave_dados.escrever();
-    auto banco = ctx.banco.travar();
-    banco->comandos_reiniciar();
-    banco_sobrescrever(*banco, copia);
+  ArquivosPreparados arquivos(pasta_dados, marca);
+  std::optional<std::string> erro_preparo;
+  if (!erro_arquivo) {
     try {
-      migracoes_aplicar(*banco);
+      arquivos.preparar(*zip, zip->localizar(arquivo_chave_dados), fotos);
+      etapa("arquivos_preparados");
     } catch (const Falha& e) {
-      erro = versao_falha_msg(e.what());
-    }
-    if (chave.temporario) {
-      try {
-        arquivo_temporario_substituir(pasta_dados, {}, *chave.temporario, arquivo_chave_dados);
-        chave.temporario.reset();
-        if (chave.chave != *chave_viva) chave_nova = chave.chave;
-        *chave_viva = chave.chave;
-      } catch (const Falha& e) {
-        if (!erro) erro = e.what();
-      }
+      erro_preparo = e.what();
     }
   }
-  sessoes_encerrar(ctx);
-  if (auto e = fotos.publicar(); e && !erro) erro = std::move(e);
-  if (erro) falhar(std::move(*erro));
-  return chave_nova;
+  const auto erro_conferencia = conferencia ? conferencia->esperar() : std::nullopt;
+  const auto erro_seguranca = escrita_seguranca.esperar();
+  // The archive's own faults first, in the order they would be met one step after another.
+  for (const auto& e : {erro_arquivo, erro_conferencia, erro_preparo}) {
+    if (e) falhar(*e);
+  }
+  const auto seguranca_falhou = [&](const std::string& erro) {
+    backup_registrar(ctx.banco, std::unexpected(erro));
+    falhar(fmt::format("Não foi possível fazer a cópia de segurança antes de restaurar: {}", erro));
+  };
+  if (erro_seguranca) seguranca_falhou(*erro_seguranca);
+  {
+    std::expected<BackupEmCurso::Publicado, std::string> publicado;
+    try {
+      publicado = seguranca->publicar();
+    } catch (const Falha& e) {
+      publicado = std::unexpected(e.what());
+    }
+    if (auto r = backup_registrar(ctx.banco, std::move(publicado)); !r) seguranca_falhou(r.error());
+  }
+
+  etapa("antes_de_sobrescrever");
+  arquivos.publicacao_comecar();
+  const Desfecho d = sobrescrever(ctx, arquivos, copia.caminho(), *seguranca);
+  if (d.encerrar_sessoes) sessoes_encerrar(ctx);
+  if (d.erro) falhar(*d.erro);
+  return d.chave_nova;
 }
 
 }  // namespace
+
+void restauracao_observar(std::function<void(std::string_view etapa)> f) {
+  observador() = std::move(f);
+}
 
 void backup_banco_preparar(const fs::path& arquivo) {
   // Every failure of the engine on this file says that the archive is not a usable backup.
@@ -403,8 +739,14 @@ void backup_banco_preparar(const fs::path& arquivo) {
       falhar(texto_invalido(e.what()));
     }
   };
-  Banco copia = motor([&] { return Banco::abrir_externo(arquivo); });
+  // One connection makes the file a plain rollback-journal database before any other opens it.
+  Banco copia = motor([&] {
+    Banco b = conexao_de_conferencia(arquivo);
+    b.executar_lote("PRAGMA journal_mode = DELETE");
+    return b;
+  });
   const std::string resultado = motor([&] { return integridade_conferir(arquivo, copia); });
+  etapa("integridade_conferida");
   if (resultado != "ok") {
     falhar(fmt::format("O banco dentro do backup está danificado ({}).", resultado));
   }
@@ -416,23 +758,16 @@ void backup_banco_preparar(const fs::path& arquivo) {
     return c.booleano(0);
   });
   if (!tem_config) falhar("Este arquivo não é um backup do Zantu OS.");
-  const auto objetos_conferir = [&](int64_t v) {
-    if (!motor([&] { return objetos_iguais(copia, v); })) {
-      falhar(texto_invalido("o banco tem gatilhos ou visões que o Zantu OS não cria."));
-    }
+  const auto esquema_conferir = [&](int64_t v) {
+    if (!motor([&] { return esquema_da_loja(copia, v); })) falhar(texto_nao_e_loja);
   };
-  objetos_conferir(versao);
+  esquema_conferir(versao);
   try {
     migracoes_aplicar(copia);
   } catch (const Falha& e) {
     falhar(fmt::format("Não foi possível atualizar o backup para a versão atual: {}", e.what()));
   }
-  objetos_conferir(versao_esquema_aceita());
-  // A plain rollback-journal file, copied from as it stands.
-  motor([&] {
-    copia.executar_lote("PRAGMA journal_mode = DELETE");
-    return 0;
-  });
+  esquema_conferir(versao_esquema_aceita());
 }
 
 std::expected<std::optional<ChaveDados>, std::string> backup_restaurar(
@@ -442,8 +777,8 @@ std::expected<std::optional<ChaveDados>, std::string> backup_restaurar(
       auto banco = ctx.banco.travar();
       admin_exigir_se_houver(*banco, sessao);
     }
-    const BackupExclusivo exclusivo;
-    return restaurar(ctx, exclusivo, arquivo);
+    const TravaBackup trava(ctx.pasta_dados);
+    return restaurar(ctx, trava, arquivo);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   } catch (const std::exception& e) {

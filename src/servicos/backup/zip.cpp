@@ -1,5 +1,7 @@
 #include "servicos/backup/zip.hpp"
 
+#include <fmt/format.h>
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -157,7 +159,8 @@ class FonteDeflateParalelo : public FonteArquivo {
   static constexpr std::size_t bloco_bytes = 1 << 20;
   static constexpr std::size_t dicionario_bytes = 32 * 1024;
 
-  using FonteArquivo::FonteArquivo;
+  FonteDeflateParalelo(fs::path caminho, std::size_t threads)
+      : FonteArquivo(std::move(caminho)), trabalhadores_(threads) {}
   ~FonteDeflateParalelo() override { parar(); }
 
   void descrever(zip_stat_t& st) override {
@@ -185,7 +188,7 @@ class FonteDeflateParalelo : public FonteArquivo {
     comprimido_ = 0;
     atual_.clear();
     atual_pos_ = 0;
-    const std::size_t n = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t n = trabalhadores_;
     janela_ = 2 * n;
     for (std::size_t i = 0; i < std::min(n, blocos_); ++i)
       threads_.emplace_back([this] { trabalhar(); });
@@ -312,6 +315,7 @@ class FonteDeflateParalelo : public FonteArquivo {
     return b;
   }
 
+  std::size_t trabalhadores_;
   uint64_t tamanho_ = 0;
   std::size_t blocos_ = 0;
   std::size_t janela_ = 0;
@@ -393,7 +397,8 @@ std::string zip_erro_texto(zip_error_t* erro) {
 
 }  // namespace
 
-ZipEscrita::ZipEscrita(ArquivoAberto& destino) : estado_(new Estado{destino}) {
+ZipEscrita::ZipEscrita(ArquivoAberto& destino, std::size_t threads)
+    : estado_(new Estado{destino}), threads_(std::clamp<std::size_t>(threads, 1, 8)) {
   zip_error_t erro;
   zip_error_init(&erro);
   zip_source_t* fonte = zip_source_function_create(destino_cb, estado_.get(), &erro);
@@ -446,7 +451,7 @@ void ZipEscrita::adicionar_arquivo(std::string_view nome, const fs::path& origem
   const bool deflate = metodo == MetodoZip::deflate;
   std::unique_ptr<Fonte> f;
   if (deflate) {
-    f = std::make_unique<FonteDeflateParalelo>(origem);
+    f = std::make_unique<FonteDeflateParalelo>(origem, threads_);
   } else {
     f = std::make_unique<FonteArquivo>(origem);
   }
@@ -527,6 +532,54 @@ zip_int64_t origem_cb(void* ud, void* dados, zip_uint64_t n, zip_source_cmd_t cm
   }
 }
 
+// A little-endian number of `n` bytes at `o`.
+uint64_t le(const std::string& d, std::size_t o, std::size_t n) {
+  uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    v |= uint64_t{static_cast<unsigned char>(d[o + i])} << (8 * i);
+  return v;
+}
+
+std::string ler_em(const ArquivoAberto& a, uint64_t posicao, std::size_t n) {
+  std::string d(n, '\0');
+  d.resize(a.ler_em(d.data(), n, posicao));
+  return d;
+}
+
+// The first central-directory name holding a NUL byte. libzip shows such a name with a blank in
+// place of the NUL, so the raw directory is read here; anything this simple reading cannot follow
+// (libzip has already accepted the structure) is taken as no NUL.
+std::optional<std::string> nome_com_nulo_procurar(const ArquivoAberto& a) {
+  const uint64_t tamanho = a.tamanho();
+  const std::size_t cauda = static_cast<std::size_t>(std::min<uint64_t>(tamanho, 65535 + 22));
+  const std::string fim = ler_em(a, tamanho - cauda, cauda);
+  const std::size_t eocd = fim.rfind(std::string("PK\x05\x06", 4));
+  if (eocd == std::string::npos || eocd + 22 > fim.size()) return std::nullopt;
+  uint64_t quantidade = le(fim, eocd + 10, 2);
+  uint64_t inicio = le(fim, eocd + 16, 4);
+  if (eocd >= 20 && fim.compare(eocd - 20, 4, std::string("PK\x06\x07", 4)) == 0) {
+    const std::string z = ler_em(a, le(fim, eocd - 20 + 8, 8), 56);
+    if (z.size() < 56 || z.compare(0, 4, std::string("PK\x06\x06", 4)) != 0) return std::nullopt;
+    quantidade = le(z, 32, 8);
+    inicio = le(z, 48, 8);
+  }
+  uint64_t p = inicio;
+  for (uint64_t i = 0; i < quantidade; ++i) {
+    const std::string h = ler_em(a, p, 46);
+    if (h.size() < 46 || h.compare(0, 4, std::string("PK\x01\x02", 4)) != 0) return std::nullopt;
+    const auto n = static_cast<std::size_t>(le(h, 28, 2));
+    const std::string nome = ler_em(a, p + 46, n);
+    if (nome.size() < n) return std::nullopt;
+    if (nome.find('\0') != std::string::npos) {
+      std::string mostrado;
+      for (const char c : nome) mostrado += c == '\0' ? std::string("\\0") : std::string(1, c);
+      return mostrado;
+    }
+    p += 46 + n + le(h, 30, 2) + le(h, 32, 2);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ZipLeitura::ZipLeitura(ArquivoAberto& origem) {
@@ -545,6 +598,11 @@ ZipLeitura::ZipLeitura(ArquivoAberto& origem) {
     falhar(zip_erro_texto(&erro));
   }
   zip_error_fini(&erro);
+  try {
+    nome_com_nulo_ = nome_com_nulo_procurar(origem);
+  } catch (const Falha&) {
+    // Unreadable here means libzip's reading stands.
+  }
 }
 
 ZipLeitura::~ZipLeitura() {
@@ -576,6 +634,13 @@ std::optional<uint64_t> ZipLeitura::localizar(std::string_view nome) const {
   return static_cast<uint64_t>(i);
 }
 
+bool ZipLeitura::ligacao(uint64_t indice) const {
+  zip_uint8_t sistema = 0;
+  zip_uint32_t atributos = 0;
+  if (zip_file_get_external_attributes(za_, indice, 0, &sistema, &atributos) != 0) return false;
+  return sistema == ZIP_OPSYS_UNIX && ((atributos >> 16) & S_IFMT) == S_IFLNK;
+}
+
 void ZipLeitura::extrair(uint64_t indice, uint64_t limite, const std::string& texto_limite,
                          const std::function<void(const char*, std::size_t)>& escrever) const {
   zip_file_t* f = zip_fopen_index(za_, indice, 0);
@@ -588,6 +653,9 @@ void ZipLeitura::extrair(uint64_t indice, uint64_t limite, const std::string& te
   uint64_t total = 0;
   for (;;) {
     const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+    if (n < 0 && zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_CRC) {
+      falhar(fmt::format("O arquivo de backup está danificado ({}).", nome(indice)));
+    }
     if (n < 0) falhar(zip_file_strerror(f));
     if (n == 0) break;
     total += static_cast<uint64_t>(n);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "nucleo/plataforma.hpp"
 
@@ -25,8 +26,10 @@ inline constexpr int nivel_deflate = 6;
 
 class ZipEscrita {
  public:
-  // The archive is written into `destino` (open for writing, positioned at its start).
-  explicit ZipEscrita(ArquivoAberto& destino);
+  // The archive is written into `destino` (open for writing, positioned at its start); Deflate
+  // entries of files are compressed on up to `threads` threads (at most 8).
+  explicit ZipEscrita(ArquivoAberto& destino,
+                      std::size_t threads = std::thread::hardware_concurrency());
   ~ZipEscrita();  // an archive not concluded is discarded
   ZipEscrita(const ZipEscrita&) = delete;
 
@@ -44,6 +47,7 @@ class ZipEscrita {
  private:
   void adicionar(std::string_view nome, zip_source* fonte, MetodoZip metodo, bool pre_comprimido);
   std::unique_ptr<Estado> estado_;
+  std::size_t threads_;
   zip* za_ = nullptr;
 };
 
@@ -61,9 +65,15 @@ class ZipLeitura {
   // The uncompressed size the archive declares.
   uint64_t tamanho_declarado(uint64_t indice) const;
   std::optional<uint64_t> localizar(std::string_view nome) const;
+  // Whether the entry is marked as a symbolic link (Unix attributes).
+  bool ligacao(uint64_t indice) const;
+  // The first entry name of the central directory that holds a NUL byte (shown as "\0"); the
+  // reader would show it with a blank in its place.
+  const std::optional<std::string>& nome_com_nulo() const { return nome_com_nulo_; }
 
   // Streams the entry's bytes to `escrever`, at most `limite` of them whatever the archive
-  // declares, and checks its CRC-32 at the end. Throws Falha with the reader's text, or with
+  // declares, and checks its CRC-32 at the end. Throws Falha with the reader's text ("O arquivo de
+  // backup está danificado (<entry>)." for a checksum that does not match), or with
   // `texto_limite` when the entry holds more than `limite` bytes.
   void extrair(uint64_t indice, uint64_t limite, const std::string& texto_limite,
                const std::function<void(const char*, std::size_t)>& escrever) const;
@@ -72,6 +82,7 @@ class ZipLeitura {
 
  private:
   zip* za_ = nullptr;
+  std::optional<std::string> nome_com_nulo_;
 };
 
 }  // namespace zantu

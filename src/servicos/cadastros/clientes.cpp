@@ -77,7 +77,8 @@ std::string texto_alfanumerico(std::string_view texto) {
 }  // namespace
 
 Cliente cliente_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "tipo", "nome", "cpf_cnpj", "telefone", "whatsapp", "email",
+                             "endereco", "observacoes", "criado_em", "equipamentos"});
   Cliente x;
   x.id = o.inteiro_opcional("id");
   x.tipo = o.texto_ou("tipo", "");

@@ -31,7 +31,7 @@ class Apagar {
 // ---- equipment types --------------------------------------------------------------------------
 
 TipoEquipamento tipo_equipamento_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "nome", "checklist_padrao"});
   TipoEquipamento t;
   t.id = o.inteiro_opcional("id");
   t.nome = o.texto("nome");
@@ -140,7 +140,8 @@ EquipamentoIn::~EquipamentoIn() {
 }
 
 EquipamentoIn equipamento_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "cliente_id", "tipo_id", "marca", "modelo", "serie_imei",
+                             "senha", "acessorios", "observacoes"});
   EquipamentoIn e;
   e.id = o.inteiro_opcional("id");
   e.cliente_id = o.inteiro("cliente_id");

@@ -21,7 +21,7 @@ constexpr const char* texto_compra_nao_encontrada = "Compra não encontrada.";
 constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
 ItemCompraIn item_compra_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"catalogo_id", "qtd_pedida", "custo_unit"});
   ItemCompraIn i;
   i.catalogo_id = o.inteiro("catalogo_id");
   i.qtd_pedida = o.inteiro("qtd_pedida");
@@ -39,7 +39,7 @@ std::pair<int64_t, int64_t> par_de_json(const Json& v) {
 }
 
 ContaIn conta_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"valor", "parcelas", "primeiro_vencimento"});
   ContaIn c;
   c.valor = o.inteiro("valor");
   c.parcelas = o.com("parcelas", ler_inteiro_32_sem_sinal);
@@ -83,7 +83,8 @@ void compra_perfil_exigir(const std::optional<Sessao>& sessao) {
 }  // namespace
 
 CompraIn compra_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(
+      v, {"id", "fornecedor_id", "previsao", "frete", "desconto", "observacoes", "itens"});
   CompraIn p;
   p.id = o.inteiro_opcional("id");
   p.fornecedor_id = o.inteiro("fornecedor_id");
@@ -96,7 +97,7 @@ CompraIn compra_in_de_json(const Json& v) {
 }
 
 Recebimento recebimento_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"itens", "numero_nota", "data", "conta"});
   Recebimento r;
   r.itens = o.com("itens", [](const Json& x) { return ler_lista(x, par_de_json); });
   r.numero_nota = o.texto_ou("numero_nota", "");

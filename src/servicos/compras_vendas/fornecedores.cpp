@@ -12,28 +12,28 @@ namespace zantu {
 namespace {
 
 // A key that is present must hold its type; only a missing key takes the default.
-std::string texto_presente_ou_vazio(const Json& objeto, const LeitorObjeto& o,
-                                    std::string_view chave) {
+std::string texto_presente_ou_vazio(const LeitorRegistro& o, std::string_view chave) {
   return o.com(chave, [&](const Json& v) {
-    return v.is_null() && !objeto.contains(chave) ? std::string() : ler_texto(v);
+    return v.is_null() && !o.contem(chave) ? std::string() : ler_texto(v);
   });
 }
 
 }  // namespace
 
 Fornecedor fornecedor_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "nome", "cnpj_cpf", "telefone", "whatsapp", "email", "contato",
+                             "observacoes", "compras"});
   Fornecedor f;
   f.id = o.inteiro_opcional("id");
-  f.nome = texto_presente_ou_vazio(v, o, "nome");
-  f.cnpj_cpf = texto_presente_ou_vazio(v, o, "cnpj_cpf");
-  f.telefone = texto_presente_ou_vazio(v, o, "telefone");
-  f.whatsapp = texto_presente_ou_vazio(v, o, "whatsapp");
-  f.email = texto_presente_ou_vazio(v, o, "email");
-  f.contato = texto_presente_ou_vazio(v, o, "contato");
-  f.observacoes = texto_presente_ou_vazio(v, o, "observacoes");
+  f.nome = texto_presente_ou_vazio(o, "nome");
+  f.cnpj_cpf = texto_presente_ou_vazio(o, "cnpj_cpf");
+  f.telefone = texto_presente_ou_vazio(o, "telefone");
+  f.whatsapp = texto_presente_ou_vazio(o, "whatsapp");
+  f.email = texto_presente_ou_vazio(o, "email");
+  f.contato = texto_presente_ou_vazio(o, "contato");
+  f.observacoes = texto_presente_ou_vazio(o, "observacoes");
   f.compras = o.com("compras", [&](const Json& x) {
-    return x.is_null() && !v.contains("compras") ? int64_t{0} : ler_inteiro(x);
+    return x.is_null() && !o.contem("compras") ? int64_t{0} : ler_inteiro(x);
   });
   return f;
 }

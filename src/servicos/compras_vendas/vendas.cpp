@@ -22,7 +22,7 @@ constexpr const char* texto_venda_nao_encontrada = "Venda não encontrada.";
 constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
 ItemVendaIn item_venda_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"catalogo_id", "descricao", "qtd", "valor_unit", "desconto"});
   ItemVendaIn i;
   i.catalogo_id = o.inteiro_opcional("catalogo_id");
   i.descricao = o.texto("descricao");
@@ -33,7 +33,7 @@ ItemVendaIn item_venda_de_json(const Json& v) {
 }
 
 PagamentoIn pagamento_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"forma_pagamento_id", "valor", "a_prazo", "vencimento"});
   PagamentoIn p;
   p.forma_pagamento_id = o.inteiro_opcional("forma_pagamento_id");
   p.valor = o.inteiro("valor");
@@ -49,7 +49,7 @@ const Sessao& venda_perfil_exigir(const std::optional<Sessao>& sessao) {
 }  // namespace
 
 VendaIn venda_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"cliente_id", "itens", "desconto", "pagamentos"});
   VendaIn venda;
   venda.cliente_id = o.inteiro_opcional("cliente_id");
   venda.itens = o.com("itens", [](const Json& x) { return ler_lista(x, item_venda_de_json); });

@@ -81,8 +81,8 @@ ItemCatalogo item_ler(const Comando& c) {
 // A key that may be left out takes its default; when present it must have its type (null too is
 // a wrong type: only the id may be null).
 template <class T, class F>
-T campo_ou(const Json& objeto, const LeitorObjeto& o, std::string_view chave, T padrao, F ler) {
-  if (objeto.find(chave) == objeto.end()) return padrao;
+T campo_ou(const LeitorRegistro& o, std::string_view chave, T padrao, F ler) {
+  if (!o.contem(chave)) return padrao;
   return o.com(chave, ler);
 }
 
@@ -121,32 +121,34 @@ ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
 }
 
 ItemIn item_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(
+      v, {"id", "tipo", "nome", "codigo_barras", "categoria", "unidade", "preco", "custo_medio",
+          "estoque_minimo", "controla_estoque", "comissionavel", "ativo", "estoque_inicial"});
   ItemIn x;
   x.id = o.inteiro_opcional("id");
   x.tipo = o.texto("tipo");
   x.nome = o.texto("nome");
-  x.codigo_barras = campo_ou(v, o, "codigo_barras", std::string(), ler_texto);
-  x.categoria = campo_ou(v, o, "categoria", std::string(), ler_texto);
-  x.unidade = campo_ou(v, o, "unidade", std::string(), ler_texto);
+  x.codigo_barras = campo_ou(o, "codigo_barras", std::string(), ler_texto);
+  x.categoria = campo_ou(o, "categoria", std::string(), ler_texto);
+  x.unidade = campo_ou(o, "unidade", std::string(), ler_texto);
   x.preco = o.inteiro("preco");
-  x.custo_medio = campo_ou(v, o, "custo_medio", int64_t{0}, ler_inteiro);
-  x.estoque_minimo = campo_ou(v, o, "estoque_minimo", int64_t{0}, ler_inteiro);
+  x.custo_medio = campo_ou(o, "custo_medio", int64_t{0}, ler_inteiro);
+  x.estoque_minimo = campo_ou(o, "estoque_minimo", int64_t{0}, ler_inteiro);
   x.controla_estoque = o.booleano("controla_estoque");
   x.comissionavel = o.booleano("comissionavel");
   x.ativo = o.booleano("ativo");
-  x.estoque_inicial = campo_ou(v, o, "estoque_inicial", int64_t{0}, ler_inteiro);
+  x.estoque_inicial = campo_ou(o, "estoque_inicial", int64_t{0}, ler_inteiro);
   return x;
 }
 
 FiltroCatalogo filtro_catalogo_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"busca", "tipo", "categoria", "inativos", "abaixo_minimo"});
   FiltroCatalogo f;
-  f.busca = campo_ou(v, o, "busca", std::string(), ler_texto);
-  f.tipo = campo_ou(v, o, "tipo", std::string(), ler_texto);
-  f.categoria = campo_ou(v, o, "categoria", std::string(), ler_texto);
-  f.inativos = campo_ou(v, o, "inativos", false, ler_booleano);
-  f.abaixo_minimo = campo_ou(v, o, "abaixo_minimo", false, ler_booleano);
+  f.busca = campo_ou(o, "busca", std::string(), ler_texto);
+  f.tipo = campo_ou(o, "tipo", std::string(), ler_texto);
+  f.categoria = campo_ou(o, "categoria", std::string(), ler_texto);
+  f.inativos = campo_ou(o, "inativos", false, ler_booleano);
+  f.abaixo_minimo = campo_ou(o, "abaixo_minimo", false, ler_booleano);
   return f;
 }
 

@@ -65,7 +65,7 @@ void cabecalho_escrever(EscritorJson& e, const Comando& c, F&& itens) {
 }  // namespace
 
 Contagem contagem_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"catalogo_id", "contado"});
   return Contagem{o.inteiro("catalogo_id"), o.inteiro_opcional("contado")};
 }
 

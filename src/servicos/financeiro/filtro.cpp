@@ -1,11 +1,12 @@
 #include "servicos/financeiro/filtro.hpp"
 
+#include "despacho/argumentos.hpp"
 #include "nucleo/datas.hpp"
 
 namespace zantu {
 
 Filtro filtro_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"situacao", "inicio", "fim"});
   Filtro f;
   f.situacao = o.texto_ou("situacao", "");
   f.inicio = o.texto_ou("inicio", "");

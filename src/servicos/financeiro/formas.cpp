@@ -11,7 +11,7 @@
 namespace zantu {
 
 Forma forma_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "nome", "taxa_pct", "ativo"});
   Forma f;
   f.id = o.inteiro_opcional("id");
   f.nome = o.texto("nome");

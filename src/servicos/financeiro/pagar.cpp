@@ -13,7 +13,8 @@
 namespace zantu {
 
 ContaPagarIn conta_pagar_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"descricao", "categoria", "fornecedor_id", "valor", "parcelas",
+                             "primeiro_vencimento", "observacao"});
   ContaPagarIn x;
   x.descricao = o.texto("descricao");
   x.categoria = o.texto_ou("categoria", "");

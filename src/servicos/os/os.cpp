@@ -20,7 +20,7 @@ namespace zantu {
 // ---- intake check-list and priority -----------------------------------------------------------
 
 ItemChecklist item_checklist_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"item", "resp"});
   return ItemChecklist{o.texto("item"), o.texto_ou("resp", "")};
 }
 
@@ -56,7 +56,9 @@ void prioridade_validar(std::string_view prioridade) {
 // ---- opening --------------------------------------------------------------------------------
 
 NovaOs nova_os_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(
+      v, {"cliente_id", "equipamento_id", "defeito_relatado", "checklist_entrada", "obs_entrada",
+          "prioridade", "previsao_entrega", "tecnico_id", "os_origem_id"});
   NovaOs n;
   n.cliente_id = o.inteiro("cliente_id");
   n.equipamento_id = o.inteiro("equipamento_id");
@@ -195,7 +197,9 @@ void os_resumo_escrever(EscritorJson& e, const Comando& c, std::string_view hoje
 // ---- editing --------------------------------------------------------------------------------
 
 DadosOs dados_os_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(
+      v, {"prioridade", "defeito_relatado", "checklist_entrada", "obs_entrada", "diagnostico",
+          "laudo", "previsao_entrega", "garantia_dias", "numero_nota", "desconto"});
   DadosOs d;
   d.prioridade = o.texto("prioridade");
   d.defeito_relatado = o.texto("defeito_relatado");

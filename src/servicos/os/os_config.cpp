@@ -38,7 +38,7 @@ std::optional<int64_t> inteiro_decimal(std::string_view s) {
 }  // namespace
 
 ConfigOs config_os_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"garantia_dias", "numero_inicial"});
   ConfigOs c;
   c.garantia_dias = o.inteiro("garantia_dias");
   c.numero_inicial = o.inteiro("numero_inicial");

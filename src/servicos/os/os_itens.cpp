@@ -43,7 +43,8 @@ void peca_estado_gravar(Banco& banco, int64_t item_id, std::optional<std::string
 }  // namespace
 
 OsItemIn os_item_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "tipo", "catalogo_id", "descricao", "qtd", "valor_unit",
+                             "desconto", "comissionavel"});
   OsItemIn x;
   x.id = o.inteiro_opcional("id");
   x.tipo = o.texto("tipo");

@@ -14,7 +14,8 @@
 namespace zantu {
 
 FiltroOs filtro_os_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"busca", "status_id", "tecnico_id", "cliente_id", "equipamento_id",
+                             "inicio", "fim", "abertas"});
   FiltroOs f;
   f.busca = o.texto_ou("busca", "");
   f.status_id = o.inteiro_opcional("status_id");

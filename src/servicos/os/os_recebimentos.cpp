@@ -19,7 +19,7 @@
 namespace zantu {
 
 RecebimentoIn recebimento_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"valor", "forma_pagamento_id", "a_prazo", "vencimento", "observacao"});
   RecebimentoIn r;
   r.valor = o.inteiro("valor");
   r.forma_pagamento_id = o.inteiro_opcional("forma_pagamento_id");

@@ -12,7 +12,7 @@
 namespace zantu {
 
 TecnicoIn tecnico_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"usuario_id", "comissao_tipo", "comissao_pct", "comissao_fixo"});
   TecnicoIn t;
   t.usuario_id = o.inteiro("usuario_id");
   t.comissao_tipo = o.texto("comissao_tipo");

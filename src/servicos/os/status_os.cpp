@@ -52,7 +52,7 @@ bool cor_valida(std::string_view cor) {
 }  // namespace
 
 Status status_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, {"id", "nome", "cor", "ordem", "papel", "finaliza", "qtd_os"});
   Status s;
   s.id = o.inteiro_opcional("id");
   s.nome = o.texto("nome");

@@ -36,7 +36,9 @@ constexpr std::array<Campo, 9> campos{{
 }  // namespace
 
 Textos textos_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(
+      v, {"termo_garantia", "condicoes_entrada", "condicoes_orcamento", "condicoes_entrega",
+          "wa_entrada", "wa_orcamento", "wa_pronto", "wa_garantia", "wa_devolucao"});
   Textos t;
   t.termo_garantia = o.texto("termo_garantia");
   t.condicoes_entrada = o.texto("condicoes_entrada");

@@ -62,10 +62,10 @@ std::string& Empresa::campo(std::string_view nome) {
 }
 
 Empresa empresa_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(v, empresa_campos);
   Empresa e;
   for (std::size_t i = 0; i < empresa_campos.size(); ++i) {
-    if (v.contains(empresa_campos[i])) e.valores[i] = o.texto(empresa_campos[i]);
+    if (o.contem(empresa_campos[i])) e.valores[i] = o.texto(empresa_campos[i]);
   }
   return e;
 }

@@ -16,7 +16,8 @@ constexpr const char* texto_login_em_uso = "Já existe um usuário com esse nome
 }  // namespace
 
 UsuarioIn usuario_in_de_json(const Json& v) {
-  LeitorObjeto o(v);
+  const LeitorRegistro o(
+      v, {"id", "nome", "login", "perfil", "ativo", "comissao_padrao_pct", "senha"});
   UsuarioIn u;
   u.id = o.inteiro_opcional("id");
   u.nome = o.texto("nome");

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "apoio_backup.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/datas.hpp"
+#include "nucleo/falha.hpp"
 #include "servicos/backup/backup.hpp"
 #include "servicos/backup/zip.hpp"
 
@@ -198,10 +200,9 @@ TEST_F(Gravador, RotationKeepsTheFifteenNewestAndNothingElse) {
   for (int dia = 1; dia <= 15; ++dia) {
     escrever(loja.backups() / fmt::format("zevuruz-backup-2024-01-{:02}-120000.zip", dia), "z");
   }
-  for (const char* outro : {"notas.txt", "zevuruz-backup-2023-01-01-000000.zip.parcial", "tmp-1.db",
-                            "restaurar-1.db"}) {
-    escrever(loja.backups() / outro, "x");
-  }
+  const std::vector<const char*> outros = {"notas.txt", "zevuruz-backup-copia.zip.txt", "tmp-x.db",
+                                           "restaurar-.db", ".zevuruz-teste"};
+  for (const char* outro : outros) escrever(loja.backups() / outro, "x");
   const auto r = gravar();
   ASSERT_TRUE(r) << r.error();
   const auto lista = backups_listar(loja.backups());
@@ -209,10 +210,54 @@ TEST_F(Gravador, RotationKeepsTheFifteenNewestAndNothingElse) {
   EXPECT_EQ(lista.front().nome, r->nome);
   EXPECT_EQ(lista.back().nome, "zevuruz-backup-2024-01-02-120000.zip");
   EXPECT_FALSE(fs::exists(loja.backups() / "zevuruz-backup-2024-01-01-120000.zip"));
-  for (const char* outro : {"notas.txt", "zevuruz-backup-2023-01-01-000000.zip.parcial", "tmp-1.db",
-                            "restaurar-1.db"}) {
-    EXPECT_TRUE(fs::exists(loja.backups() / outro)) << outro;
-  }
+  for (const char* outro : outros) EXPECT_TRUE(fs::exists(loja.backups() / outro)) << outro;
+}
+
+// What an interrupted backup or restore leaves in backups is removed before the next one, and at
+// start-up; nothing else is.
+TEST_F(Gravador, LeftoversOfInterruptedWorkAreRemovedBeforeEachBackupAndAtStartUp) {
+  const std::vector<std::string> sobras = {"tmp-4242.db",
+                                           "tmp-4242.db-wal",
+                                           "restaurar-4242.db",
+                                           "restaurar-4242.db-wal",
+                                           "restaurar-4242.db-shm",
+                                           "restaurar-4242.db-journal",
+                                           "restaurar-4242.plano.novo",
+                                           "zevuruz-backup-2024-01-01-120000.zip.parcial"};
+  const std::vector<std::string> alheios = {"notas.txt", "tmp-4242.txt", "restaurar-abc.db",
+                                            "zevuruz-backup-2024-01-01-120000.zip"};
+  const auto semear = [&] {
+    for (const auto& nome : sobras) escrever(loja.backups() / nome, "sobra");
+    for (const auto& nome : alheios) escrever(loja.backups() / nome, "do usuário");
+  };
+  const auto conferir = [&](const char* quando) {
+    for (const auto& nome : sobras)
+      EXPECT_FALSE(fs::exists(loja.backups() / nome)) << quando << nome;
+    for (const auto& nome : alheios)
+      EXPECT_TRUE(fs::exists(loja.backups() / nome)) << quando << nome;
+  };
+  semear();
+  ASSERT_TRUE(gravar());
+  conferir("antes do backup: ");
+
+  semear();
+  loja.estado.reset();
+  loja.estado = estado_preparar(loja.pasta);
+  conferir("ao iniciar: ");
+}
+
+// A name already taken is never replaced: the second backup of a second waits for the next one.
+TEST_F(Gravador, TwoBackupsOfOneSecondGetTwoNames) {
+  const RelogioFixo relogio(instante(2024, 3, 5, 18, 15, 2));
+  const auto primeiro = gravar();
+  const auto segundo = gravar(motivo_antes_de_restaurar);
+  ASSERT_TRUE(primeiro) << primeiro.error();
+  ASSERT_TRUE(segundo) << segundo.error();
+  EXPECT_EQ(primeiro->nome, "zevuruz-backup-2024-03-05-181502.zip");
+  EXPECT_EQ(segundo->nome, "zevuruz-backup-2024-03-05-181503.zip");
+  EXPECT_EQ(segundo->criado_em, "2024-03-05 18:15:03");
+  EXPECT_NE(entrada_conteudo(primeiro->caminho, "backup.json").find("\"manual\""),
+            std::string::npos);
 }
 
 TEST_F(Gravador, BackupsStartedTogetherAreAllValid) {
@@ -226,17 +271,17 @@ TEST_F(Gravador, BackupsStartedTogetherAreAllValid) {
       threads.emplace_back([&, i] { resultados[i] = gravar(motivos[i]); });
     }
   }
+  std::set<std::string> nomes;
   for (const auto& r : resultados) {
     ASSERT_TRUE(r) << r.error();
-    // Backups of one second share a name: the last one replaced the others, whole.
+    nomes.insert(r->nome);
     ArquivoAberto a = ArquivoAberto::abrir_leitura(r->caminho);
     ZipLeitura z(a);
     ASSERT_EQ(z.quantidade(), 4u);
     for (uint64_t i = 0; i < z.quantidade(); ++i) z.ler(i, 1 << 30, "grande");
   }
-  for (const std::string& nome : arvore(loja.backups())) {
-    EXPECT_TRUE(nome.starts_with("zevuruz-backup-") && nome.ends_with(".zip")) << nome;
-  }
+  EXPECT_EQ(nomes.size(), resultados.size()) << "each backup keeps its own archive";
+  EXPECT_EQ(arvore(loja.backups()), std::vector<std::string>(nomes.begin(), nomes.end()));
 }
 
 TEST(BackupListagem, NamesOddOrShortAreListedWithoutFailing) {
@@ -268,6 +313,23 @@ TEST(BackupPastaExtra, StoredTrimmedAfterATestFileThatDoesNotStay) {
   EXPECT_EQ(config_obter(*banco, "backup.pasta_extra"), extra.string());
   EXPECT_TRUE(fs::is_directory(extra));
   EXPECT_TRUE(arvore(extra).empty());
+}
+
+TEST(BackupPastaExtra, ARelativeFolderIsRefusedAndTheSettingKept) {
+  LojaTeste loja;
+  const Sessao admin{"Adm", "adm", 1, Perfil::administrador};
+  auto banco = loja.estado->banco.travar();
+  config_gravar(*banco, "backup.pasta_extra", "/media/pen");
+  for (const char* relativa : {"backups", "./copias", "../fora", "~/pen"}) {
+    try {
+      backup_pasta_extra(*banco, admin, std::string(relativa));
+      ADD_FAILURE() << relativa;
+    } catch (const Falha& e) {
+      EXPECT_STREQ(e.what(), "Escolha uma pasta pelo caminho completo.") << relativa;
+    }
+    EXPECT_FALSE(fs::exists(relativa)) << relativa;
+  }
+  EXPECT_EQ(config_obter(*banco, "backup.pasta_extra"), "/media/pen");
 }
 
 }  // namespace

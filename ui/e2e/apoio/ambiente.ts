@@ -206,6 +206,8 @@ function abrirNavegador(): Promise<Browser> {
     ],
     // The shop's language, which date fields follow.
     env: {...process.env, LANG: 'pt_BR.UTF-8', LANGUAGE: 'pt_BR'},
+    // Scroll bars take their room as in the program's window, so that widths measure the same.
+    ignoreDefaultArgs: ['--hide-scrollbars'],
   });
   return navegador;
 }

@@ -81,20 +81,25 @@ export async function criarOs(
       os_origem_id: null,
     },
   });
+  await servicoNaOs(ponte, os, servico, valor);
+  return os;
+}
+
+/** A service line of one unit, paying commission. */
+export async function servicoNaOs(ponte: Ponte, osId: number, descricao: string, valor: number) {
   await ponte.chamar('os_item_salvar', {
-    osId: os,
+    osId,
     x: {
       id: null,
       tipo: 'servico',
       catalogo_id: null,
-      descricao: servico,
+      descricao,
       qtd: 1,
       valor_unit: valor,
       desconto: 0,
       comissionavel: true,
     },
   });
-  return os;
 }
 
 /** A payment on an order: paid now with a method, or on credit due on `vencimento`. */

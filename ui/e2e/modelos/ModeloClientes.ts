@@ -128,10 +128,15 @@ export class ModeloClientes extends ModeloTela {
       );
   }
 
+  /** The picker's results: a button for each client found. */
+  get achados(): Locator {
+    return this.raiz.getByRole('list', {name: 'Clientes encontrados'}).getByRole('button');
+  }
+
   /** Picks a client in the picker inside this dialog by typing and clicking the match. */
   async escolherCliente(busca: string, nome: string): Promise<void> {
     await this.raiz.locator('.seletor-cliente').getByRole('searchbox').fill(busca);
-    await this.raiz.getByRole('listitem').filter({hasText: nome}).click();
+    await this.achados.filter({hasText: nome}).click();
     await this.raiz.locator('.seletor-cliente.escolhido').filter({hasText: nome}).waitFor();
   }
 

@@ -1,4 +1,6 @@
-// A row of tabs choosing one of a few values.
+// A row of tabs choosing one of a few values. A bar too narrow for its tabs scrolls them inside
+// itself; the tab chosen is scrolled into the bar's view.
+import {useEffect, useRef} from 'preact/hooks';
 
 export interface PropsAbas<T extends string> {
   opcoes: readonly {id: T; rotulo: string}[];
@@ -8,8 +10,24 @@ export interface PropsAbas<T extends string> {
 }
 
 export function Abas<T extends string>({opcoes, valor, aoMudar, rotulo}: PropsAbas<T>) {
+  const barra = useRef<HTMLDivElement>(null);
+  const primeira = useRef(true);
+  useEffect(() => {
+    if (primeira.current) {
+      primeira.current = false;
+      return;
+    }
+    const b = barra.current;
+    const aba = b?.querySelector<HTMLElement>('[aria-selected="true"]');
+    if (!b || !aba) return;
+    // Only the bar scrolls: the page around it stays where it is.
+    if (aba.offsetLeft < b.scrollLeft) b.scrollLeft = aba.offsetLeft;
+    else if (aba.offsetLeft + aba.offsetWidth > b.scrollLeft + b.clientWidth) {
+      b.scrollLeft = aba.offsetLeft + aba.offsetWidth - b.clientWidth;
+    }
+  }, [valor]);
   return (
-    <div class="abas" role="tablist" aria-label={rotulo}>
+    <div ref={barra} class="abas" role="tablist" aria-label={rotulo}>
       {opcoes.map((o) => (
         <button
           key={o.id}

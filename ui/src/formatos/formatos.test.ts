@@ -17,6 +17,7 @@ import {
   mascaraTelefone,
   numeroBr,
   numeroOs,
+  pedacosTexto,
   soDigitos,
   somarMeses,
   tamanhoArquivo,
@@ -285,4 +286,25 @@ describe('tamanhoArquivo', () => {
     [1_260_000, '1,3 MB'],
     [2_345_678_901, '2345,7 MB'],
   ])('%d bytes: %s', (bytes, texto) => expect(tamanhoArquivo(bytes)).toBe(texto));
+});
+
+describe('pedacosTexto', () => {
+  it.each([
+    ['Peça adicionada: Tela (1 × R$ 129,00)', ['Peça adicionada: Tela (1 × ', 'R$ 129,00', ')']],
+    [
+      'Lançado a prazo: R$ 1.150,00 (vence 2027-01-14)',
+      ['Lançado a prazo: ', 'R$ 1.150,00', ' (vence ', '2027-01-14', ')'],
+    ],
+    ['Ligar (11) 98765-4321 ou 3344-5566', ['Ligar ', '(11) 98765-4321', ' ou 3344-5566']],
+    [
+      'CPF 529.982.247-25, CNPJ 11.222.333/0001-81 em 15/12/2026',
+      ['CPF ', '529.982.247-25', ', CNPJ ', '11.222.333/0001-81', ' em ', '15/12/2026', ''],
+    ],
+    ['Estorno de −R$ 5,00', ['Estorno de ', '−R$ 5,00', '']],
+    ['Sem número nenhum', ['Sem número nenhum']],
+    ['', ['']],
+  ])('%s', (texto, pedacos) => {
+    expect(pedacosTexto(texto)).toEqual(pedacos);
+    expect(pedacosTexto(texto).join('')).toBe(texto);
+  });
 });

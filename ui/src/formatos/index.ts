@@ -4,3 +4,4 @@ export * from './documentos';
 export * from './imagens';
 export * from './seguros';
 export * from './tamanhos';
+export * from './inteiros';

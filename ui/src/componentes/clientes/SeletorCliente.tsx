@@ -2,6 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {CampoBusca} from '../CampoBusca';
+import {Partes} from '../Partes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, cmd} from '../../ponte';
 import {focarAoMontar} from '../../ganchos/usarFoco';
@@ -10,9 +11,19 @@ import './clientes.css';
 /** The most clients the picker lists under its search box. */
 export const MAXIMO_SUGESTOES = 8;
 
-/** The small line under a client's name: a phone and the document, the ones there are. */
+/** What the small line beside a client's name shows: a phone and the document, the ones there are. */
+const partesContato = (c: Cliente) => [c.telefone || c.whatsapp, c.cpf_cnpj].filter(Boolean);
+
 export function contatoCliente(c: Cliente): string {
-  return [c.telefone || c.whatsapp, c.cpf_cnpj].filter(Boolean).join(' · ');
+  return partesContato(c).join(' · ');
+}
+
+function ContatoCliente({c}: {c: Cliente}) {
+  return (
+    <span class="pequeno suave">
+      <Partes partes={partesContato(c)} />
+    </span>
+  );
 }
 
 export interface PropsSeletorCliente {
@@ -35,7 +46,7 @@ export function SeletorCliente({id, aoEscolher, autoFocus, travado}: PropsSeleto
           <>
             <div class="seletor-cliente-dados">
               <b>{cliente.nome}</b>
-              <span class="pequeno suave">{contatoCliente(cliente)}</span>
+              <ContatoCliente c={cliente} />
             </div>
             <button
               type="button"
@@ -78,20 +89,16 @@ function BuscaCliente({
         placeholder="Digite nome, telefone ou CPF do cliente"
       />
       {texto && achados.length > 0 && (
-        <div class="seletor-cliente-lista" role="list" aria-label="Clientes encontrados">
+        <ul class="seletor-cliente-lista" aria-label="Clientes encontrados">
           {achados.map((c) => (
-            <button
-              key={c.id}
-              type="button"
-              role="listitem"
-              class="seletor-cliente-opcao"
-              onClick={() => aoEscolher(c)}
-            >
-              <b>{c.nome}</b>
-              <span class="pequeno suave">{contatoCliente(c)}</span>
-            </button>
+            <li key={c.id}>
+              <button type="button" class="seletor-cliente-opcao" onClick={() => aoEscolher(c)}>
+                <b>{c.nome}</b>
+                <ContatoCliente c={c} />
+              </button>
+            </li>
           ))}
-        </div>
+        </ul>
       )}
       {texto && !lista.carregando && achados.length === 0 && (
         <div class="pequeno suave seletor-cliente-nada">

@@ -15,6 +15,7 @@ import {
   nomeEmpresa,
   razaoEmpresa,
 } from './empresa';
+import {nomeDocumento} from './nomeDocumento';
 import './impressao.css';
 
 export type FormatoDoc = 'a4' | 'cupom';
@@ -118,7 +119,7 @@ export interface PropsDocumentoImpresso extends PropsCabecalho {
 
 export function DocumentoImpresso(p: PropsDocumentoImpresso) {
   return (
-    <div class={`doc doc-${p.formato}`}>
+    <div class={`doc doc-${p.formato}`} data-nome={nomeDocumento(p.titulo, p.numero)}>
       <CabecalhoDocumento formato={p.formato} titulo={p.titulo} numero={p.numero} data={p.data} />
       <div class="doc-corpo">{p.children}</div>
       <RodapeDocumento />
@@ -128,7 +129,9 @@ export function DocumentoImpresso(p: PropsDocumentoImpresso) {
 
 /**
  * What the window prints: the content, drawn into a container appended to the body outside the
- * application root, with its format's page rule in the head while it is on screen.
+ * application root, with its format's page rule in the head while it is on screen. The container
+ * tells the program, which makes the PDF, its paper (`data-formato`) and the roll's length in
+ * millimetres (`data-altura-mm`); the document in it tells its name (`data-nome`).
  */
 export function AreaImpressao({
   formato,
@@ -166,10 +169,17 @@ export function AreaImpressao({
     return () => estilo.remove();
   }, [regra]);
 
+  useLayoutEffect(() => {
+    if (!area) return;
+    area.dataset.formato = formato;
+    if (formato === 'cupom' && altura) area.dataset.alturaMm = String(altura);
+    else delete area.dataset.alturaMm;
+  }, [area, formato, altura]);
+
   return area && createPortal(children, area);
 }
 
-/** The window's own printing (the system print dialog, which also saves PDF). */
+/** The window's own printing: in the program, its print dialog, which also saves PDF. */
 export function imprimir(): void {
   window.print();
 }

@@ -15,6 +15,7 @@ import {
 
 import {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa, razaoEmpresa} from './empresa';
 import {listaMarcadores, preencherMarcadores} from './marcadores';
+import {nomeDocumento} from './nomeDocumento';
 import {empresaDeTeste, itemDeTeste, osDeTeste} from './osDeTeste';
 
 const NBSP = '\u00a0';
@@ -331,5 +332,23 @@ describe('service-order documents', () => {
     [{tipo_nome: 'Notebook', marca: ' ', modelo: ''}, 'Notebook'],
   ])('device %j', (m, texto) => {
     expect(descricaoAparelho({...osDeTeste().equipamento, ...m})).toBe(texto);
+  });
+});
+
+describe('nomeDocumento', () => {
+  it.each([
+    ['Termo de garantia', 'OS nº 000123', 'OS 000123 - Termo de garantia'],
+    ['Comprovante de venda', 'Venda nº 45', 'Venda 45 - Comprovante de venda'],
+    ['Caixa do dia', '12/05/2026', 'Caixa do dia 12/05/2026'],
+    [
+      'Relatório de comissões',
+      '01/05/2026 a 31/05/2026',
+      'Relatório de comissões 01/05/2026 a 31/05/2026',
+    ],
+    ['Aparelhos parados', '30+ dias', 'Aparelhos parados 30+ dias'],
+    ['Estoque abaixo do mínimo', undefined, 'Estoque abaixo do mínimo'],
+    ['Estoque abaixo do mínimo', '', 'Estoque abaixo do mínimo'],
+  ])('%s · %s', (titulo, numero, nome) => {
+    expect(nomeDocumento(titulo, numero)).toBe(nome);
   });
 });

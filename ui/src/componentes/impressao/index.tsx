@@ -16,3 +16,4 @@ export {DocumentoOs} from './DocumentoOs';
 export {type IdDocumentoOs, documentoPadrao, documentosOs} from './documentosOs';
 export {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa} from './empresa';
 export {listaMarcadores, preencherMarcadores} from './marcadores';
+export {nomeDocumento} from './nomeDocumento';

@@ -1,4 +1,5 @@
 // Pieces every screen that shows service orders shares.
+import {Corte} from '../Corte';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {corSegura, dataBr, dinheiro, numeroOs} from '../../formatos';
 import type {OsResumo, Prioridade} from '../../ponte';
@@ -48,7 +49,8 @@ function Previsao({os}: {os: OsResumo}) {
 
 /**
  * Service orders as a table in its own panel; a row opens its order. The compact form leaves out
- * the defect, the technicians and the lines under the client and the device.
+ * the defect, the technicians and the lines under the client and the device; the full form leaves
+ * out the defect in a window under 1280 px wide and the technicians under 1100 px (os.css).
  */
 export function TabelaOs({
   lista,
@@ -71,9 +73,9 @@ export function TabelaOs({
             <th>Nº</th>
             <th>Cliente</th>
             <th>Aparelho</th>
-            {!compacta && <th>Defeito</th>}
+            {!compacta && <th class="os-defeito">Defeito</th>}
             <th>Status</th>
-            {!compacta && <th>Técnico</th>}
+            {!compacta && <th class="os-tecnico">Técnico</th>}
             <th>Previsão</th>
             <th class="direita">Total</th>
           </tr>
@@ -85,33 +87,35 @@ export function TabelaOs({
                 <b>{numeroOs(os.numero)}</b>
                 {os.prioridade !== 'normal' && <EtiquetaPrioridade prioridade={os.prioridade} />}
               </td>
-              <td>
-                {os.cliente_nome}
+              <td class="os-cliente">
+                <Corte texto={os.cliente_nome} />
                 {!compacta && os.cliente_telefone && (
                   <div class="pequeno suave">{os.cliente_telefone}</div>
                 )}
               </td>
-              <td>
-                {os.equipamento}
+              <td class="os-aparelho">
+                <Corte texto={os.equipamento} />
                 {!compacta && os.serie_imei && (
                   <div class="pequeno suave mono">{os.serie_imei}</div>
                 )}
               </td>
               {!compacta && (
-                <td>
-                  <div class="os-defeito" title={os.defeito_relatado}>
-                    {os.defeito_relatado || '—'}
-                  </div>
+                <td class="os-defeito">
+                  <Corte texto={os.defeito_relatado || '—'} />
                 </td>
               )}
               <td>
                 <EtiquetaStatus nome={os.status_nome} cor={os.status_cor} />
               </td>
-              {!compacta && <td>{os.tecnicos || '—'}</td>}
-              <td class="os-previsao">
+              {!compacta && (
+                <td class="os-tecnico">
+                  <Corte texto={os.tecnicos || '—'} />
+                </td>
+              )}
+              <td>
                 <Previsao os={os} />
               </td>
-              <td class="direita os-previsao">{dinheiro(os.total)}</td>
+              <td class="direita">{dinheiro(os.total)}</td>
             </tr>
           ))}
         </tbody>

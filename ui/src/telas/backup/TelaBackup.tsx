@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk} from '../../componentes';
+import {CaixaErro, CaixaOk, Corte} from '../../componentes';
 import {dataHoraBr, tamanhoArquivo} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -198,7 +198,9 @@ export function ConteudoBackup({
               {info.arquivos.map((a) => (
                 <tr key={a.caminho}>
                   <td>{dataHoraBr(a.criado_em)}</td>
-                  <td class="pequeno mono">{a.nome}</td>
+                  <td class="pequeno mono">
+                    <Corte texto={a.nome} />
+                  </td>
                   <td class="direita">{tamanhoArquivo(a.tamanho)}</td>
                   {!terminal && (
                     <td class="direita">

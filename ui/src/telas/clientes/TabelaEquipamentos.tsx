@@ -2,6 +2,7 @@
 import {dataHoraBr} from '../../formatos';
 import type {Equipamento} from '../../ponte';
 import './clientes.css';
+import {Corte} from '../../componentes';
 
 /** Brand and model, the ones there are, joined by a blank. */
 export function nomeAparelho(e: {marca: string; modelo: string}): string {
@@ -35,16 +36,23 @@ export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabela
           <tr key={e.id} onClick={() => aoAbrir(e)}>
             <td>{e.tipo_nome || '—'}</td>
             <td>
-              <b>{nomeAparelho(e)}</b>
-              {e.tem_senha && (
-                <span class="etiqueta etiqueta-senha" title="Tem senha de desbloqueio">
-                  🔒 senha
-                </span>
-              )}
+              <Corte texto={nomeAparelho(e)} forte>
+                {e.tem_senha && (
+                  <span class="etiqueta etiqueta-senha" title="Tem senha de desbloqueio">
+                    🔒 senha
+                  </span>
+                )}
+              </Corte>
             </td>
             <td class="mono">{e.serie_imei || '—'}</td>
-            {mostrarCliente && <td>{e.cliente_nome}</td>}
-            <td class="suave">{e.acessorios || '—'}</td>
+            {mostrarCliente && (
+              <td>
+                <Corte texto={e.cliente_nome} />
+              </td>
+            )}
+            <td class="suave">
+              <Corte texto={e.acessorios || '—'} />
+            </td>
             <td class="pequeno suave">{dataHoraBr(e.criado_em)}</td>
           </tr>
         ))}

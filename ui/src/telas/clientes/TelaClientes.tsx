@@ -1,7 +1,7 @@
 // The clients screen: search, register, and open a client's detail.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {CaixaErro, Corte} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, clientePadrao, cmd} from '../../ponte';
 import {BuscaTela} from './BuscaTela';
@@ -64,12 +64,15 @@ export function TelaClientes(_: PropsTela) {
               {lista.map((c) => (
                 <tr key={c.id} onClick={() => setAberto(c.id)}>
                   <td>
-                    <b>{c.nome}</b>
-                    {c.tipo === 'PJ' && <span class="etiqueta etiqueta-pj">PJ</span>}
+                    <Corte texto={c.nome} forte>
+                      {c.tipo === 'PJ' && <span class="etiqueta etiqueta-pj">PJ</span>}
+                    </Corte>
                   </td>
                   <td>{telefonesCliente(c)}</td>
                   <td>{c.cpf_cnpj || '—'}</td>
-                  <td class="suave">{c.email || '—'}</td>
+                  <td class="suave">
+                    <Corte texto={c.email || '—'} />
+                  </td>
                   <td class="direita">{c.equipamentos}</td>
                 </tr>
               ))}

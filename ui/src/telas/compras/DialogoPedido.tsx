@@ -7,6 +7,7 @@ import {
   CampoDinheiro,
   CampoInteiro,
   Confirmacao,
+  Corte,
   Modal,
 } from '../../componentes';
 import {dataHoraBr, dinheiro} from '../../formatos';
@@ -346,7 +347,9 @@ export function LinhasPedido({
       <tbody>
         {linhas.map((l, i) => (
           <tr key={l.catalogo_id}>
-            <td>{l.nome}</td>
+            <td>
+              <Corte texto={l.nome} />
+            </td>
             <td class="direita est-tabela-campo">
               {edita ? (
                 <label>

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Corte, Modal} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Compra, type Id, cmd} from '../../ponte';
@@ -84,7 +84,9 @@ export function DialogoRecebimento({
           <tbody>
             {linhas.map((i) => (
               <tr key={i.id}>
-                <td>{i.nome}</td>
+                <td>
+                  <Corte texto={i.nome} />
+                </td>
                 <td class="direita">{i.qtd_pedida}</td>
                 <td class="direita suave">{i.qtd_recebida}</td>
                 <td class="est-tabela-campo">

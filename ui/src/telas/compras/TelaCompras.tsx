@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro} from '../../componentes';
+import {Abas, CaixaErro, Corte} from '../../componentes';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CompraLinha, type Id, type StatusCompra, cmd} from '../../ponte';
@@ -91,7 +91,9 @@ export function TabelaCompras({
             <td>
               <b>{c.numero}</b>
             </td>
-            <td>{c.fornecedor_nome}</td>
+            <td>
+              <Corte texto={c.fornecedor_nome} />
+            </td>
             <td>{dataBr(c.criado_em.slice(0, 10))}</td>
             <td>{c.previsao ? dataBr(c.previsao) : '—'}</td>
             <td>

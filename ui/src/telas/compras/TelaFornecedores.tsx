@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca} from '../../componentes';
+import {CaixaErro, CampoBusca, Corte} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
@@ -77,12 +77,16 @@ export function TabelaFornecedores({
           return (
             <tr key={f.id} onClick={() => aoAbrir(f)}>
               <td>
-                <b>{f.nome}</b>
+                <Corte texto={f.nome} forte />
                 {f.cnpj_cpf && <div class="pequeno suave">{f.cnpj_cpf}</div>}
               </td>
-              <td>{f.contato || '—'}</td>
+              <td>
+                <Corte texto={f.contato || '—'} />
+              </td>
               <td>{fones || '—'}</td>
-              <td class="suave">{f.email || '—'}</td>
+              <td class="suave">
+                <Corte texto={f.email || '—'} />
+              </td>
               <td class="direita">{f.compras}</td>
             </tr>
           );

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {CaixaErro, Corte} from '../../componentes';
 import {dataHoraBr} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -83,7 +83,9 @@ export function TabelaInventarios({
             <td>{i.id}</td>
             <td>{dataHoraBr(i.criado_em)}</td>
             <td>{i.fechado_em ? dataHoraBr(i.fechado_em) : '—'}</td>
-            <td>{i.usuario_nome || '—'}</td>
+            <td>
+              <Corte texto={i.usuario_nome || '—'} />
+            </td>
             <td>
               {i.status === 'aberto' ? (
                 <span class="etiqueta alerta">Aberto</span>

@@ -2,6 +2,7 @@ import {dataHoraBr} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, type MovimentoEstoque, cmd} from '../../ponte';
 import {ROTULO_MOVIMENTO, origemMovimento} from './estoque';
+import {Corte} from '../../componentes';
 
 /** The movements of one item, or of all when none is chosen. A failed read keeps what was shown. */
 export function AbaMovimentos({item, mudancas}: {item: ItemCatalogo | null; mudancas: number}) {
@@ -34,14 +35,20 @@ export function TabelaMovimentos({movimentos}: {movimentos: MovimentoEstoque[] |
         {movimentos.map((m) => (
           <tr key={m.id}>
             <td class="pequeno">{dataHoraBr(m.criado_em)}</td>
-            <td>{m.item_nome}</td>
+            <td>
+              <Corte texto={m.item_nome} />
+            </td>
             <td>{ROTULO_MOVIMENTO[m.tipo] ?? m.tipo}</td>
             <td class={m.qtd > 0 ? 'direita est-pos' : m.qtd < 0 ? 'direita est-neg' : 'direita'}>
               {m.qtd > 0 ? `+${m.qtd}` : m.qtd}
             </td>
             <td>{origemMovimento(m.origem, m.origem_id)}</td>
-            <td class="suave">{m.motivo || '—'}</td>
-            <td class="suave">{m.usuario_nome || '—'}</td>
+            <td class="suave">
+              <Corte texto={m.motivo || '—'} />
+            </td>
+            <td class="suave">
+              <Corte texto={m.usuario_nome || '—'} />
+            </td>
           </tr>
         ))}
       </tbody>

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca} from '../../componentes';
+import {CaixaErro, CampoBusca, Corte} from '../../componentes';
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, cmd} from '../../ponte';
@@ -82,8 +82,8 @@ export function TabelaSaldos({
         {itens.map((i) => (
           <tr key={i.id}>
             <td>
-              <b>{i.nome}</b>
-              {i.codigo_barras && <div class="pequeno mono suave">{i.codigo_barras}</div>}
+              <Corte texto={i.nome} forte />
+              {i.codigo_barras && <Corte texto={i.codigo_barras} classe="pequeno mono suave" />}
             </td>
             <td class="direita">{i.fisico}</td>
             <td class="direita">{i.reservado ? i.reservado : <span class="suave">—</span>}</td>

@@ -1,6 +1,7 @@
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type SugestaoCompra, cmd} from '../../ponte';
+import {Corte} from '../../componentes';
 
 export function AbaSugestao({comLink, aoIrCompras}: {comLink: boolean; aoIrCompras: () => void}) {
   const lista = usarCarga(() => cmd.sugestaoCompra(), []);
@@ -37,7 +38,7 @@ export function TabelaSugestao({
           {linhas.map((s) => (
             <tr key={s.catalogo_id}>
               <td>
-                <b>{s.nome}</b>
+                <Corte texto={s.nome} forte />
               </td>
               <td class="direita est-baixo">{s.disponivel}</td>
               <td class="direita">{s.estoque_minimo}</td>

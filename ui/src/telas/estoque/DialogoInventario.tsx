@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Confirmacao, Modal} from '../../componentes';
+import {CaixaErro, CaixaOk, Confirmacao, Corte, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
@@ -177,7 +177,9 @@ export function TabelaContagem({
             const d = contado === null ? 0 : contado - sistema;
             return (
               <tr key={i.catalogo_id}>
-                <td>{i.nome}</td>
+                <td>
+                  <Corte texto={i.nome} />
+                </td>
                 <td class="direita">{sistema}</td>
                 <td class="direita">
                   {aberto ? (

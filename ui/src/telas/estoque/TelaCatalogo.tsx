@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, CampoBusca} from '../../componentes';
+import {Abas, CaixaErro, CampoBusca, Corte} from '../../componentes';
 import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -148,10 +148,13 @@ export function TabelaCatalogo({
         {itens.map((i) => (
           <tr key={i.id} class={i.ativo ? '' : 'est-inativo'} onClick={() => aoAbrir?.(i)}>
             <td>
-              <b>{i.nome}</b>{' '}
-              <span class="etiqueta">{i.tipo === 'servico' ? 'Serviço' : 'Produto'}</span>
+              <Corte texto={i.nome} forte>
+                <span class="etiqueta">{i.tipo === 'servico' ? 'Serviço' : 'Produto'}</span>
+              </Corte>
             </td>
-            <td>{i.categoria || '—'}</td>
+            <td>
+              <Corte texto={i.categoria || '—'} />
+            </td>
             <td>{i.codigo_barras ? <span class="mono">{i.codigo_barras}</span> : '—'}</td>
             <td class="direita">{dinheiro(i.preco)}</td>
             <td class="direita">

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Modal} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Corte, Modal} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -158,7 +158,9 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
                 {caixa.movimentos.map((l, i) => (
                   <tr key={l.caixa_id ?? `l${i}`}>
                     <td class={l.hora ? undefined : 'suave'}>{l.hora || '—'}</td>
-                    <td>{l.descricao}</td>
+                    <td>
+                      <Corte texto={l.descricao} />
+                    </td>
                     <td>{l.forma_nome}</td>
                     <td class="direita">
                       <ValorLinha linha={l} />

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Confirmacao} from '../../componentes';
+import {Confirmacao, Corte} from '../../componentes';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarLinha, cmd} from '../../ponte';
@@ -41,10 +41,12 @@ export function AbaPagar() {
             <tr key={c.id}>
               <td class={c.vencida ? 'negativo' : undefined}>{dataBr(c.vencimento)}</td>
               <td>
-                {c.descricao}
-                {c.categoria && <span class="etiqueta categoria">{c.categoria}</span>}
+                <Corte texto={c.descricao} />
+                {c.categoria && <Corte texto={c.categoria} classe="etiqueta categoria" />}
               </td>
-              <td class={c.fornecedor_nome ? undefined : 'suave'}>{c.fornecedor_nome || '—'}</td>
+              <td class={c.fornecedor_nome ? undefined : 'suave'}>
+                <Corte texto={c.fornecedor_nome || '—'} />
+              </td>
               <td class="suave">{c.parcela}</td>
               <td class="direita">{dinheiro(c.valor)}</td>
               <td>

@@ -9,6 +9,7 @@ import {DialogoBaixa} from './DialogoBaixa';
 import {FiltroContas} from './FiltroContas';
 import {filtroEnviado, filtroInicial, textoLembrete} from './contas';
 import {EtiquetaSituacao, TabelaContas} from './partes';
+import {Corte} from '../../componentes';
 
 /** What customers owe and have paid, from service orders and counter sales. */
 export function AbaReceber() {
@@ -45,7 +46,9 @@ export function AbaReceber() {
                     r.origem
                   )}
                 </td>
-                <td>{r.cliente_nome || '—'}</td>
+                <td>
+                  <Corte texto={r.cliente_nome || '—'} />
+                </td>
                 <td class="suave">{r.parcela}</td>
                 <td class="direita">{dinheiro(r.valor)}</td>
                 <td>

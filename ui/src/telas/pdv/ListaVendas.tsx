@@ -1,7 +1,7 @@
 // The sales of a period, each one's receipt again and its cancellation.
 import {useRef, useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {CaixaErro, Corte} from '../../componentes';
 import {dataHoraBr, dinheiro, hoje} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, type Venda, cmd} from '../../ponte';
@@ -87,9 +87,15 @@ export function ListaVendas() {
                   )}
                 </td>
                 <td>{dataHoraBr(v.criado_em)}</td>
-                <td>{v.cliente_nome || '—'}</td>
-                <td class="suave">{v.formas || '—'}</td>
-                <td class="suave">{v.usuario_nome || '—'}</td>
+                <td>
+                  <Corte texto={v.cliente_nome || '—'} />
+                </td>
+                <td class="suave">
+                  <Corte texto={v.formas || '—'} />
+                </td>
+                <td class="suave">
+                  <Corte texto={v.usuario_nome || '—'} />
+                </td>
                 <td class="direita">{dinheiro(v.total)}</td>
               </tr>
             ))}

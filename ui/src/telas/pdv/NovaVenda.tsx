@@ -1,7 +1,7 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
 import {useEffect, useRef, useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoBusca, CampoDinheiro} from '../../componentes';
+import {CaixaErro, Campo, CampoBusca, CampoDinheiro, Corte} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {dataBr, dinheiro, ehDinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -179,7 +179,7 @@ export function NovaVenda() {
               linhas.map((l) => (
                 <tr key={l.chave}>
                   <td>
-                    {l.descricao}
+                    <Corte texto={l.descricao} />
                     {l.disponivel !== null && l.qtd > l.disponivel && (
                       <div class="pequeno pdv-falta-estoque">só {l.disponivel} em estoque</div>
                     )}

@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao} from '../../componentes';
+import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao, Corte} from '../../componentes';
 import {dataHoraBr} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {usarMontado} from '../../ganchos/usarMontado';
@@ -187,10 +187,12 @@ function PainelServidor({local}: {local: RedeLocal}) {
               {terminais.map((t) => (
                 <tr key={t.id}>
                   <td>
-                    <b>{t.nome}</b>
+                    <Corte texto={t.nome} forte />
                   </td>
                   <td class="mono">{t.ip}</td>
-                  <td>{t.usuario ?? '—'}</td>
+                  <td>
+                    <Corte texto={t.usuario ?? '—'} />
+                  </td>
                   <td class={t.versao !== VERSAO ? 'alerta' : undefined}>
                     {t.versao}
                     {t.versao !== VERSAO && ' ⚠'}

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {CaixaErro, Corte} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje, inicioMes, numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -147,8 +147,14 @@ function TabelaComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
           >
             <td>{dataBr(l.data_entrega)}</td>
             <td>{numeroOs(l.numero)}</td>
-            <td>{l.cliente_nome}</td>
-            {comTecnico && <td>{l.tecnico}</td>}
+            <td>
+              <Corte texto={l.cliente_nome} />
+            </td>
+            {comTecnico && (
+              <td>
+                <Corte texto={l.tecnico} />
+              </td>
+            )}
             <td class="direita">{dinheiro(l.total_os)}</td>
             <td class="direita">{dinheiro(l.base)}</td>
             <td class={l.comissao_tipo === 'fixo' ? 'suave' : undefined}>{regraComissao(l)}</td>

@@ -13,6 +13,7 @@ import {
   cmd,
 } from '../../ponte';
 import {somar, ticketMedio, valorEstoque} from './calculos';
+import {Corte} from '../../componentes';
 
 export type IdRelatorio =
   | 'faturamento'
@@ -236,9 +237,13 @@ function Parados({linhas, aoAbrir}: {linhas: OsParada[]; aoAbrir?: (id: Id) => v
         {linhas.map(({os, dias}) => (
           <tr key={os.id} onClick={aoAbrir ? () => aoAbrir(os.id) : undefined}>
             <td>{numeroOs(os.numero)}</td>
-            <td>{os.cliente_nome}</td>
+            <td>
+              <Corte texto={os.cliente_nome} />
+            </td>
             <td>{os.cliente_telefone}</td>
-            <td>{os.equipamento}</td>
+            <td>
+              <Corte texto={os.equipamento} />
+            </td>
             <td>{os.status_nome}</td>
             <td class="direita">{dias} dias</td>
           </tr>
@@ -267,7 +272,9 @@ function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
           <tbody>
             {linhas.map((l, i) => (
               <tr key={i}>
-                <td>{l.nome}</td>
+                <td>
+                  <Corte texto={l.nome} />
+                </td>
                 <td>{l.tipo === 'servico' ? 'Serviço' : 'Produto'}</td>
                 <td class="direita">{l.qtd}</td>
                 <td class="direita">{dinheiro(l.valor)}</td>
@@ -296,7 +303,9 @@ function EstoqueBaixo({linhas}: {linhas: SugestaoLinha[]}) {
       <tbody>
         {linhas.map((l) => (
           <tr key={l.catalogo_id}>
-            <td>{l.nome}</td>
+            <td>
+              <Corte texto={l.nome} />
+            </td>
             <td class="direita">{l.disponivel}</td>
             <td class="direita">{l.estoque_minimo}</td>
             <td class="direita">{l.em_pedido}</td>
@@ -330,8 +339,12 @@ function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
         <tbody>
           {produtos.map((p) => (
             <tr key={p.id}>
-              <td>{p.nome}</td>
-              <td>{p.categoria}</td>
+              <td>
+                <Corte texto={p.nome} />
+              </td>
+              <td>
+                <Corte texto={p.categoria} />
+              </td>
               <td class="direita">{p.fisico}</td>
               <td class="direita">{dinheiro(p.custo_medio)}</td>
               <td class="direita">{dinheiro(Math.max(0, p.fisico * p.custo_medio))}</td>
@@ -358,7 +371,9 @@ function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
       <tbody>
         {linhas.map((l, i) => (
           <tr key={i}>
-            <td>{l.fornecedor}</td>
+            <td>
+              <Corte texto={l.fornecedor} />
+            </td>
             <td class="direita">{l.pedidos}</td>
             <td class="direita">{dinheiro(l.total_pedido)}</td>
             <td class="direita">{dinheiro(l.recebido)}</td>

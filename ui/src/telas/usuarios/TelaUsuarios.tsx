@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {CaixaErro, Corte} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {PERFIS, type Usuario, type UsuarioIn, cmd, nomePerfil} from '../../ponte';
@@ -62,8 +62,9 @@ export function TelaUsuarios(_: PropsTela) {
               {carga.dados.map((u) => (
                 <tr key={u.id} onClick={() => editar(u)}>
                   <td>
-                    <b>{u.nome}</b>
-                    {u.id === sessao.id && <span class="pequeno suave"> (você)</span>}
+                    <Corte texto={u.nome} forte>
+                      {u.id === sessao.id && <span class="pequeno suave">(você)</span>}
+                    </Corte>
                   </td>
                   <td>{u.login}</td>
                   <td>

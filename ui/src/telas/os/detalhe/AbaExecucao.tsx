@@ -38,71 +38,73 @@ function LinhaTecnico({
     v.comissao_fixo !== t.comissao_fixo;
   return (
     <div class="lista-item linha-tecnico">
-      <b class="espaco">{t.nome}</b>
-      {bloq ? (
-        <span class="suave">
-          {t.comissao_tipo === 'pct' ? `${pct.format(t.comissao_pct)}%` : 'valor fixo'}
-        </span>
-      ) : (
-        <>
-          <select
-            aria-label={`Tipo de comissão de ${t.nome}`}
-            value={v.comissao_tipo}
-            onChange={(e) =>
-              setV({...v, comissao_tipo: e.currentTarget.value as TecnicoIn['comissao_tipo']})
-            }
-          >
-            <option value="pct">%</option>
-            <option value="fixo">Fixo</option>
-          </select>
-          {v.comissao_tipo === 'pct' ? (
-            <input
-              type="number"
-              class="direita tecnico-valor"
-              aria-label={`Comissão (%) de ${t.nome}`}
-              min={0}
-              max={100}
-              step={0.5}
-              value={textoPct}
-              onInput={(e) => {
-                const texto = e.currentTarget.value;
-                const n = Number(texto);
-                setTextoPct(texto);
-                setV({...v, comissao_pct: Number.isFinite(n) ? n : 0});
-              }}
-            />
-          ) : (
-            <span class="tecnico-valor" aria-label={`Comissão fixa de ${t.nome}`}>
-              <CampoDinheiro
-                valor={v.comissao_fixo}
-                aoMudar={(c) => setV({...v, comissao_fixo: c})}
-              />
-            </span>
-          )}
-          {mudou && (
-            <button
-              type="button"
-              class="btn mini primario"
-              onClick={() => void acao(() => cmd.osTecnicoSalvar(osId, v))}
+      <b class="tecnico-nome">{t.nome}</b>
+      <span class="tecnico-controles">
+        {bloq ? (
+          <span class="suave">
+            {t.comissao_tipo === 'pct' ? `${pct.format(t.comissao_pct)}%` : 'valor fixo'}
+          </span>
+        ) : (
+          <>
+            <select
+              aria-label={`Tipo de comissão de ${t.nome}`}
+              value={v.comissao_tipo}
+              onChange={(e) =>
+                setV({...v, comissao_tipo: e.currentTarget.value as TecnicoIn['comissao_tipo']})
+              }
             >
-              Salvar
-            </button>
-          )}
-        </>
-      )}
-      <span class="tecnico-comissao" title="Comissão calculada com os valores atuais">
-        {dinheiro(t.comissao_valor)}
+              <option value="pct">%</option>
+              <option value="fixo">Fixo</option>
+            </select>
+            {v.comissao_tipo === 'pct' ? (
+              <input
+                type="number"
+                class="direita tecnico-valor"
+                aria-label={`Comissão (%) de ${t.nome}`}
+                min={0}
+                max={100}
+                step={0.5}
+                value={textoPct}
+                onInput={(e) => {
+                  const texto = e.currentTarget.value;
+                  const n = Number(texto);
+                  setTextoPct(texto);
+                  setV({...v, comissao_pct: Number.isFinite(n) ? n : 0});
+                }}
+              />
+            ) : (
+              <span class="tecnico-valor" aria-label={`Comissão fixa de ${t.nome}`}>
+                <CampoDinheiro
+                  valor={v.comissao_fixo}
+                  aoMudar={(c) => setV({...v, comissao_fixo: c})}
+                />
+              </span>
+            )}
+            {mudou && (
+              <button
+                type="button"
+                class="btn mini primario"
+                onClick={() => void acao(() => cmd.osTecnicoSalvar(osId, v))}
+              >
+                Salvar
+              </button>
+            )}
+          </>
+        )}
+        <span class="tecnico-comissao" title="Comissão calculada com os valores atuais">
+          {dinheiro(t.comissao_valor)}
+        </span>
+        {!bloq && (
+          <button
+            type="button"
+            class="btn mini perigo"
+            aria-label={`Remover ${t.nome}`}
+            onClick={() => void acao(() => cmd.osTecnicoRemover(osId, t.usuario_id))}
+          >
+            ×
+          </button>
+        )}
       </span>
-      {!bloq && (
-        <button
-          type="button"
-          class="btn mini perigo"
-          aria-label={`Remover ${t.nome}`}
-          onClick={() => void acao(() => cmd.osTecnicoRemover(osId, t.usuario_id))}
-        >
-          ×
-        </button>
-      )}
     </div>
   );
 }

@@ -2,14 +2,20 @@ import {dataHoraBr} from '../../../formatos';
 import {usarCarga} from '../../../ganchos/usarCarga';
 import {type OsHistorico, cmd} from '../../../ponte';
 import type {PropsAba} from './tipos';
+import {TextoLivre} from '../../../componentes';
 
 function OQue({h}: {h: OsHistorico}) {
-  if (!h.status_para) return <>{h.acao}</>;
+  if (!h.status_para) return <TextoLivre texto={h.acao} />;
   return (
     <>
       {h.status_de && `${h.status_de} → `}
       <b>{h.status_para}</b>
-      {h.acao !== 'Status alterado' && ` · ${h.acao}`}
+      {h.acao !== 'Status alterado' && (
+        <>
+          {' · '}
+          <TextoLivre texto={h.acao} />
+        </>
+      )}
     </>
   );
 }
@@ -32,11 +38,11 @@ export function AbaHistorico({os, cargas}: PropsAba) {
           <tbody>
             {hist.dados.map((h) => (
               <tr key={h.id}>
-                <td class="sem-quebra">{dataHoraBr(h.criado_em)}</td>
-                <td>
+                <td>{dataHoraBr(h.criado_em)}</td>
+                <td class="texto">
                   <OQue h={h} />
                 </td>
-                <td>{h.usuario_nome ?? '—'}</td>
+                <td class="texto">{h.usuario_nome ?? '—'}</td>
               </tr>
             ))}
           </tbody>

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CampoDinheiro, Confirmacao} from '../../../componentes';
+import {CampoDinheiro, Confirmacao, Corte} from '../../../componentes';
 import {dataHoraBr, dinheiro} from '../../../formatos';
 import {type ItemCatalogo, type OsItem, type OsItemIn, cmd, mensagemErro} from '../../../ponte';
 import {DialogoItem} from './DialogoItem';
@@ -114,10 +114,11 @@ export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}:
                 onClick={editavel ? () => abrir({...i}) : undefined}
               >
                 <td>
-                  {i.descricao}
-                  {i.estoque && ETIQUETA_ESTOQUE[i.estoque] && (
-                    <span class={`etiqueta est-${i.estoque}`}>{ETIQUETA_ESTOQUE[i.estoque]}</span>
-                  )}
+                  <Corte texto={i.descricao}>
+                    {i.estoque && ETIQUETA_ESTOQUE[i.estoque] && (
+                      <span class={`etiqueta est-${i.estoque}`}>{ETIQUETA_ESTOQUE[i.estoque]}</span>
+                    )}
+                  </Corte>
                 </td>
                 <td>{i.tipo === 'servico' ? 'Serviço' : 'Peça'}</td>
                 <td class="direita">{i.qtd}</td>

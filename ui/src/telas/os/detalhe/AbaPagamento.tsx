@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {Campo, CampoDinheiro} from '../../../componentes';
+import {Campo, CampoDinheiro, Corte} from '../../../componentes';
 import {dataBr, dataHoraBr, dinheiro, ehDinheiro, hoje} from '../../../formatos';
 import {type FormaAtiva, cmd} from '../../../ponte';
 import {podeReceber, travada, troco} from './regras';
@@ -171,11 +171,11 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
                 <tr key={r.id}>
                   <td>
                     {dataHoraBr(r.criado_em)}
-                    {r.usuario_nome && <div class="pequeno suave">{r.usuario_nome}</div>}
+                    {r.usuario_nome && <Corte texto={r.usuario_nome} classe="pequeno suave" />}
                   </td>
                   <td>
                     {r.forma_nome ?? 'A prazo'}
-                    {r.observacao && <div class="pequeno suave">{r.observacao}</div>}
+                    {r.observacao && <Corte texto={r.observacao} classe="pequeno suave" />}
                   </td>
                   <td class="direita">
                     {dinheiro(r.valor)}

@@ -261,7 +261,7 @@ export function DetalheOs({id, aoVoltar}: {id: Id; aoVoltar: () => void}) {
         </div>
       )}
       <ResumoOs os={os} perfil={perfil} aoErro={setErro} />
-      <div class="abas-os" role="tablist">
+      <div class="abas-os rola-fino" role="tablist">
         {ABAS.map((a) => (
           <button
             key={a.id}

@@ -1,5 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
+import {Partes} from '../../../componentes';
 import {dataBr, dataHoraBr, diasAte, dinheiro, hoje} from '../../../formatos';
 import {type OsDetalhe, type Perfil, cmd, mensagemErro} from '../../../ponte';
 import {garantiaAtiva, podeVerSenha, recusada} from './regras';
@@ -21,7 +22,7 @@ export function ResumoOs({
   useEffect(() => setSenha(null), [os.equipamento.id]);
   const c = os.cliente;
   const e = os.equipamento;
-  const contato = juntar([c.whatsapp || c.telefone, c.cpf_cnpj], ' · ');
+  const contato = [c.whatsapp || c.telefone, c.cpf_cnpj].filter((x) => x && x.trim());
   const aparelho = juntar([e.tipo_nome, e.marca, e.modelo], ' ');
   const ativa = garantiaAtiva(os);
 
@@ -36,7 +37,9 @@ export function ResumoOs({
       <div class="painel">
         <div class="resumo-rotulo">Cliente</div>
         <b>{c.nome}</b>
-        <div class="pequeno suave">{contato || 'sem contato'}</div>
+        <div class="pequeno suave">
+          {contato.length ? <Partes partes={contato} /> : 'sem contato'}
+        </div>
       </div>
       <div class="painel">
         <div class="resumo-rotulo">Aparelho</div>

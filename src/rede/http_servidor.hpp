@@ -1,0 +1,84 @@
+#pragma once
+// The HTTP/1.1 server of `servidor` mode, event-driven on Asio: one thread reads and writes every
+// connection, so a slow or silent client costs a little memory and never a thread. Each connection
+// has a deadline for each phase (waiting for a request, its request line and headers, its body,
+// the answer's writing), and the number of open connections is bounded: past the bound the oldest
+// idle connection is closed first, then the oldest one still sending its request, never one whose
+// command runs. The bytes on the wire are those the program's terminals have always read: status
+// lines, header order and values, bodies.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zantu {
+
+struct PedidoHttp {
+  std::string metodo;
+  std::string caminho;  // without the query, percent-decoded
+  std::string versao;   // "HTTP/1.0" or "HTTP/1.1"
+  std::vector<std::pair<std::string, std::string>> cabecalhos;  // in the order received
+  std::string corpo;
+  std::string ip;  // the caller's address
+
+  // The first value of the header (the name without regard to case); empty when absent.
+  std::string cabecalho(std::string_view nome) const;
+  bool tem_cabecalho(std::string_view nome) const;
+};
+
+struct RespostaHttp {
+  int status = 200;
+  std::string tipo;  // Content-Type; none when empty
+  std::string corpo;
+  bool fechar = false;  // answered with "Connection: close" and the connection closed after it
+};
+
+struct LimitesHttp {
+  std::chrono::milliseconds ocioso{1000};      // waiting for a request's first byte
+  std::chrono::milliseconds cabecalhos{5000};  // from its first byte to the end of its headers
+  std::chrono::milliseconds corpo{5000};  // for the body, plus one second per bytes_por_segundo
+  std::size_t corpo_bytes_por_segundo = 64 * 1024;
+  std::chrono::milliseconds escrita{5000};  // for writing an answer
+  std::size_t conexoes = 256;
+  std::size_t corpo_maximo = 2097152;  // larger: 413
+  std::size_t trabalhadores = 8;       // threads that run the routes' work
+};
+
+class ServidorHttp {
+ public:
+  struct Rota {
+    std::string metodo;  // "GET" also serves HEAD
+    std::function<RespostaHttp(const PedidoHttp& pedido)> responder;
+    // Runs on the server's pool of workers instead of the connections' thread.
+    bool bloqueia = false;
+  };
+  // Looks at a request before its body is read: an answer refuses it there.
+  using Triagem = std::function<std::optional<RespostaHttp>(const PedidoHttp& pedido)>;
+
+  struct Rotas {
+    Triagem triagem;
+    // By path; a path with no route for the method answers 405, any other path 404.
+    std::vector<std::pair<std::string, std::vector<Rota>>> caminhos;
+  };
+
+  // Serves on a listening socket already bound; the server owns it from here on, also when the
+  // construction fails (asio::system_error, std::system_error).
+  ServidorHttp(int descritor, Rotas rotas, LimitesHttp limites = {});
+  // Closes the listener and every connection, waits for the work in progress, then for the thread.
+  ~ServidorHttp();
+  ServidorHttp(const ServidorHttp&) = delete;
+
+  std::size_t conexoes_abertas() const;
+
+  struct Estado;
+
+ private:
+  std::shared_ptr<Estado> estado_;
+};
+
+}  // namespace zantu

@@ -1,0 +1,38 @@
+#pragma once
+// The program's own print dialog: where the document goes (this computer's printers and "Salvar
+// como PDF") and, for a printer, how many copies.
+#include <QDialog>
+#include <optional>
+#include <vector>
+
+#include "shell/documento_impresso.hpp"
+#include "shell/impressoras.hpp"
+
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace zantu {
+
+class DialogoImpressao : public QDialog {
+  Q_OBJECT
+ public:
+  // Printers in the order given (the default one first); "Salvar como PDF" after them, the one
+  // chosen at first when there is no printer.
+  DialogoImpressao(const std::vector<Impressora>& impressoras, const DocumentoImpresso& documento,
+                   QWidget* pai);
+
+  // The chosen printer's position in the list given, or nullopt for "Salvar como PDF".
+  std::optional<std::size_t> impressora() const;
+  int copias() const;
+
+ private:
+  void destino_mudou();
+
+  std::size_t total_impressoras_;
+  QListWidget* destinos_;
+  QSpinBox* copias_;
+  QPushButton* confirmar_;
+};
+
+}  // namespace zantu

@@ -1,0 +1,38 @@
+#pragma once
+// What the page prints, as the page describes it: the paper and the document's name. From it follow
+// the PDF's page, the file name offered for saving and the media of a print job.
+#include <string>
+#include <string_view>
+
+namespace zantu {
+
+enum class Papel { a4, rolo };
+
+inline constexpr double a4_largura_mm = 210;
+inline constexpr double a4_altura_mm = 297;
+inline constexpr double a4_margem_mm = 12;
+inline constexpr double rolo_largura_mm = 80;
+inline constexpr double rolo_margem_mm = 2;
+// A roll is cut where the receipt ends; these bound what any receipt can measure.
+inline constexpr double rolo_altura_minima_mm = 20;
+inline constexpr double rolo_altura_maxima_mm = 5000;
+
+struct DocumentoImpresso {
+  Papel papel = Papel::a4;
+  double altura_mm = a4_altura_mm;  // the page's length: the roll's as measured, or the sheet's
+  std::string nome = "Documento";
+};
+
+// The page's description, a JSON object {"formato": "a4" | "cupom", "altura_mm", "nome"}. What is
+// missing or of the wrong shape takes the A4 sheet and the name "Documento"; a roll without a
+// usable length gets an A4 sheet's length, one beyond the bounds the nearest bound.
+DocumentoImpresso documento_ler(std::string_view json);
+
+// The PDF's file name: the document's name, the characters a file name cannot hold here or on a
+// memory stick made "-", with ".pdf" at the end.
+std::string documento_arquivo(const DocumentoImpresso& d);
+
+// The media option of a print job: "A4", or the roll's "Custom.80x{length}mm".
+std::string documento_midia(const DocumentoImpresso& d);
+
+}  // namespace zantu

@@ -1,0 +1,241 @@
+#include "shell/impressao.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThreadPool>
+#include <QWebEnginePage>
+#include <functional>
+#include <optional>
+
+#include "shell/dialogo_impressao.hpp"
+#include "shell/dialogos.hpp"
+#include "shell/impressoras.hpp"
+
+namespace zantu {
+
+namespace {
+
+// What the page prints: its last print area (the one drawn above the others), the paper the area
+// was laid out for, its length when it is a roll, and the name of the document in it.
+constexpr char descricao_pagina[] = R"((() => {
+  const areas = document.querySelectorAll('.area-impressao');
+  const area = areas[areas.length - 1];
+  if (!area) return '';
+  const doc = area.querySelector('.doc[data-nome]');
+  return JSON.stringify({
+    formato: area.dataset.formato || 'a4',
+    altura_mm: Number(area.dataset.alturaMm) || 0,
+    nome: doc ? doc.dataset.nome : '',
+  });
+})())";
+
+// Runs `trabalho` on the shared pool and hands its answer to `depois` on the main thread, unless
+// `contexto` is gone by then.
+template <class R>
+void em_segundo_plano(QObject* contexto, std::function<R()> trabalho,
+                      std::function<void(R)> depois) {
+  QThreadPool::globalInstance()->start([contexto = QPointer<QObject>(contexto),
+                                        trabalho = std::move(trabalho),
+                                        depois = std::move(depois)]() mutable {
+    R resultado = trabalho();
+    QCoreApplication* programa = QCoreApplication::instance();
+    if (!programa) return;  // the program is ending
+    QMetaObject::invokeMethod(
+        programa,
+        [contexto, depois = std::move(depois), resultado = std::move(resultado)]() mutable {
+          if (contexto) depois(std::move(resultado));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+QString pasta_documentos() {
+  const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documentos.isEmpty() && QDir(documentos).exists() ? documentos : QDir::homePath();
+}
+
+std::optional<QString> pdf_gravar(const QString& caminho, const QByteArray& pdf) {
+  QSaveFile arquivo(caminho);
+  if (arquivo.open(QIODevice::WriteOnly) && arquivo.write(pdf) == pdf.size() && arquivo.commit()) {
+    return std::nullopt;
+  }
+  const QString motivo = arquivo.error() == QFileDevice::PermissionsError
+                             ? "não há permissão para gravar nessa pasta."
+                             : arquivo.errorString() + ".";
+  return "Não foi possível salvar o PDF em " + QDir::toNativeSeparators(caminho) + ": " + motivo;
+}
+
+std::optional<QString> pdf_imprimir(const TrabalhoImpressao& base, const QByteArray& pdf) {
+  QTemporaryFile arquivo(QDir::tempPath() + "/zantu-impressao-XXXXXX.pdf");
+  if (!arquivo.open() || arquivo.write(pdf) != pdf.size() || !arquivo.flush()) {
+    return "Não foi possível preparar o documento para a impressora: " + arquivo.errorString() +
+           ".";
+  }
+  TrabalhoImpressao t = base;
+  t.arquivo = arquivo.fileName().toStdString();
+  if (auto enviado = impressora_enviar(t); !enviado) return QString::fromStdString(enviado.error());
+  return std::nullopt;
+}
+
+}  // namespace
+
+QPageLayout documento_pagina(const DocumentoImpresso& d) {
+  if (d.papel == Papel::a4) {
+    const qreal m = a4_margem_mm;
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(m, m, m, m),
+                       QPageLayout::Millimeter);
+  }
+  const qreal m = rolo_margem_mm;
+  const QPageSize rolo(QSizeF(rolo_largura_mm, d.altura_mm), QPageSize::Millimeter, "Rolo 80 mm",
+                       QPageSize::ExactMatch);
+  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+}
+
+// One print, from the page's request to the file saved or the job sent. The PDF is drawn while the
+// user chooses, so that it is usually there when the choice is made. It goes away when both the
+// drawing and the user's part have ended.
+class PedidoImpressao final : public QObject {
+ public:
+  PedidoImpressao(QWebEngineView* visao, QObject* pai) : QObject(pai), visao_(visao) {}
+
+  void comecar() {
+    em_segundo_plano<std::vector<Impressora>>(this, impressoras_listar,
+                                              [this](std::vector<Impressora> lista) {
+                                                impressoras_ = std::move(lista);
+                                                talvez_perguntar();
+                                              });
+    visao_->page()->runJavaScript(descricao_pagina, [self = QPointer(this)](const QVariant& v) {
+      if (self) self->descrito(v.toString());
+    });
+  }
+
+ private:
+  void descrito(const QString& json) {
+    documento_ = documento_ler(json.toStdString());
+    desenhando_ = true;
+    visao_->page()->printToPdf(
+        [self = QPointer(this)](const QByteArray& pdf) {
+          if (self) self->desenhado(pdf);
+        },
+        documento_pagina(*documento_));
+    talvez_perguntar();
+  }
+
+  void talvez_perguntar() {
+    if (!documento_ || !impressoras_) return;
+    auto* dialogo = new DialogoImpressao(*impressoras_, *documento_, janela());
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialogo, &QDialog::accepted, this, [this, dialogo] {
+      const auto escolhida = dialogo->impressora();
+      if (escolhida) {
+        imprimir((*impressoras_)[*escolhida], dialogo->copias());
+      } else {
+        perguntar_arquivo();
+      }
+    });
+    connect(dialogo, &QDialog::rejected, this, [this] { concluir(); });
+    dialogo->open();
+  }
+
+  void perguntar_arquivo() {
+    auto* dialogo = new QFileDialog(janela(), "Salvar como PDF", pasta_documentos());
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo_arquivos_preparar(*dialogo);
+    dialogo->setAcceptMode(QFileDialog::AcceptSave);
+    dialogo->setFileMode(QFileDialog::AnyFile);
+    dialogo->setNameFilter("Documento PDF (*.pdf)");
+    dialogo->setDefaultSuffix("pdf");
+    dialogo->selectFile(QString::fromStdString(documento_arquivo(*documento_)));
+    auto escolhido = std::make_shared<bool>(false);
+    connect(dialogo, &QFileDialog::fileSelected, this, [this, escolhido](const QString& caminho) {
+      *escolhido = true;
+      quando_desenhado([this, caminho](const QByteArray& pdf) {
+        em_segundo_plano<std::optional<QString>>(
+            this, [caminho, pdf] { return pdf_gravar(caminho, pdf); },
+            [this](std::optional<QString> erro) { concluir(erro); });
+      });
+    });
+    connect(dialogo, &QFileDialog::finished, this, [this, escolhido](int) {
+      if (!*escolhido) concluir();
+    });
+    dialogo->open();
+  }
+
+  void imprimir(const Impressora& impressora, int copias) {
+    quando_desenhado([this, t = trabalho_cups(impressora, copias)](const QByteArray& pdf) {
+      em_segundo_plano<std::optional<QString>>(
+          this, [t, pdf] { return pdf_imprimir(t, pdf); },
+          [this](std::optional<QString> erro) { concluir(erro); });
+    });
+  }
+
+  TrabalhoImpressao trabalho_cups(const Impressora& impressora, int copias) const {
+    TrabalhoImpressao t;
+    t.impressora = impressora;
+    t.titulo = documento_->nome;
+    t.copias = copias;
+    t.midia = documento_midia(*documento_);
+    return t;
+  }
+
+  // What to do with the PDF: now when it is drawn, else as soon as it is.
+  void quando_desenhado(std::function<void(const QByteArray&)> usar) {
+    usar_ = std::move(usar);
+    if (pdf_) entregar();
+  }
+
+  void desenhado(const QByteArray& pdf) {
+    desenhando_ = false;
+    pdf_ = pdf;
+    if (usar_) {
+      entregar();
+    } else if (usuario_terminou_) {
+      deleteLater();
+    }
+  }
+
+  void entregar() {
+    auto usar = std::exchange(usar_, nullptr);
+    if (pdf_->isEmpty()) return concluir("Não foi possível gerar o PDF do documento.");
+    usar(*pdf_);
+  }
+
+  // The user's part has ended: with an error to show, or none.
+  void concluir(std::optional<QString> erro = std::nullopt) {
+    if (erro) {
+      auto* aviso =
+          new QMessageBox(QMessageBox::Warning, "Imprimir", *erro, QMessageBox::Ok, janela());
+      aviso->setAttribute(Qt::WA_DeleteOnClose);
+      aviso->setWindowModality(Qt::WindowModal);
+      aviso->open();
+    }
+    usuario_terminou_ = true;
+    if (!desenhando_) deleteLater();
+  }
+
+  QWidget* janela() const { return visao_->window(); }
+
+  QWebEngineView* visao_;
+  std::optional<DocumentoImpresso> documento_;
+  std::optional<std::vector<Impressora>> impressoras_;
+  std::optional<QByteArray> pdf_;
+  std::function<void(const QByteArray&)> usar_;
+  bool desenhando_ = false;
+  bool usuario_terminou_ = false;
+};
+
+Impressao::Impressao(QWebEngineView* visao) : QObject(visao), visao_(visao) {}
+
+void Impressao::iniciar() {
+  if (atual_) return;
+  auto* pedido = new PedidoImpressao(visao_, this);
+  atual_ = pedido;
+  pedido->comecar();
+}
+
+}  // namespace zantu

@@ -1,0 +1,609 @@
+#!/usr/bin/env python3
+"""Printing from the real program under a bare X server, as a shop prints: every printed kind (the
+four service-order documents on A4 and on the 80 mm roll, the sale receipt, the cash day, a report)
+is printed from its screen to "Salvar como PDF" by keys sent to the program's own dialogs, and the
+PDFs are checked with pdfinfo, pdffonts and pdftotext and turned into PNG for a person to look at.
+Then a print service of the test's own (cupsd in the foreground on a private folder and socket, a
+queue whose device is a file) takes a job through the same dialog, refuses one, and is stopped by
+its pid. Also: the text-field menu and the file dialogs in Portuguese, the open dialog starting in
+the user's home, and the figures: time to the PDF, its size, the memory at rest.
+
+usage: xvfb-run -a impressao_teste.py <zantu-os> <zantu-ponte> <output folder>
+"""
+import base64
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, janela, janelas, medida,
+                   teclas, verificar)
+
+PROGRAMA, HARNESS, SAIDA = sys.argv[1], sys.argv[2], sys.argv[3]
+PASTA_PNG = os.path.join(SAIDA, "impressao")
+LOGO = os.path.join(os.path.dirname(__file__), "..", "..", "ui", "src", "assets", "logo.png")
+CLIENTE = "Maria Aparecida dos Santos"
+
+# What the tests click in the page, found as a person finds it: by the text on it, in the dialog on
+# top when one is open.
+AJUDA_JS = r"""
+window.__t = {
+  visivel: (el) => !!el && el.getClientRects().length > 0,
+  raiz() {
+    const dialogos = [...document.querySelectorAll('[role=dialog]')].filter(__t.visivel);
+    return dialogos[dialogos.length - 1] || document;
+  },
+  botao(texto) {
+    return [...__t.raiz().querySelectorAll('button, [role=tab]')]
+      .find((b) => b.textContent.trim() === texto && __t.visivel(b));
+  },
+  clicar(texto) {
+    const b = __t.botao(texto);
+    if (!b || b.disabled) return false;
+    b.click();
+    return true;
+  },
+  menu(nome) {
+    const b = [...document.querySelectorAll('nav button')]
+      .find((b) => b.textContent.trim().endsWith(nome));
+    if (!b) return false;
+    b.click();
+    return true;
+  },
+  marcar(texto, sim) {
+    const l = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === texto);
+    const caixa = l && l.querySelector('input[type=checkbox]');
+    if (!caixa) return false;
+    if (caixa.checked !== sim) caixa.click();
+    return true;
+  },
+  linha(texto) {
+    const tr = [...document.querySelectorAll('tbody tr')].find((t) => t.textContent.includes(texto));
+    if (!tr) return false;
+    tr.click();
+    return true;
+  },
+  centro(seletor) {
+    const r = document.querySelector(seletor).getBoundingClientRect();
+    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
+  },
+  area() {
+    const areas = document.querySelectorAll('.area-impressao');
+    const a = areas[areas.length - 1];
+    return a ? {formato: a.dataset.formato, altura: Number(a.dataset.alturaMm || 0)} : null;
+  },
+};
+true
+"""
+
+
+def semear(ponte):
+    """A shop with its full header and logo, a client, a delivered order with items, payments and
+    warranty, a counter sale and a cash supply: one of each thing the shop prints."""
+    with open(LOGO, "rb") as f:
+        logo = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+    ponte.chamar("sistema_definir_modo", {"modo": "local"})
+    ponte.chamar("empresa_salvar", {"e": {
+        "nome_fantasia": "Conserta Já Assistência Técnica", "razao_social": "CJ Reparos Ltda",
+        "cnpj_cpf": "11.222.333/0001-81", "inscricao_estadual": "255.123.456",
+        "telefone": "(48) 3333-0000", "whatsapp": "(48) 9 9999-0000",
+        "email": "contato@consertaja.com.br", "cep": "88010-000",
+        "logradouro": "Rua Felipe Schmidt", "numero": "515", "bairro": "Centro",
+        "cidade": "Florianópolis", "uf": "SC",
+        "texto_rodape": "Atendimento de segunda a sexta, 9h às 18h.", "logo": logo}})
+    ponte.chamar("auth_criar_admin", {"nome": "Ana Admin", "login": "admin", "senha": "admin123"})
+    cliente = ponte.chamar("cliente_salvar", {"x": {
+        "id": None, "tipo": "PF", "nome": CLIENTE, "cpf_cnpj": "529.982.247-25",
+        "telefone": "(48) 3222-1111", "whatsapp": "(48) 9 8888-7777", "email": "",
+        "endereco": "Rua das Flores, 100 - Trindade", "observacoes": ""}})
+    aparelho = ponte.chamar("equipamento_salvar", {"e": {
+        "id": None, "cliente_id": cliente, "tipo_id": None, "marca": "Samsung",
+        "modelo": "Galaxy A52", "serie_imei": "356789012345678", "senha": None,
+        "acessorios": "capa e carregador", "observacoes": ""}})
+    os_id = ponte.chamar("os_criar", {"n": {
+        "cliente_id": cliente, "equipamento_id": aparelho,
+        "defeito_relatado": "Tela não acende depois de uma queda",
+        "checklist_entrada": [{"item": "Liga", "resp": "sim"},
+                              {"item": "Tela trincada", "resp": "nao"}],
+        "obs_entrada": "Riscos na tampa", "prioridade": "alta", "previsao_entrega": None,
+        "tecnico_id": None, "os_origem_id": None}})
+    for descricao, qtd, valor in [("Troca de display original", 1, 45000),
+                                  ("Película de vidro 3D", 2, 2500)]:
+        ponte.chamar("os_item_salvar", {"osId": os_id, "x": {
+            "id": None, "tipo": "servico", "catalogo_id": None, "descricao": descricao,
+            "qtd": qtd, "valor_unit": valor, "desconto": 0, "comissionavel": True}})
+    ponte.chamar("os_atualizar", {"id": os_id, "d": {
+        "prioridade": "alta", "defeito_relatado": "Tela não acende depois de uma queda",
+        "checklist_entrada": [{"item": "Liga", "resp": "sim"},
+                              {"item": "Tela trincada", "resp": "nao"}],
+        "obs_entrada": "Riscos na tampa", "diagnostico": "Display danificado.",
+        "laudo": "Troca do display.\nTestes de carga e câmera feitos.",
+        "previsao_entrega": None, "garantia_dias": 90, "numero_nota": "", "desconto": 0}})
+    ponte.chamar("os_aprovar", {"id": os_id})
+    total = ponte.chamar("os_obter", {"id": os_id})["total"]
+    formas = ponte.chamar("formas_pagamento_listar")
+    ponte.chamar("os_recebimento_adicionar", {"osId": os_id, "r": {
+        "valor": total, "forma_pagamento_id": formas[0]["id"], "a_prazo": False,
+        "vencimento": None, "observacao": ""}})
+    status = ponte.chamar("status_os_listar")
+    entregue = next(s["id"] for s in status if s["papel"] == "entregue")
+    ponte.chamar("os_mudar_status", {"id": os_id, "statusId": entregue})
+    ponte.chamar("venda_finalizar", {"v": {
+        "cliente_id": cliente, "desconto": 0,
+        "itens": [{"catalogo_id": None, "descricao": "Capa antichoque", "qtd": 1,
+                   "valor_unit": 5000, "desconto": 0},
+                  {"catalogo_id": None, "descricao": "Carregador turbo 25 W", "qtd": 1,
+                   "valor_unit": 8990, "desconto": 0}],
+        "pagamentos": [{"forma_pagamento_id": formas[0]["id"], "valor": 13990,
+                        "a_prazo": False, "vencimento": None}]}})
+    ponte.chamar("caixa_movimento", {"data": time.strftime("%Y-%m-%d"), "tipo": "suprimento",
+                                     "valor": 5000, "descricao": "Troco inicial"})
+    return ponte.chamar("os_obter", {"id": os_id})["numero"]
+
+
+def pdf_info(caminho):
+    info = subprocess.run(["pdfinfo", caminho], capture_output=True, text=True).stdout
+    medidas = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
+    paginas = re.search(r"Pages:\s+(\d+)", info)
+    fontes = subprocess.run(["pdffonts", caminho], capture_output=True, text=True).stdout
+    linhas = fontes.splitlines()[2:]
+    texto = subprocess.run(["pdftotext", "-layout", caminho, "-"], capture_output=True,
+                           text=True).stdout
+    return {
+        "largura": float(medidas[1]) if medidas else 0,
+        "altura": float(medidas[2]) if medidas else 0,
+        "paginas": int(paginas[1]) if paginas else 0,
+        # every font a text uses is in the file (the "emb" column)
+        "fontes": bool(linhas) and all(l.split()[-5] == "yes" for l in linhas),
+        "texto": " ".join(texto.split()),
+    }
+
+
+def png(caminho, nome):
+    os.makedirs(PASTA_PNG, exist_ok=True)
+    subprocess.run(["pdftoppm", "-r", "110", "-png", caminho, os.path.join(PASTA_PNG, nome)],
+                   check=True)
+
+
+class Sessao:
+    """The program on the seeded shop, logged in, with the page reachable."""
+
+    def __init__(self, programa, dt, documentos):
+        self.programa = programa
+        self.dt = dt
+        self.documentos = documentos
+        self.tempos_pdf = []
+
+    def js(self, expressao):
+        return self.dt.avaliar(expressao)
+
+    def esperar_texto(self, texto, segundos=30):
+        return esperar(lambda: self.js(f"document.body.innerText.includes({json.dumps(texto)})"),
+                       segundos)
+
+    def clicar(self, texto, segundos=20):
+        return esperar(lambda: self.js(f"__t.clicar({json.dumps(texto)})"), segundos)
+
+    def salvar_pdf(self, botao, nome, descricao):
+        """Presses the page's print button and saves through the two dialogs, by keys; answers the
+        saved file's path (moved out of the documents folder) or None."""
+        area = self.js("__t.area()")
+        inicio = time.monotonic()
+        verificar(self.clicar(botao), f"{descricao}: o botão \"{botao}\" imprime")
+        dialogo = esperar(lambda: janela("Imprimir"), 30, 0.01)
+        aberto = time.monotonic()
+        verificar(dialogo is not None, f"{descricao}: abre a janela \"Imprimir\" do programa")
+        if not dialogo:
+            return None, area
+        time.sleep(0.2)
+        teclas("Return")
+        salvar = esperar(lambda: janela("Salvar como PDF"), 30, 0.01)
+        verificar(salvar is not None, f"{descricao}: \"Salvar como PDF\" pergunta onde salvar")
+        if not salvar:
+            return None, area
+        time.sleep(0.2)
+        caminho = os.path.join(self.documentos, nome)
+        confirmado = time.monotonic()
+        teclas("Return")
+        gravado = esperar(lambda: os.path.exists(caminho), 30, 0.005)
+        fim = time.monotonic()
+        verificar(bool(gravado), f"{descricao}: o PDF vai para a pasta de documentos como "
+                                 f"\"{nome}\"")
+        if not gravado:
+            return None, area
+        tamanho = os.path.getsize(caminho)
+        self.tempos_pdf.append(fim - confirmado)
+        medida(f"{descricao}: janela do programa {1000 * (aberto - inicio):.0f} ms após o "
+               f"clique; PDF gravado {1000 * (fim - confirmado):.0f} ms após \"Salvar\"; "
+               f"{tamanho / 1000:.1f} kB")
+        destino = os.path.join(SAIDA, "impressao", nome)
+        os.makedirs(os.path.dirname(destino), exist_ok=True)
+        shutil.move(caminho, destino)
+        return destino, area
+
+
+def verificar_pdf(caminho, area, descricao, textos, png_nome):
+    if not caminho:
+        return
+    info = pdf_info(caminho)
+    if area and area["formato"] == "cupom":
+        altura = area["altura"] * 72 / 25.4
+        verificar(abs(info["largura"] - 226.8) < 0.5 and abs(info["altura"] - altura) < 1 and
+                  info["paginas"] == 1,
+                  f"{descricao}: uma página de 80 mm × {area['altura']} mm, o comprimento que a "
+                  f"página mediu (obtido {info['largura']} × {info['altura']} pt)")
+    else:
+        verificar(abs(info["largura"] - 595.3) < 0.5 and abs(info["altura"] - 841.9) < 0.5,
+                  f"{descricao}: A4 em pé (obtido {info['largura']} × {info['altura']} pt, "
+                  f"{info['paginas']} página(s))")
+    verificar(info["fontes"], f"{descricao}: o texto é texto, com as fontes embutidas")
+    faltando = [t for t in textos if t not in info["texto"]]
+    verificar(not faltando, f"{descricao}: o texto do PDF traz {textos}"
+                            + (f" (faltou {faltando})" if faltando else ""))
+    png(caminho, png_nome)
+    return info
+
+
+def documentos_os(s, numero):
+    numero6 = f"{numero:06d}"
+    s.js("__t.menu('Ordens de serviço')")
+    # A delivered order is not "in progress": the list shows it once that filter is off.
+    esperar(lambda: s.js("__t.marcar('Só em andamento', false)"), 20)
+    verificar(bool(esperar(lambda: s.js(f"__t.linha({json.dumps(numero6)})"), 20)),
+              "a OS entregue aparece na lista e abre")
+    if not verificar(bool(s.clicar("Imprimir")), "o detalhe da OS abre a impressão"):
+        return
+    s.esperar_texto(f"Imprimir · OS nº {numero6}")
+    documentos = [("Entrada", "Ordem de serviço · Entrada"), ("Orçamento", "Orçamento"),
+                  ("Entrega", "Comprovante de entrega"), ("Termo de garantia", "Termo de garantia")]
+    for formato, rotulo in [("a4", "A4"), ("rolo", "Cupom 80 mm")]:
+        s.clicar(rotulo)
+        for aba, titulo in documentos:
+            s.clicar(aba)
+            esperar(lambda: s.js("!!__t.botao('Imprimir / salvar PDF') && "
+                                 "!__t.botao('Imprimir / salvar PDF').disabled"), 20)
+            time.sleep(0.3)
+            nome = f"OS {numero6} - {titulo}.pdf"
+            descricao = f"OS {titulo} ({formato})"
+            caminho, area = s.salvar_pdf("Imprimir / salvar PDF", nome, descricao)
+            if not caminho:
+                return
+            if caminho:
+                final = os.path.join(os.path.dirname(caminho), f"{formato} - {nome}")
+                os.replace(caminho, final)
+                verificar_pdf(final, area, descricao, [f"OS nº {numero6}", CLIENTE],
+                              f"os-{formato}-{aba.lower().replace(' ', '-')}")
+                if formato == "a4":
+                    tamanho = os.path.getsize(final)
+                    verificar(tamanho < 500_000,
+                              f"{descricao}: uma página A4 bem abaixo de 500 kB ({tamanho} bytes)")
+
+
+def substituir(s, numero):
+    """Saving over a file of the same name asks first: "Não" keeps the file, "Sim" replaces it."""
+    nome = f"OS {numero:06d} - Termo de garantia.pdf"
+    caminho = os.path.join(s.documentos, nome)
+    with open(caminho, "wb") as f:
+        f.write(b"antigo")
+    s.clicar("Imprimir / salvar PDF")
+    esperar(lambda: janela("Imprimir"), 30, 0.01)
+    time.sleep(0.2)
+    teclas("Return")
+    esperar(lambda: janela("Salvar como PDF"), 30, 0.01)
+    time.sleep(0.2)
+    teclas("Return")
+    pergunta = esperar(lambda: len([j for j in janelas() if j[1] == "Salvar como PDF"]) == 2, 10,
+                       0.02)
+    verificar(bool(pergunta), "um arquivo de mesmo nome: o programa pergunta antes de substituir")
+    foto(os.path.join(PASTA_PNG, "dialogo-substituir.png"))
+    teclas("alt+n")
+    time.sleep(0.5)
+    verificar(open(caminho, "rb").read() == b"antigo", "\"Não\" deixa o arquivo como estava")
+    teclas("Return")
+    esperar(lambda: len([j for j in janelas() if j[1] == "Salvar como PDF"]) == 2, 10, 0.02)
+    teclas("alt+s")
+    esperar(lambda: open(caminho, "rb").read(4) == b"%PDF", 10, 0.02)
+    verificar(open(caminho, "rb").read(4) == b"%PDF", "\"Sim\" grava o PDF no lugar do arquivo")
+    os.remove(caminho)
+    s.clicar("Fechar")
+
+
+def outros_documentos(s):
+    s.js("__t.menu('Venda balcão')")
+    s.clicar("Vendas")
+    verificar(bool(esperar(lambda: s.js("__t.linha('Carregador') || __t.linha('139,90')"), 20)),
+              "a venda aparece na lista de vendas")
+    s.esperar_texto("Comprovante de venda")
+    caminho, area = s.salvar_pdf("Imprimir cupom", "Venda 1 - Comprovante de venda.pdf",
+                                 "cupom da venda")
+    verificar_pdf(caminho, area, "cupom da venda", ["Venda nº 1", CLIENTE, "139,90"], "venda")
+    s.clicar("Fechar")
+
+    s.js("__t.menu('Financeiro')")
+    s.esperar_texto("Troco inicial")
+    dia = time.strftime("%d-%m-%Y")
+    caminho, area = s.salvar_pdf("Imprimir", f"Caixa do dia {dia}.pdf", "caixa do dia")
+    verificar_pdf(caminho, area, "caixa do dia",
+                  ["CAIXA DO DIA", time.strftime("%d/%m/%Y"), "Troco inicial"], "caixa")
+
+    s.js("__t.menu('Relatórios')")
+    esperar(lambda: s.js("!!__t.botao('Imprimir / PDF') && !__t.botao('Imprimir / PDF').disabled"),
+            30)
+    inicio = time.strftime("01-%m-%Y")
+    caminho, area = s.salvar_pdf("Imprimir / PDF", f"Faturamento {inicio} a {dia}.pdf",
+                                 "relatório de faturamento")
+    verificar_pdf(caminho, area, "relatório de faturamento", ["FATURAMENTO", "139,90"],
+                  "relatorio")
+
+
+def menu_de_texto(s):
+    """The text-field menu of the engine, in Portuguese (looked at in the screenshot)."""
+    s.js("__t.menu('Clientes')")
+    esperar(lambda: s.js("!!document.querySelector('input')"), 20)
+    x, y = s.js("__t.centro('input')")
+    antes = len(janelas())
+    clicar_em(x, y, 3)
+    aberto = esperar(lambda: len(janelas()) > antes, 10, 0.05)
+    verificar(bool(aberto), "o botão direito num campo de texto abre o menu do campo")
+    time.sleep(0.3)
+    foto(os.path.join(PASTA_PNG, "menu-campo-de-texto.png"))
+    teclas("Escape")
+
+
+def dialogo_abrir(s, casa):
+    """"Escolher pasta..." of the Backup screen opens in the user's home: accepting it at once
+    chooses the home."""
+    s.js("__t.menu('Backup')")
+    verificar(bool(s.clicar("Escolher pasta...")), "o Backup oferece \"Escolher pasta...\"")
+    titulo = "Pasta extra para os backups (pendrive, OneDrive, Google Drive...)"
+    aberto = esperar(lambda: janela(titulo), 20, 0.05)
+    verificar(aberto is not None, "abre o diálogo de pastas do programa com o título da página")
+    time.sleep(0.5)
+    foto(os.path.join(PASTA_PNG, "dialogo-pasta.png"))
+    teclas("Return")
+    verificar(bool(s.esperar_texto("Pasta extra definida.", 20)) and
+              bool(s.esperar_texto(casa, 10)),
+              "o diálogo abriu na pasta do usuário (é ela que fica escolhida), não na de trabalho")
+
+
+class Cupsd:
+    """A print service of the test's own: cupsd in the foreground on a private folder and socket,
+    with one queue whose device is a file."""
+
+    PPD = """*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "BALCAO.PPD"
+*Manufacturer: "Zantu"
+*Product: "(Fila de teste)"
+*ModelName: "Fila de teste"
+*ShortNickName: "Fila de teste"
+*NickName: "Fila de teste"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*cupsFilter: "application/pdf 0 gziptoany"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: A4
+*PageSize A4: ""
+*CloseUI: *PageSize
+*DefaultImageableArea: A4
+*ImageableArea A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4: "595 842"
+"""
+
+    def __init__(self, pasta):
+        self.pasta = pasta
+        self.socket = os.path.join(pasta, "cups.sock")
+        self.saida = os.path.join(pasta, "saida", "balcao.prn")
+        self.processo = None
+
+    def iniciar(self):
+        p = self.pasta
+        for d in ("spool", "cache", "state", "tmp", "log", "saida"):
+            os.makedirs(os.path.join(p, d), exist_ok=True)
+        # cupsd runs its filters as its own user, who must reach the spool through this folder.
+        os.chmod(p, 0o755)
+        os.chmod(os.path.join(p, "saida"), 0o777)
+        with open(os.path.join(p, "cupsd.conf"), "w") as f:
+            # Job files are written at once (they are read back), not half a minute later.
+            f.write(f"LogLevel info\nListen {self.socket}\nBrowsing No\nWebInterface No\n"
+                    "DirtyCleanInterval 0\n"
+                    "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n"
+                    "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                    "  </Limit>\n</Policy>\n")
+        with open(os.path.join(p, "cups-files.conf"), "w") as f:
+            f.write(f"FileDevice Yes\nServerRoot {p}\nStateDir {p}/state\nCacheDir {p}/cache\n"
+                    f"RequestRoot {p}/spool\nTempDir {p}/tmp\nAccessLog {p}/log/access_log\n"
+                    f"ErrorLog {p}/log/error_log\nPageLog {p}/log/page_log\n"
+                    f"Printcap {p}/printcap\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+            if os.geteuid() != 0:
+                # Not root: the service runs as this user, who is also its administrator.
+                import grp
+                import pwd
+                usuario = pwd.getpwuid(os.geteuid()).pw_name
+                grupo = grp.getgrgid(os.getegid()).gr_name
+                f.write(f"User {usuario}\nGroup {grupo}\nSystemGroup {grupo}\n")
+        with open(os.path.join(p, "balcao.ppd"), "w") as f:
+            f.write(self.PPD)
+        if not shutil.which("cupsd") or not shutil.which("lpadmin"):
+            return "cupsd ou lpadmin não estão instalados (pacotes cups e cups-client)"
+        self.processo = subprocess.Popen(
+            ["cupsd", "-f", "-c", os.path.join(p, "cupsd.conf"), "-s",
+             os.path.join(p, "cups-files.conf")],
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(p, "cupsd.stderr"), "w"))
+        if not esperar(lambda: os.path.exists(self.socket) or self.processo.poll() is not None,
+                       20, 0.05) or self.processo.poll() is not None:
+            erro = open(os.path.join(p, "cupsd.stderr")).read().strip()
+            self.processo = None
+            return f"cupsd não abriu ({erro or 'sem mensagem'})"
+        try:
+            self.admin("lpadmin", "-p", "Balcao", "-D", "Balcão", "-E",
+                       "-v", f"file://{self.saida}", "-P", os.path.join(p, "balcao.ppd"))
+            self.admin("lpadmin", "-d", "Balcao")
+        except subprocess.CalledProcessError as e:
+            return f"a fila de teste não foi criada: {e.stderr.strip()}"
+        return None
+
+    def admin(self, *comando):
+        subprocess.run(comando, check=True, capture_output=True, text=True,
+                       env=dict(os.environ, CUPS_SERVER=self.socket))
+
+    def controle(self, numero):
+        """The job's attributes as the service keeps them (the spool's control file)."""
+        caminho = os.path.join(self.pasta, "spool", f"c{numero:05d}")
+        return open(caminho, "rb").read() if os.path.exists(caminho) else b""
+
+    def parar(self):
+        if not self.processo:
+            return
+        self.processo.send_signal(signal.SIGTERM)
+        try:
+            self.processo.wait(30)
+        except subprocess.TimeoutExpired:
+            self.processo.kill()
+            self.processo.wait()
+
+
+def impressora(s, cups):
+    motivo = cups.iniciar()
+    if motivo:
+        print(f"pulado: impressão pela fila do CUPS: {motivo}", flush=True)
+        return
+    try:
+        s.js("__t.menu('Venda balcão')")
+        s.clicar("Vendas")
+        esperar(lambda: s.js("__t.linha('139,90')"), 20)
+        s.esperar_texto("Comprovante de venda")
+        area = s.js("__t.area()")
+        s.clicar("Imprimir cupom")
+        dialogo = esperar(lambda: janela("Imprimir"), 30, 0.01)
+        verificar(dialogo is not None, "com uma impressora instalada, a janela \"Imprimir\" abre")
+        time.sleep(0.3)
+        foto(os.path.join(PASTA_PNG, "dialogo-imprimir.png"))
+        # The default printer comes first and is chosen; two copies; Enter prints.
+        teclas("Tab", "ctrl+a")
+        subprocess.run(["xdotool", "type", "2"], check=True)
+        inicio = time.monotonic()
+        teclas("Return")
+        chegou = esperar(lambda: os.path.exists(cups.saida) and os.path.getsize(cups.saida) > 0,
+                         30, 0.01)
+        fim = time.monotonic()
+        verificar(bool(chegou), "o trabalho chega à fila padrão e sai no arquivo da impressora")
+        if chegou:
+            time.sleep(0.5)
+            medida(f"impressora: do \"Imprimir\" ao trabalho impresso pelo CUPS "
+                   f"{1000 * (fim - inicio):.0f} ms; {os.path.getsize(cups.saida) / 1000:.1f} kB")
+            impresso = os.path.join(PASTA_PNG, "impressora-cupom.pdf")
+            shutil.copy(cups.saida, impresso)
+            verificar(open(impresso, "rb").read(5) == b"%PDF-", "a impressora recebe um PDF")
+            verificar_pdf(impresso, area, "cupom na impressora", ["Venda nº 1", CLIENTE],
+                          "impressora-cupom")
+            controle = esperar(lambda: cups.controle(1), 10, 0.05) or b""
+            verificar(b"\x21\x00\x06copies\x00\x04" + struct.pack(">i", 2) in controle,
+                      "o trabalho pede 2 cópias")
+            verificar(f"Custom.80x{area['altura']}mm".encode() in controle,
+                      f"o trabalho pede o papel do rolo: 80 × {area['altura']} mm")
+            verificar("Venda 1 - Comprovante de venda".encode() in controle,
+                      "o trabalho leva o nome do documento")
+
+        # A queue that refuses jobs: the program says so in Portuguese and nothing else happens.
+        cups.admin("cupsreject", "Balcao")
+        os.remove(cups.saida)
+        s.clicar("Imprimir cupom")
+        esperar(lambda: janela("Imprimir"), 30, 0.01)
+        time.sleep(0.3)
+        teclas("Return")
+        aviso = esperar(lambda: janela("Imprimir"), 20, 0.05)
+        verificar(aviso is not None, "uma fila que recusa trabalhos: o programa avisa")
+        time.sleep(0.3)
+        foto(os.path.join(PASTA_PNG, "aviso-impressora.png"))
+        teclas("Return")
+        time.sleep(1)
+        verificar(not os.path.exists(cups.saida) and janela("Imprimir") is None,
+                  "nada é impresso e o aviso fecha")
+        s.clicar("Fechar")
+    finally:
+        cups.parar()
+        verificar(cups.processo.poll() is not None, "o cupsd do teste para pelo seu pid")
+        shutil.rmtree(cups.pasta, ignore_errors=True)
+
+
+def main():
+    base = tempfile.mkdtemp(prefix="zantu-impressao-")
+    casa = os.path.join(base, "casa")
+    documentos = os.path.join(casa, "Documentos")
+    os.makedirs(documentos)
+    os.makedirs(os.path.join(base, "config"))
+    with open(os.path.join(base, "config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+    shutil.rmtree(PASTA_PNG, ignore_errors=True)
+    os.makedirs(PASTA_PNG)
+
+    ponte = Ponte(HARNESS, base)
+    try:
+        numero = semear(ponte)
+    finally:
+        ponte.parar()
+
+    # Its own folder, open to the service's own user (cupsd runs its filters as "lp").
+    cups = Cupsd(tempfile.mkdtemp(prefix="zantu-cups-"))
+    programa = Programa(PROGRAMA, SAIDA, base, "impressao",
+                        ambiente={"CUPS_SERVER": cups.socket, "LANG": "C.UTF-8"})
+    try:
+        dt = programa.pagina()
+        verificar(dt is not None, "a página abriu")
+        if not dt:
+            return
+        s = Sessao(programa, dt, documentos)
+        verificar(bool(s.esperar_texto("Entrar")), "a tela de entrada aparece")
+        s.js(AJUDA_JS)
+        time.sleep(0.5)
+        x, y = s.js("__t.centro('input')")
+        clicar_em(x, y)
+        subprocess.run(["xdotool", "type", "--delay", "20", "admin"], check=True)
+        teclas("Tab")
+        subprocess.run(["xdotool", "type", "--delay", "20", "admin123"], check=True)
+        teclas("Return")
+        verificar(bool(s.esperar_texto("Ordens de serviço")), "entra com as teclas do usuário")
+
+        # At rest on the home screen.
+        time.sleep(6)
+        pss = programa.memoria_pss()
+        medida("memória em repouso no Início (PSS): " + ", ".join(
+            f"{k} {v / 1024:.0f} MB" for k, v in sorted(pss.items())) +
+            f"; soma {sum(pss.values()) / 1024:.0f} MB")
+
+        s.js(AJUDA_JS)
+        documentos_os(s, numero)
+        substituir(s, numero)
+        outros_documentos(s)
+        if s.tempos_pdf:
+            t = sorted(s.tempos_pdf)
+            medida(f"PDF gravado após \"Salvar\": mediana {1000 * t[len(t) // 2]:.0f} ms, "
+                   f"maior {1000 * t[-1]:.0f} ms ({len(t)} documentos)")
+        menu_de_texto(s)
+        dialogo_abrir(s, casa)
+        impressora(s, cups)
+    finally:
+        codigo, _ = programa.encerrar()
+    verificar(codigo == 0, f"o programa termina com código 0 (obtido {codigo})")
+
+
+if __name__ == "__main__":
+    main()
+    print(f"{len(falhas)} falhas", flush=True)
+    sys.exit(1 if falhas else 0)

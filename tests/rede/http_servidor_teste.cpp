@@ -1,0 +1,296 @@
+// The server's HTTP: the exact bytes terminals read for every kind of request, and clients that are
+// slow, silent or too many, which must never keep another terminal waiting. Loopback only.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "apoio_rede.hpp"
+#include "rede/http_servidor.hpp"
+#include "rede/protocolo.hpp"
+
+namespace zantu {
+namespace {
+
+using namespace std::chrono_literals;
+
+int conectar(uint16_t porta) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in para{};
+  para.sin_family = AF_INET;
+  para.sin_port = htons(porta);
+  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void enviar(int fd, std::string_view dados) {
+  while (!dados.empty()) {
+    const ssize_t n = ::send(fd, dados.data(), dados.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    dados.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Everything until the server closes, or "<aberta>" appended when it has not closed by `espera`.
+std::string ler_ate_fechar(int fd, std::chrono::milliseconds espera = 5s) {
+  std::string lido;
+  const auto limite = std::chrono::steady_clock::now() + espera;
+  for (;;) {
+    const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
+        limite - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (resta.count() <= 0 || ::poll(&p, 1, static_cast<int>(resta.count())) <= 0) {
+      return lido + "<aberta>";
+    }
+    char buf[65536];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return lido;
+    lido.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Whether the server has closed the connection (reading gives its end, or a reset).
+bool fechada(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  char c;
+  return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+std::string troca(uint16_t porta, std::string_view pedido) {
+  const int fd = conectar(porta);
+  enviar(fd, pedido);
+  std::string r = ler_ate_fechar(fd);
+  ::close(fd);
+  return r;
+}
+
+const std::string ping_corpo = R"({"cmd":"ping"})";
+const std::string ping_ok = R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})";
+
+std::string ping_pedido(std::string_view extra = "Connection: close\r\n") {
+  return "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: t\r\nContent-Type: "
+         "application/json\r\nContent-Length: 14\r\n" +
+         std::string(extra) + "\r\n" + ping_corpo;
+}
+
+std::string ok_json(const std::string& corpo, bool fechar) {
+  return "HTTP/1.1 200 OK\r\n" + std::string(fechar ? "Connection: close\r\n" : "") +
+         "Content-Length: " + std::to_string(corpo.size()) +
+         "\r\nContent-Type: application/json\r\n" +
+         (fechar ? "" : "Keep-Alive: timeout=1, max=5\r\n") + "\r\n" + corpo;
+}
+
+TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
+  teste::ServidorTeste s;
+  const std::string info = info_servidor_json(info_servidor_montar(empresa_nome_atual(), s.porta));
+  const std::string texto = "Content-Type: text/plain; charset=utf-8\r\n";
+  const std::string vazio_fecha = "Connection: close\r\nContent-Length: 0\r\n\r\n";
+  const std::string vazio_mantem = "Content-Length: 0\r\nKeep-Alive: timeout=1, max=5\r\n\r\n";
+  std::string grande(corpo_pedido_maximo + 1, ' ');
+  grande.replace(0, ping_corpo.size(), ping_corpo);
+  char tamanho_hex[32];
+  std::snprintf(tamanho_hex, sizeof tamanho_hex, "%zx", grande.size());
+  struct Caso {
+    const char* nome;
+    std::string pedido, resposta;
+  };
+  const std::vector<Caso> casos = {
+      {"who the server is, kept alive until the idle second ends",
+       "GET /api/info HTTP/1.1\r\nHost: x\r\n\r\n", ok_json(info, false)},
+      {"the same, closed", "GET /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+       ok_json(info, true)},
+      {"with a query and an encoded path",
+       "GET /api/%69nfo?a=1 HTTP/1.1\r\nConnection: close\r\n\r\n", ok_json(info, true)},
+      {"HTTP/1.0 answered, then closed", "GET /api/info HTTP/1.0\r\n\r\n", ok_json(info, false)},
+      {"HEAD: the headers only", "HEAD /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(info.size()) + "\r\nContent-Type: application/json\r\n\r\n"},
+      {"a command", ping_pedido(), ok_json(ping_ok, true)},
+      {"a command after 100-continue", ping_pedido("Expect: 100-continue\r\nConnection: close\r\n"),
+       "HTTP/1.1 100 Continue\r\n\r\n" + ok_json(ping_ok, true)},
+      {"a command in chunks",
+       "POST /api/chamar HTTP/1.1\r\nx-terminal: t\r\nContent-Type: application/json\r\n"
+       "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\ne\r\n" +
+           ping_corpo + "\r\n0\r\n\r\n",
+       ok_json(ping_ok, true)},
+      {"no JSON type: 415 before the body",
+       "POST /api/chamar HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}",
+       "HTTP/1.1 415 Unsupported Media Type\r\nConnection: close\r\nContent-Length: 54\r\n" +
+           texto +
+           "Keep-Alive: timeout=1, max=5\r\n\r\nExpected request with `Content-Type: "
+           "application/json`"},
+      {"announced too long: 413 before the body",
+       "POST /api/chamar HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 3000000\r\n"
+       "\r\n",
+       "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 21\r\n" + texto +
+           "Keep-Alive: timeout=1, max=5\r\n\r\nLength limit exceeded"},
+      {"a body in chunks over the cap: 413 too",
+       "POST /api/chamar HTTP/1.1\r\nContent-Type: application/json\r\nTransfer-Encoding: "
+       "chunked\r\nConnection: close\r\n\r\n" +
+           std::string(tamanho_hex) + "\r\n" + grande + "\r\n0\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nConnection: close\r\n"
+       "Content-Length: 21\r\n" +
+           texto + "\r\nLength limit exceeded"},
+      {"a browser page", "GET /api/info HTTP/1.1\r\nOrigin: null\r\n\r\n",
+       "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 39\r\n" + texto +
+           "Keep-Alive: timeout=1, max=5\r\n\r\nRequests from web pages are not served."},
+      {"not JSON",
+       "POST /api/chamar HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
+       "11\r\nConnection: close\r\n\r\n{\"args\":{}}",
+       "HTTP/1.1 422 Unprocessable Entity\r\nConnection: close\r\nContent-Length: 19\r\n" + texto +
+           "\r\nmissing field `cmd`"},
+      {"GET on the command route", "GET /api/chamar HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed\r\n" + vazio_fecha},
+      {"HEAD on the command route", "HEAD /api/chamar HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed\r\nAccept-Ranges: bytes\r\n" + vazio_fecha},
+      {"PUT on the information route",
+       "PUT /api/info HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed\r\n" + vazio_fecha},
+      {"another path", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 404 Not Found\r\n" + vazio_fecha},
+      {"a method no route serves", "TRACE /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_fecha},
+      {"an unknown method", "FOO /api/info HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
+      {"an unknown version", "GET /api/info HTTP/2.0\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
+      {"lines without CR", "GET /api/info HTTP/1.1\nConnection: close\n\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
+      {"a request line too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 414 URI Too Long\r\n" + vazio_mantem},
+      {"a header line too long",
+       "GET /api/info HTTP/1.1\r\nX-a: " + std::string(9000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
+      {"two requests at once are both answered",
+       "GET /api/info HTTP/1.1\r\n\r\nGET /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+       ok_json(info, false) + ok_json(info, true)},
+      {"the fifth request on a connection closes it",
+       [] {
+         std::string p;
+         for (int i = 0; i < 6; ++i) p += "GET /api/info HTTP/1.1\r\n\r\n";
+         return p;
+       }(),
+       ok_json(info, false) + ok_json(info, false) + ok_json(info, false) + ok_json(info, false) +
+           ok_json(info, true)},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(troca(s.porta, c.pedido), c.resposta) << c.nome;
+}
+
+// A server on its own route, with short deadlines and a small bound, so that the test waits
+// little.
+struct ServidorCurto {
+  uint16_t porta = 0;
+  std::unique_ptr<ServidorHttp> http;
+
+  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms) {
+    const auto escuta = tcp_escutar(0, 128).value();
+    porta = escuta.porta;
+    LimitesHttp l;
+    l.ocioso = prazo;
+    l.cabecalhos = 2 * prazo;
+    l.corpo = 2 * prazo;
+    l.conexoes = conexoes;
+    ServidorHttp::Rotas rotas;
+    rotas.caminhos = {{"/p",
+                       {{"GET",
+                         [](const PedidoHttp&) {
+                           return RespostaHttp{200, "application/json", "true"};
+                         }},
+                        {"POST",
+                         [](const PedidoHttp& p) {
+                           return RespostaHttp{200, "application/json", p.corpo};
+                         },
+                         true}}}};
+    http = std::make_unique<ServidorHttp>(escuta.descritor, std::move(rotas), l);
+  }
+};
+
+const std::string pedido_p = "GET /p HTTP/1.1\r\nConnection: close\r\n\r\n";
+const std::string resposta_p =
+    "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4\r\nContent-Type: "
+    "application/json\r\n\r\ntrue";
+
+TEST(ServidorHttpHostil, SilentAndSlowClientsAreClosedByTheirDeadlines) {
+  ServidorCurto s(64);
+  const int silencioso = conectar(s.porta);
+  const int lento = conectar(s.porta);
+  const int corpo_lento = conectar(s.porta);
+  enviar(corpo_lento, "POST /p HTTP/1.1\r\nContent-Length: 100\r\n\r\nab");
+  // One byte at a time, never finishing the headers.
+  const std::string devagar = "GET /p HTTP/1.1\r\nX-a: bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+  bool fechou = false;
+  for (std::size_t i = 0; i < devagar.size() && !fechou; ++i) {
+    enviar(lento, devagar.substr(i, 1));
+    std::this_thread::sleep_for(50ms);
+    fechou = fechada(lento);
+  }
+  EXPECT_TRUE(fechou) << "a client sending a byte at a time is closed by the header deadline";
+  EXPECT_EQ(ler_ate_fechar(silencioso), "") << "a client that sends nothing is closed";
+  EXPECT_EQ(ler_ate_fechar(corpo_lento), "") << "a body that does not come is given up";
+  for (int fd : {silencioso, lento, corpo_lento}) ::close(fd);
+  // Meanwhile, and after, everyone else is served.
+  EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
+  for (int i = 0; i < 100 && s.http->conexoes_abertas() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.http->conexoes_abertas(), 0u);
+}
+
+TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
+  ServidorCurto s(8, 10s);
+  // One connection in the middle of its request, then idle ones, the oldest first.
+  const int lendo = conectar(s.porta);
+  enviar(lendo, "GET /p HTTP/1.1\r\n");
+  std::vector<int> ociosos;
+  for (int i = 0; i < 7; ++i) {
+    ociosos.push_back(conectar(s.porta));
+    std::this_thread::sleep_for(5ms);
+  }
+  std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(s.http->conexoes_abertas(), 8u);
+  // A terminal's request past the bound is served; the oldest idle connection made room for it.
+  EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
+  EXPECT_TRUE(fechada(ociosos[0]));
+  for (std::size_t i = 1; i < ociosos.size(); ++i) EXPECT_FALSE(fechada(ociosos[i])) << i;
+  EXPECT_FALSE(fechada(lendo)) << "a request in progress goes only when no idle one is left";
+  for (int fd : ociosos) ::close(fd);
+  ::close(lendo);
+}
+
+TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
+  // Both ends live in this process: room for their descriptors.
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &r);
+  }
+  ServidorCurto s(256);
+  std::vector<int> abertos;
+  for (int i = 0; i < 1000; ++i) {
+    const int fd = conectar(s.porta);
+    if (fd >= 0) abertos.push_back(fd);
+    if (i % 16 == 0) enviar(fd, "GET /p HTTP/1.1\r\n");  // slow ones: never finish
+  }
+  std::this_thread::sleep_for(50ms);
+  EXPECT_LE(s.http->conexoes_abertas(), 256u);
+  for (int i = 0; i < 10; ++i) {
+    const int fd = conectar(s.porta);
+    enviar(fd, "POST /p HTTP/1.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\n[1,2]");
+    EXPECT_TRUE(ler_ate_fechar(fd).ends_with("\r\n\r\n[1,2]")) << i;
+    ::close(fd);
+  }
+  for (int fd : abertos) ::close(fd);
+}
+
+}  // namespace
+}  // namespace zantu

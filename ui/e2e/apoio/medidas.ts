@@ -1,0 +1,153 @@
+// How a screen sits in the window: what scrolls sideways, what falls out of the window and which
+// number is broken over two lines. Each rule broken is one text, so a failed test names them all.
+import type {Page, Request} from 'playwright-core';
+
+/** The window's smallest size and the size it opens with. */
+export const TAMANHOS = [
+  {width: 1000, height: 660},
+  {width: 1240, height: 800},
+] as const;
+
+const pendentes = new WeakMap<Page, Set<Request>>();
+
+/** Starts counting the page's requests under way, for `esperarCalma`. */
+export function vigiarPedidos(pagina: Page): void {
+  if (pendentes.has(pagina)) return;
+  const abertos = new Set<Request>();
+  pendentes.set(pagina, abertos);
+  pagina.on('request', (r) => abertos.add(r));
+  pagina.on('requestfinished', (r) => abertos.delete(r));
+  pagina.on('requestfailed', (r) => abertos.delete(r));
+}
+
+/** Waits until no bridge call has been under way for a moment and the page has drawn its answer. */
+export async function esperarCalma(pagina: Page): Promise<void> {
+  const abertos = pendentes.get(pagina);
+  if (!abertos) throw new Error('vigiarPedidos não foi chamado para esta página');
+  for (let quietas = 0; quietas < 3; ) {
+    await pagina.waitForTimeout(60);
+    quietas = abertos.size === 0 ? quietas + 1 : 0;
+  }
+  await pagina.evaluate(
+    () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))),
+  );
+}
+
+/**
+ * The layout rules of every screen and dialog, checked on the page as drawn now:
+ * - neither the document nor any scrolling box scrolls sideways (a tab bar may: its tabs scroll
+ *   inside it);
+ * - the tabs of a bar stand on one row;
+ * - the sidebar's footer and every dialog with its footer lie inside the window;
+ * - a number read as one token (money, dates, CPF, CNPJ, telephone, IMEI, order number) stands on
+ *   one line.
+ */
+export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
+  return pagina.evaluate(() => {
+    const falhas: string[] = [];
+    const nome = (e: Element) => {
+      const classes = typeof e.className === 'string' ? e.className.trim() : '';
+      const rotulo = e.getAttribute('aria-label');
+      return `${e.tagName.toLowerCase()}${classes ? `.${classes.split(/\s+/).join('.')}` : ''}${
+        rotulo ? `[${rotulo}]` : ''
+      }`;
+    };
+    const janela = {
+      w: document.documentElement.clientWidth,
+      h: document.documentElement.clientHeight,
+    };
+    const raiz = document.documentElement;
+    if (raiz.scrollWidth > raiz.clientWidth) {
+      falhas.push(`o documento rola de lado: ${raiz.scrollWidth} > ${raiz.clientWidth}`);
+    }
+    for (const e of document.body.querySelectorAll('*')) {
+      const estilo = getComputedStyle(e);
+      if (estilo.overflowX !== 'auto' && estilo.overflowX !== 'scroll') continue;
+      if (e.matches('[role=tablist]')) continue;
+      if (e.scrollWidth > e.clientWidth + 1) {
+        falhas.push(`${nome(e)} rola de lado: ${e.scrollWidth} > ${e.clientWidth}`);
+      }
+    }
+    // Nothing sticks out sideways from its card, dialog body or the content area (where no
+    // scroll bar would show it), unless a box between them clips it on purpose.
+    const caixas = '.painel, .cartao, .modal-corpo, .modal-rodape, main.conteudo';
+    const recorta = (e: Element) => getComputedStyle(e).overflowX !== 'visible';
+    const saem = new Set<Element>();
+    for (const e of document.querySelectorAll('main.conteudo *, .modal-corpo *, .modal-rodape *')) {
+      // Only the outermost of what sticks out is named.
+      if (e.parentElement && saem.has(e.parentElement)) {
+        saem.add(e);
+        continue;
+      }
+      if (getComputedStyle(e).position === 'fixed') continue;
+      let a = e.parentElement;
+      while (a && !a.matches(caixas) && !a.matches('.modal-fundo') && !recorta(a)) {
+        a = a.parentElement;
+      }
+      if (!a || !a.matches(caixas)) continue;
+      const r = e.getBoundingClientRect();
+      if (r.width === 0) continue;
+      // The right edge of its padding box, left of a scroll bar.
+      const limite = a.getBoundingClientRect().left + a.clientLeft + a.clientWidth;
+      if (r.right > limite + 1) {
+        saem.add(e);
+        falhas.push(`${nome(e)} sai de ${nome(a)} em ${Math.round(r.right - limite)} px`);
+      }
+    }
+    for (const barra of document.querySelectorAll('[role=tablist]')) {
+      const topos = new Set(
+        [...barra.querySelectorAll('[role=tab]')].map((t) =>
+          Math.round(t.getBoundingClientRect().top),
+        ),
+      );
+      if (topos.size > 1) falhas.push(`${nome(barra)}: as abas quebram em ${topos.size} linhas`);
+    }
+    const dentro = (e: Element | null, oque: string) => {
+      if (!e) return;
+      const r = e.getBoundingClientRect();
+      if (r.left < -0.5 || r.top < -0.5 || r.right > janela.w + 0.5 || r.bottom > janela.h + 0.5) {
+        falhas.push(
+          `${oque} fora da janela: ${Math.round(r.left)},${Math.round(r.top)} a ` +
+            `${Math.round(r.right)},${Math.round(r.bottom)} em ${janela.w} × ${janela.h}`,
+        );
+      }
+    };
+    dentro(document.querySelector('.lateral-rodape'), 'o rodapé da barra lateral');
+    for (const d of document.querySelectorAll('[role=dialog]')) {
+      const titulo = d.querySelector('h2')?.textContent ?? '';
+      dentro(d, `o diálogo "${titulo}"`);
+      dentro(d.querySelector('.modal-rodape'), `o rodapé do diálogo "${titulo}"`);
+    }
+
+    const TOKEN = new RegExp(
+      [
+        /[−-]?R\$\s?[\d.]+,\d{2}/, // money
+        /\d{2}\.\d{3}\.\d{3}\/\d{4}-\d{2}/, // CNPJ
+        /\d{3}\.\d{3}\.\d{3}-\d{2}/, // CPF
+        /\(\d{2}\)\s?\d{4,5}-\d{4}/, // telephone
+        /\d{2}\/\d{2}\/\d{4}/, // date
+        /\d{4}-\d{2}-\d{2}/, // date as the core writes it
+        /\b\d{6,}\b/, // order number, IMEI, serial, barcode
+      ]
+        .map((r) => r.source)
+        .join('|'),
+      'g',
+    );
+    const textos = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let no = textos.nextNode(); no; no = textos.nextNode()) {
+      const texto = no.textContent ?? '';
+      for (const m of texto.matchAll(TOKEN)) {
+        const faixa = document.createRange();
+        faixa.setStart(no, m.index!);
+        faixa.setEnd(no, m.index! + m[0].length);
+        const linhas = new Set(
+          [...faixa.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.bottom)),
+        );
+        if (linhas.size > 1) {
+          falhas.push(`"${m[0]}" quebra em ${linhas.size} linhas em ${nome(no.parentElement!)}`);
+        }
+      }
+    }
+    return falhas;
+  });
+}

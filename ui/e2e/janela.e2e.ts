@@ -1,0 +1,252 @@
+// Every screen and the main dialogs at the window's smallest size and at the size it opens with,
+// over a shop of long names: nothing scrolls sideways, the footers stay in the window and numbers
+// stay whole. Each view leaves its screenshot in build/telas (janela-<view>-<size>.png).
+import type {Page} from 'playwright-core';
+
+import {expect, fotografar, test} from './apoio/ambiente';
+import {imprimirPdf} from './apoio/dadosFinanceiro';
+import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
+import {TAMANHOS, esperarCalma, falhasDeLeiaute, vigiarPedidos} from './apoio/medidas';
+import {ModeloEntrada} from './modelos/ModeloEntrada';
+import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
+
+const TEMPO = 240_000;
+
+/** The name of a view in a file name: lower case, no accents, words joined by "-". */
+const arquivo = (t: string) =>
+  t
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-|-$/g, '');
+
+/** Looks at the page as drawn now: its screenshot, and what breaks the layout rules. */
+class Olhar {
+  readonly falhas: string[] = [];
+
+  constructor(
+    readonly pagina: Page,
+    readonly tamanho: string,
+  ) {}
+
+  async conferir(vista: string): Promise<void> {
+    await esperarCalma(this.pagina);
+    await fotografar(this.pagina, `janela-${arquivo(vista)}-${this.tamanho}`);
+    for (const f of await falhasDeLeiaute(this.pagina)) this.falhas.push(`${vista}: ${f}`);
+  }
+}
+
+async function abrir(pagina: Page, url: string, tamanho: {width: number; height: number}) {
+  await pagina.setViewportSize(tamanho);
+  vigiarPedidos(pagina);
+  const principal = await (
+    await ModeloEntrada.abrir(pagina, url, 'Entrar')
+  ).entrar('admin', 'admin123');
+  return {principal, olhar: new Olhar(pagina, `${tamanho.width}x${tamanho.height}`)};
+}
+
+async function fecharDialogo(pagina: Page): Promise<void> {
+  await pagina.keyboard.press('Escape');
+  await pagina.getByRole('dialog').waitFor({state: 'detached'});
+}
+
+/** Opens the order of the twelve lines from the orders list. */
+async function abrirOsCheia(principal: ModeloPrincipal, numero: string): Promise<void> {
+  await principal.ir('Ordens de serviço');
+  await principal.pagina.getByRole('tab', {name: 'Lista'}).click();
+  await principal.pagina
+    .getByRole('table', {name: 'Ordens de serviço'})
+    .locator('tbody tr')
+    .filter({hasText: numero})
+    .click();
+  await principal.titulo(`OS nº ${numero}`).waitFor();
+}
+
+for (const tamanho of TAMANHOS) {
+  const medida = `${tamanho.width} × ${tamanho.height}`;
+
+  test(
+    `at ${medida} every screen of the sidebar and each of its tabs fits the window`,
+    async ({ponte, pagina}) => {
+      await semearLojaCheia(ponte);
+      const {principal, olhar} = await abrir(pagina, ponte.url, tamanho);
+      const entradas = (await principal.lerMenu()).filter((n) => !n.startsWith('#'));
+      for (const entrada of entradas) {
+        await principal.ir(entrada);
+        await pagina.locator('.conteudo h1').first().waitFor();
+        await olhar.conferir(entrada);
+        // The screen's own tabs, each one once (the first is the one already seen).
+        const abas = pagina.locator('.conteudo [role=tablist]').first().getByRole('tab');
+        const nomes = await abas.allTextContents();
+        for (const [i, aba] of nomes.entries()) {
+          if (i === 0) continue;
+          await abas.nth(i).click();
+          await olhar.conferir(`${entrada} ${aba}`);
+        }
+        if (nomes.length) await abas.first().click();
+      }
+      expect(olhar.falhas).toEqual([]);
+    },
+    TEMPO,
+  );
+
+  test(
+    `at ${medida} the order detail with each tab and its dialogs fit the window`,
+    async ({ponte, pagina}) => {
+      const loja = await semearLojaCheia(ponte);
+      const {principal, olhar} = await abrir(pagina, ponte.url, tamanho);
+
+      // A new order up to its last step: the footer's "Abrir OS" is in view without scrolling.
+      await principal.ir('Ordens de serviço');
+      await principal.botao('+ Nova OS').click();
+      const nova = principal.dialogo('Nova ordem de serviço');
+      await nova.raiz.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
+      await nova.raiz
+        .getByRole('list', {name: 'Clientes encontrados'})
+        .getByRole('button', {name: new RegExp(LOJA.cliente)})
+        .click();
+      await nova.raiz.getByRole('radio').first().check();
+      await nova.campo('Defeito relatado pelo cliente *').waitFor();
+      await olhar.conferir('Nova OS');
+      await expect(nova.botaoRodape('Abrir OS').isVisible()).resolves.toBe(true);
+      await fecharDialogo(pagina);
+
+      await abrirOsCheia(principal, loja.numero);
+      for (const aba of ['Entrada', 'Orçamento', 'Execução', 'Fotos', 'Pagamento', 'Histórico']) {
+        await pagina.getByRole('tab', {name: new RegExp(`^${aba}`)}).click();
+        await olhar.conferir(`OS ${aba}`);
+      }
+
+      await pagina.getByRole('tab', {name: /^Orçamento/}).click();
+      await principal.botao('+ Serviço avulso').click();
+      await pagina.getByRole('dialog').waitFor();
+      await olhar.conferir('OS item');
+      await fecharDialogo(pagina);
+
+      await principal.botao('Imprimir').click();
+      await pagina.getByRole('dialog', {name: `Imprimir · OS nº ${loja.numero}`}).waitFor();
+      await olhar.conferir('OS impressao');
+      await fecharDialogo(pagina);
+
+      await principal.botao('WhatsApp').click();
+      await pagina.getByRole('dialog').waitFor();
+      await olhar.conferir('OS whatsapp');
+      await fecharDialogo(pagina);
+
+      expect(olhar.falhas).toEqual([]);
+    },
+    TEMPO,
+  );
+
+  test(
+    `at ${medida} the counter sale, payment, account, item and purchase dialogs fit the window`,
+    async ({ponte, pagina}) => {
+      await semearLojaCheia(ponte);
+      const {principal, olhar} = await abrir(pagina, ponte.url, tamanho);
+
+      // A sale with the long product in its cart and the client chosen.
+      await principal.ir('Venda balcão');
+      await pagina.getByPlaceholder('Código de barras ou nome do produto/serviço').fill('Película');
+      await pagina
+        .getByRole('listbox', {name: 'Itens encontrados'})
+        .getByRole('option')
+        .filter({hasText: LOJA.produto})
+        .click();
+      await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
+      await pagina
+        .getByRole('list', {name: 'Clientes encontrados'})
+        .getByRole('button', {name: new RegExp(LOJA.cliente)})
+        .click();
+      await olhar.conferir('Nova venda');
+      await pagina.getByRole('tab', {name: 'Vendas'}).click();
+      await pagina.getByRole('table', {name: 'Vendas'}).locator('tbody tr').first().click();
+      await pagina.getByRole('dialog').waitFor();
+      await olhar.conferir('Venda');
+      await fecharDialogo(pagina);
+
+      await principal.ir('Financeiro');
+      await pagina.getByRole('tab', {name: 'A receber'}).click();
+      await principal.botao('Receber').first().click();
+      await pagina.getByRole('dialog').waitFor();
+      await olhar.conferir('Receber');
+      await fecharDialogo(pagina);
+      await pagina.getByRole('tab', {name: 'Contas a pagar'}).click();
+      await principal.botao('+ Nova conta').click();
+      await principal.dialogo('Nova conta a pagar').raiz.waitFor();
+      await olhar.conferir('Nova conta');
+      await fecharDialogo(pagina);
+
+      // The catalogue's item: the initial stock's digits are whole while it has the focus, and a
+      // click at the field's right end (where a spinner would stand) does not change the number.
+      await principal.ir('Catálogo');
+      await principal.botao('+ Novo produto').click();
+      const item = pagina.getByRole('dialog');
+      const estoque = item.getByLabel('Estoque inicial', {exact: true});
+      await estoque.fill('1234567');
+      const caixa = (await estoque.boundingBox())!;
+      await pagina.mouse.click(caixa.x + caixa.width - 18, caixa.y + caixa.height / 2 - 4);
+      await olhar.conferir('Catalogo item');
+      expect(await estoque.inputValue()).toBe('1234567');
+      expect(await estoque.evaluate((e) => e.scrollWidth <= e.clientWidth)).toBe(true);
+      await fecharDialogo(pagina);
+
+      await principal.ir('Compras');
+      await pagina
+        .getByRole('table', {name: 'Pedidos de compra'})
+        .locator('tbody tr')
+        .first()
+        .click();
+      await pagina.getByRole('dialog').waitFor();
+      await olhar.conferir('Pedido de compra');
+      await fecharDialogo(pagina);
+
+      await principal.ir('Clientes');
+      await pagina.getByRole('table').locator('tbody tr').filter({hasText: LOJA.cliente}).click();
+      await pagina.getByRole('dialog', {name: LOJA.cliente}).waitFor();
+      await olhar.conferir('Cliente');
+      await fecharDialogo(pagina);
+
+      expect(olhar.falhas).toEqual([]);
+    },
+    TEMPO,
+  );
+}
+
+test('on paper the texts a table cuts on screen are printed whole', async ({ponte, pagina}) => {
+  await semearLojaCheia(ponte);
+  const nome =
+    'Peça com um nome comprido demais para caber na coluna estreita da folha do relatório';
+  await ponte.chamar('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: 'produto',
+      nome,
+      codigo_barras: '',
+      categoria: 'Peças e acessórios de reposição',
+      unidade: 'UN',
+      preco: 100,
+      custo_medio: 50,
+      estoque_minimo: 0,
+      controla_estoque: true,
+      comissionavel: false,
+      ativo: true,
+      estoque_inicial: 3,
+    },
+  });
+  const {principal} = await abrir(pagina, ponte.url, TAMANHOS[0]);
+  await principal.ir('Relatórios');
+  await pagina.getByRole('tab', {name: 'Valor do estoque'}).click();
+  const linha = pagina.getByRole('table', {name: 'Valor do estoque'}).getByRole('row', {
+    name: new RegExp(`^${nome}`),
+  });
+  // On screen the name is cut, whole in its title.
+  const corte = linha.locator('.corte').first();
+  expect(await corte.getAttribute('title')).toBe(nome);
+  expect(await corte.evaluate((c) => c.firstElementChild!.scrollWidth > c.clientWidth)).toBe(true);
+  const {texto} = await imprimirPdf(pagina, 'janela-relatorio-impresso');
+  expect(texto).not.toContain('…');
+  // The name wraps in its column, beside the category's second line.
+  expect(texto).toContain('para caber na coluna estreita da folha do');
+  expect(texto).toMatch(/^\s*relatório\s*$/m);
+});
