@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zantu::bench {
@@ -18,7 +19,9 @@ void Relatorio::ReportRuns(const std::vector<Run>& runs) {
   for (const auto& r : runs) {
     if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
     const double segundos = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    tempos_[r.benchmark_name()] = segundos * 1e6;
+    // Of repeated runs (--benchmark_repetitions) the fastest: the one least disturbed.
+    const auto [it, novo] = tempos_.try_emplace(r.benchmark_name(), segundos * 1e6);
+    if (!novo) it->second = std::min(it->second, segundos * 1e6);
   }
 }
 

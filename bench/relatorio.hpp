@@ -12,7 +12,7 @@ namespace zantu::bench {
 class Relatorio : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Time per iteration in microseconds, by benchmark name.
+  // Time per iteration in microseconds, by benchmark name (the fastest of repeated runs).
   const std::map<std::string, double>& tempos() const { return tempos_; }
   void resumir() const;
 
