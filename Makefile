@@ -33,6 +33,7 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	TZ=America/Sao_Paulo ./build/release/zantu-bench
+	bash bench/ponte_pagina.sh build/release/zantu-os
 
 # The desktop program, optimised, on this computer's own data folder.
 run: deps $(PAGINA)

@@ -4,10 +4,12 @@ shows its window "Zantu OS", draws its page, and calls made from the page throug
 come back. The page is reached over the DevTools protocol on loopback. Leaves a screenshot of the
 screen in the output folder.
 
-usage: xvfb-run -a xvfb_teste.py <zantu-os> <output folder>
+usage: xvfb-run -a xvfb_teste.py [--ponte] <zantu-os> <output folder>
+--ponte: only the bridge's figure (a 1 MB answer), for the benchmarks of an optimised program.
 """
 import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -19,7 +21,8 @@ from apoio import Cores
 from apoio import Programa as ProgramaBase
 from apoio import esperar, falhas, hexa, medida, verificar
 
-PROGRAMA, SAIDA = sys.argv[1], sys.argv[2]
+SO_PONTE = sys.argv[1:2] == ["--ponte"]
+PROGRAMA, SAIDA = sys.argv[1 + SO_PONTE], sys.argv[2 + SO_PONTE]
 
 
 # The page's side of the bridge, as the page's own transport works it: a second client on the
@@ -197,7 +200,20 @@ def medir_ponte(dt):
     verificar(m["logo"] == len(logo), "a resposta de 1 MB chega inteira à página")
     medida(f"ponte: resposta de {m['tamanho'] / 1e6:.2f} MB de invocar ao valor na página: "
            f"mediana {tempos[len(tempos) // 2]:.1f} ms, menor {tempos[0]:.1f} ms, "
-           f"maior {tempos[-1]:.1f} ms (20 vezes)")
+           f"maior {tempos[-1]:.1f} ms (20 vezes; meta < 30 ms)")
+
+
+def so_ponte(base):
+    programa = Programa(base, "ponte")
+    try:
+        dt = programa.pagina()
+        aberta = dt is not None and esperar(
+            lambda: dt.avaliar("document.readyState === 'complete'"), 30)
+        if verificar(bool(aberta), "a página zantu://app/ abriu"):
+            medir_ponte(dt)
+    finally:
+        programa.encerrar()
+        shutil.rmtree(base, ignore_errors=True)
 
 
 # Now a server: a server that cannot start (its port is held) is reported on standard error and
@@ -220,6 +236,8 @@ def servidor_minimizado(base):
 
 def main():
     base = tempfile.mkdtemp(prefix="zantu-os-")
+    if SO_PONTE:
+        return so_ponte(base)
     # The server's port (7420, the data folder's setting) is held here, so that the program's
     # server cannot start: its failure is what the server part checks. Held by someone else is as
     # good.
