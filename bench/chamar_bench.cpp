@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <string_view>
 
 #include "ambiente.hpp"
 #include "relatorio.hpp"
@@ -78,9 +79,11 @@ const bool resumo = [] {
       const auto via = t.find(fmt::format("BM_chamar_{}", cmd));
       const auto direto = t.find(fmt::format("BM_direto_{}", cmd));
       if (via == t.end() || direto == t.end()) continue;
-      std::printf("chamar %-16s %8.2f µs   direto %8.2f µs   a mais %8.2f µs   razão %.1fx\n", cmd,
+      // The ratio's aim is that of a list; a ping is all road.
+      std::printf("chamar %-16s %8.2f µs   direto %8.2f µs   a mais %8.2f µs   razão %.2f%s\n", cmd,
                   via->second, direto->second, via->second - direto->second,
-                  via->second / direto->second);
+                  via->second / direto->second,
+                  std::string_view(cmd) == "ping" ? "" : " (meta <= 1.1)");
     }
     std::printf("(meta: o caminho do chamar acrescenta menos de 20 µs a um comando)\n");
   });
