@@ -180,12 +180,16 @@ function Ganchos() {
   });
   const [pagamentos, setPagamentos] = useState(0);
   const [atrasos, setAtrasos] = useState<number[]>([]);
-  const carga = usarCarga(async () => {
-    const atraso = atrasos[atrasos.length - 1] ?? 0;
-    await esperar(atraso);
-    if (atraso < 0) throw 'Falhou a busca.';
-    return `resposta de ${atraso} ms`;
-  }, [atrasos]);
+  const carga = usarCarga(
+    async () => {
+      const atraso = atrasos[atrasos.length - 1] ?? 0;
+      await esperar(atraso);
+      if (atraso < 0) throw 'Falhou a busca.';
+      return `resposta de ${atraso} ms`;
+    },
+    [atrasos],
+    {falha: 'mostrar'},
+  );
   return (
     <section class="painel">
       <div class="painel-titulo">Ganchos</div>
@@ -222,6 +226,7 @@ function Impressao({id}: {id: number}) {
   const carga = usarCarga(
     () => Promise.all([cmd.os(id), cmd.empresaObter()]) as Promise<[OsDetalhe, Empresa]>,
     [id],
+    {falha: 'mostrar'},
   );
   const [doc, setDoc] = useState<IdDocumentoOs | null>(null);
   const [modelo, setModelo] = useState<IdModeloWhatsapp | null>(null);

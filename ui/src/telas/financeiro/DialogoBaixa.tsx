@@ -19,7 +19,7 @@ export interface PropsDialogoBaixa {
 
 /** Settles one receivable or payable with a payment method and a date. */
 export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: PropsDialogoBaixa) {
-  const formas = usarCarga(() => cmd.formasPagamento(), []);
+  const formas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'mostrar'});
   const [formaId, setFormaId] = useState<Id | null>(null);
   const [data, setData] = useState(hoje());
   const [recebido, setRecebido] = useState(valor);

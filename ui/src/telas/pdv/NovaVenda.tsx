@@ -42,7 +42,7 @@ export function NovaVenda() {
   const proximaChave = () => ++chave.current;
   const caixaBusca = usarFoco<HTMLDivElement>();
 
-  const cargaFormas = usarCarga(() => cmd.formasPagamento(), []).dados;
+  const cargaFormas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'manter'}).dados;
   const formas = cargaFormas ?? [];
   useEffect(() => {
     if (formaId === '' && formas.length) setFormaId(String(formas[0].id));
@@ -56,6 +56,7 @@ export function NovaVenda() {
         itens: r.slice(0, ITENS_SUGERIDOS),
       })),
     [busca],
+    {falha: 'manter'},
   ).dados;
   const lista = busca.trim() ? (sugestoes?.itens ?? []) : [];
   // What the drop-down holds now, for a code lookup that answers later.
