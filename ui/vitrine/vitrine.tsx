@@ -28,7 +28,10 @@ import {reduzirFoto, reduzirLogo} from '../src/formatos';
 import {usarAcao} from '../src/ganchos/usarAcao';
 import {usarCarga} from '../src/ganchos/usarCarga';
 import {ContextoPrincipal} from '../src/ganchos/contextoPrincipal';
-import {type Empresa, type OsDetalhe, cmd, executar, invocar} from '../src/ponte';
+import {VistaDetalheOs} from '../src/telas/os/detalhe/VistaDetalheOs';
+import {copiaEdicao} from '../src/telas/os/detalhe/regras';
+import type {EstadoDetalheOs, IdAba} from '../src/telas/os/detalhe/usarDetalheOs';
+import {type Empresa, type OsDetalhe, type Perfil, cmd, executar, invocar} from '../src/ponte';
 
 declare global {
   interface Window {
@@ -267,7 +270,104 @@ function Impressao({id}: {id: number}) {
       </section>
       {doc && <DialogoImpressaoOs os={os} doc={doc} aoFechar={() => setDoc(null)} />}
       {modelo && <DialogoWhatsapp os={os} modelo={modelo} aoFechar={() => setModelo(null)} />}
+      <DetalheEmEstados os={os} />
     </ContextoPrincipal.Provider>
+  );
+}
+
+interface VarianteDetalhe {
+  alterada?: boolean;
+  erro?: string;
+  ocupado?: boolean;
+  ok?: string;
+  recusando?: boolean;
+  semStatus?: boolean;
+  naoAbriu?: boolean;
+}
+
+/** The states the order detail is drawn in, each from the order as loaded. */
+const ESTADOS_DETALHE = {
+  aberta: {},
+  alterada: {alterada: true},
+  'com erro': {erro: 'Informe o laudo técnico.', ocupado: true},
+  salva: {ok: 'Alterações salvas.'},
+  recusando: {recusando: true},
+  'sem status': {semStatus: true},
+  'não abriu': {naoAbriu: true},
+} satisfies Record<string, VarianteDetalhe>;
+type NomeEstado = keyof typeof ESTADOS_DETALHE;
+
+const nada = () => undefined;
+const nadaAsync = () => Promise.resolve();
+
+/** The detail's drawing part in a chosen state, for any profile; nothing it asks for is run. */
+function DetalheEmEstados({os}: {os: OsDetalhe}) {
+  const [nome, setNome] = useState<NomeEstado>('aberta');
+  const [perfil, setPerfil] = useState<Perfil>('administrador');
+  const [aba, setAba] = useState<IdAba>('entrada');
+  const status = usarCarga(() => cmd.statusOs(), [], {falha: 'vazia'}).dados ?? [];
+  const estado: VarianteDetalhe = ESTADOS_DETALHE[nome];
+  const edicao = copiaEdicao(os);
+  if (estado.alterada) edicao.defeito_relatado += ' (revisto na bancada)';
+  const e: EstadoDetalheOs = {
+    os: estado.naoAbriu ? null : os,
+    edicao: estado.naoAbriu ? null : edicao,
+    erroCarga: estado.naoAbriu ? 'OS não encontrada.' : '',
+    statusLista: estado.semStatus ? [] : status,
+    perfil,
+    cargas: 1,
+    erro: estado.erro ?? '',
+    ok: estado.ok ?? '',
+    ocupado: estado.ocupado ?? false,
+    aba,
+    impressao: null,
+    zap: null,
+    recusando: estado.recusando ?? false,
+    garantia: false,
+    setEdicao: nada,
+    setAba,
+    setErro: nada,
+    setImpressao: nada,
+    setZap: nada,
+    setGarantia: nada,
+    acao: () => Promise.resolve(false),
+    recarregar: () => Promise.resolve(false),
+    mudarStatus: nadaAsync,
+    irPara: nada,
+    aprovar: nada,
+    abrirRecusa: nada,
+    fecharRecusa: () => setNome('aberta'),
+    recusar: nadaAsync,
+    salvar: nada,
+    garantiaCriada: nada,
+  };
+  return (
+    <section class="painel">
+      <div class="painel-titulo">Detalhe da OS</div>
+      <div class="linha" style={{flexWrap: 'wrap', marginBottom: '16px'}}>
+        {(Object.keys(ESTADOS_DETALHE) as NomeEstado[]).map((n) => (
+          <button
+            key={n}
+            class={n === nome ? 'btn mini primario' : 'btn mini'}
+            aria-pressed={n === nome}
+            onClick={() => setNome(n)}
+          >
+            Detalhe {n}
+          </button>
+        ))}
+        <select
+          aria-label="Perfil do detalhe"
+          style={{width: 'auto'}}
+          value={perfil}
+          onChange={(ev) => setPerfil(ev.currentTarget.value as Perfil)}
+        >
+          <option value="administrador">administrador</option>
+          <option value="atendente">atendente</option>
+          <option value="tecnico">tecnico</option>
+        </select>
+      </div>
+      <VistaDetalheOs e={e} aoVoltar={nada} />
+    </section>
   );
 }
 

@@ -29,8 +29,10 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
     aoFechar();
   });
 
+  // The first method is chosen unless one was picked already (the effect runs after the list shows).
   useEffect(() => {
-    if (formaId === null && formas.dados?.length) setFormaId(formas.dados[0].id);
+    const primeira = formas.dados?.[0];
+    if (primeira) setFormaId((atual) => atual ?? primeira.id);
   }, [formas.dados]);
 
   const forma = formas.dados?.find((f) => f.id === formaId);

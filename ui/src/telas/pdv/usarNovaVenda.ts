@@ -40,7 +40,8 @@ export function usarNovaVenda() {
   const cargaFormas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'manter'}).dados;
   const formas = cargaFormas ?? [];
   useEffect(() => {
-    if (formaId === '' && formas.length) setFormaId(String(formas[0].id));
+    const primeira = cargaFormas?.[0];
+    if (primeira) setFormaId((atual) => (atual === '' ? String(primeira.id) : atual));
   }, [cargaFormas]);
   // Each answer remembers its text. The list shown stays until a newer one arrives (a failed
   // search keeps it), but Enter takes its single item only when it answers the text typed.

@@ -18,11 +18,17 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
   const [ultimoTroco, setUltimoTroco] = useState(0);
 
   useEffect(() => setValor(Math.max(0, os.falta)), [os.falta]);
-  const cargaFormas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'vazia'}).dados;
-  const formas = cargaFormas ?? [];
-  useEffect(() => {
-    if (cargaFormas?.length) setForma(String(cargaFormas[0].id));
-  }, [cargaFormas]);
+  // The first method is chosen as the list arrives, before it is drawn.
+  const formas =
+    usarCarga(
+      () =>
+        cmd.formasPagamento().then((l) => {
+          if (l.length) setForma(String(l[0].id));
+          return l;
+        }),
+      [],
+      {falha: 'vazia'},
+    ).dados ?? [];
 
   const prazo = forma === PRAZO;
   const escolhida = prazo ? undefined : formas.find((f) => String(f.id) === forma);
