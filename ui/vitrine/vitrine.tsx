@@ -224,15 +224,16 @@ function Ganchos() {
   );
 }
 
-/** The print and message dialogs of the order named by `?os=` in the address, as the core answers it. */
-function Impressao({id}: {id: number}) {
+/**
+ * The order named in the address as the core answers it: by `?os=`, its print and message dialogs;
+ * by `?detalhe=`, the detail drawn in its states.
+ */
+function OsDoNucleo({id, detalhe}: {id: number; detalhe: boolean}) {
   const carga = usarCarga(
     () => Promise.all([cmd.os(id), cmd.empresaObter()]) as Promise<[OsDetalhe, Empresa]>,
     [id],
     {falha: 'mostrar'},
   );
-  const [doc, setDoc] = useState<IdDocumentoOs | null>(null);
-  const [modelo, setModelo] = useState<IdModeloWhatsapp | null>(null);
   if (!carga.dados) return <CaixaErro msg={carga.erro} />;
   const [os, empresa] = carga.dados;
   const valor = {
@@ -245,6 +246,16 @@ function Impressao({id}: {id: number}) {
   };
   return (
     <ContextoPrincipal.Provider value={valor}>
+      {detalhe ? <DetalheEmEstados os={os} /> : <ImpressaoEWhatsapp os={os} />}
+    </ContextoPrincipal.Provider>
+  );
+}
+
+function ImpressaoEWhatsapp({os}: {os: OsDetalhe}) {
+  const [doc, setDoc] = useState<IdDocumentoOs | null>(null);
+  const [modelo, setModelo] = useState<IdModeloWhatsapp | null>(null);
+  return (
+    <>
       <section class="painel">
         <div class="painel-titulo">Impressão e WhatsApp</div>
         <div class="linha">
@@ -270,8 +281,7 @@ function Impressao({id}: {id: number}) {
       </section>
       {doc && <DialogoImpressaoOs os={os} doc={doc} aoFechar={() => setDoc(null)} />}
       {modelo && <DialogoWhatsapp os={os} modelo={modelo} aoFechar={() => setModelo(null)} />}
-      <DetalheEmEstados os={os} />
-    </ContextoPrincipal.Provider>
+    </>
   );
 }
 
@@ -372,7 +382,9 @@ function DetalheEmEstados({os}: {os: OsDetalhe}) {
 }
 
 function Vitrine() {
-  const os = Number(new URLSearchParams(location.search).get('os'));
+  const endereco = new URLSearchParams(location.search);
+  const os = Number(endereco.get('os'));
+  const detalhe = Number(endereco.get('detalhe'));
   return (
     <main style={{padding: '24px 28px', maxWidth: '1100px'}}>
       <h1 style={{marginBottom: '16px'}}>Blocos de construção</h1>
@@ -381,7 +393,8 @@ function Vitrine() {
       <Confirmar />
       <Campos />
       <Ganchos />
-      {os > 0 && <Impressao id={os} />}
+      {os > 0 && <OsDoNucleo id={os} detalhe={false} />}
+      {detalhe > 0 && <OsDoNucleo id={detalhe} detalhe />}
     </main>
   );
 }

@@ -60,10 +60,10 @@ export class ModeloDetalheOs extends ModeloTela {
   }
 }
 
-/** The test page's detail of one seeded order (`?os=` in its address), drawn in a chosen state. */
+/** The test page's detail of one seeded order (`?detalhe=` in its address), drawn in a chosen state. */
 export class ModeloDetalheEmEstados extends ModeloTela {
   static async abrir(pagina: Page, url: string, os: number): Promise<ModeloDetalheEmEstados> {
-    await pagina.goto(`${url}/vitrine/?os=${os}`);
+    await pagina.goto(`${url}/vitrine/?detalhe=${os}`);
     const secao = pagina.locator('section.painel', {
       has: pagina.locator('.painel-titulo', {hasText: 'Detalhe da OS'}),
     });
