@@ -1,7 +1,7 @@
 import {type Locator, type Page, chromium} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
-import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
+import {ModeloDetalheEmEstados, ModeloDetalheOs} from './modelos/ModeloDetalheOs';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {DialogoImpressao, DialogoMensagem} from './modelos/ModeloImpressao';
 import {ModeloTela} from './modelos/ModeloTela';
@@ -585,4 +585,58 @@ test('photos from the webcam: captured, counted, and the camera released on clos
   } finally {
     await navegador.close();
   }
+});
+
+test('the detail drawn from its state alone: edits, boxes, busy, refusal, no statuses, no order', async ({
+  ponte,
+  pagina,
+}) => {
+  const loja = await montarLoja(ponte);
+  await pagina.setViewportSize({width: 1000, height: 660});
+  let vitrine = await ModeloDetalheEmEstados.abrir(pagina, ponte.url, loja.os);
+  const titulo = 'OS nº 000001';
+
+  let d = await vitrine.estado('aberta');
+  await d.titulo(titulo).waitFor();
+  expect(await d.botao('Salvar alterações').count()).toBe(0);
+  expect(await d.status.locator('option').count()).toBeGreaterThan(1);
+  await fotografar(pagina, 'vitrine-detalhe-aberta');
+
+  d = await vitrine.estado('alterada');
+  await d.botao('Salvar alterações').waitFor();
+  expect(await d.campo('Defeito relatado pelo cliente').inputValue()).toBe(
+    'Tela quebrada (revisto na bancada)',
+  );
+
+  d = await vitrine.estado('com erro');
+  expect(await d.erro.innerText()).toBe('Informe o laudo técnico.');
+  expect(await d.status.isDisabled()).toBe(true);
+  await fotografar(pagina, 'vitrine-detalhe-erro');
+
+  d = await vitrine.estado('salva');
+  expect(await d.ok.innerText()).toBe('Alterações salvas.');
+
+  await vitrine.estado('recusando');
+  const recusa = pagina.getByRole('dialog', {name: 'Orçamento não aprovado'});
+  await recusa.waitFor();
+  await fotografar(pagina, 'vitrine-detalhe-recusa');
+  await pagina.keyboard.press('Escape');
+  await recusa.waitFor({state: 'detached'});
+
+  d = await vitrine.estado('sem status');
+  expect(await d.status.locator('option').allTextContents()).toEqual(['Aberta']);
+
+  await vitrine.estado('não abriu');
+  expect(await vitrine.erro.innerText()).toBe('OS não encontrada.');
+  expect(await vitrine.titulo(titulo).count()).toBe(0);
+
+  await levar(ponte, loja.os, 'pronta');
+  await levar(ponte, loja.os, 'entregue');
+  vitrine = await ModeloDetalheEmEstados.abrir(pagina, ponte.url, loja.os);
+  d = await vitrine.estado('aberta', 'tecnico');
+  expect(await ler(d.aviso)).toBe('OS entregue: não pode mais ser alterada.');
+  expect(await d.status.isDisabled()).toBe(true);
+  d = await vitrine.estado('aberta', 'administrador');
+  expect(await d.status.isDisabled()).toBe(false);
+  await fotografar(pagina, 'vitrine-detalhe-entregue');
 });

@@ -1,6 +1,7 @@
 import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro} from './componentes';
+import {usarUltimo} from './ganchos/usarCarga';
 import {
   EVENTO_SERVIDOR_INDISPONIVEL,
   EVENTO_SESSAO_EXPIRADA,
@@ -30,11 +31,10 @@ export function Raiz() {
   // Set by the server-unavailable event, cleared only when the overlay's own retry succeeds; while
   // set, a failed start-up call is the overlay's to tell.
   const semServidor = useRef(false);
-  const pedido = useRef(0);
+  const ultimo = usarUltimo();
 
   const carregar = useCallback(async () => {
-    const meu = ++pedido.current;
-    const vale = () => meu === pedido.current;
+    const vale = ultimo.novo();
     setErro('');
     try {
       const l = await rede.local();

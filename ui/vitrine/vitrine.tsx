@@ -28,7 +28,10 @@ import {reduzirFoto, reduzirLogo} from '../src/formatos';
 import {usarAcao} from '../src/ganchos/usarAcao';
 import {usarCarga} from '../src/ganchos/usarCarga';
 import {ContextoPrincipal} from '../src/ganchos/contextoPrincipal';
-import {type Empresa, type OsDetalhe, cmd, executar, invocar} from '../src/ponte';
+import {VistaDetalheOs} from '../src/telas/os/detalhe/VistaDetalheOs';
+import {copiaEdicao} from '../src/telas/os/detalhe/regras';
+import type {EstadoDetalheOs, IdAba} from '../src/telas/os/detalhe/usarDetalheOs';
+import {type Empresa, type OsDetalhe, type Perfil, cmd, executar, invocar} from '../src/ponte';
 
 declare global {
   interface Window {
@@ -180,12 +183,16 @@ function Ganchos() {
   });
   const [pagamentos, setPagamentos] = useState(0);
   const [atrasos, setAtrasos] = useState<number[]>([]);
-  const carga = usarCarga(async () => {
-    const atraso = atrasos[atrasos.length - 1] ?? 0;
-    await esperar(atraso);
-    if (atraso < 0) throw 'Falhou a busca.';
-    return `resposta de ${atraso} ms`;
-  }, [atrasos]);
+  const carga = usarCarga(
+    async () => {
+      const atraso = atrasos[atrasos.length - 1] ?? 0;
+      await esperar(atraso);
+      if (atraso < 0) throw 'Falhou a busca.';
+      return `resposta de ${atraso} ms`;
+    },
+    [atrasos],
+    {falha: 'mostrar'},
+  );
   return (
     <section class="painel">
       <div class="painel-titulo">Ganchos</div>
@@ -217,14 +224,16 @@ function Ganchos() {
   );
 }
 
-/** The print and message dialogs of the order named by `?os=` in the address, as the core answers it. */
-function Impressao({id}: {id: number}) {
+/**
+ * The order named in the address as the core answers it: by `?os=`, its print and message dialogs;
+ * by `?detalhe=`, the detail drawn in its states.
+ */
+function OsDoNucleo({id, detalhe}: {id: number; detalhe: boolean}) {
   const carga = usarCarga(
     () => Promise.all([cmd.os(id), cmd.empresaObter()]) as Promise<[OsDetalhe, Empresa]>,
     [id],
+    {falha: 'mostrar'},
   );
-  const [doc, setDoc] = useState<IdDocumentoOs | null>(null);
-  const [modelo, setModelo] = useState<IdModeloWhatsapp | null>(null);
   if (!carga.dados) return <CaixaErro msg={carga.erro} />;
   const [os, empresa] = carga.dados;
   const valor = {
@@ -237,6 +246,16 @@ function Impressao({id}: {id: number}) {
   };
   return (
     <ContextoPrincipal.Provider value={valor}>
+      {detalhe ? <DetalheEmEstados os={os} /> : <ImpressaoEWhatsapp os={os} />}
+    </ContextoPrincipal.Provider>
+  );
+}
+
+function ImpressaoEWhatsapp({os}: {os: OsDetalhe}) {
+  const [doc, setDoc] = useState<IdDocumentoOs | null>(null);
+  const [modelo, setModelo] = useState<IdModeloWhatsapp | null>(null);
+  return (
+    <>
       <section class="painel">
         <div class="painel-titulo">Impressão e WhatsApp</div>
         <div class="linha">
@@ -262,12 +281,110 @@ function Impressao({id}: {id: number}) {
       </section>
       {doc && <DialogoImpressaoOs os={os} doc={doc} aoFechar={() => setDoc(null)} />}
       {modelo && <DialogoWhatsapp os={os} modelo={modelo} aoFechar={() => setModelo(null)} />}
-    </ContextoPrincipal.Provider>
+    </>
+  );
+}
+
+interface VarianteDetalhe {
+  alterada?: boolean;
+  erro?: string;
+  ocupado?: boolean;
+  ok?: string;
+  recusando?: boolean;
+  semStatus?: boolean;
+  naoAbriu?: boolean;
+}
+
+/** The states the order detail is drawn in, each from the order as loaded. */
+const ESTADOS_DETALHE = {
+  aberta: {},
+  alterada: {alterada: true},
+  'com erro': {erro: 'Informe o laudo técnico.', ocupado: true},
+  salva: {ok: 'Alterações salvas.'},
+  recusando: {recusando: true},
+  'sem status': {semStatus: true},
+  'não abriu': {naoAbriu: true},
+} satisfies Record<string, VarianteDetalhe>;
+type NomeEstado = keyof typeof ESTADOS_DETALHE;
+
+const nada = () => undefined;
+const nadaAsync = () => Promise.resolve();
+
+/** The detail's drawing part in a chosen state, for any profile; nothing it asks for is run. */
+function DetalheEmEstados({os}: {os: OsDetalhe}) {
+  const [nome, setNome] = useState<NomeEstado>('aberta');
+  const [perfil, setPerfil] = useState<Perfil>('administrador');
+  const [aba, setAba] = useState<IdAba>('entrada');
+  const status = usarCarga(() => cmd.statusOs(), [], {falha: 'vazia'}).dados ?? [];
+  const estado: VarianteDetalhe = ESTADOS_DETALHE[nome];
+  const edicao = copiaEdicao(os);
+  if (estado.alterada) edicao.defeito_relatado += ' (revisto na bancada)';
+  const e: EstadoDetalheOs = {
+    os: estado.naoAbriu ? null : os,
+    edicao: estado.naoAbriu ? null : edicao,
+    erroCarga: estado.naoAbriu ? 'OS não encontrada.' : '',
+    statusLista: estado.semStatus ? [] : status,
+    perfil,
+    cargas: 1,
+    erro: estado.erro ?? '',
+    ok: estado.ok ?? '',
+    ocupado: estado.ocupado ?? false,
+    aba,
+    impressao: null,
+    zap: null,
+    recusando: estado.recusando ?? false,
+    garantia: false,
+    setEdicao: nada,
+    setAba,
+    setErro: nada,
+    setImpressao: nada,
+    setZap: nada,
+    setGarantia: nada,
+    acao: () => Promise.resolve(false),
+    recarregar: () => Promise.resolve(false),
+    mudarStatus: nadaAsync,
+    irPara: nada,
+    aprovar: nada,
+    abrirRecusa: nada,
+    fecharRecusa: () => setNome('aberta'),
+    recusar: nadaAsync,
+    salvar: nada,
+    garantiaCriada: nada,
+  };
+  return (
+    <section class="painel">
+      <div class="painel-titulo">Detalhe da OS</div>
+      <div class="linha" style={{flexWrap: 'wrap', marginBottom: '16px'}}>
+        {(Object.keys(ESTADOS_DETALHE) as NomeEstado[]).map((n) => (
+          <button
+            key={n}
+            class={n === nome ? 'btn mini primario' : 'btn mini'}
+            aria-pressed={n === nome}
+            onClick={() => setNome(n)}
+          >
+            Detalhe {n}
+          </button>
+        ))}
+        <select
+          aria-label="Perfil do detalhe"
+          style={{width: 'auto'}}
+          value={perfil}
+          onChange={(ev) => setPerfil(ev.currentTarget.value as Perfil)}
+        >
+          <option value="administrador">administrador</option>
+          <option value="atendente">atendente</option>
+          <option value="tecnico">tecnico</option>
+        </select>
+      </div>
+      <VistaDetalheOs e={e} aoVoltar={nada} />
+    </section>
   );
 }
 
 function Vitrine() {
-  const os = Number(new URLSearchParams(location.search).get('os'));
+  const endereco = new URLSearchParams(location.search);
+  const os = Number(endereco.get('os'));
+  const detalhe = Number(endereco.get('detalhe'));
   return (
     <main style={{padding: '24px 28px', maxWidth: '1100px'}}>
       <h1 style={{marginBottom: '16px'}}>Blocos de construção</h1>
@@ -276,7 +393,8 @@ function Vitrine() {
       <Confirmar />
       <Campos />
       <Ganchos />
-      {os > 0 && <Impressao id={os} />}
+      {os > 0 && <OsDoNucleo id={os} detalhe={false} />}
+      {detalhe > 0 && <OsDoNucleo id={detalhe} detalhe />}
     </main>
   );
 }

@@ -1,4 +1,4 @@
-import type {Locator} from 'playwright-core';
+import type {Locator, Page} from 'playwright-core';
 
 import type {ModeloPrincipal} from './ModeloPrincipal';
 import {ModeloOs} from './ModeloOs';
@@ -57,5 +57,24 @@ export class ModeloDetalheOs extends ModeloTela {
     return (
       await this.painel.getByRole('table', {name: tabela}).locator('tbody tr').allInnerTexts()
     ).map((t) => t.replace(/\u00a0/g, ' '));
+  }
+}
+
+/** The test page's detail of one seeded order (`?detalhe=` in its address), drawn in a chosen state. */
+export class ModeloDetalheEmEstados extends ModeloTela {
+  static async abrir(pagina: Page, url: string, os: number): Promise<ModeloDetalheEmEstados> {
+    await pagina.goto(`${url}/vitrine/?detalhe=${os}`);
+    const secao = pagina.locator('section.painel', {
+      has: pagina.locator('.painel-titulo', {hasText: 'Detalhe da OS'}),
+    });
+    await secao.waitFor();
+    return new ModeloDetalheEmEstados(pagina, secao);
+  }
+
+  /** Draws the state of that name for that profile; the detail as drawn. */
+  async estado(nome: string, perfil = 'administrador'): Promise<ModeloDetalheOs> {
+    await this.raiz.getByRole('combobox', {name: 'Perfil do detalhe'}).selectOption(perfil);
+    await this.botao(`Detalhe ${nome}`).click();
+    return new ModeloDetalheOs(this.pagina, this.raiz.locator('.detalhe-os'));
   }
 }

@@ -1,47 +1,52 @@
-import {type Inputs, useCallback, useEffect, useRef, useState} from 'preact/hooks';
+import {type Inputs, useCallback, useEffect, useMemo, useRef, useState} from 'preact/hooks';
 
-import {mensagemErro} from '../ponte/erros';
+import {
+  CARGA_INICIAL,
+  type EstadoCarga,
+  type Regra,
+  type Ultimo,
+  criarCarga,
+  criarUltimo,
+} from './carga';
 import {usarMontado} from './usarMontado';
 
-export interface Carga<T> {
-  dados: T | undefined;
-  erro: string;
-  carregando: boolean;
+export type {Falha, Ultimo} from './carga';
+
+export interface Carga<T> extends EstadoCarga<T> {
   /** Asks again; only the answer of the latest request is kept. */
   recarregar: () => void;
 }
 
+/** The latest-answer rule for a screen's own requests: answers arriving after it left are dropped. */
+export function usarUltimo(): Ultimo {
+  const montado = usarMontado();
+  return useMemo(() => criarUltimo(() => montado.current), []);
+}
+
 /**
  * Loads when `deps` change and on `recarregar`. An older answer that arrives after a newer request
- * was made is dropped; a failure stops the spinner and gives its text.
+ * was made is dropped; a failure stops the spinner and leaves what `falha` says (`vazia` is for
+ * lists, or given its `vazio`).
  */
-export function usarCarga<T>(carregar: () => Promise<T>, deps: Inputs): Carga<T> {
-  const [dados, setDados] = useState<T | undefined>(undefined);
-  const [erro, setErro] = useState('');
-  const [carregando, setCarregando] = useState(true);
-  const pedido = useRef(0);
-  const montado = usarMontado();
-  const funcao = useRef(carregar);
-  funcao.current = carregar;
-
-  const recarregar = useCallback(() => {
-    const meu = ++pedido.current;
-    const vale = () => montado.current && meu === pedido.current;
-    setCarregando(true);
-    setErro('');
-    funcao
-      .current()
-      .then((v) => {
-        if (vale()) setDados(v);
-      })
-      .catch((e: unknown) => {
-        if (vale()) setErro(mensagemErro(e));
-      })
-      .finally(() => {
-        if (vale()) setCarregando(false);
-      });
-  }, []);
+export function usarCarga<T extends readonly unknown[]>(
+  carregar: () => Promise<T>,
+  deps: Inputs,
+  regra: {falha: 'vazia'},
+): Carga<T>;
+export function usarCarga<T>(
+  carregar: () => Promise<T>,
+  deps: Inputs,
+  regra: {falha: 'vazia'; vazio: T} | {falha: 'mostrar' | 'manter'},
+): Carga<T>;
+export function usarCarga<T>(carregar: () => Promise<T>, deps: Inputs, regra: Regra<T>): Carga<T> {
+  const [estado, setEstado] = useState<EstadoCarga<T>>(CARGA_INICIAL);
+  const ultimo = usarUltimo();
+  // Read when a request starts, so a request fails by the rule of the render that made it.
+  const atual = useRef({carregar, regra});
+  atual.current = {carregar, regra};
+  const pedir = useMemo(() => criarCarga<T>(setEstado, ultimo), []);
+  const recarregar = useCallback(() => pedir(atual.current.carregar, atual.current.regra), []);
 
   useEffect(recarregar, deps);
-  return {dados, erro, carregando, recarregar};
+  return {...estado, recarregar};
 }

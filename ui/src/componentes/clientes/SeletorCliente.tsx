@@ -36,7 +36,9 @@ export interface PropsSeletorCliente {
 }
 
 export function SeletorCliente({id, aoEscolher, autoFocus, travado}: PropsSeletorCliente) {
-  const escolhido = usarCarga(() => (id ? cmd.cliente(id) : Promise.resolve(null)), [id]);
+  const escolhido = usarCarga(() => (id ? cmd.cliente(id) : Promise.resolve(null)), [id], {
+    falha: 'manter',
+  });
   const cliente = id && escolhido.dados?.id === id ? escolhido.dados : null;
 
   if (id && (cliente || escolhido.carregando)) {
@@ -78,6 +80,7 @@ function BuscaCliente({
   const lista = usarCarga(
     () => (texto ? cmd.clientes(texto) : Promise.resolve([] as Cliente[])),
     [texto],
+    {falha: 'manter'},
   );
   const achados = texto ? (lista.dados ?? []).slice(0, MAXIMO_SUGESTOES) : [];
 

@@ -29,7 +29,7 @@ export function DialogoImpressaoOs({os, doc: inicial, aoFechar}: PropsDialogoImp
     oferecidos.some((d) => d.id === inicial) ? inicial : oferecidos[0].id,
   );
   const [formato, setFormato] = useState<FormatoDoc>(formatoGuardado);
-  const textos = usarCarga(() => cmd.textos(), []);
+  const textos = usarCarga(() => cmd.textos(), [], {falha: 'mostrar'});
   const carregados = textos.dados;
 
   const escolherFormato = (f: FormatoDoc) => {

@@ -38,7 +38,7 @@ export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhat
   );
   const [numero, setNumero] = useState(os.cliente.whatsapp || os.cliente.telefone || '');
   const [mensagem, setMensagem] = useState('');
-  const textos = usarCarga(() => cmd.textos(), []);
+  const textos = usarCarga(() => cmd.textos(), [], {falha: 'mostrar'});
   const abrir = usarAcao(abrirWhatsapp);
 
   useEffect(() => {

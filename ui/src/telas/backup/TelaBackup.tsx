@@ -15,7 +15,7 @@ export const BACKUPS_GUARDADOS = 15;
 
 export function TelaBackup(_: PropsTela) {
   const {terminal} = usarPrincipal();
-  const carga = usarCarga(() => cmd.backupInfo(), []);
+  const carga = usarCarga(() => cmd.backupInfo(), [], {falha: 'mostrar'});
   const [sucesso, setSucesso] = useState('');
   const [restaurar, setRestaurar] = useState<string | null>(null);
   const [erroAcao, setErroAcao] = useState('');

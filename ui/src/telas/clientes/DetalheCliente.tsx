@@ -15,7 +15,6 @@ import {
   equipamentoParaEditar,
 } from './FormularioEquipamento';
 import {TabelaEquipamentos} from './TabelaEquipamentos';
-import {carregarEmSilencio} from './silencio';
 import './clientes.css';
 
 function Linha({rotulo, children}: {rotulo: string; children: ComponentChildren}) {
@@ -31,9 +30,9 @@ export function DetalheCliente({id, aoFechar}: {id: Id; aoFechar: () => void}) {
   const {sessao} = usarPrincipal();
   const [versao, setVersao] = useState(0);
   const recarregar = () => setVersao((v) => v + 1);
-  const cliente = usarCarga(() => cmd.cliente(id), [id, versao]);
-  const aparelhos = usarCarga(() => carregarEmSilencio(cmd.equipamentos(id, '')), [id, versao]);
-  const ordens = usarCarga(() => carregarEmSilencio(cmd.osListar({cliente_id: id})), [id, versao]);
+  const cliente = usarCarga(() => cmd.cliente(id), [id, versao], {falha: 'mostrar'});
+  const aparelhos = usarCarga(() => cmd.equipamentos(id, ''), [id, versao], {falha: 'vazia'});
+  const ordens = usarCarga(() => cmd.osListar({cliente_id: id}), [id, versao], {falha: 'vazia'});
   const [editando, setEditando] = useState(false);
   const [excluindo, setExcluindo] = useState(false);
   const [aparelho, setAparelho] = useState<EquipamentoIn | null>(null);

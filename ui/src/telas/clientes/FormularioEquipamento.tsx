@@ -9,7 +9,6 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Equipamento, type EquipamentoIn, type Id, cmd} from '../../ponte';
-import {carregarEmSilencio} from './silencio';
 import './clientes.css';
 
 export const ERRO_SEM_CLIENTE = 'Escolha o cliente dono do equipamento.';
@@ -63,15 +62,16 @@ export function FormularioEquipamento({
   const mudar = (campos: Partial<EquipamentoIn>) => setE((atual) => ({...atual, ...campos}));
   const id = inicial.id;
   const novo = id === null;
-  const tipos = usarCarga(() => carregarEmSilencio(cmd.tiposEquipamento()), []);
+  const tipos = usarCarga(() => cmd.tiposEquipamento(), [], {falha: 'vazia'});
   const doCliente = usarCarga(
-    () =>
-      novo ? Promise.resolve([]) : carregarEmSilencio(cmd.equipamentos(inicial.cliente_id, '')),
+    () => (novo ? Promise.resolve([]) : cmd.equipamentos(inicial.cliente_id, '')),
     [],
+    {falha: 'vazia'},
   );
   const ordens = usarCarga(
-    () => (novo ? Promise.resolve([]) : carregarEmSilencio(cmd.osListar({equipamento_id: id}))),
+    () => (novo ? Promise.resolve([]) : cmd.osListar({equipamento_id: id})),
     [],
+    {falha: 'vazia'},
   );
   const temSenha = !novo && (doCliente.dados?.find((r) => r.id === id)?.tem_senha ?? false);
   const [revelada, setRevelada] = useState<string | null>(null);

@@ -18,7 +18,7 @@ export function telefonesCliente(c: Cliente): string {
 
 export function TelaClientes(_: PropsTela) {
   const [busca, setBusca] = useState('');
-  const carga = usarCarga(() => cmd.clientes(busca), [busca]);
+  const carga = usarCarga(() => cmd.clientes(busca), [busca], {falha: 'mostrar'});
   const [novo, setNovo] = useState(false);
   const [aberto, setAberto] = useState<Id | null>(null);
   const lista = carga.dados;

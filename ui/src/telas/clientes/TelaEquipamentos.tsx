@@ -19,7 +19,7 @@ import './clientes.css';
 export function TelaEquipamentos(_: PropsTela) {
   const {sessao} = usarPrincipal();
   const [busca, setBusca] = useState('');
-  const carga = usarCarga(() => cmd.equipamentos(null, busca), [busca]);
+  const carga = usarCarga(() => cmd.equipamentos(null, busca), [busca], {falha: 'mostrar'});
   const [editando, setEditando] = useState<EquipamentoIn | null>(null);
   const [tipos, setTipos] = useState(false);
 

@@ -36,7 +36,7 @@ export const ERRO_SEM_FORNECEDOR = 'Escolha o fornecedor.';
 
 /** A purchase order: prepared, saved, sent, received in deliveries or cancelled. */
 export function DialogoPedido({id: idInicial, aoFechar}: {id: Id | null; aoFechar: () => void}) {
-  const fornecedores = usarCarga(() => cmd.fornecedores(''), []);
+  const fornecedores = usarCarga(() => cmd.fornecedores(''), [], {falha: 'manter'});
   const [compra, setCompra] = useState<Compra | null>(null);
   const [cab, setCab] = useState<CabecalhoPedido>(CABECALHO_NOVO);
   const [linhas, setLinhas] = useState<LinhaPedido[]>([]);

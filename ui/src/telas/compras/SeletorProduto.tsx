@@ -25,6 +25,7 @@ export function SeletorProduto({aoEscolher}: {aoEscolher: (item: ItemCatalogo) =
             .slice(0, MAXIMO)
         : [],
     [busca],
+    {falha: 'manter'},
   );
   const limpar = () => {
     clearTimeout(timer.current);

@@ -24,7 +24,7 @@ type Aberto = {id: Id | null};
 
 export function TelaCompras(_: PropsTela) {
   const [status, setStatus] = useState<StatusCompra | ''>('');
-  const lista = usarCarga(() => cmd.compras(status), [status]);
+  const lista = usarCarga(() => cmd.compras(status), [status], {falha: 'mostrar'});
   const [aberto, setAberto] = useState<Aberto | null>(null);
 
   return (

@@ -10,7 +10,7 @@ import '../estoque/estoque.css';
 
 export function TelaFornecedores(_: PropsTela) {
   const [busca, setBusca] = useState('');
-  const lista = usarCarga(() => cmd.fornecedores(busca), [busca]);
+  const lista = usarCarga(() => cmd.fornecedores(busca), [busca], {falha: 'mostrar'});
   const [editando, setEditando] = useState<Fornecedor | null>(null);
 
   return (

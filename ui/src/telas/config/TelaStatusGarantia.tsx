@@ -12,8 +12,8 @@ import './config.css';
 export const OK_CONFIG = 'Configurações salvas.';
 
 export function TelaStatusGarantia(_: PropsTela) {
-  const lista = usarCarga(() => cmd.statusOs(), []);
-  const config = usarCarga(() => cmd.osConfig(), []);
+  const lista = usarCarga(() => cmd.statusOs(), [], {falha: 'mostrar'});
+  const config = usarCarga(() => cmd.osConfig(), [], {falha: 'mostrar'});
   const [erro, setErro] = useState('');
   const [ok, setOk] = useState('');
   const [excluindo, setExcluindo] = useState<StatusOs | null>(null);

@@ -13,14 +13,18 @@ export function TelaTextos(_: PropsTela) {
   const [salvos, setSalvos] = useState<Textos | null>(null);
   const [edicao, setEdicao] = useState<Textos | null>(null);
   const [ok, setOk] = useState('');
-  const carga = usarCarga(async () => {
-    const t = await cmd.textos();
-    setSalvos(t);
-    setEdicao(t);
-    return t;
-  }, []);
+  const carga = usarCarga(
+    async () => {
+      const t = await cmd.textos();
+      setSalvos(t);
+      setEdicao(t);
+      return t;
+    },
+    [],
+    {falha: 'mostrar'},
+  );
   // The built-in texts only add the "back to the default" links: a failure hides them.
-  const padrao = usarCarga(() => cmd.textosPadrao(), []);
+  const padrao = usarCarga(() => cmd.textosPadrao(), [], {falha: 'manter'});
   const salvar = usarAcao(async () => {
     setOk('');
     if (!edicao) return;

@@ -9,7 +9,7 @@ import {DialogoInventario} from './DialogoInventario';
 
 /** The administrator's counts: start one, then count, save, close or cancel it in its dialog. */
 export function AbaInventario({aoMudar}: {aoMudar: () => void}) {
-  const lista = usarCarga(() => cmd.inventarios(), []);
+  const lista = usarCarga(() => cmd.inventarios(), [], {falha: 'manter'});
   const [aberto, setAberto] = useState<Id | null>(null);
   const comecar = usarAcao(async () => {
     const id = await cmd.inventarioAbrir('');

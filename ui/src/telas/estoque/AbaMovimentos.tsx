@@ -7,7 +7,7 @@ import {Corte} from '../../componentes';
 /** The movements of one item, or of all when none is chosen. A failed read keeps what was shown. */
 export function AbaMovimentos({item, mudancas}: {item: ItemCatalogo | null; mudancas: number}) {
   const id = item?.id ?? null;
-  const lista = usarCarga(() => cmd.movimentos(id), [id, mudancas]);
+  const lista = usarCarga(() => cmd.movimentos(id), [id, mudancas], {falha: 'manter'});
   return (
     <div class="painel">
       <TabelaMovimentos movimentos={lista.dados} />

@@ -23,6 +23,7 @@ export function AbaSaldos({mudancas, admin, aoMovimentos, aoAjustar}: PropsAbaSa
         (i) => i.controla_estoque,
       ),
     [busca, abaixo, mudancas],
+    {falha: 'mostrar'},
   );
   return (
     <div>

@@ -4,7 +4,7 @@ import {type SugestaoCompra, cmd} from '../../ponte';
 import {Corte} from '../../componentes';
 
 export function AbaSugestao({comLink, aoIrCompras}: {comLink: boolean; aoIrCompras: () => void}) {
-  const lista = usarCarga(() => cmd.sugestaoCompra(), []);
+  const lista = usarCarga(() => cmd.sugestaoCompra(), [], {falha: 'manter'});
   return <TabelaSugestao linhas={lista.dados} comLink={comLink} aoIrCompras={aoIrCompras} />;
 }
 

@@ -20,7 +20,7 @@ type Pergunta = 'fechar' | 'cancelar' | null;
 
 /** One count: typed or read by barcode, saved to go on later, then closed into adjustments. */
 export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}) {
-  const carga = usarCarga(() => cmd.inventario(id), [id]);
+  const carga = usarCarga(() => cmd.inventario(id), [id], {falha: 'manter'});
   const inv = carga.dados;
   const [mapa, setMapa] = useState<MapaContagem>(new Map());
   const [filtro, setFiltro] = useState('');

@@ -30,8 +30,10 @@ export function TelaCatalogo(_: PropsTela) {
   const [categoria, setCategoria] = useState('');
   const [inativos, setInativos] = useState(false);
   const filtro = [busca, tipo, categoria, inativos];
-  const lista = usarCarga(() => cmd.catalogo({busca, tipo, categoria, inativos}), filtro);
-  const categorias = usarCarga(() => cmd.categorias(), filtro);
+  const lista = usarCarga(() => cmd.catalogo({busca, tipo, categoria, inativos}), filtro, {
+    falha: 'mostrar',
+  });
+  const categorias = usarCarga(() => cmd.categorias(), filtro, {falha: 'manter'});
   const [editando, setEditando] = useState<ItemEditado | null>(null);
 
   const lerCodigo = async (codigo: string) => {

@@ -32,7 +32,7 @@ export function TelaEstoque({irPara}: PropsTela) {
   // Raised by an adjustment, the negative-stock box and an inventory dialog: figures read again.
   const [mudancas, setMudancas] = useState(0);
   const mudou = () => setMudancas((n) => n + 1);
-  const resumo = usarCarga(() => cmd.estoqueResumo(), [mudancas]);
+  const resumo = usarCarga(() => cmd.estoqueResumo(), [mudancas], {falha: 'manter'});
   const [aba, setAba] = useState<IdAba>('saldos');
   const [itemMovimentos, setItemMovimentos] = useState<ItemCatalogo | null>(null);
   const [ajustando, setAjustando] = useState<ItemCatalogo | null>(null);

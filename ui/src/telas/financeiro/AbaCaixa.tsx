@@ -15,7 +15,7 @@ export function AbaCaixa() {
   const {sessao} = usarPrincipal();
   const [dia, setDia] = useState(hoje());
   const [movimento, setMovimento] = useState<TipoMovimentoCaixa | null>(null);
-  const carga = usarCarga(() => cmd.caixaDia(dia), [dia]);
+  const carga = usarCarga(() => cmd.caixaDia(dia), [dia], {falha: 'mostrar'});
   // No confirmation and no error text: the day read again shows what happened.
   const excluir = (id: Id) => {
     cmd

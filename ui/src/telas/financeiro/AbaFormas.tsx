@@ -11,7 +11,7 @@ const mesma = (a: Forma, b: Forma) =>
 
 /** The payment methods, each row edited in place. */
 export function AbaFormas() {
-  const carga = usarCarga(() => cmd.formasTodas(), []);
+  const carga = usarCarga(() => cmd.formasTodas(), [], {falha: 'manter'});
   // Edits by method id: they survive the list being read again after another row's save.
   const [edicoes, setEdicoes] = useState<Record<Id, Forma>>({});
   const salvar = usarAcao(async (f: Forma) => {

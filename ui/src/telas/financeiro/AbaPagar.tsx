@@ -16,7 +16,7 @@ export function AbaPagar() {
   const [nova, setNova] = useState(false);
   const [pagando, setPagando] = useState<ContaPagarLinha | null>(null);
   const [excluindo, setExcluindo] = useState<ContaPagarLinha | null>(null);
-  const carga = usarCarga(() => cmd.pagar(filtroEnviado(filtro)), [filtro]);
+  const carga = usarCarga(() => cmd.pagar(filtroEnviado(filtro)), [filtro], {falha: 'manter'});
   const estornar = (id: number) => {
     cmd
       .pagarEstornar(id)

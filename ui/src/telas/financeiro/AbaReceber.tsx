@@ -16,7 +16,7 @@ export function AbaReceber() {
   const {abrirOs} = usarPrincipal();
   const [filtro, setFiltro] = useState(filtroInicial);
   const [baixando, setBaixando] = useState<ContaReceberLinha | null>(null);
-  const carga = usarCarga(() => cmd.receber(filtroEnviado(filtro)), [filtro]);
+  const carga = usarCarga(() => cmd.receber(filtroEnviado(filtro)), [filtro], {falha: 'manter'});
 
   const cobrar = (r: ContaReceberLinha, numero: string) => {
     const texto = textoLembrete(r.cliente_nome ?? '', r.valor, r.origem, r.vencimento);

@@ -19,7 +19,7 @@ export interface PropsDialogoBaixa {
 
 /** Settles one receivable or payable with a payment method and a date. */
 export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: PropsDialogoBaixa) {
-  const formas = usarCarga(() => cmd.formasPagamento(), []);
+  const formas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'mostrar'});
   const [formaId, setFormaId] = useState<Id | null>(null);
   const [data, setData] = useState(hoje());
   const [recebido, setRecebido] = useState(valor);
@@ -29,8 +29,10 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
     aoFechar();
   });
 
+  // The first method is chosen unless one was picked already (the effect runs after the list shows).
   useEffect(() => {
-    if (formaId === null && formas.dados?.length) setFormaId(formas.dados[0].id);
+    const primeira = formas.dados?.[0];
+    if (primeira) setFormaId((atual) => atual ?? primeira.id);
   }, [formas.dados]);
 
   const forma = formas.dados?.find((f) => f.id === formaId);

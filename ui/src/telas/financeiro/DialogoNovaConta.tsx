@@ -33,7 +33,7 @@ function contaNova(): ContaPagarIn {
 
 export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}) {
   const [x, setX] = useState(contaNova);
-  const fornecedores = usarCarga(() => cmd.fornecedores(''), []);
+  const fornecedores = usarCarga(() => cmd.fornecedores(''), [], {falha: 'manter'});
   const mudar = (parte: Partial<ContaPagarIn>) => setX((v) => ({...v, ...parte}));
   const acao = usarAcao(async () => {
     await cmd.pagarCriar(x);

@@ -140,7 +140,7 @@ function Figuras({p, irPara}: {p: Painel; irPara: (tela: IdTela) => void}) {
 /** The start page: a greeting, the two daily entry points and the dashboard's figures. */
 export function TelaInicio({irPara}: PropsTela) {
   const {sessao, empresa} = usarPrincipal();
-  const painel = usarCarga(() => cmd.painel(), []);
+  const painel = usarCarga(() => cmd.painel(), [], {falha: 'mostrar'});
   const primeiroNome = sessao.nome.split(' ')[0];
 
   return (

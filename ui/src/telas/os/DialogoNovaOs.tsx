@@ -10,7 +10,6 @@ import {usarCarga} from '../../ganchos/usarCarga';
 import {type Equipamento, type Id, type NovaOs, clientePadrao, cmd} from '../../ponte';
 import {FormularioCliente} from '../clientes/FormularioCliente';
 import {FormularioEquipamento, equipamentoNovo} from '../clientes/FormularioEquipamento';
-import {carregarEmSilencio} from '../clientes/silencio';
 import {PassoAparelho} from './novaos/PassoAparelho';
 import {PassoEntrada} from './novaos/PassoEntrada';
 import {checklistDoAparelho, manterRespostas} from './novaos/checklist';
@@ -56,15 +55,16 @@ export function DialogoNovaOs({
   const [novoCliente, setNovoCliente] = useState(false);
   const [novoAparelho, setNovoAparelho] = useState(false);
 
-  const tipos = usarCarga(() => carregarEmSilencio(cmd.tiposEquipamento()), []);
-  const tecnicos = usarCarga(() => carregarEmSilencio(cmd.usuariosAtivos()), []);
+  const tipos = usarCarga(() => cmd.tiposEquipamento(), [], {falha: 'vazia'});
+  const tecnicos = usarCarga(() => cmd.usuariosAtivos(), [], {falha: 'vazia'});
   const clienteId = n.cliente_id;
   const doCliente = usarCarga(
     async () => ({
       cliente: clienteId,
-      lista: clienteId ? await carregarEmSilencio(cmd.equipamentos(clienteId, '')) : [],
+      lista: clienteId ? await cmd.equipamentos(clienteId, '') : [],
     }),
     [clienteId],
+    {falha: 'vazia', vazio: {cliente: clienteId, lista: []}},
   );
   // Only the answer for the client now chosen.
   const aparelhos = doCliente.dados?.cliente === clienteId ? doCliente.dados.lista : NENHUM;

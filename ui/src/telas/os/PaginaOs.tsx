@@ -5,7 +5,7 @@ import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Id, type StatusOs, type UsuarioAtivo, cmd} from '../../ponte';
+import {type Id, cmd} from '../../ponte';
 import {DialogoNovaOs} from './DialogoNovaOs';
 import {FILTRO_INICIAL, type FiltroPagina} from './quadro';
 import {QuadroOs} from './QuadroOs';
@@ -34,11 +34,6 @@ function gravarVisao(v: Visao): void {
   }
 }
 
-/** A list loaded once and silently: a failure leaves it empty. */
-function usarListaCalada<T>(carregar: () => Promise<T[]>): T[] {
-  return usarCarga(() => carregar().catch(() => []), []).dados ?? [];
-}
-
 const idOuNulo = (v: string): Id | null => (v ? Number(v) : null);
 
 /** Every service order: a filtered table or the status board. */
@@ -47,9 +42,9 @@ export function PaginaOs() {
   const [visao, setVisao] = useState<Visao>(lerVisao);
   const [filtro, setFiltro] = useState<FiltroPagina>(FILTRO_INICIAL);
   const [novaOs, setNovaOs] = useState(false);
-  const status = usarListaCalada<StatusOs>(cmd.statusOs);
-  const usuarios = usarListaCalada<UsuarioAtivo>(cmd.usuariosAtivos);
-  const linhas = usarCarga(() => cmd.osListar(filtro), [filtro]);
+  const status = usarCarga(() => cmd.statusOs(), [], {falha: 'vazia'}).dados ?? [];
+  const usuarios = usarCarga(() => cmd.usuariosAtivos(), [], {falha: 'vazia'}).dados ?? [];
+  const linhas = usarCarga(() => cmd.osListar(filtro), [filtro], {falha: 'mostrar'});
   const mudar = (parte: Partial<FiltroPagina>) => setFiltro((f) => ({...f, ...parte}));
   const trocarVisao = (v: Visao) => {
     setVisao(v);

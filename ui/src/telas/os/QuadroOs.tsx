@@ -67,11 +67,15 @@ export function QuadroOs({filtro, status, aoMudar}: PropsQuadroOs) {
   const [alvo, setAlvo] = useState<Id | null>(null);
   const [erro, setErro] = useState('');
   const montado = usarMontado();
-  const carga = usarCarga(async () => {
-    const [abertas, recentes] = filtrosQuadro(filtro);
-    const [a, r] = await Promise.all([cmd.osListar(abertas), cmd.osListar(recentes)]);
-    return linhasQuadro(a, r, corteEntregues(new Date()));
-  }, [filtro.busca, filtro.tecnico_id]);
+  const carga = usarCarga(
+    async () => {
+      const [abertas, recentes] = filtrosQuadro(filtro);
+      const [a, r] = await Promise.all([cmd.osListar(abertas), cmd.osListar(recentes)]);
+      return linhasQuadro(a, r, corteEntregues(new Date()));
+    },
+    [filtro.busca, filtro.tecnico_id],
+    {falha: 'mostrar'},
+  );
   const linhas = carga.dados ?? [];
   const colunas = colunasQuadro(status);
 

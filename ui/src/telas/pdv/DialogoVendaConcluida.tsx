@@ -16,7 +16,7 @@ export function DialogoVendaConcluida({
   troco: Centavos;
   aoFechar: () => void;
 }) {
-  const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id]);
+  const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id], {falha: 'mostrar'});
   const foco = usarFoco<HTMLButtonElement>();
 
   return (

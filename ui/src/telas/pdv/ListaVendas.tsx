@@ -1,9 +1,9 @@
 // The sales of a period, each one's receipt again and its cancellation.
-import {useRef, useState} from 'preact/hooks';
+import {useState} from 'preact/hooks';
 
 import {CaixaErro, Corte} from '../../componentes';
 import {dataHoraBr, dinheiro, hoje} from '../../formatos';
-import {usarCarga} from '../../ganchos/usarCarga';
+import {usarCarga, usarUltimo} from '../../ganchos/usarCarga';
 import {type Id, type Venda, cmd} from '../../ponte';
 import {mensagemErro} from '../../ponte/erros';
 import {DialogoVenda} from './DialogoVenda';
@@ -14,16 +14,16 @@ export function ListaVendas() {
   const [fim, setFim] = useState(hoje);
   const [aberta, setAberta] = useState<Venda | null>(null);
   const [erro, setErro] = useState('');
-  const carga = usarCarga(() => cmd.vendas(inicio, fim), [inicio, fim]);
-  const pedido = useRef(0);
+  const carga = usarCarga(() => cmd.vendas(inicio, fim), [inicio, fim], {falha: 'manter'});
+  const ultimo = usarUltimo();
 
   /** Reads the sale and shows it; a later click wins over an earlier answer. */
   const abrir = (id: Id) => {
-    const meu = ++pedido.current;
+    const vale = ultimo.novo();
     setErro('');
     cmd.venda(id).then(
-      (v) => meu === pedido.current && setAberta(v),
-      (e) => meu === pedido.current && setErro(mensagemErro(e)),
+      (v) => vale() && setAberta(v),
+      (e) => vale() && setErro(mensagemErro(e)),
     );
   };
   // A failed read keeps what was listed before.
@@ -110,7 +110,7 @@ export function ListaVendas() {
             carga.recarregar();
           }}
           aoFechar={() => {
-            ++pedido.current;
+            ultimo.esquecer();
             setAberta(null);
           }}
         />

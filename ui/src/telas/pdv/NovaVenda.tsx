@@ -1,151 +1,36 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
-import {useEffect, useRef, useState} from 'preact/hooks';
-
 import {CaixaErro, Campo, CampoBusca, CampoDinheiro, Corte} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
-import {dataBr, dinheiro, ehDinheiro, hoje, somarMeses} from '../../formatos';
-import {usarAcao} from '../../ganchos/usarAcao';
-import {usarCarga} from '../../ganchos/usarCarga';
-import {type Centavos, type Id, type ItemCatalogo, cmd} from '../../ponte';
-import {mensagemErro} from '../../ponte/erros';
+import {dataBr, dinheiro} from '../../formatos';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {CampoQuantidade} from './campos';
-import {DialogoItemAvulso, type ItemAvulso} from './DialogoItemAvulso';
+import {DialogoItemAvulso} from './DialogoItemAvulso';
 import {DialogoVendaConcluida, Troco} from './DialogoVendaConcluida';
-import {
-  type FormaEscolhida,
-  type LinhaCarrinho,
-  type LinhaPagamento,
-  adicionarItem,
-  lancarPagamento,
-  totais,
-  totalLinha,
-  vendaIn,
-} from './venda';
-
-const ITENS_SUGERIDOS = 8;
+import {type EstadoNovaVenda, usarNovaVenda} from './usarNovaVenda';
+import {totalLinha} from './venda';
 
 export function NovaVenda() {
-  const [linhas, setLinhas] = useState<LinhaCarrinho[]>([]);
-  const [clienteId, setClienteId] = useState<Id>(0);
-  const [descontoVenda, setDescontoVenda] = useState<Centavos>(0);
-  const [pagamentos, setPagamentos] = useState<LinhaPagamento[]>([]);
-  const [formaId, setFormaId] = useState<string>('');
-  const [valorPagamento, setValorPagamento] = useState<Centavos>(0);
-  const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
-  const [busca, setBusca] = useState('');
-  const [erro, setErro] = useState('');
-  const [troco, setTroco] = useState<Centavos>(0);
-  const [concluida, setConcluida] = useState<{id: Id; troco: Centavos} | null>(null);
-  const [avulso, setAvulso] = useState(false);
-  const chave = useRef(0);
-  const proximaChave = () => ++chave.current;
+  return <VistaNovaVenda v={usarNovaVenda()} />;
+}
+
+/** Draws the sale as it stands; every change goes through `v`. */
+export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
   const caixaBusca = usarFoco<HTMLDivElement>();
-
-  const cargaFormas = usarCarga(() => cmd.formasPagamento(), []).dados;
-  const formas = cargaFormas ?? [];
-  useEffect(() => {
-    if (formaId === '' && formas.length) setFormaId(String(formas[0].id));
-  }, [cargaFormas]);
-  // Each answer remembers its text. The list shown stays until a newer one arrives (a failed
-  // search keeps it), but Enter takes its single item only when it answers the text typed.
-  const sugestoes = usarCarga(
-    () =>
-      (busca.trim() ? cmd.catalogo({busca}) : Promise.resolve([])).then((r) => ({
-        busca,
-        itens: r.slice(0, ITENS_SUGERIDOS),
-      })),
-    [busca],
-  ).dados;
-  const lista = busca.trim() ? (sugestoes?.itens ?? []) : [];
-  // What the drop-down holds now, for a code lookup that answers later.
-  const listaAtual = useRef(sugestoes);
-  listaAtual.current = sugestoes;
-
-  const {subtotal, total, pago, falta} = totais(linhas, descontoVenda, pagamentos);
-  useEffect(() => setValorPagamento(Math.max(0, falta)), [falta]);
-
-  const formaEscolhida: FormaEscolhida = (() => {
-    const f = formas.find((x) => String(x.id) === formaId);
-    // Without an active method the choice behaves as on credit.
-    return f ? {id: f.id, nome: f.nome} : 'prazo';
-  })();
-  const emDinheiro = formaEscolhida !== 'prazo' && ehDinheiro(formaEscolhida.nome);
-
-  const adicionar = (item: ItemCatalogo) => {
-    setErro('');
-    setLinhas((ls) => adicionarItem(ls, item, proximaChave()));
-    setBusca('');
-  };
-
-  // A barcode reader ends its input with Enter: the code is looked up whatever the name search does.
-  const lerCodigo = async (texto: string) => {
-    let item: ItemCatalogo | null = null;
-    try {
-      item = await cmd.catalogoPorCodigo(texto);
-    } catch (e) {
-      setErro(mensagemErro(e));
-      return;
-    }
-    if (item) return adicionar(item);
-    const atual = listaAtual.current;
-    if (atual?.busca === texto && atual.itens.length === 1) return adicionar(atual.itens[0]);
-    if (texto.trim()) setErro(`Nada encontrado com o código "${texto.trim()}".`);
-  };
-
-  const mudarLinha = (c: number, mudanca: Partial<LinhaCarrinho>) =>
-    setLinhas((ls) => ls.map((l) => (l.chave === c ? {...l, ...mudanca} : l)));
-
-  const lancar = () => {
-    setErro('');
-    const r = lancarPagamento({
-      forma: formaEscolhida,
-      valor: valorPagamento,
-      falta,
-      clienteId,
-      vencimento,
-    });
-    if (!r) return;
-    if ('erro' in r) return setErro(r.erro);
-    setPagamentos((ps) => [...ps, r.pagamento]);
-    setTroco((t) => t + r.troco);
-  };
-
-  const limpar = () => {
-    setLinhas([]);
-    setClienteId(0);
-    setDescontoVenda(0);
-    setPagamentos([]);
-    setTroco(0);
-    setConcluida(null);
-    setErro('');
-  };
-
-  // One call at a time: the button stays disabled while it runs and once the sale is done.
-  const finalizar = usarAcao(async () => {
-    setErro('');
-    try {
-      const id = await cmd.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
-      setConcluida({id, troco});
-    } catch (e) {
-      setErro(mensagemErro(e));
-    }
-  });
 
   return (
     <div class="pdv">
       <div class="painel">
         <div class="pdv-busca" ref={caixaBusca}>
           <CampoBusca
-            valor={busca}
-            aoMudar={setBusca}
-            aoEnter={lerCodigo}
+            valor={v.busca}
+            aoMudar={v.setBusca}
+            aoEnter={v.lerCodigo}
             placeholder="Código de barras ou nome do produto/serviço"
           />
-          {lista.length > 0 && (
+          {v.lista.length > 0 && (
             <ul class="pdv-sugestoes" role="listbox" aria-label="Itens encontrados">
-              {lista.map((i) => (
-                <li key={i.id} role="option" aria-selected={false} onClick={() => adicionar(i)}>
+              {v.lista.map((i) => (
+                <li key={i.id} role="option" aria-selected={false} onClick={() => v.adicionar(i)}>
                   <b>{i.nome}</b>
                   <span class="pequeno suave">
                     {dinheiro(i.preco)}
@@ -156,7 +41,7 @@ export function NovaVenda() {
             </ul>
           )}
         </div>
-        <CaixaErro msg={erro} />
+        <CaixaErro msg={v.erro} />
         <table class="tabela pdv-carrinho" aria-label="Itens da venda">
           <thead>
             <tr>
@@ -169,14 +54,14 @@ export function NovaVenda() {
             </tr>
           </thead>
           <tbody>
-            {linhas.length === 0 ? (
+            {v.linhas.length === 0 ? (
               <tr>
                 <td colSpan={6} class="vazio">
                   Leia o código de barras ou busque o item acima.
                 </td>
               </tr>
             ) : (
-              linhas.map((l) => (
+              v.linhas.map((l) => (
                 <tr key={l.chave}>
                   <td>
                     <Corte texto={l.descricao} />
@@ -185,18 +70,21 @@ export function NovaVenda() {
                     )}
                   </td>
                   <td class="direita">
-                    <CampoQuantidade valor={l.qtd} aoMudar={(n) => mudarLinha(l.chave, {qtd: n})} />
+                    <CampoQuantidade
+                      valor={l.qtd}
+                      aoMudar={(n) => v.mudarLinha(l.chave, {qtd: n})}
+                    />
                   </td>
                   <td class="direita">
                     <CampoDinheiro
                       valor={l.valor_unit}
-                      aoMudar={(v) => mudarLinha(l.chave, {valor_unit: v})}
+                      aoMudar={(d) => v.mudarLinha(l.chave, {valor_unit: d})}
                     />
                   </td>
                   <td class="direita">
                     <CampoDinheiro
                       valor={l.desconto}
-                      aoMudar={(v) => mudarLinha(l.chave, {desconto: v})}
+                      aoMudar={(d) => v.mudarLinha(l.chave, {desconto: d})}
                     />
                   </td>
                   <td class="direita">{dinheiro(totalLinha(l))}</td>
@@ -206,7 +94,7 @@ export function NovaVenda() {
                       class="btn mini perigo"
                       title="Remover"
                       aria-label={`Remover ${l.descricao}`}
-                      onClick={() => setLinhas((ls) => ls.filter((x) => x.chave !== l.chave))}
+                      onClick={() => v.removerLinha(l.chave)}
                     >
                       ×
                     </button>
@@ -216,7 +104,7 @@ export function NovaVenda() {
             )}
           </tbody>
         </table>
-        <button type="button" class="btn link" onClick={() => setAvulso(true)}>
+        <button type="button" class="btn link" onClick={() => v.setAvulso(true)}>
           + Item avulso (fora do catálogo)
         </button>
       </div>
@@ -225,35 +113,35 @@ export function NovaVenda() {
         <div class="painel">
           <div class="campo">
             <span class="campo-rotulo">Cliente (opcional)</span>
-            <SeletorCliente id={clienteId} aoEscolher={(c) => setClienteId(c?.id ?? 0)} />
+            <SeletorCliente id={v.clienteId} aoEscolher={(c) => v.setClienteId(c?.id ?? 0)} />
           </div>
           <div class="totais">
             <div class="linha">
               <span>Subtotal</span>
               <span class="espaco" />
-              <span>{dinheiro(subtotal)}</span>
+              <span>{dinheiro(v.subtotal)}</span>
             </div>
             <label class="linha">
               <span>Desconto</span>
               <span class="espaco" />
               <span class="pdv-desconto">
                 <CampoDinheiro
-                  valor={descontoVenda}
-                  aoMudar={(v) => setDescontoVenda(Math.min(v, subtotal))}
+                  valor={v.descontoVenda}
+                  aoMudar={(d) => v.setDescontoVenda(Math.min(d, v.subtotal))}
                 />
               </span>
             </label>
             <div class="linha total-pdv">
               <span>Total</span>
               <span class="espaco" />
-              <span>{dinheiro(total)}</span>
+              <span>{dinheiro(v.total)}</span>
             </div>
           </div>
 
           <h3>Pagamento</h3>
-          {pagamentos.length > 0 && (
+          {v.pagamentos.length > 0 && (
             <ul class="pdv-pagamentos" aria-label="Pagamentos lançados">
-              {pagamentos.map((p, n) => (
+              {v.pagamentos.map((p, n) => (
                 <li key={n} class="linha">
                   <span>
                     {p.forma_nome}
@@ -266,10 +154,7 @@ export function NovaVenda() {
                     class="btn mini perigo"
                     title="Remover"
                     aria-label={`Remover pagamento ${p.forma_nome}`}
-                    onClick={() => {
-                      setPagamentos((ps) => ps.filter((_, i) => i !== n));
-                      setTroco(0);
-                    }}
+                    onClick={() => v.removerPagamento(n)}
                   >
                     ×
                   </button>
@@ -277,12 +162,12 @@ export function NovaVenda() {
               ))}
             </ul>
           )}
-          {falta > 0 && total > 0 && (
+          {v.falta > 0 && v.total > 0 && (
             <div class="pdv-lancar">
               <div class="grade g2">
                 <Campo rotulo="Forma">
-                  <select value={formaId} onChange={(e) => setFormaId(e.currentTarget.value)}>
-                    {formas.map((f) => (
+                  <select value={v.formaId} onChange={(e) => v.setFormaId(e.currentTarget.value)}>
+                    {v.formas.map((f) => (
                       <option key={f.id} value={String(f.id)}>
                         {f.nome}
                       </option>
@@ -290,74 +175,67 @@ export function NovaVenda() {
                     <option value="prazo">A prazo</option>
                   </select>
                 </Campo>
-                <Campo rotulo={emDinheiro ? 'Valor recebido' : 'Valor'}>
-                  <CampoDinheiro valor={valorPagamento} aoMudar={setValorPagamento} />
+                <Campo rotulo={v.emDinheiro ? 'Valor recebido' : 'Valor'}>
+                  <CampoDinheiro valor={v.valorPagamento} aoMudar={v.setValorPagamento} />
                 </Campo>
               </div>
-              {formaEscolhida === 'prazo' && (
+              {v.formaEscolhida === 'prazo' && (
                 <Campo rotulo="Vencimento">
                   <input
                     type="date"
-                    value={vencimento}
-                    onInput={(e) => setVencimento(e.currentTarget.value)}
+                    value={v.vencimento}
+                    onInput={(e) => v.setVencimento(e.currentTarget.value)}
                   />
                 </Campo>
               )}
-              <button type="button" class="btn cheio" onClick={lancar}>
+              <button type="button" class="btn cheio" onClick={v.lancar}>
                 Lançar pagamento
               </button>
             </div>
           )}
           <div class="linha pdv-falta">
-            {falta > 0 ? (
+            {v.falta > 0 ? (
               <>
                 <span>Falta</span>
                 <span class="espaco" />
-                <b class="pdv-neg">{dinheiro(falta)}</b>
+                <b class="pdv-neg">{dinheiro(v.falta)}</b>
               </>
             ) : (
               <>
                 <span>Pago</span>
                 <span class="espaco" />
-                <b class="pdv-pos">{dinheiro(pago)}</b>
+                <b class="pdv-pos">{dinheiro(v.pago)}</b>
               </>
             )}
           </div>
-          {troco > 0 && <Troco valor={troco} />}
+          {v.troco > 0 && <Troco valor={v.troco} />}
           <button
             type="button"
             class="btn primario grande cheio"
-            disabled={linhas.length === 0 || falta !== 0 || finalizar.rodando || !!concluida}
-            onClick={() => finalizar.rodar()}
+            disabled={
+              v.linhas.length === 0 || v.falta !== 0 || v.finalizar.rodando || !!v.concluida
+            }
+            onClick={() => v.finalizar.rodar()}
           >
             Finalizar venda
           </button>
-          {(linhas.length > 0 || pagamentos.length > 0) && (
-            <button type="button" class="btn link cheio" onClick={limpar}>
+          {(v.linhas.length > 0 || v.pagamentos.length > 0) && (
+            <button type="button" class="btn link cheio" onClick={v.limpar}>
               Limpar
             </button>
           )}
         </div>
       </div>
 
-      {avulso && (
-        <DialogoItemAvulso
-          aoFechar={() => setAvulso(false)}
-          aoAdicionar={(i: ItemAvulso) => {
-            setLinhas((ls) => [
-              ...ls,
-              {chave: proximaChave(), catalogo_id: null, ...i, desconto: 0, disponivel: null},
-            ]);
-            setAvulso(false);
-          }}
-        />
+      {v.avulso && (
+        <DialogoItemAvulso aoFechar={() => v.setAvulso(false)} aoAdicionar={v.adicionarAvulso} />
       )}
-      {concluida && (
+      {v.concluida && (
         <DialogoVendaConcluida
-          id={concluida.id}
-          troco={concluida.troco}
+          id={v.concluida.id}
+          troco={v.concluida.troco}
           aoFechar={() => {
-            limpar();
+            v.limpar();
             // Ready for the next sale's first read.
             caixaBusca.current?.querySelector('input')?.focus();
           }}

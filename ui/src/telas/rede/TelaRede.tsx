@@ -21,7 +21,7 @@ import {recomecar} from '../recomecar';
 export const REFRESCO_TERMINAIS_MS = 15_000;
 
 export function TelaRede(_: PropsTela) {
-  const carga = usarCarga(() => rede.local(), []);
+  const carga = usarCarga(() => rede.local(), [], {falha: 'mostrar'});
   const local = carga.dados;
   if (!local) return <CaixaErro msg={carga.erro} />;
   return (

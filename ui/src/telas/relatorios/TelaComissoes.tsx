@@ -17,10 +17,13 @@ export function TelaComissoes(_: PropsTela) {
   const [inicio, setInicio] = useState(inicioMes);
   const [fim, setFim] = useState(hoje);
   const [tecnico, setTecnico] = useState<Id | null>(null);
-  const usuarios = usarCarga(() => (admin ? cmd.usuariosAtivos() : Promise.resolve([])), []);
+  const usuarios = usarCarga(() => (admin ? cmd.usuariosAtivos() : Promise.resolve([])), [], {
+    falha: 'vazia',
+  });
   const carga = usarCarga(
     () => cmd.relComissoes(inicio, fim, admin ? tecnico : null),
     [inicio, fim, tecnico],
+    {falha: 'mostrar'},
   );
   const rel = carga.dados;
 

@@ -19,6 +19,7 @@ export function TelaRelatorios(_: PropsTela) {
   const carga = usarCarga<Relatorio>(
     () => montar(aba, inicio, fim, dias),
     [aba, inicio, fim, dias],
+    {falha: 'mostrar'},
   );
   const def = RELATORIOS.find((r) => r.id === aba)!;
   // Only the answer of the latest change is drawn; a failure leaves no older report behind.

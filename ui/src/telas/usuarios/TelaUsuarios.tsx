@@ -23,7 +23,7 @@ export function usuarioNovo(): UsuarioIn {
 
 export function TelaUsuarios(_: PropsTela) {
   const {sessao} = usarPrincipal();
-  const carga = usarCarga(() => cmd.usuarios(), []);
+  const carga = usarCarga(() => cmd.usuarios(), [], {falha: 'mostrar'});
   const [editando, setEditando] = useState<UsuarioIn | null>(null);
   const editar = (u: Usuario) => setEditando({...u, senha: ''});
 

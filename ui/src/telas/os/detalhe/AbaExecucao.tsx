@@ -2,7 +2,8 @@ import {useEffect, useState} from 'preact/hooks';
 
 import {Campo, CampoDinheiro, CampoInteiro} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
-import {type OsTecnico, type TecnicoIn, type UsuarioAtivo, cmd} from '../../../ponte';
+import {type OsTecnico, type TecnicoIn, cmd} from '../../../ponte';
+import {usarCarga} from '../../../ganchos/usarCarga';
 import {recusada, travada} from './regras';
 import type {Acao, PropsAba} from './tipos';
 
@@ -112,14 +113,8 @@ function LinhaTecnico({
 export function AbaExecucao({os, edicao, setEdicao, acao, ocupado, perfil}: PropsAba) {
   const bloq = travada(os);
   const mudar = (parte: Partial<typeof edicao>) => setEdicao({...edicao, ...parte});
-  const [usuarios, setUsuarios] = useState<UsuarioAtivo[]>([]);
+  const usuarios = usarCarga(() => cmd.usuariosAtivos(), [], {falha: 'vazia'}).dados ?? [];
   const [escolhido, setEscolhido] = useState('');
-  useEffect(() => {
-    cmd
-      .usuariosAtivos()
-      .then(setUsuarios)
-      .catch(() => setUsuarios([]));
-  }, []);
   const livres = usuarios.filter((u) => !os.tecnicos.some((t) => t.usuario_id === u.id));
 
   const adicionar = () => {

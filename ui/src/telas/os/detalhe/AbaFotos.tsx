@@ -28,7 +28,7 @@ export function AbaFotos({os, cargas}: PropsAba) {
   const [aberta, setAberta] = useState<OsFoto | null>(null);
   const [enviando, setEnviando] = useState(false);
   const arquivo = useRef<HTMLInputElement>(null);
-  const fotos = usarCarga(() => cmd.osFotos(os.id), [os.id, cargas]);
+  const fotos = usarCarga(() => cmd.osFotos(os.id), [os.id, cargas], {falha: 'mostrar'});
 
   const escolher = async (lista: File[]) => {
     setErro('');

@@ -21,7 +21,7 @@ function OQue({h}: {h: OsHistorico}) {
 }
 
 export function AbaHistorico({os, cargas}: PropsAba) {
-  const hist = usarCarga(() => cmd.osHistorico(os.id), [os.id, cargas]);
+  const hist = usarCarga(() => cmd.osHistorico(os.id), [os.id, cargas], {falha: 'mostrar'});
   return (
     <div class="painel">
       {!hist.dados ? (

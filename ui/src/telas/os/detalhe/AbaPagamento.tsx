@@ -2,7 +2,8 @@ import {useEffect, useState} from 'preact/hooks';
 
 import {Campo, CampoDinheiro, Corte} from '../../../componentes';
 import {dataBr, dataHoraBr, dinheiro, ehDinheiro, hoje} from '../../../formatos';
-import {type FormaAtiva, cmd} from '../../../ponte';
+import {cmd} from '../../../ponte';
+import {usarCarga} from '../../../ganchos/usarCarga';
 import {podeReceber, travada, troco} from './regras';
 import type {PropsAba} from './tipos';
 
@@ -11,22 +12,23 @@ const PRAZO = 'prazo';
 export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
   const inicial = Math.max(0, os.falta);
   const [valor, setValor] = useState(inicial);
-  const [formas, setFormas] = useState<FormaAtiva[]>([]);
   const [forma, setForma] = useState<string>(PRAZO);
   const [vencimento, setVencimento] = useState(hoje());
   const [observacao, setObservacao] = useState('');
   const [ultimoTroco, setUltimoTroco] = useState(0);
 
   useEffect(() => setValor(Math.max(0, os.falta)), [os.falta]);
-  useEffect(() => {
-    cmd
-      .formasPagamento()
-      .then((l) => {
-        setFormas(l);
-        if (l.length) setForma(String(l[0].id));
-      })
-      .catch(() => setFormas([]));
-  }, []);
+  // The first method is chosen as the list arrives, before it is drawn.
+  const formas =
+    usarCarga(
+      () =>
+        cmd.formasPagamento().then((l) => {
+          if (l.length) setForma(String(l[0].id));
+          return l;
+        }),
+      [],
+      {falha: 'vazia'},
+    ).dados ?? [];
 
   const prazo = forma === PRAZO;
   const escolhida = prazo ? undefined : formas.find((f) => String(f.id) === forma);

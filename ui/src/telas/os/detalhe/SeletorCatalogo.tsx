@@ -1,7 +1,8 @@
-import {useEffect, useRef, useState} from 'preact/hooks';
+import {useState} from 'preact/hooks';
 
 import {CampoBusca} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
+import {usarCarga} from '../../../ganchos/usarCarga';
 import {type ItemCatalogo, cmd} from '../../../ponte';
 
 const MAXIMO = 10;
@@ -9,25 +10,17 @@ const MAXIMO = 10;
 /** Search the catalogue by name or read a barcode; the chosen entry goes to `aoEscolher`. */
 export function SeletorCatalogo({aoEscolher}: {aoEscolher: (i: ItemCatalogo) => void}) {
   const [busca, setBusca] = useState('');
-  const [lista, setLista] = useState<ItemCatalogo[]>([]);
-  const pedido = useRef(0);
-
-  useEffect(() => {
-    const meu = ++pedido.current;
-    if (!busca.trim()) {
-      setLista([]);
-      return;
-    }
-    cmd
-      .catalogo({busca})
-      .then((l) => meu === pedido.current && setLista(l.slice(0, MAXIMO)))
-      .catch(() => meu === pedido.current && setLista([]));
-  }, [busca]);
+  // Emptying the search makes it the latest request, so a slower answer for the old text is dropped.
+  const lista =
+    usarCarga(
+      () =>
+        busca.trim() ? cmd.catalogo({busca}).then((l) => l.slice(0, MAXIMO)) : Promise.resolve([]),
+      [busca],
+      {falha: 'vazia'},
+    ).dados ?? [];
 
   const escolher = (i: ItemCatalogo) => {
-    pedido.current++;
     setBusca('');
-    setLista([]);
     aoEscolher(i);
   };
 

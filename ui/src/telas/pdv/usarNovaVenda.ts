@@ -1,0 +1,183 @@
+// The state, loads and actions of a new counter sale; NovaVenda draws them.
+import {useEffect, useRef, useState} from 'preact/hooks';
+
+import {ehDinheiro, hoje, somarMeses} from '../../formatos';
+import {usarAcao} from '../../ganchos/usarAcao';
+import {usarCarga} from '../../ganchos/usarCarga';
+import {type Centavos, type Id, type ItemCatalogo, cmd} from '../../ponte';
+import {mensagemErro} from '../../ponte/erros';
+import type {ItemAvulso} from './DialogoItemAvulso';
+import {
+  type FormaEscolhida,
+  type LinhaCarrinho,
+  type LinhaPagamento,
+  adicionarItem,
+  lancarPagamento,
+  totais,
+  vendaIn,
+} from './venda';
+
+const ITENS_SUGERIDOS = 8;
+
+export type EstadoNovaVenda = ReturnType<typeof usarNovaVenda>;
+
+export function usarNovaVenda() {
+  const [linhas, setLinhas] = useState<LinhaCarrinho[]>([]);
+  const [clienteId, setClienteId] = useState<Id>(0);
+  const [descontoVenda, setDescontoVenda] = useState<Centavos>(0);
+  const [pagamentos, setPagamentos] = useState<LinhaPagamento[]>([]);
+  const [formaId, setFormaId] = useState<string>('');
+  const [valorPagamento, setValorPagamento] = useState<Centavos>(0);
+  const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
+  const [busca, setBusca] = useState('');
+  const [erro, setErro] = useState('');
+  const [troco, setTroco] = useState<Centavos>(0);
+  const [concluida, setConcluida] = useState<{id: Id; troco: Centavos} | null>(null);
+  const [avulso, setAvulso] = useState(false);
+  const chave = useRef(0);
+  const proximaChave = () => ++chave.current;
+
+  const cargaFormas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'manter'}).dados;
+  const formas = cargaFormas ?? [];
+  useEffect(() => {
+    const primeira = cargaFormas?.[0];
+    if (primeira) setFormaId((atual) => (atual === '' ? String(primeira.id) : atual));
+  }, [cargaFormas]);
+  // Each answer remembers its text. The list shown stays until a newer one arrives (a failed
+  // search keeps it), but Enter takes its single item only when it answers the text typed.
+  const sugestoes = usarCarga(
+    () =>
+      (busca.trim() ? cmd.catalogo({busca}) : Promise.resolve([])).then((r) => ({
+        busca,
+        itens: r.slice(0, ITENS_SUGERIDOS),
+      })),
+    [busca],
+    {falha: 'manter'},
+  ).dados;
+  const lista = busca.trim() ? (sugestoes?.itens ?? []) : [];
+  // What the drop-down holds now, for a code lookup that answers later.
+  const listaAtual = useRef(sugestoes);
+  listaAtual.current = sugestoes;
+
+  const {subtotal, total, pago, falta} = totais(linhas, descontoVenda, pagamentos);
+  useEffect(() => setValorPagamento(Math.max(0, falta)), [falta]);
+
+  const formaEscolhida: FormaEscolhida = (() => {
+    const f = formas.find((x) => String(x.id) === formaId);
+    // Without an active method the choice behaves as on credit.
+    return f ? {id: f.id, nome: f.nome} : 'prazo';
+  })();
+  const emDinheiro = formaEscolhida !== 'prazo' && ehDinheiro(formaEscolhida.nome);
+
+  const adicionar = (item: ItemCatalogo) => {
+    setErro('');
+    setLinhas((ls) => adicionarItem(ls, item, proximaChave()));
+    setBusca('');
+  };
+
+  // A barcode reader ends its input with Enter: the code is looked up whatever the name search does.
+  const lerCodigo = async (texto: string) => {
+    let item: ItemCatalogo | null = null;
+    try {
+      item = await cmd.catalogoPorCodigo(texto);
+    } catch (e) {
+      setErro(mensagemErro(e));
+      return;
+    }
+    if (item) return adicionar(item);
+    const atual = listaAtual.current;
+    if (atual?.busca === texto && atual.itens.length === 1) return adicionar(atual.itens[0]);
+    if (texto.trim()) setErro(`Nada encontrado com o código "${texto.trim()}".`);
+  };
+
+  const mudarLinha = (c: number, mudanca: Partial<LinhaCarrinho>) =>
+    setLinhas((ls) => ls.map((l) => (l.chave === c ? {...l, ...mudanca} : l)));
+
+  const lancar = () => {
+    setErro('');
+    const r = lancarPagamento({
+      forma: formaEscolhida,
+      valor: valorPagamento,
+      falta,
+      clienteId,
+      vencimento,
+    });
+    if (!r) return;
+    if ('erro' in r) return setErro(r.erro);
+    setPagamentos((ps) => [...ps, r.pagamento]);
+    setTroco((t) => t + r.troco);
+  };
+
+  const limpar = () => {
+    setLinhas([]);
+    setClienteId(0);
+    setDescontoVenda(0);
+    setPagamentos([]);
+    setTroco(0);
+    setConcluida(null);
+    setErro('');
+  };
+
+  // One call at a time: the button stays disabled while it runs and once the sale is done.
+  const finalizar = usarAcao(async () => {
+    setErro('');
+    try {
+      const id = await cmd.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
+      setConcluida({id, troco});
+    } catch (e) {
+      setErro(mensagemErro(e));
+    }
+  });
+
+  const removerLinha = (c: number) => setLinhas((ls) => ls.filter((x) => x.chave !== c));
+  const removerPagamento = (n: number) => {
+    setPagamentos((ps) => ps.filter((_, i) => i !== n));
+    setTroco(0);
+  };
+  const adicionarAvulso = (i: ItemAvulso) => {
+    setLinhas((ls) => [
+      ...ls,
+      {chave: proximaChave(), catalogo_id: null, ...i, desconto: 0, disponivel: null},
+    ]);
+    setAvulso(false);
+  };
+
+  return {
+    linhas,
+    clienteId,
+    setClienteId,
+    descontoVenda,
+    setDescontoVenda,
+    pagamentos,
+    formaId,
+    setFormaId,
+    formas,
+    valorPagamento,
+    setValorPagamento,
+    vencimento,
+    setVencimento,
+    busca,
+    setBusca,
+    lista,
+    erro,
+    troco,
+    concluida,
+    avulso,
+    setAvulso,
+    subtotal,
+    total,
+    pago,
+    falta,
+    formaEscolhida,
+    emDinheiro,
+    adicionar,
+    lerCodigo,
+    mudarLinha,
+    removerLinha,
+    lancar,
+    removerPagamento,
+    adicionarAvulso,
+    limpar,
+    finalizar,
+  };
+}
