@@ -1,8 +1,8 @@
 #pragma once
 // The page's one channel object: invocar(id, nome, argsJson) starts a call and concluido(id, ok,
-// json) ends it. JSON travels as text. The nine direct commands go the same road as in the test
-// harness (comando_direto); the shell's own calls (dialogs, opener, start with the session) are
-// answered here.
+// json) ends it with the same id. The id and JSON travel as text. The nine direct commands go the
+// same road as in the test harness (comando_direto); the shell's own calls (dialogs, opener, start
+// with the session) are answered here.
 #include <QObject>
 #include <QString>
 #include <QWidget>

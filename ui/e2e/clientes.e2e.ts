@@ -1,19 +1,11 @@
+import type {Cliente} from '../src/ponte';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloClientes} from './modelos/ModeloClientes';
 
 const ERRO_DOCUMENTO = 'CPF ou CNPJ inválido. Confira os números.';
 
-interface ClienteLido {
-  id: number;
-  tipo: string;
-  nome: string;
-  cpf_cnpj: string;
-  telefone: string;
-  whatsapp: string;
-}
-
-async function clientes(ponte: Ponte): Promise<ClienteLido[]> {
-  return ponte.chamar<ClienteLido[]>('clientes_listar', {busca: ''});
+async function clientes(ponte: Ponte): Promise<Cliente[]> {
+  return ponte.chamar('clientes_listar', {busca: ''});
 }
 
 test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric one, found, shown and kept when they have devices', async ({
@@ -233,7 +225,7 @@ async function semear(ponte: Ponte) {
 }
 
 async function temSenha(ponte: Ponte): Promise<Record<string, boolean>> {
-  const l = await ponte.chamar<{modelo: string; tem_senha: boolean}[]>('equipamentos_listar', {
+  const l = await ponte.chamar('equipamentos_listar', {
     clienteId: null,
     busca: '',
   });
@@ -422,8 +414,7 @@ test('equipment types: a check-list typed with blanks is kept clean; bad names r
     'Hélices inteiras\nLiga\nCâmera',
   );
   expect(
-    (
-      await ponte.chamar<{nome: string; checklist_padrao: string[]}[]>('tipos_equipamento_listar')
-    ).find((t) => t.nome === 'Drone')?.checklist_padrao,
+    (await ponte.chamar('tipos_equipamento_listar')).find((t) => t.nome === 'Drone')
+      ?.checklist_padrao,
   ).toEqual(['Hélices inteiras', 'Liga', 'Câmera']);
 });

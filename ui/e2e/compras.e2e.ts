@@ -25,7 +25,7 @@ async function entrar(ponte: Ponte, pagina: ModeloCompras['pagina']) {
 
 const contasDaCompra = async (ponte: Ponte) =>
   (
-    await ponte.chamar<{descricao: string; valor: number; vencimento: string}[]>('pagar_listar', {
+    await ponte.chamar('pagar_listar', {
       f: {situacao: 'todas', inicio: '2000-01-01', fim: '2099-12-31'},
     })
   ).filter((c) => c.descricao.startsWith('Compra nº'));

@@ -4,13 +4,6 @@ import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {DialogoImpressao} from './modelos/ModeloImpressao';
 
-interface Status {
-  id: number;
-  nome: string;
-  cor: string;
-  ordem: number;
-}
-
 async function entrar(ponte: Ponte, pagina: Parameters<typeof ModeloEntrada.abrir>[0]) {
   await ponte.primeiroUso();
   return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
@@ -18,13 +11,13 @@ async function entrar(ponte: Ponte, pagina: Parameters<typeof ModeloEntrada.abri
 
 /** An order of a new client (Bruno Lima); answers its id. */
 async function criarOs(ponte: Ponte): Promise<number> {
-  const cliente = await ponte.chamar<number>('cliente_salvar', {
+  const cliente = await ponte.chamar('cliente_salvar', {
     x: {id: null, tipo: 'PF', nome: 'Bruno Lima', cpf_cnpj: '', telefone: '', whatsapp: ''},
   });
-  const equipamento = await ponte.chamar<number>('equipamento_salvar', {
+  const equipamento = await ponte.chamar('equipamento_salvar', {
     e: {id: null, cliente_id: cliente, tipo_id: null, marca: 'Moto', modelo: 'G8', senha: null},
   });
-  return ponte.chamar<number>('os_criar', {
+  return ponte.chamar('os_criar', {
     n: {
       cliente_id: cliente,
       equipamento_id: equipamento,
@@ -77,7 +70,7 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
   await (await tela.linha('Aberta')).getByLabel('Nome').fill('Recebida');
   await linha.getByRole('button', {name: 'Salvar'}).click();
   await tela.linha('Aguardando cliente');
-  const lista = () => ponte.chamar<Status[]>('status_os_listar');
+  const lista = () => ponte.chamar('status_os_listar');
   expect((await lista()).find((s) => s.nome === 'Aguardando cliente')).toMatchObject({
     cor: '#ff8800',
     ordem: 6,
@@ -126,7 +119,7 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
   await tela.linha('Novo status');
   await ponte.chamar('os_mudar_status', {
     id: await criarOs(ponte),
-    statusId: (await lista()).find((s) => s.nome === 'Novo status')!.id,
+    statusId: (await lista()).find((s) => s.nome === 'Novo status')!.id!,
   });
   await principal.ir('Início');
   await principal.ir('Status e garantia');
@@ -142,7 +135,7 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
   await confirmar.botaoRodape('Voltar').click();
   expect(await tela.nomes()).toContain('Novo status');
   // A default status is refused by the core too (the screen offers no button for it).
-  await expect(ponte.chamar('status_os_excluir', {id: (await lista())[0].id})).rejects.toThrow(
+  await expect(ponte.chamar('status_os_excluir', {id: (await lista())[0].id!})).rejects.toThrow(
     'Os status padrão não podem ser excluídos (só renomeados).',
   );
 
@@ -175,7 +168,7 @@ test('texts: the nine saved, read back and used by the next print; built-in text
   pagina,
 }) => {
   const principal = await entrar(ponte, pagina);
-  const padrao = await ponte.chamar<Record<string, string>>('textos_padrao');
+  const padrao = await ponte.chamar('textos_padrao');
   await principal.ir('Textos e mensagens');
   let tela = await ModeloTextos.esperar(pagina);
   const rotulos: Record<string, string> = {
@@ -237,9 +230,7 @@ test('texts: the nine saved, read back and used by the next print; built-in text
   await tela.voltarPadrao('WhatsApp · aparelho pronto').click();
   expect(await tela.campo('WhatsApp · aparelho pronto').inputValue()).toBe(padrao.wa_pronto);
   expect(await tela.voltarPadrao('WhatsApp · aparelho pronto').count()).toBe(0);
-  expect((await ponte.chamar<Record<string, string>>('textos_obter')).wa_pronto).toBe(
-    proprios.wa_pronto,
-  );
+  expect((await ponte.chamar('textos_obter')).wa_pronto).toBe(proprios.wa_pronto);
   await tela.botao('Desfazer').click();
   expect(await tela.campo('WhatsApp · aparelho pronto').inputValue()).toBe(proprios.wa_pronto);
 
@@ -257,7 +248,5 @@ test('texts: the nine saved, read back and used by the next print; built-in text
     .poll(() => tela.erro.textContent())
     .toBe('Texto muito longo (máximo 4000 caracteres).');
   expect(await tela.campo('Termo de garantia').inputValue()).toBe(longo);
-  expect((await ponte.chamar<Record<string, string>>('textos_obter')).termo_garantia).toBe(
-    proprios.termo_garantia,
-  );
+  expect((await ponte.chamar('textos_obter')).termo_garantia).toBe(proprios.termo_garantia);
 });

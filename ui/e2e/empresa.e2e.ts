@@ -8,10 +8,6 @@ import {type ArquivoImagem, ModeloEmpresa} from './modelos/ModeloEmpresa';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
 
-interface EmpresaGravada {
-  [campo: string]: string;
-}
-
 /** A PNG drawn by the page: its left half transparent, its right half red. */
 async function pngMeioTransparente(pagina: Page, l: number, a: number): Promise<ArquivoImagem> {
   const url = await pagina.evaluate(
@@ -108,7 +104,7 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
   await expect
     .poll(() => tela.erro.textContent())
     .toBe('CNPJ ou CPF inválido. Confira os números.');
-  expect((await ponte.chamar<EmpresaGravada>('empresa_obter')).cnpj_cpf).toBe('');
+  expect((await ponte.chamar('empresa_obter')).cnpj_cpf).toBe('');
   await cnpj.fill('');
   await cnpj.pressSequentially('11222333000181');
   expect(await tela.texto('Número inválido').count()).toBe(0);
@@ -117,7 +113,7 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
   await tela.campo('CEP').pressSequentially('8801000');
   await salvar.click();
   await expect.poll(() => tela.erro.textContent()).toBe('CEP deve ter 8 números.');
-  expect((await ponte.chamar<EmpresaGravada>('empresa_obter')).cep).toBe('');
+  expect((await ponte.chamar('empresa_obter')).cep).toBe('');
   await tela.campo('CEP').fill('88010000');
 
   // A file of a type the logo does not take is refused; the box stays empty.
@@ -151,7 +147,7 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
     .poll(() => tela.ok.textContent())
     .toBe('Dados da empresa salvos. As próximas impressões já saem com eles.');
 
-  const gravada = await ponte.chamar<EmpresaGravada>('empresa_obter');
+  const gravada = await ponte.chamar('empresa_obter');
   expect(gravada).toMatchObject({
     nome_fantasia: 'Conserta Tudo',
     cnpj_cpf: '11.222.333/0001-81',
@@ -205,7 +201,7 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
   expect(await tela.caixaLogo.innerText()).toBe('Clique para escolher\nPNG, JPG, WebP ou SVG');
   await salvar.click();
   await tela.ok.waitFor();
-  expect((await ponte.chamar<EmpresaGravada>('empresa_obter')).logo).toBe('');
+  expect((await ponte.chamar('empresa_obter')).logo).toBe('');
   expect(await pagina.locator('.lateral-logo').count()).toBe(0);
   await tela.botao('Escolher imagem').waitFor();
 

@@ -51,7 +51,7 @@ test('the company step saves the whole record and goes on to the administrator',
   await tela.campo('Telefone / WhatsApp').pressSequentially('1133334444');
   await tela.botao('Continuar').click();
   await tela.titulo('Administrador').waitFor();
-  const e = await ponte.chamar<Record<string, string>>('empresa_obter');
+  const e = await ponte.chamar('empresa_obter');
   expect(e).toMatchObject({
     nome_fantasia: 'Oficina Modelo',
     cnpj_cpf: CNPJ_VALIDO,
@@ -74,7 +74,7 @@ test('first administrator: the key shown once, the main shell, log out and in, a
 
   await tela.criarAdministrador('Ana Admin', 'admin', 'admin123', 'outra123');
   await expect.poll(() => tela.erro.textContent()).toBe('As senhas não conferem.');
-  expect((await ponte.chamar<{admin_ok: boolean}>('sistema_estado')).admin_ok).toBe(false);
+  expect((await ponte.chamar('sistema_estado')).admin_ok).toBe(false);
   await tela.criarAdministrador('Ana Admin', 'admin', 'abc');
   await expect
     .poll(() => tela.erro.textContent())

@@ -213,7 +213,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
 
   // Allowing negative stock lets the same removal through; the figure turns red with its warning.
   await tela.negativo.check();
-  await aguardar(() => ponte.chamar<{permite_negativo: boolean}>('estoque_resumo')).toMatchObject({
+  await aguardar(() => ponte.chamar('estoque_resumo')).toMatchObject({
     permite_negativo: true,
   });
   await tela.aba('Saldos').click();

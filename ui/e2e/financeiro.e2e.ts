@@ -17,24 +17,6 @@ import {
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloFinanceiro, lista} from './modelos/ModeloFinanceiro';
 
-interface CaixaDia {
-  movimentos: {
-    hora: string;
-    descricao: string;
-    forma_nome: string;
-    valor: number;
-    tipo: string;
-    taxa: number;
-  }[];
-  por_forma: {forma_nome: string; entradas: number; taxas: number; saidas: number}[];
-  total_entradas: number;
-  total_taxas: number;
-  total_saidas: number;
-  suprimentos: number;
-  sangrias: number;
-  dinheiro_em_caixa: number;
-}
-
 test('cash day: a supply, a withdrawal, a receipt, a card sale with fee and a paid bill', async ({
   ponte,
   pagina,
@@ -57,7 +39,7 @@ test('cash day: a supply, a withdrawal, a receipt, a card sale with fee and a pa
       observacao: '',
     },
   });
-  const [conta] = await ponte.chamar<{id: number}[]>('pagar_listar', {
+  const [conta] = await ponte.chamar('pagar_listar', {
     f: {situacao: 'abertas', inicio: hoje, fim: ''},
   });
   await ponte.chamar('pagar_baixar', {id: conta.id, formaId: FORMA.dinheiro, data: hoje});
@@ -93,7 +75,7 @@ test('cash day: a supply, a withdrawal, a receipt, a card sale with fee and a pa
   await dialogo.raiz.waitFor({state: 'detached'});
   await fin.linha('Movimentos do dia', 'Sangria').waitFor();
 
-  const caixa = await ponte.chamar<CaixaDia>('caixa_dia', {data: hoje});
+  const caixa = await ponte.chamar('caixa_dia', {data: hoje});
   expect(caixa).toMatchObject({
     total_entradas: 25000,
     total_taxas: 350,
@@ -229,7 +211,7 @@ test('receivables: reminder, cash with change, a method whose fee then changes, 
   await fin.tabela('A receber').waitFor();
 
   // "Em aberto" with no end date: every unpaid item, also one due in an earlier month.
-  const abertas = await ponte.chamar<Receber[]>('receber_listar', {
+  const abertas = await ponte.chamar('receber_listar', {
     f: {situacao: 'abertas', inicio: hoje, fim: ''},
   });
   expect(abertas).toHaveLength(3);
@@ -285,9 +267,11 @@ test('receivables: reminder, cash with change, a method whose fee then changes, 
   await expect.poll(() => fin.linhas('A receber').then((l) => l.length)).toBe(1);
 
   const taxas = async () =>
-    (
-      await ponte.chamar<CaixaDia & {movimentos: {taxa: number}[]}>('caixa_dia', {data: hoje})
-    ).movimentos.map((m) => [m.descricao, m.valor, m.taxa]);
+    (await ponte.chamar('caixa_dia', {data: hoje})).movimentos.map((m) => [
+      m.descricao,
+      m.valor,
+      m.taxa,
+    ]);
   const antes = [
     ['OS nº 000001 · João Pereira Souza', 8000, 0],
     ['Venda nº 1 · João Pereira Souza', 5000, 100],
@@ -321,16 +305,6 @@ test('receivables: reminder, cash with change, a method whose fee then changes, 
   await fin.linha('A receber', 'OS nº 000002').getByRole('button', {name: 'OS nº 000002'}).click();
   await expect.poll(() => principal.ativo.innerText()).toContain('Ordens de serviço');
 });
-
-interface Pagar {
-  id: number;
-  descricao: string;
-  parcela: string;
-  valor: number;
-  vencimento: string;
-  pago_em: string | null;
-  forma_nome: string | null;
-}
 
 test('payables: a bill in three instalments paid, reversed, paid again, and one deleted', async ({
   ponte,
@@ -404,7 +378,7 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
   await fin.situacao('Em aberto').click();
   await expect.poll(() => fin.linhas('Contas a pagar').then((l) => l.length)).toBe(3);
   await pagar('1/3', 'Cartão de débito');
-  const contas = await ponte.chamar<Pagar[]>('pagar_listar', {
+  const contas = await ponte.chamar('pagar_listar', {
     f: {situacao: 'todas', inicio: '2026-01-01', fim: hoje},
   });
   expect(contas.map((c) => [c.parcela, c.valor, c.pago_em, c.forma_nome])).toEqual([

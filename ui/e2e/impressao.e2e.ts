@@ -43,7 +43,7 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
       logo: LOGO,
     },
   });
-  const cliente = await ponte.chamar<number>('cliente_salvar', {
+  const cliente = await ponte.chamar('cliente_salvar', {
     x: {
       id: null,
       tipo: 'PF',
@@ -56,7 +56,7 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
       observacoes: '',
     },
   });
-  const equipamento = await ponte.chamar<number>('equipamento_salvar', {
+  const equipamento = await ponte.chamar('equipamento_salvar', {
     e: {
       id: null,
       cliente_id: cliente,
@@ -70,7 +70,7 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
     },
   });
   const criar = (defeito: string) =>
-    ponte.chamar<number>('os_criar', {
+    ponte.chamar('os_criar', {
       n: {
         cliente_id: cliente,
         equipamento_id: equipamento,
@@ -101,8 +101,8 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
         comissionavel: true,
       },
     });
-  const status = await ponte.chamar<{id: number; papel: string | null}[]>('status_os_listar');
-  const papel = (p: string) => status.find((s) => s.papel === p)!.id;
+  const status = await ponte.chamar('status_os_listar');
+  const papel = (p: string) => status.find((s) => s.papel === p)!.id!;
 
   const entregue = await criar('Tela não acende depois de uma queda');
   await item(
@@ -146,8 +146,8 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
       desconto: 2000,
     },
   });
-  const os = await ponte.chamar<{total: number}>('os_obter', {id: entregue});
-  const formas = await ponte.chamar<{id: number}[]>('formas_pagamento_listar');
+  const os = await ponte.chamar('os_obter', {id: entregue});
+  const formas = await ponte.chamar('formas_pagamento_listar');
   await ponte.chamar('os_aprovar', {id: entregue});
   await ponte.chamar('os_recebimento_adicionar', {
     osId: entregue,
@@ -217,10 +217,10 @@ test('the four documents and the return, on A4 and on the roll, as the print are
   await d.fechar();
 
   // The preview is the document itself: the warranty runs from the delivery day.
-  const os = await ponte.chamar<{data_entrega: string; garantia_ate: string}>('os_obter', {
+  const os = await ponte.chamar('os_obter', {
     id: entregue,
   });
-  const br = (d: string) => d.slice(0, 10).split('-').reverse().join('/');
+  const br = (d: string | null) => d!.slice(0, 10).split('-').reverse().join('/');
   await d.raiz.waitFor({state: 'detached'});
   const d2 = await tela.imprimir('garantia');
   await d2.formato.escolher('A4');

@@ -1,17 +1,12 @@
 import type {Page, Route} from 'playwright-core';
 
+import type {TipoEquipamento} from '../src/ponte';
 import {type Ponte, expect, fotografar, pular, test} from './apoio/ambiente';
 import {ModeloClientes} from './modelos/ModeloClientes';
 import {ModeloNovaOs} from './modelos/ModeloNovaOs';
 
-interface Tipo {
-  id: number;
-  nome: string;
-  checklist_padrao: string[];
-}
-
-async function tipo(ponte: Ponte, nome: string): Promise<Tipo> {
-  const t = (await ponte.chamar<Tipo[]>('tipos_equipamento_listar')).find((x) => x.nome === nome);
+async function tipo(ponte: Ponte, nome: string): Promise<TipoEquipamento> {
+  const t = (await ponte.chamar('tipos_equipamento_listar')).find((x) => x.nome === nome);
   if (!t) throw new Error(`sem o tipo ${nome}`);
   return t;
 }
@@ -166,11 +161,9 @@ test('new order in three steps: a new client leads to his first device; answers 
   await d.botaoRodape('Abrir OS').click();
   await expect.poll(() => tela.dialogosAbertos()).toEqual([]);
 
-  const joao = (
-    await ponte.chamar<{id: number; nome: string}[]>('clientes_listar', {busca: 'João'})
-  )[0];
+  const joao = (await ponte.chamar('clientes_listar', {busca: 'João'}))[0];
   const iphone = (
-    await ponte.chamar<{id: number; modelo: string}[]>('equipamentos_listar', {
+    await ponte.chamar('equipamentos_listar', {
       clienteId: joao.id,
       busca: 'iPhone',
     })
@@ -191,10 +184,7 @@ test('new order in three steps: a new client leads to his first device; answers 
       os_origem_id: null,
     },
   ]);
-  const ordens = await ponte.chamar<{numero: number; cliente_nome: string; tecnicos: string}[]>(
-    'os_listar',
-    {f: {}},
-  );
+  const ordens = await ponte.chamar('os_listar', {f: {}});
   expect(ordens.map((o) => [o.numero, o.cliente_nome, o.tecnicos])).toEqual([
     [1, 'João Pereira', 'Téo Técnico'],
   ]);
@@ -211,7 +201,7 @@ test('a technician finds himself chosen; the warranty order of a delivered one k
   const {cliente, equipamento} = await clienteComAparelho(ponte, 'João Pereira', celular.id);
   const teo = await ponte.criarUsuario('Téo Técnico', 'teo', 'tecnico');
   // A delivered order: opened, then moved to the delivered status (nothing to pay).
-  const origem = await ponte.chamar<number>('os_criar', {
+  const origem = await ponte.chamar('os_criar', {
     n: {
       cliente_id: cliente,
       equipamento_id: equipamento,
@@ -224,10 +214,10 @@ test('a technician finds himself chosen; the warranty order of a delivered one k
       os_origem_id: null,
     },
   });
-  const status = await ponte.chamar<{id: number; papel: string | null}[]>('status_os_listar');
+  const status = await ponte.chamar('status_os_listar');
   await ponte.chamar('os_mudar_status', {
     id: origem,
-    statusId: status.find((s) => s.papel === 'entregue')!.id,
+    statusId: status.find((s) => s.papel === 'entregue')!.id!,
   });
   const enviados = ModeloNovaOs.gravarEnvios(pagina);
 
@@ -288,7 +278,7 @@ test('a technician finds himself chosen; the warranty order of a delivered one k
       tecnico_id: null,
     }),
   ]);
-  const nova = (await ponte.chamar<{id: number; numero: number}[]>('os_listar', {f: {}}))[0];
+  const nova = (await ponte.chamar('os_listar', {f: {}}))[0];
   expect(nova.numero).toBe(2);
   expect(await ponte.chamar('os_obter', {id: nova.id})).toMatchObject({
     os_origem_id: origem,

@@ -24,7 +24,7 @@ interface Loja {
 /** A shop with a client, a phone with a password, a part in stock, two technicians and one order. */
 async function montarLoja(ponte: Ponte): Promise<Loja> {
   await ponte.primeiroUso();
-  const cliente = await ponte.chamar<number>('cliente_salvar', {
+  const cliente = await ponte.chamar('cliente_salvar', {
     x: {
       id: null,
       tipo: 'PF',
@@ -37,7 +37,7 @@ async function montarLoja(ponte: Ponte): Promise<Loja> {
       observacoes: '',
     },
   });
-  const equipamento = await ponte.chamar<number>('equipamento_salvar', {
+  const equipamento = await ponte.chamar('equipamento_salvar', {
     e: {
       id: null,
       cliente_id: cliente,
@@ -50,7 +50,7 @@ async function montarLoja(ponte: Ponte): Promise<Loja> {
       observacoes: '',
     },
   });
-  const peca = await ponte.chamar<number>('catalogo_salvar', {
+  const peca = await ponte.chamar('catalogo_salvar', {
     x: {
       id: null,
       tipo: 'produto',
@@ -67,7 +67,7 @@ async function montarLoja(ponte: Ponte): Promise<Loja> {
       estoque_inicial: 5,
     },
   });
-  const teo = await ponte.chamar<number>('usuario_salvar', {
+  const teo = await ponte.chamar('usuario_salvar', {
     u: {
       id: null,
       nome: 'Téo Técnico',
@@ -80,7 +80,7 @@ async function montarLoja(ponte: Ponte): Promise<Loja> {
   });
   const bia = await ponte.criarUsuario('Bia Bancada', 'bia', 'tecnico');
   await ponte.criarUsuario('Rui Balcão', 'rui', 'atendente');
-  const os = await ponte.chamar<number>('os_criar', {
+  const os = await ponte.chamar('os_criar', {
     n: {
       cliente_id: cliente,
       equipamento_id: equipamento,
@@ -97,10 +97,7 @@ async function montarLoja(ponte: Ponte): Promise<Loja> {
 }
 
 async function estoque(ponte: Ponte, id: number) {
-  const [i] = await ponte.chamar<{id: number; fisico: number; reservado: number}[]>(
-    'catalogo_listar',
-    {f: {busca: 'Tela A52'}},
-  );
+  const [i] = await ponte.chamar('catalogo_listar', {f: {busca: 'Tela A52'}});
   expect(i.id).toBe(id);
   return {fisico: i.fisico, reservado: i.reservado};
 }
@@ -577,7 +574,7 @@ test('photos from the webcam: captured, counted, and the camera released on clos
       ),
     ).toEqual(Array(faixas).fill('ended'));
     await aba.getByText('Entrada (2)').waitFor();
-    const fotos = await ponte.chamar<{dados: string}[]>('os_fotos', {id: 1});
+    const fotos = await ponte.chamar('os_fotos', {id: 1});
     expect(fotos.map((f) => f.dados.slice(0, 23))).toEqual(
       Array(2).fill('data:image/jpeg;base64,'),
     );

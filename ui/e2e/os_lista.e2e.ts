@@ -120,8 +120,7 @@ test('the board: columns of the open statuses and the delivered one, cards dragg
     /Entregues aparecem por 7 dias\. Atualizado em \d\d:\d\d\.$/,
   );
 
-  const statusDe = async (id: number) =>
-    (await ponte.chamar<{status: {nome: string}}>('os_obter', {id})).status.nome;
+  const statusDe = async (id: number) => (await ponte.chamar('os_obter', {id})).status.nome;
   await os.arrastar(a.numero, 'Em diagnóstico');
   await expect.poll(() => os.cartoesDe('Em diagnóstico')).toEqual([b.numero, a.numero]);
   expect(await statusDe(a.id)).toBe('Em diagnóstico');

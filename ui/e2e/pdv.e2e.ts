@@ -19,7 +19,7 @@ interface Produto {
 /** A catalogue item through the core; answers its id. */
 function cadastrar(ponte: Ponte, p: Produto): Promise<number> {
   const controla = (p.tipo ?? 'produto') === 'produto';
-  return ponte.chamar<number>('catalogo_salvar', {
+  return ponte.chamar('catalogo_salvar', {
     x: {
       id: null,
       tipo: p.tipo ?? 'produto',
@@ -39,7 +39,7 @@ function cadastrar(ponte: Ponte, p: Produto): Promise<number> {
 }
 
 async function disponivel(ponte: Ponte, id: number): Promise<number> {
-  const itens = await ponte.chamar<{id: number; disponivel: number}[]>('catalogo_listar', {
+  const itens = await ponte.chamar('catalogo_listar', {
     f: {inativos: true},
   });
   return itens.find((i) => i.id === id)!.disponivel;
@@ -144,9 +144,7 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   await dialogo
     .texto(`Total: ${r$('68,80')}. O estoque já foi baixado e o valor entrou no caixa do dia.`)
     .waitFor();
-  expect(
-    await ponte.chamar<unknown[]>('vendas_listar', {inicio: '', fim: '2999-12-31'}),
-  ).toHaveLength(1);
+  expect(await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).toHaveLength(1);
   expect(await disponivel(ponte, cabo)).toBe(3);
   expect(await disponivel(ponte, pelicula)).toBe(0);
   await fotografar(pagina, 'pdv-concluida');
@@ -254,9 +252,7 @@ test('a loose item; credit refused without a client with the core text, then sol
     pagamentos: [{forma_pagamento_id: null, valor: 4990, a_prazo: true, vencimento}],
   };
   await expect(ponte.chamar('venda_finalizar', {v: venda})).rejects.toThrow(texto);
-  expect(await ponte.chamar<unknown[]>('vendas_listar', {inicio: '', fim: '2999-12-31'})).toEqual(
-    [],
-  );
+  expect(await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).toEqual([]);
 
   // With a client chosen, the rest goes on credit, due a month from today.
   await ponte.chamar('cliente_salvar', {

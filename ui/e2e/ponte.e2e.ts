@@ -87,7 +87,7 @@ test('direct calls keep their prefix and raise no event', async ({ponte, pagina}
 
 test('inside the program the page talks through the Qt channel', async ({ponte, pagina}) => {
   // A stand-in for the program's channel: it runs the command on the harness and answers with the
-  // signal, JSON as text, in the opposite order from the calls.
+  // signal, the call's id and JSON as text, in the opposite order from the calls.
   await pagina.addInitScript(() => {
     (window as any).qt = {webChannelTransport: {}};
   });
@@ -101,10 +101,11 @@ test('inside the program the page talks through the Qt channel', async ({ponte, 
           const ponte = {
             invocar(id, nome, argsJson) {
               window.__chamadas = (window.__chamadas || 0) + 1;
+              window.__ids = (window.__ids || []).concat(typeof id);
               pendentes.push(fetch('/ponte/' + nome, {method: 'POST', body: argsJson})
                 .then((r) => r.json())
                 .then((c) => () => ouvintes.forEach((f) => 'ok' in c
-                  ? f(String(id), true, JSON.stringify(c.ok))
+                  ? f(id, true, JSON.stringify(c.ok))
                   : f(id, false, JSON.stringify(c.erro)))));
               if (pendentes.length === 2) Promise.all(pendentes.splice(0)).then((fs) => fs.reverse().forEach((f) => f()));
             },
@@ -123,11 +124,13 @@ test('inside the program the page talks through the Qt channel', async ({ponte, 
       v.executar('sistema_estado', {}),
       v.executar('cliente_obter', {id: 999}),
     ]);
-    return {estado, falha, chamadas: (window as any).__chamadas};
+    return {estado, falha, chamadas: (window as any).__chamadas, ids: (window as any).__ids};
   });
   expect(r).toEqual({
     estado: {status: 'fulfilled', value: esperado},
     falha: {status: 'rejected', reason: expect.stringContaining('Cliente')},
     chamadas: 2,
+    // The program's slot takes the id as a text.
+    ids: ['string', 'string'],
   });
 });

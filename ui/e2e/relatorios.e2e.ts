@@ -32,12 +32,6 @@ interface LinhaComissao {
   comissao_pct: number;
   valor: number;
 }
-interface RelComissoes {
-  linhas: LinhaComissao[];
-  por_tecnico: {tecnico: string; qtd_os: number; total: number}[];
-  total: number;
-}
-
 const tecnico = (
   ponte: Ponte,
   osId: number,
@@ -96,7 +90,7 @@ test('commissions of two technicians as administrator, printed, and as one of th
   const {teo} = await semearComissoes(ponte);
   const hoje = hojeLoja();
   const inicio = `${hoje.slice(0, 7)}-01`;
-  const rel = await ponte.chamar<RelComissoes>('rel_comissoes', {
+  const rel = await ponte.chamar('rel_comissoes', {
     inicio,
     fim: hoje,
     usuarioId: null,
@@ -153,7 +147,7 @@ test('commissions of two technicians as administrator, printed, and as one of th
   principal = await new ModeloEntrada(pagina).entrar('teo', 'senha123');
   tela = await ModeloRelatorios.abrir(principal, 'Comissões');
   await tela.tabela('Comissões').waitFor();
-  const deTeo = await ponte.chamar<RelComissoes>('rel_comissoes', {
+  const deTeo = await ponte.chamar('rel_comissoes', {
     inicio,
     fim: hoje,
     usuarioId: teo,
@@ -179,16 +173,6 @@ function envelhecer(ponte: Ponte, osId: number, dias: number) {
   ]);
 }
 
-interface Item {
-  id: number;
-  nome: string;
-  categoria: string;
-  fisico: number;
-  custo_medio: number;
-  preco: number;
-  controla_estoque: boolean;
-}
-
 async function produto(
   ponte: Ponte,
   nome: string,
@@ -197,7 +181,7 @@ async function produto(
   estoque: number,
   minimo: number,
 ) {
-  return ponte.chamar<number>('catalogo_salvar', {
+  return ponte.chamar('catalogo_salvar', {
     x: {
       id: null,
       tipo: 'produto',
@@ -252,18 +236,7 @@ test('each report against the core for the same period; one printed; failures an
   const tela = await ModeloRelatorios.abrir(principal, 'Relatórios');
 
   // Faturamento: the summary, per method and per day.
-  const fat = await ponte.chamar<{
-    recebido_total: number;
-    recebido_os: number;
-    recebido_vendas: number;
-    recebido_taxas: number;
-    vendido_os: number;
-    vendido_vendas: number;
-    qtd_os: number;
-    qtd_vendas: number;
-    recebido_por_forma: {nome: string; valor: number; taxa: number}[];
-    por_dia: {nome: string; valor: number}[];
-  }>('rel_faturamento', periodo);
+  const fat = await ponte.chamar('rel_faturamento', periodo);
   expect([fat.qtd_os, fat.qtd_vendas, fat.recebido_taxas]).toEqual([2, 3, 20]);
   await tela.tabela('Resumo do faturamento').waitFor();
   const vendido = fat.vendido_os + fat.vendido_vendas;
@@ -302,10 +275,7 @@ test('each report against the core for the same period; one printed; failures an
   }
 
   // OS por status: every status, with the totals row.
-  const status = await ponte.chamar<{status: string; qtd: number; valor: number}[]>(
-    'rel_os_status',
-    periodo,
-  );
+  const status = await ponte.chamar('rel_os_status', periodo);
   await tela.aba('OS por status').click();
   await tela.tabela('OS por status').waitFor();
   const soma = (k: 'qtd' | 'valor') => status.reduce((s, r) => s + r[k], 0);
@@ -318,18 +288,7 @@ test('each report against the core for the same period; one printed; failures an
   // Aparelhos parados: 15 days at start; 0 typed becomes 1; 30 days leaves nothing.
   await tela.aba('Aparelhos parados').click();
   await tela.tabela('Aparelhos parados').waitFor();
-  const parados = await ponte.chamar<
-    {
-      os: {
-        numero: number;
-        cliente_nome: string;
-        cliente_telefone: string;
-        equipamento: string;
-        status_nome: string;
-      };
-      dias: number;
-    }[]
-  >('rel_parados', {dias: 15});
+  const parados = await ponte.chamar('rel_parados', {dias: 15});
   expect(parados.map((p) => [p.os.numero, p.dias])).toEqual([[3, 20]]);
   expect(await tela.linhas('Aparelhos parados')).toEqual(
     parados.map(({os, dias}) =>
@@ -354,10 +313,7 @@ test('each report against the core for the same period; one printed; failures an
   await tela.texto('Nenhum aparelho parado. 👍').waitFor();
 
   // Mais vendidos: free-text lines differing in case are one row.
-  const mais = await ponte.chamar<{nome: string; tipo: string; qtd: number; valor: number}[]>(
-    'rel_mais_vendidos',
-    periodo,
-  );
+  const mais = await ponte.chamar('rel_mais_vendidos', periodo);
   await tela.aba('Mais vendidos').click();
   await tela.tabela('Mais vendidos').waitFor();
   expect(await tela.linhas('Mais vendidos')).toEqual(
@@ -368,15 +324,7 @@ test('each report against the core for the same period; one printed; failures an
   expect(mais[0]).toMatchObject({qtd: 3, valor: 3001});
 
   // Estoque abaixo do mínimo.
-  const baixo = await ponte.chamar<
-    {
-      nome: string;
-      disponivel: number;
-      estoque_minimo: number;
-      em_pedido: number;
-      sugerido: number;
-    }[]
-  >('estoque_sugestao_compra');
+  const baixo = await ponte.chamar('estoque_sugestao_compra');
   await tela.aba('Estoque abaixo do mínimo').click();
   await tela.tabela('Estoque abaixo do mínimo').waitFor();
   expect(await tela.linhas('Estoque abaixo do mínimo')).toEqual(
@@ -384,7 +332,7 @@ test('each report against the core for the same period; one printed; failures an
   );
 
   // Valor do estoque: a negative balance counts as zero.
-  const itens = (await ponte.chamar<Item[]>('catalogo_listar', {f: {tipo: 'produto'}})).filter(
+  const itens = (await ponte.chamar('catalogo_listar', {f: {tipo: 'produto'}})).filter(
     (i) => i.controla_estoque,
   );
   await tela.aba('Valor do estoque').click();

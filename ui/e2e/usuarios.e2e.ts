@@ -51,7 +51,7 @@ test('users: create, edit without a password, deactivate, and the last administr
   await dialogo.campo('Nome').fill('Téo Silva');
   await dialogo.botao('Salvar').click();
   await linha('Téo Silva').waitFor();
-  const teo = await ponte.chamar<{id: number}>('auth_entrar', {login: 'teo', senha: 'teo12345'});
+  const teo = await ponte.chamar('auth_entrar', {login: 'teo', senha: 'teo12345'});
   expect(teo).toMatchObject({nome: 'Téo Silva', perfil: 'tecnico'});
   await ponte.chamar('auth_entrar', {login: 'admin', senha: 'admin123'});
 

@@ -10,6 +10,10 @@ import {fileURLToPath} from 'node:url';
 import {type Browser, type Page, chromium} from 'playwright-core';
 import {afterAll, test as base} from 'vitest';
 
+import type {Perfil} from '../../src/ponte';
+import type {SemArgs} from '../../src/ponte/comandos/definicao';
+import type {ArgsDe, NomeComando, RespostaDe} from '../../src/ponte/invocar';
+
 /** What a test's context offers for skipping it. */
 interface Contexto {
   task: {name: string};
@@ -21,6 +25,9 @@ const HARNESS = process.env.ZANTU_PONTE ?? join(RAIZ, 'build', 'zantu-ponte');
 const CHROMIUM = process.env.ZANTU_CHROMIUM ?? '/usr/bin/chromium';
 const VITRINE = join(RAIZ, 'build', 'ui-vitrine');
 export const TELAS = join(RAIZ, 'build', 'telas');
+
+/** A command's argument object, which may be left out when the command takes none. */
+type Argumento<N extends NomeComando> = SemArgs extends ArgsDe<N> ? [ArgsDe<N>?] : [ArgsDe<N>];
 
 export class Ponte {
   private constructor(
@@ -75,7 +82,7 @@ export class Ponte {
   /** Whether this build's core knows the business command: it is run, so ask only of readers. */
   async conhece(cmd: string): Promise<boolean> {
     try {
-      await this.chamar(cmd, {});
+      await this.enviar(cmd, {});
       return true;
     } catch (e) {
       return !String(e).includes(`Comando desconhecido: ${cmd}`);
@@ -112,15 +119,20 @@ export class Ponte {
   }
 
   /** A business command sent straight to the harness, as seeding does. */
-  async chamar<T = unknown>(cmd: string, args: object = {}): Promise<T> {
+  chamar<N extends NomeComando>(cmd: N, ...args: Argumento<N>): Promise<RespostaDe<N>> {
+    return this.enviar(cmd, args[0] ?? {}) as Promise<RespostaDe<N>>;
+  }
+
+  /** Any business command by name, known to this build of the core or not. */
+  private async enviar(cmd: string, args: object): Promise<unknown> {
     const r = await fetch(`${this.url}/ponte/chamar`, {
       method: 'POST',
       headers: {'Content-Type': 'application/json'},
       body: JSON.stringify({cmd, args}),
     });
-    const corpo = (await r.json()) as {ok?: T; erro?: string};
+    const corpo = (await r.json()) as {ok?: unknown; erro?: string};
     if ('erro' in corpo) throw new Error(corpo.erro);
-    return corpo.ok as T;
+    return corpo.ok;
   }
 
   /** The first-run steps: mode, company, first administrator (logged in). */
@@ -132,8 +144,8 @@ export class Ponte {
   }
 
   /** A user made by the logged-in administrator; answers the new id. */
-  async criarUsuario(nome: string, login: string, perfil: string, senha = 'senha123') {
-    return this.chamar<number>('usuario_salvar', {
+  async criarUsuario(nome: string, login: string, perfil: Perfil, senha = 'senha123') {
+    return this.chamar('usuario_salvar', {
       u: {id: null, nome, login, perfil, ativo: true, comissao_padrao_pct: 0, senha},
     });
   }

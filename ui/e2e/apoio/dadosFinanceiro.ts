@@ -31,7 +31,7 @@ export const plano = (t: string) => t.replace(/[ \u00a0]+/g, ' ');
 export const FORMA = {dinheiro: 1, pix: 2, debito: 3, credito: 4} as const;
 
 export async function criarCliente(ponte: Ponte, nome: string, whatsapp = ''): Promise<number> {
-  return ponte.chamar<number>('cliente_salvar', {
+  return ponte.chamar('cliente_salvar', {
     x: {
       id: null,
       tipo: 'PF',
@@ -42,8 +42,6 @@ export async function criarCliente(ponte: Ponte, nome: string, whatsapp = ''): P
       email: '',
       endereco: '',
       observacoes: '',
-      criado_em: '',
-      equipamentos: 0,
     },
   });
 }
@@ -55,7 +53,7 @@ export async function criarOs(
   valor: number,
   servico = 'Troca de tela',
 ): Promise<number> {
-  const equipamento = await ponte.chamar<number>('equipamento_salvar', {
+  const equipamento = await ponte.chamar('equipamento_salvar', {
     e: {
       id: null,
       cliente_id: clienteId,
@@ -68,7 +66,7 @@ export async function criarOs(
       observacoes: '',
     },
   });
-  const os = await ponte.chamar<number>('os_criar', {
+  const os = await ponte.chamar('os_criar', {
     n: {
       cliente_id: clienteId,
       equipamento_id: equipamento,
@@ -110,7 +108,7 @@ export async function pagarOs(
   forma: number | {vencimento: string},
 ): Promise<number> {
   const prazo = typeof forma === 'object';
-  return ponte.chamar<number>('os_recebimento_adicionar', {
+  return ponte.chamar('os_recebimento_adicionar', {
     osId,
     r: {
       valor,
@@ -123,9 +121,9 @@ export async function pagarOs(
 }
 
 export async function entregarOs(ponte: Ponte, osId: number): Promise<void> {
-  const status = await ponte.chamar<{id: number; papel: string | null}[]>('status_os_listar');
+  const status = await ponte.chamar('status_os_listar');
   const entregue = status.find((s) => s.papel === 'entregue')!;
-  await ponte.chamar('os_mudar_status', {id: osId, statusId: entregue.id});
+  await ponte.chamar('os_mudar_status', {id: osId, statusId: entregue.id!});
 }
 
 /** A counter sale of one free-text line, paid as given. */
@@ -136,7 +134,7 @@ export async function vender(
   descricao = 'Película',
   clienteId: number | null = null,
 ): Promise<number> {
-  return ponte.chamar<number>('venda_finalizar', {
+  return ponte.chamar('venda_finalizar', {
     v: {
       cliente_id: clienteId,
       itens: [{catalogo_id: null, descricao, qtd: 1, valor_unit: valor, desconto: 0}],
@@ -173,7 +171,7 @@ export async function imprimirPdf(
 }
 
 export async function criarFornecedor(ponte: Ponte, nome: string): Promise<number> {
-  return ponte.chamar<number>('fornecedor_salvar', {
+  return ponte.chamar('fornecedor_salvar', {
     f: {
       id: null,
       nome,

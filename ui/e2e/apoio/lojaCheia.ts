@@ -1,6 +1,7 @@
 // A shop as it looks after months of use: long names everywhere, an order of twelve lines with two
 // technicians and a payment, more orders in every state, sales, bills, a purchase and a busy cash
 // day. The screens' layout is judged against it.
+import type {Prioridade} from '../../src/ponte';
 import type {Ponte} from './ambiente';
 import {
   FORMA,
@@ -60,7 +61,7 @@ const SERVICOS: [string, number][] = [
 ];
 
 async function cliente(ponte: Ponte, nome: string, doc = '', fone = ''): Promise<number> {
-  return ponte.chamar<number>('cliente_salvar', {
+  return ponte.chamar('cliente_salvar', {
     x: {
       id: null,
       tipo: doc.length > 14 ? 'PJ' : 'PF',
@@ -71,8 +72,6 @@ async function cliente(ponte: Ponte, nome: string, doc = '', fone = ''): Promise
       email: 'contato@exemplo.com.br',
       endereco: 'Avenida Presidente Juscelino Kubitschek de Oliveira, 1500, apto 142',
       observacoes: '',
-      criado_em: '',
-      equipamentos: 0,
     },
   });
 }
@@ -83,7 +82,7 @@ async function aparelho(
   modelo: string,
   imei = '',
 ): Promise<number> {
-  return ponte.chamar<number>('equipamento_salvar', {
+  return ponte.chamar('equipamento_salvar', {
     e: {
       id: null,
       cliente_id: clienteId,
@@ -102,9 +101,9 @@ async function ordem(
   ponte: Ponte,
   clienteId: number,
   equipamentoId: number,
-  extra: {prioridade?: string; previsao?: string | null; tecnico?: number | null} = {},
+  extra: {prioridade?: Prioridade; previsao?: string | null; tecnico?: number | null} = {},
 ): Promise<number> {
-  return ponte.chamar<number>('os_criar', {
+  return ponte.chamar('os_criar', {
     n: {
       cliente_id: clienteId,
       equipamento_id: equipamentoId,
@@ -156,7 +155,7 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
   const pecas: number[] = [];
   for (const [nome, preco, estoque] of PECAS) {
     pecas.push(
-      await ponte.chamar<number>('catalogo_salvar', {
+      await ponte.chamar('catalogo_salvar', {
         x: {
           id: null,
           tipo: 'produto',
@@ -227,7 +226,7 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
     const c = await cliente(ponte, nome, '', '(21) 3344-556' + i);
     const e = await aparelho(ponte, c, 'Moto G8 Power Lite', `86012345678901${i}`);
     const o = await ordem(ponte, c, e, {
-      prioridade: ['alta', 'normal', 'baixa', 'normal'][i],
+      prioridade: (['alta', 'normal', 'baixa', 'normal'] as const)[i],
       previsao: somarDias(hoje, i - 2),
       tecnico: i % 2 ? ana : francisco,
     });
@@ -277,6 +276,6 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
       itens: pecas.map((id) => ({catalogo_id: id, qtd_pedida: 10, custo_unit: 2000})),
     },
   });
-  const numero = (await ponte.chamar<{numero: number}>('os_obter', {id: os})).numero;
+  const numero = (await ponte.chamar('os_obter', {id: os})).numero;
   return {os, numero: String(numero).padStart(6, '0'), clienteId: maria};
 }

@@ -16,7 +16,7 @@ export class ModeloClientes extends ModeloTela {
 
   /** A client straight through the core (as the user the harness has logged in); its id. */
   static semearCliente(ponte: Ponte, nome: string, campos: object = {}): Promise<number> {
-    return ponte.chamar<number>('cliente_salvar', {
+    return ponte.chamar('cliente_salvar', {
       x: {
         id: null,
         tipo: 'PF',
@@ -34,7 +34,7 @@ export class ModeloClientes extends ModeloTela {
 
   /** A device of the client straight through the core; its id. */
   static semearAparelho(ponte: Ponte, clienteId: number, campos: object): Promise<number> {
-    return ponte.chamar<number>('equipamento_salvar', {
+    return ponte.chamar('equipamento_salvar', {
       e: {
         id: null,
         cliente_id: clienteId,

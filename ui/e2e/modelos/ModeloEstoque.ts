@@ -1,5 +1,6 @@
 import type {Locator, Page} from 'playwright-core';
 
+import type {ItemCatalogoIn} from '../../src/ponte';
 import {expect} from '../apoio/ambiente';
 import {ModeloTela} from './ModeloTela';
 
@@ -7,7 +8,7 @@ import {ModeloTela} from './ModeloTela';
 export const aguardar = <T>(ler: () => T | Promise<T>) => expect.poll(ler, {timeout: 8_000});
 
 /** A product as the seeding sends it to catalogo_salvar. */
-export function produto(nome: string, campos: Record<string, unknown> = {}) {
+export function produto(nome: string, campos: Partial<ItemCatalogoIn> = {}): ItemCatalogoIn {
   return {
     id: null,
     tipo: 'produto',

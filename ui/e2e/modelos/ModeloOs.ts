@@ -2,6 +2,7 @@ import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
 import type {Locator, Page} from 'playwright-core';
 
+import type {Prioridade} from '../../src/ponte';
 import type {Ponte} from '../apoio/ambiente';
 import type {ModeloPrincipal} from './ModeloPrincipal';
 import {ModeloTela} from './ModeloTela';
@@ -16,17 +17,17 @@ export interface DadosOs {
   telefone?: string;
   modelo?: string;
   defeito?: string;
-  prioridade?: string;
+  prioridade?: Prioridade;
   previsao?: string | null;
   tecnicoId?: number | null;
 }
 
 /** A client, his device and an order for it, through the core as the counter would make them. */
 export async function semearOs(ponte: Ponte, d: DadosOs): Promise<OsSemeada> {
-  const clienteId = await ponte.chamar<number>('cliente_salvar', {
+  const clienteId = await ponte.chamar('cliente_salvar', {
     x: {id: null, tipo: 'PF', nome: d.cliente, telefone: d.telefone ?? ''},
   });
-  const equipamentoId = await ponte.chamar<number>('equipamento_salvar', {
+  const equipamentoId = await ponte.chamar('equipamento_salvar', {
     e: {
       id: null,
       cliente_id: clienteId,
@@ -39,7 +40,7 @@ export async function semearOs(ponte: Ponte, d: DadosOs): Promise<OsSemeada> {
       observacoes: '',
     },
   });
-  const id = await ponte.chamar<number>('os_criar', {
+  const id = await ponte.chamar('os_criar', {
     n: {
       cliente_id: clienteId,
       equipamento_id: equipamentoId,
@@ -52,7 +53,7 @@ export async function semearOs(ponte: Ponte, d: DadosOs): Promise<OsSemeada> {
       os_origem_id: null,
     },
   });
-  const os = await ponte.chamar<{numero: number}>('os_obter', {id});
+  const os = await ponte.chamar('os_obter', {id});
   return {id, numero: String(os.numero).padStart(6, '0')};
 }
 

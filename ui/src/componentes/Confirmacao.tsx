@@ -3,6 +3,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro} from './CaixaErro';
 import {Modal} from './Modal';
+import {RodapeDialogo} from './RodapeDialogo';
 import {usarMontado} from '../ganchos/usarMontado';
 
 export interface PropsConfirmacao {
@@ -44,19 +45,14 @@ export function Confirmacao({
       titulo={titulo}
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Voltar
-          </button>
-          <button
-            type="button"
-            class={perigo ? 'btn perigo-cheio' : 'btn primario'}
-            disabled={rodando}
-            onClick={confirmar}
-          >
-            {botao}
-          </button>
-        </>
+        <RodapeDialogo
+          fechar="Voltar"
+          rotulo={botao}
+          perigo={perigo}
+          desativado={rodando}
+          aoConfirmar={confirmar}
+          aoFechar={aoFechar}
+        />
       }
     >
       <CaixaErro msg={erro} />

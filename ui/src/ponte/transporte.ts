@@ -3,21 +3,16 @@
 import {ERRO_PONTE_INDISPONIVEL, ERRO_RESPOSTA_INVALIDA} from './erros';
 
 export type Argumentos = Record<string, unknown>;
-export type OpcoesChamada = Record<string, unknown>;
-export type Transporte = (
-  nome: string,
-  args: Argumentos,
-  opcoes?: OpcoesChamada,
-) => Promise<unknown>;
+export type Transporte = (nome: string, args: Argumentos) => Promise<unknown>;
 
 interface SinalQt<A extends unknown[]> {
   connect(f: (...a: A) => void): void;
 }
 
-/** The program's bridge object on the channel. */
+/** The program's bridge object on the channel: a call's id is a text, given back unchanged. */
 interface ObjetoPonte {
-  invocar(id: number, nome: string, argsJson: string): void;
-  concluido: SinalQt<[id: number | string, ok: boolean, json: string]>;
+  invocar(id: string, nome: string, argsJson: string): void;
+  concluido: SinalQt<[id: string, ok: boolean, json: string]>;
 }
 
 interface CanalQt {
@@ -68,10 +63,9 @@ export function transporteQt(transporteCanal: unknown): Transporte {
     const obj = canal.objects[OBJETO_PONTE] ?? Object.values(canal.objects)[0];
     if (!obj) throw ERRO_PONTE_INDISPONIVEL;
     obj.concluido.connect((id, ok, json) => {
-      const chave = String(id);
-      const p = pendentes.get(chave);
+      const p = pendentes.get(id);
       if (!p) return;
-      pendentes.delete(chave);
+      pendentes.delete(id);
       let valor: unknown;
       try {
         valor = lerJson(json);
@@ -88,9 +82,9 @@ export function transporteQt(transporteCanal: unknown): Transporte {
   })();
   return async (nome, args) => {
     const obj = await objeto;
-    const id = proximo++;
+    const id = String(proximo++);
     return new Promise((resolve, reject) => {
-      pendentes.set(String(id), {resolve, reject});
+      pendentes.set(id, {resolve, reject});
       obj.invocar(id, nome, JSON.stringify(args));
     });
   };

@@ -2,6 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro} from '../CaixaErro';
+import {RodapeDialogo} from '../RodapeDialogo';
 import {Modal} from '../Modal';
 import {numeroOs} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -44,17 +45,18 @@ export function DialogoImpressaoOs({os, doc: inicial, aoFechar}: PropsDialogoImp
       classe="modal-previa"
       aoFechar={aoFechar}
       rodape={
-        <>
-          <span class="nota-rodape">
-            Para PDF, escolha "Salvar como PDF" na janela de impressão.
-          </span>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Fechar
-          </button>
-          <button type="button" class="btn primario" disabled={!carregados} onClick={imprimir}>
-            Imprimir / salvar PDF
-          </button>
-        </>
+        <RodapeDialogo
+          esquerda={
+            <span class="nota-rodape">
+              Para PDF, escolha "Salvar como PDF" na janela de impressão.
+            </span>
+          }
+          fechar="Fechar"
+          rotulo="Imprimir / salvar PDF"
+          desativado={!carregados}
+          aoConfirmar={imprimir}
+          aoFechar={aoFechar}
+        />
       }
     >
       <CaixaErro msg={textos.erro} />

@@ -2,7 +2,7 @@
 import {Corte} from '../Corte';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {corSegura, dataBr, dinheiro, numeroOs} from '../../formatos';
-import type {OsResumo, Prioridade} from '../../ponte';
+import {type OsResumo, PRIORIDADES, type Prioridade} from '../../ponte';
 import './os.css';
 
 /** A status name in its colour: text and border in the colour, the background faint. */
@@ -16,17 +16,10 @@ export function EtiquetaStatus(p: {nome: string; cor: string}) {
   );
 }
 
-export const NOMES_PRIORIDADE: Record<Prioridade, string> = {
-  baixa: 'Baixa',
-  normal: 'Normal',
-  alta: 'Alta',
-  urgente: 'Urgente',
-};
-
 export function EtiquetaPrioridade(p: {prioridade: Prioridade}) {
   return (
     <span class={`prio prio-${p.prioridade}`}>
-      {NOMES_PRIORIDADE[p.prioridade] ?? p.prioridade}
+      {PRIORIDADES.find((x) => x.id === p.prioridade)?.nome ?? p.prioridade}
     </span>
   );
 }

@@ -2,6 +2,7 @@
 import {useEffect, useState} from 'preact/hooks';
 
 import {CaixaErro} from '../CaixaErro';
+import {RodapeDialogo} from '../RodapeDialogo';
 import {Campo} from '../Campo';
 import {Modal} from '../Modal';
 import {Abas} from '../Abas';
@@ -54,22 +55,18 @@ export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhat
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          <span class="nota-rodape">
-            Abre o WhatsApp com a mensagem pronta. Você confere e envia por lá.
-          </span>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Fechar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={!usavel || !mensagem.trim() || abrir.rodando}
-            onClick={() => void abrir.rodar(linkWhatsapp(numero, mensagem))}
-          >
-            Abrir WhatsApp
-          </button>
-        </>
+        <RodapeDialogo
+          esquerda={
+            <span class="nota-rodape">
+              Abre o WhatsApp com a mensagem pronta. Você confere e envia por lá.
+            </span>
+          }
+          fechar="Fechar"
+          rotulo="Abrir WhatsApp"
+          desativado={!usavel || !mensagem.trim() || abrir.rodando}
+          aoConfirmar={() => void abrir.rodar(linkWhatsapp(numero, mensagem))}
+          aoFechar={aoFechar}
+        />
       }
     >
       <div class="formulario">

@@ -1,6 +1,6 @@
 // Customers, equipment and equipment types.
 import {executar} from '../invocar';
-import {type Cmd, type DataHora, type Id, type SemArgs, declarar} from './definicao';
+import {type Cmd, type DataHora, type Entrada, type Id, type SemArgs, declarar} from './definicao';
 
 export interface Cliente {
   id: Id | null;
@@ -16,6 +16,9 @@ export interface Cliente {
   /** Number of equipment rows; ignored when saving. */
   equipamentos: number;
 }
+
+/** What `cliente_salvar` takes: any key may be absent (an empty text; no id: a new client). */
+export type ClienteIn = Entrada<Omit<Cliente, 'criado_em' | 'equipamentos'>>;
 
 export interface TipoEquipamento {
   id: Id | null;
@@ -54,10 +57,10 @@ export interface Equipamento {
 export interface ComandosClientes {
   clientes_listar: Cmd<{busca: string}, Cliente[]>;
   cliente_obter: Cmd<{id: Id}, Cliente>;
-  cliente_salvar: Cmd<{x: Cliente}, Id>;
+  cliente_salvar: Cmd<{x: ClienteIn}, Id>;
   cliente_excluir: Cmd<{id: Id}, null>;
   equipamentos_listar: Cmd<{clienteId: Id | null; busca: string}, Equipamento[]>;
-  equipamento_salvar: Cmd<{e: EquipamentoIn}, Id>;
+  equipamento_salvar: Cmd<{e: Entrada<EquipamentoIn, 'cliente_id'>}, Id>;
   equipamento_ver_senha: Cmd<{id: Id}, string>;
   equipamento_excluir: Cmd<{id: Id}, null>;
   tipos_equipamento_listar: Cmd<SemArgs, TipoEquipamento[]>;
@@ -80,7 +83,7 @@ export const chavesClientes = declarar<ComandosClientes>()({
 export const cmdClientes = {
   clientes: (busca = '') => executar('clientes_listar', {busca}),
   cliente: (id: Id) => executar('cliente_obter', {id}),
-  clienteSalvar: (x: Cliente) => executar('cliente_salvar', {x}),
+  clienteSalvar: (x: ClienteIn) => executar('cliente_salvar', {x}),
   clienteExcluir: (id: Id) => executar('cliente_excluir', {id}),
   /** `clienteId` null lists every customer's equipment. */
   equipamentos: (clienteId: Id | null, busca = '') =>

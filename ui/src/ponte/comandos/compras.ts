@@ -1,6 +1,14 @@
 // Suppliers and purchase orders.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type DataHora, type Id, declarar} from './definicao';
+import {
+  type Centavos,
+  type Cmd,
+  type Data,
+  type DataHora,
+  type Entrada,
+  type Id,
+  declarar,
+} from './definicao';
 
 export interface Fornecedor {
   id: Id | null;
@@ -14,6 +22,9 @@ export interface Fornecedor {
   /** Orders of any status; ignored when saving. */
   compras: number;
 }
+
+/** What `fornecedor_salvar` takes: any key may be absent (an empty text; no id: a new supplier). */
+export type FornecedorIn = Entrada<Omit<Fornecedor, 'compras'>>;
 
 export interface ItemCompraIn {
   catalogo_id: Id;
@@ -80,7 +91,7 @@ export interface Compra extends CompraLinha {
 
 export interface ComandosCompras {
   fornecedores_listar: Cmd<{busca: string}, Fornecedor[]>;
-  fornecedor_salvar: Cmd<{f: Fornecedor}, Id>;
+  fornecedor_salvar: Cmd<{f: FornecedorIn}, Id>;
   fornecedor_excluir: Cmd<{id: Id}, null>;
   compras_listar: Cmd<{status: string}, CompraLinha[]>;
   compra_obter: Cmd<{id: Id}, Compra>;
@@ -104,7 +115,7 @@ export const chavesCompras = declarar<ComandosCompras>()({
 
 export const cmdCompras = {
   fornecedores: (busca = '') => executar('fornecedores_listar', {busca}),
-  fornecedorSalvar: (f: Fornecedor) => executar('fornecedor_salvar', {f}),
+  fornecedorSalvar: (f: FornecedorIn) => executar('fornecedor_salvar', {f}),
   fornecedorExcluir: (id: Id) => executar('fornecedor_excluir', {id}),
   compras: (status = '') => executar('compras_listar', {status}),
   compra: (id: Id) => executar('compra_obter', {id}),

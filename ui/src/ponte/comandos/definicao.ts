@@ -20,6 +20,9 @@ export const declarar =
   (chaves: ChavesDe<T>): ChavesDe<T> =>
     chaves;
 
+/** What a command takes: the keys K are required, any other key may be absent (its default). */
+export type Entrada<T, K extends keyof T = never> = Partial<T> & Pick<T, K>;
+
 export type Id = number;
 /** Integer centavos. */
 export type Centavos = number;
@@ -27,5 +30,3 @@ export type Centavos = number;
 export type Data = string;
 /** Local date and time, YYYY-MM-DD HH:MM:SS. */
 export type DataHora = string;
-/** A record whose fields the screen that reads it names. */
-export type Registro = Record<string, unknown>;

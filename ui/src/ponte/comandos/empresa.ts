@@ -1,6 +1,6 @@
 // The company record.
 import {executar} from '../invocar';
-import {type Cmd, type SemArgs, declarar} from './definicao';
+import {type Cmd, type Entrada, type SemArgs, declarar} from './definicao';
 
 export const CAMPOS_EMPRESA = [
   'nome_fantasia',
@@ -27,10 +27,12 @@ export const CAMPOS_EMPRESA = [
 export type CampoEmpresa = (typeof CAMPOS_EMPRESA)[number];
 /** Nineteen texts; `logo` is a data URL or empty. */
 export type Empresa = Record<CampoEmpresa, string>;
+/** What `empresa_salvar` takes: an absent field is stored empty. */
+export type EmpresaIn = Entrada<Empresa>;
 
 export interface ComandosEmpresa {
   empresa_obter: Cmd<SemArgs, Empresa>;
-  empresa_salvar: Cmd<{e: Empresa}, Empresa>;
+  empresa_salvar: Cmd<{e: EmpresaIn}, Empresa>;
 }
 
 export const chavesEmpresa = declarar<ComandosEmpresa>()({
@@ -40,5 +42,5 @@ export const chavesEmpresa = declarar<ComandosEmpresa>()({
 
 export const cmdEmpresa = {
   empresaObter: () => executar('empresa_obter'),
-  empresaSalvar: (e: Empresa) => executar('empresa_salvar', {e}),
+  empresaSalvar: (e: EmpresaIn) => executar('empresa_salvar', {e}),
 };

@@ -1,6 +1,14 @@
 // Catalogue, stock and inventories.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type DataHora, type Id, type SemArgs, declarar} from './definicao';
+import {
+  type Centavos,
+  type Cmd,
+  type DataHora,
+  type Entrada,
+  type Id,
+  type SemArgs,
+  declarar,
+} from './definicao';
 
 export type TipoItem = 'produto' | 'servico';
 
@@ -107,7 +115,15 @@ export interface ComandosEstoque {
   catalogo_listar: Cmd<{f: FiltroCatalogo}, ItemCatalogo[]>;
   catalogo_por_codigo: Cmd<{codigo: string}, ItemCatalogo | null>;
   catalogo_categorias: Cmd<SemArgs, string[]>;
-  catalogo_salvar: Cmd<{x: ItemCatalogoIn}, Id>;
+  catalogo_salvar: Cmd<
+    {
+      x: Entrada<
+        ItemCatalogoIn,
+        'tipo' | 'nome' | 'preco' | 'controla_estoque' | 'comissionavel' | 'ativo'
+      >;
+    },
+    Id
+  >;
   catalogo_excluir: Cmd<{id: Id}, null>;
   estoque_resumo: Cmd<SemArgs, EstoqueResumo>;
   estoque_movimentos: Cmd<{catalogoId: Id | null}, MovimentoEstoque[]>;

@@ -47,5 +47,5 @@ export type * from './os';
 export type * from './relatorios';
 export type * from './sistema';
 export type * from './vendas';
-export type {Centavos, Data, DataHora, Id, Registro} from './definicao';
+export type {Centavos, Data, DataHora, Id} from './definicao';
 export {CAMPOS_EMPRESA} from './empresa';

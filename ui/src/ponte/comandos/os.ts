@@ -5,6 +5,7 @@ import {
   type Cmd,
   type Data,
   type DataHora,
+  type Entrada,
   type Id,
   type SemArgs,
   declarar,
@@ -234,7 +235,7 @@ export interface Textos {
 export interface ComandosOs {
   os_listar: Cmd<{f: FiltroOs}, OsResumo[]>;
   os_obter: Cmd<{id: Id}, OsDetalhe>;
-  os_criar: Cmd<{n: NovaOs}, Id>;
+  os_criar: Cmd<{n: Entrada<NovaOs, 'cliente_id' | 'equipamento_id'>}, Id>;
   os_atualizar: Cmd<{id: Id; d: DadosOs}, null>;
   os_mudar_status: Cmd<{id: Id; statusId: Id}, null>;
   os_aprovar: Cmd<{id: Id}, null>;
@@ -250,7 +251,7 @@ export interface ComandosOs {
   os_foto_adicionar: Cmd<{osId: Id; momento: MomentoFoto; dados: string; legenda: string}, Id>;
   os_foto_excluir: Cmd<{id: Id}, null>;
   status_os_listar: Cmd<SemArgs, StatusOs[]>;
-  status_os_salvar: Cmd<{x: StatusOs}, Id>;
+  status_os_salvar: Cmd<{x: Entrada<Omit<StatusOs, 'qtd_os'>, 'nome' | 'cor' | 'ordem'>}, Id>;
   status_os_excluir: Cmd<{id: Id}, null>;
   os_config_obter: Cmd<SemArgs, ConfigOs>;
   os_config_salvar: Cmd<{x: ConfigOs}, null>;

@@ -1,7 +1,7 @@
 // Registering or editing a client: person or company, document checked on the page.
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, Campo, Modal, RodapeSalvar} from '../../componentes';
+import {Abas, Campo, DialogoFormulario} from '../../componentes';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -64,106 +64,86 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
   const marcado = documentoMarcado(c.cpf_cnpj);
 
   return (
-    <Modal
+    <DialogoFormulario
       titulo={c.id === null ? 'Novo cliente' : 'Editar cliente'}
       largo
+      noValidate
+      acao={salvar}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeSalvar
-          formulario="formulario-cliente"
-          rodando={salvar.rodando}
-          aoFechar={aoFechar}
-        />
-      }
     >
-      <form
-        id="formulario-cliente"
-        class="formulario"
-        noValidate
-        onSubmit={(e) => {
-          e.preventDefault();
-          void salvar.rodar();
-        }}
-      >
-        <CaixaErro msg={salvar.erro} />
-        <div>
-          <Abas
-            rotulo="Tipo de cliente"
-            opcoes={TIPOS}
-            valor={c.tipo}
-            aoMudar={(tipo) => mudar({tipo})}
-          />
-        </div>
-        <div class="grade linha-nome-doc">
-          <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
-            <input
-              ref={focarAoMontar}
-              maxLength={120}
-              value={c.nome}
-              onInput={(e) => mudar({nome: e.currentTarget.value})}
-            />
-          </Campo>
-          <Campo
-            rotulo={pj ? 'CNPJ' : 'CPF'}
-            classe={marcado ? 'invalido' : undefined}
-            dica={marcado ? 'Número inválido' : undefined}
-          >
-            <input
-              inputMode="numeric"
-              aria-invalid={marcado}
-              value={c.cpf_cnpj}
-              onInput={(e) => {
-                const v = mascaraCpfCnpj(e.currentTarget.value);
-                e.currentTarget.value = v;
-                mudar({cpf_cnpj: v});
-              }}
-            />
-          </Campo>
-        </div>
-        <div class="grade g3">
-          <CampoTelefone
-            rotulo="Telefone"
-            valor={c.telefone}
-            aoMudar={(v) =>
-              // The WhatsApp follows the phone until it is edited apart.
-              setC((a) => ({
-                ...a,
-                telefone: v,
-                whatsapp: a.whatsapp === a.telefone ? v : a.whatsapp,
-              }))
-            }
-          />
-          <CampoTelefone
-            rotulo="WhatsApp"
-            valor={c.whatsapp}
-            aoMudar={(v) => mudar({whatsapp: v})}
-          />
-          <Campo rotulo="E-mail">
-            <input
-              type="email"
-              maxLength={100}
-              value={c.email}
-              onInput={(e) => mudar({email: e.currentTarget.value})}
-            />
-          </Campo>
-        </div>
-        <Campo rotulo="Endereço">
+      <div>
+        <Abas
+          rotulo="Tipo de cliente"
+          opcoes={TIPOS}
+          valor={c.tipo}
+          aoMudar={(tipo) => mudar({tipo})}
+        />
+      </div>
+      <div class="grade linha-nome-doc">
+        <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
           <input
-            maxLength={250}
-            placeholder="Rua, número, bairro, cidade"
-            value={c.endereco}
-            onInput={(e) => mudar({endereco: e.currentTarget.value})}
+            ref={focarAoMontar}
+            maxLength={120}
+            value={c.nome}
+            onInput={(e) => mudar({nome: e.currentTarget.value})}
           />
         </Campo>
-        <Campo rotulo="Observações">
-          <textarea
-            rows={3}
-            maxLength={1000}
-            value={c.observacoes}
-            onInput={(e) => mudar({observacoes: e.currentTarget.value})}
+        <Campo
+          rotulo={pj ? 'CNPJ' : 'CPF'}
+          classe={marcado ? 'invalido' : undefined}
+          dica={marcado ? 'Número inválido' : undefined}
+        >
+          <input
+            inputMode="numeric"
+            aria-invalid={marcado}
+            value={c.cpf_cnpj}
+            onInput={(e) => {
+              const v = mascaraCpfCnpj(e.currentTarget.value);
+              e.currentTarget.value = v;
+              mudar({cpf_cnpj: v});
+            }}
           />
         </Campo>
-      </form>
-    </Modal>
+      </div>
+      <div class="grade g3">
+        <CampoTelefone
+          rotulo="Telefone"
+          valor={c.telefone}
+          aoMudar={(v) =>
+            // The WhatsApp follows the phone until it is edited apart.
+            setC((a) => ({
+              ...a,
+              telefone: v,
+              whatsapp: a.whatsapp === a.telefone ? v : a.whatsapp,
+            }))
+          }
+        />
+        <CampoTelefone rotulo="WhatsApp" valor={c.whatsapp} aoMudar={(v) => mudar({whatsapp: v})} />
+        <Campo rotulo="E-mail">
+          <input
+            type="email"
+            maxLength={100}
+            value={c.email}
+            onInput={(e) => mudar({email: e.currentTarget.value})}
+          />
+        </Campo>
+      </div>
+      <Campo rotulo="Endereço">
+        <input
+          maxLength={250}
+          placeholder="Rua, número, bairro, cidade"
+          value={c.endereco}
+          onInput={(e) => mudar({endereco: e.currentTarget.value})}
+        />
+      </Campo>
+      <Campo rotulo="Observações">
+        <textarea
+          rows={3}
+          maxLength={1000}
+          value={c.observacoes}
+          onInput={(e) => mudar({observacoes: e.currentTarget.value})}
+        />
+      </Campo>
+    </DialogoFormulario>
   );
 }

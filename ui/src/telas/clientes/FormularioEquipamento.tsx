@@ -1,7 +1,7 @@
 // Registering or editing a device, its unlock password and its service-order history.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, Confirmacao, Modal, RodapeSalvar} from '../../componentes';
+import {Campo, DialogoFormulario} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {TabelaOs} from '../../componentes/os';
@@ -75,7 +75,6 @@ export function FormularioEquipamento({
   );
   const temSenha = !novo && (doCliente.dados?.find((r) => r.id === id)?.tem_senha ?? false);
   const [revelada, setRevelada] = useState<string | null>(null);
-  const [excluindo, setExcluindo] = useState(false);
 
   const salvar = usarAcao(async () => {
     if (!e.cliente_id) throw ERRO_SEM_CLIENTE;
@@ -87,184 +86,156 @@ export function FormularioEquipamento({
   const ver = usarAcao(async () => {
     if (id !== null) setRevelada(await cmd.equipamentoVerSenha(id));
   });
-  const erro = salvar.erro || ver.erro;
 
   const senhaDigitada = novo || e.senha !== null;
   const podeVer = sessao.perfil !== 'atendente';
 
   return (
-    <Modal
+    <DialogoFormulario
       titulo={novo ? 'Novo equipamento' : 'Editar equipamento'}
       largo
+      acao={salvar}
+      outra={ver}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeSalvar
-          formulario="formulario-equipamento"
-          rodando={salvar.rodando}
-          aoFechar={aoFechar}
-          esquerda={
-            !novo &&
-            sessao.perfil === 'administrador' && (
-              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
-                Excluir
-              </button>
-            )
-          }
-        />
+      excluir={
+        novo || sessao.perfil !== 'administrador'
+          ? undefined
+          : {
+              titulo: 'Excluir equipamento',
+              texto: `Excluir ${inicial.marca} ${inicial.modelo}? Isto não pode ser desfeito.`,
+              aoExcluir: async () => {
+                await cmd.equipamentoExcluir(id!);
+                aoSalvar(id!);
+              },
+            }
       }
     >
-      <form
-        id="formulario-equipamento"
-        class="formulario"
-        onSubmit={(ev) => {
-          ev.preventDefault();
-          ver.setErro('');
-          void salvar.rodar();
-        }}
-      >
-        <CaixaErro msg={erro} />
-        {!clienteFixo && (
-          <div class="campo">
-            <span class="campo-rotulo">Cliente *</span>
-            <SeletorCliente
-              id={e.cliente_id}
-              autoFocus={novo}
-              aoEscolher={(c) => mudar({cliente_id: c?.id ?? 0})}
-            />
-          </div>
-        )}
-        <div class="grade g3">
-          <Campo rotulo="Tipo">
-            <select
-              value={e.tipo_id === null ? '' : String(e.tipo_id)}
-              onChange={(ev) => {
-                const v = ev.currentTarget.value;
-                mudar({tipo_id: v === '' ? null : Number(v)});
-              }}
-            >
-              <option value="">—</option>
-              {(tipos.dados ?? []).map((t) => (
-                <option key={t.id} value={String(t.id)}>
-                  {t.nome}
-                </option>
-              ))}
-            </select>
-          </Campo>
-          <Campo rotulo="Marca">
-            <input
-              maxLength={60}
-              placeholder="Samsung, Apple, Dell..."
-              ref={novo && clienteFixo ? focarAoMontar : undefined}
-              value={e.marca}
-              onInput={(ev) => mudar({marca: ev.currentTarget.value})}
-            />
-          </Campo>
-          <Campo rotulo="Modelo">
-            <input
-              maxLength={80}
-              placeholder="Galaxy A54, iPhone 11..."
-              value={e.modelo}
-              onInput={(ev) => mudar({modelo: ev.currentTarget.value})}
-            />
-          </Campo>
-        </div>
-        <div class="grade g2">
-          <Campo rotulo="Nº de série / IMEI">
-            <input
-              class="mono"
-              maxLength={60}
-              value={e.serie_imei}
-              onInput={(ev) => mudar({serie_imei: ev.currentTarget.value})}
-            />
-          </Campo>
-          {senhaDigitada ? (
-            <Campo
-              rotulo="Senha ou padrão de desbloqueio"
-              dica={
-                novo
-                  ? 'Guardada criptografada. Só administrador e técnico conseguem ver.'
-                  : undefined
-              }
-            >
-              <input
-                maxLength={60}
-                autoComplete="off"
-                spellcheck={false}
-                placeholder="Ex.: 1234 ou padrão 1-4-7-8-9"
-                value={e.senha ?? ''}
-                onInput={(ev) => mudar({senha: ev.currentTarget.value})}
-              />
-            </Campo>
-          ) : (
-            <div class="campo" role="group" aria-label="Senha ou padrão de desbloqueio">
-              <span class="campo-rotulo">Senha ou padrão de desbloqueio</span>
-              <div class="linha senha-linha">
-                <span class="senha-valor">
-                  {revelada !== null
-                    ? revelada || '(sem senha)'
-                    : temSenha
-                      ? '••••••'
-                      : '(sem senha)'}
-                </span>
-                {temSenha && revelada === null && podeVer && (
-                  <button
-                    type="button"
-                    class="btn mini"
-                    disabled={ver.rodando}
-                    onClick={() => {
-                      salvar.setErro('');
-                      void ver.rodar();
-                    }}
-                  >
-                    Ver
-                  </button>
-                )}
-                <button type="button" class="btn mini" onClick={() => mudar({senha: ''})}>
-                  {temSenha ? 'Trocar' : 'Informar'}
-                </button>
-              </div>
-            </div>
-          )}
-        </div>
-        <Campo rotulo="Acessórios deixados">
-          <input
-            maxLength={200}
-            placeholder="Capinha, carregador, chip, cartão de memória..."
-            value={e.acessorios}
-            onInput={(ev) => mudar({acessorios: ev.currentTarget.value})}
+      {!clienteFixo && (
+        <div class="campo">
+          <span class="campo-rotulo">Cliente *</span>
+          <SeletorCliente
+            id={e.cliente_id}
+            autoFocus={novo}
+            aoEscolher={(c) => mudar({cliente_id: c?.id ?? 0})}
           />
-        </Campo>
-        <Campo rotulo="Observações">
-          <textarea
-            rows={3}
-            maxLength={1000}
-            placeholder="Marcas de uso, riscos, cor..."
-            value={e.observacoes}
-            onInput={(ev) => mudar({observacoes: ev.currentTarget.value})}
-          />
-        </Campo>
-        {!novo && (
-          <div>
-            <div class="secao-titulo">
-              <h3>Histórico de OS deste aparelho</h3>
-            </div>
-            <TabelaOs lista={ordens.dados ?? null} compacta />
-          </div>
-        )}
-      </form>
-      {excluindo && id !== null && (
-        <Confirmacao
-          titulo="Excluir equipamento"
-          texto={`Excluir ${inicial.marca} ${inicial.modelo}? Isto não pode ser desfeito.`}
-          botao="Excluir"
-          perigo
-          aoConfirmar={async () => {
-            await cmd.equipamentoExcluir(id);
-            aoSalvar(id);
-          }}
-          aoFechar={() => setExcluindo(false)}
-        />
+        </div>
       )}
-    </Modal>
+      <div class="grade g3">
+        <Campo rotulo="Tipo">
+          <select
+            value={e.tipo_id === null ? '' : String(e.tipo_id)}
+            onChange={(ev) => {
+              const v = ev.currentTarget.value;
+              mudar({tipo_id: v === '' ? null : Number(v)});
+            }}
+          >
+            <option value="">—</option>
+            {(tipos.dados ?? []).map((t) => (
+              <option key={t.id} value={String(t.id)}>
+                {t.nome}
+              </option>
+            ))}
+          </select>
+        </Campo>
+        <Campo rotulo="Marca">
+          <input
+            maxLength={60}
+            placeholder="Samsung, Apple, Dell..."
+            ref={novo && clienteFixo ? focarAoMontar : undefined}
+            value={e.marca}
+            onInput={(ev) => mudar({marca: ev.currentTarget.value})}
+          />
+        </Campo>
+        <Campo rotulo="Modelo">
+          <input
+            maxLength={80}
+            placeholder="Galaxy A54, iPhone 11..."
+            value={e.modelo}
+            onInput={(ev) => mudar({modelo: ev.currentTarget.value})}
+          />
+        </Campo>
+      </div>
+      <div class="grade g2">
+        <Campo rotulo="Nº de série / IMEI">
+          <input
+            class="mono"
+            maxLength={60}
+            value={e.serie_imei}
+            onInput={(ev) => mudar({serie_imei: ev.currentTarget.value})}
+          />
+        </Campo>
+        {senhaDigitada ? (
+          <Campo
+            rotulo="Senha ou padrão de desbloqueio"
+            dica={
+              novo ? 'Guardada criptografada. Só administrador e técnico conseguem ver.' : undefined
+            }
+          >
+            <input
+              maxLength={60}
+              autoComplete="off"
+              spellcheck={false}
+              placeholder="Ex.: 1234 ou padrão 1-4-7-8-9"
+              value={e.senha ?? ''}
+              onInput={(ev) => mudar({senha: ev.currentTarget.value})}
+            />
+          </Campo>
+        ) : (
+          <div class="campo" role="group" aria-label="Senha ou padrão de desbloqueio">
+            <span class="campo-rotulo">Senha ou padrão de desbloqueio</span>
+            <div class="linha senha-linha">
+              <span class="senha-valor">
+                {revelada !== null
+                  ? revelada || '(sem senha)'
+                  : temSenha
+                    ? '••••••'
+                    : '(sem senha)'}
+              </span>
+              {temSenha && revelada === null && podeVer && (
+                <button
+                  type="button"
+                  class="btn mini"
+                  disabled={ver.rodando}
+                  onClick={() => {
+                    salvar.setErro('');
+                    void ver.rodar();
+                  }}
+                >
+                  Ver
+                </button>
+              )}
+              <button type="button" class="btn mini" onClick={() => mudar({senha: ''})}>
+                {temSenha ? 'Trocar' : 'Informar'}
+              </button>
+            </div>
+          </div>
+        )}
+      </div>
+      <Campo rotulo="Acessórios deixados">
+        <input
+          maxLength={200}
+          placeholder="Capinha, carregador, chip, cartão de memória..."
+          value={e.acessorios}
+          onInput={(ev) => mudar({acessorios: ev.currentTarget.value})}
+        />
+      </Campo>
+      <Campo rotulo="Observações">
+        <textarea
+          rows={3}
+          maxLength={1000}
+          placeholder="Marcas de uso, riscos, cor..."
+          value={e.observacoes}
+          onInput={(ev) => mudar({observacoes: ev.currentTarget.value})}
+        />
+      </Campo>
+      {!novo && (
+        <div>
+          <div class="secao-titulo">
+            <h3>Histórico de OS deste aparelho</h3>
+          </div>
+          <TabelaOs lista={ordens.dados ?? null} compacta />
+        </div>
+      )}
+    </DialogoFormulario>
   );
 }

@@ -1,6 +1,14 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Corte, Modal} from '../../componentes';
+import {
+  CaixaErro,
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  Corte,
+  Modal,
+  RodapeDialogo,
+} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Compra, type Id, cmd} from '../../ponte';
@@ -51,19 +59,13 @@ export function DialogoRecebimento({
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Voltar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={confirmar.rodando}
-            onClick={() => void confirmar.rodar()}
-          >
-            Confirmar recebimento
-          </button>
-        </>
+        <RodapeDialogo
+          fechar="Voltar"
+          rotulo="Confirmar recebimento"
+          desativado={confirmar.rodando}
+          aoConfirmar={() => void confirmar.rodar()}
+          aoFechar={aoFechar}
+        />
       }
     >
       <div class="formulario">

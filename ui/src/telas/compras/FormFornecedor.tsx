@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, Confirmacao, Modal, RodapeSalvar} from '../../componentes';
+import {Campo, DialogoFormulario} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Fornecedor, type Id, cmd} from '../../ponte';
@@ -16,7 +16,6 @@ export interface PropsFormFornecedor {
 
 export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedor) {
   const [f, setF] = useState<Fornecedor>(inicial);
-  const [excluindo, setExcluindo] = useState(false);
   const mudar = (campos: Partial<Fornecedor>) => setF((a) => ({...a, ...campos}));
   const novo = f.id === null;
   const salvar = usarAcao(async () => {
@@ -25,117 +24,93 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
   });
 
   return (
-    <Modal
+    <DialogoFormulario
       titulo={novo ? 'Novo fornecedor' : inicial.nome}
       largo
+      acao={salvar}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeSalvar
-          formulario="form-fornecedor"
-          rodando={salvar.rodando}
-          aoFechar={aoFechar}
-          esquerda={
-            !novo && (
-              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
-                Excluir
-              </button>
-            )
-          }
-        />
+      excluir={
+        novo
+          ? undefined
+          : {
+              titulo: 'Excluir fornecedor',
+              texto: `Excluir ${inicial.nome}?`,
+              aoExcluir: async () => {
+                await cmd.fornecedorExcluir(f.id!);
+                aoSalvar(null);
+              },
+            }
       }
     >
-      <form
-        id="form-fornecedor"
-        class="formulario"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void salvar.rodar();
-        }}
-      >
-        <CaixaErro msg={salvar.erro} />
-        <div class="grade g2">
-          <Campo rotulo="Nome *">
-            <input
-              autoFocus
-              maxLength={120}
-              value={f.nome}
-              onInput={(e) => mudar({nome: e.currentTarget.value})}
-            />
-          </Campo>
-          <Campo rotulo="CNPJ ou CPF">
-            <input
-              inputMode="numeric"
-              value={f.cnpj_cpf}
-              onInput={(e) => {
-                const v = mascaraCpfCnpj(e.currentTarget.value);
-                e.currentTarget.value = v;
-                mudar({cnpj_cpf: v});
-              }}
-            />
-          </Campo>
-        </div>
-        <div class="grade g3">
-          <Campo rotulo="Pessoa de contato">
-            <input
-              maxLength={80}
-              value={f.contato}
-              onInput={(e) => mudar({contato: e.currentTarget.value})}
-            />
-          </Campo>
-          <Campo rotulo="Telefone">
-            <input
-              inputMode="tel"
-              value={f.telefone}
-              onInput={(e) => {
-                const v = mascaraTelefone(e.currentTarget.value);
-                e.currentTarget.value = v;
-                mudar({telefone: v});
-              }}
-            />
-          </Campo>
-          <Campo rotulo="WhatsApp">
-            <input
-              inputMode="tel"
-              value={f.whatsapp}
-              onInput={(e) => {
-                const v = mascaraTelefone(e.currentTarget.value);
-                e.currentTarget.value = v;
-                mudar({whatsapp: v});
-              }}
-            />
-          </Campo>
-        </div>
-        <Campo rotulo="E-mail">
+      <div class="grade g2">
+        <Campo rotulo="Nome *">
           <input
-            type="email"
-            maxLength={100}
-            value={f.email}
-            onInput={(e) => mudar({email: e.currentTarget.value})}
+            autoFocus
+            maxLength={120}
+            value={f.nome}
+            onInput={(e) => mudar({nome: e.currentTarget.value})}
           />
         </Campo>
-        <Campo rotulo="Observações">
-          <textarea
-            rows={3}
-            maxLength={1000}
-            placeholder="Prazo de entrega, forma de pagamento, site para pedidos..."
-            value={f.observacoes}
-            onInput={(e) => mudar({observacoes: e.currentTarget.value})}
+        <Campo rotulo="CNPJ ou CPF">
+          <input
+            inputMode="numeric"
+            value={f.cnpj_cpf}
+            onInput={(e) => {
+              const v = mascaraCpfCnpj(e.currentTarget.value);
+              e.currentTarget.value = v;
+              mudar({cnpj_cpf: v});
+            }}
           />
         </Campo>
-      </form>
-      {excluindo && f.id !== null && (
-        <Confirmacao
-          titulo="Excluir fornecedor"
-          perigo
-          botao="Excluir"
-          texto={`Excluir ${inicial.nome}?`}
-          aoConfirmar={async () => {
-            await cmd.fornecedorExcluir(f.id!);
-            aoSalvar(null);
-          }}
-          aoFechar={() => setExcluindo(false)}
+      </div>
+      <div class="grade g3">
+        <Campo rotulo="Pessoa de contato">
+          <input
+            maxLength={80}
+            value={f.contato}
+            onInput={(e) => mudar({contato: e.currentTarget.value})}
+          />
+        </Campo>
+        <Campo rotulo="Telefone">
+          <input
+            inputMode="tel"
+            value={f.telefone}
+            onInput={(e) => {
+              const v = mascaraTelefone(e.currentTarget.value);
+              e.currentTarget.value = v;
+              mudar({telefone: v});
+            }}
+          />
+        </Campo>
+        <Campo rotulo="WhatsApp">
+          <input
+            inputMode="tel"
+            value={f.whatsapp}
+            onInput={(e) => {
+              const v = mascaraTelefone(e.currentTarget.value);
+              e.currentTarget.value = v;
+              mudar({whatsapp: v});
+            }}
+          />
+        </Campo>
+      </div>
+      <Campo rotulo="E-mail">
+        <input
+          type="email"
+          maxLength={100}
+          value={f.email}
+          onInput={(e) => mudar({email: e.currentTarget.value})}
         />
-      )}
-    </Modal>
+      </Campo>
+      <Campo rotulo="Observações">
+        <textarea
+          rows={3}
+          maxLength={1000}
+          placeholder="Prazo de entrega, forma de pagamento, site para pedidos..."
+          value={f.observacoes}
+          onInput={(e) => mudar({observacoes: e.currentTarget.value})}
+        />
+      </Campo>
+    </DialogoFormulario>
   );
 }

@@ -1,7 +1,7 @@
 import type {ComponentChildren, JSX} from 'preact';
 import {useState} from 'preact/hooks';
 
-import {Abas, Modal} from '../../componentes';
+import {Abas, Modal, RodapeDialogo} from '../../componentes';
 import {
   AreaImpressao,
   DocumentoImpresso,
@@ -217,17 +217,17 @@ export function PreviaImpressao({empresa, aoFechar}: {empresa: Empresa; aoFechar
       classe="modal-previa"
       aoFechar={aoFechar}
       rodape={
-        <>
-          <span class="nota-rodape">
-            Cliente, aparelho e valores são de exemplo. O cabeçalho é o da sua empresa.
-          </span>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Fechar
-          </button>
-          <button type="button" class="btn primario" onClick={imprimir}>
-            Imprimir / salvar PDF
-          </button>
-        </>
+        <RodapeDialogo
+          esquerda={
+            <span class="nota-rodape">
+              Cliente, aparelho e valores são de exemplo. O cabeçalho é o da sua empresa.
+            </span>
+          }
+          fechar="Fechar"
+          rotulo="Imprimir / salvar PDF"
+          aoConfirmar={imprimir}
+          aoFechar={aoFechar}
+        />
       }
     >
       <ComEmpresa empresa={empresa}>

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, Campo, CampoInteiro, Modal, RodapeSalvar} from '../../componentes';
+import {Abas, Campo, CampoInteiro, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogo, cmd} from '../../ponte';
 
@@ -30,49 +30,30 @@ export function DialogoAjuste({
     aoGravar();
   });
   return (
-    <Modal
+    <DialogoFormulario
       titulo={`Ajustar estoque: ${item.nome}`}
+      acao={gravar}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeSalvar
-          formulario="dialogo-ajuste"
-          rodando={gravar.rodando}
-          aoFechar={aoFechar}
-          rotulo="Gravar ajuste"
-        />
-      }
+      rotulo="Gravar ajuste"
     >
-      <form
-        id="dialogo-ajuste"
-        class="formulario"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void gravar.rodar();
-        }}
-      >
-        <CaixaErro msg={gravar.erro} />
-        <div>
-          Saldo físico hoje: <b>{item.fisico}</b>. Depois do ajuste: <b>{item.fisico + assinada}</b>
-          .
-        </div>
-        <div>
-          <Abas opcoes={SENTIDOS} valor={sentido} aoMudar={setSentido} rotulo="Sentido do ajuste" />
-        </div>
-        <Campo rotulo="Quantidade">
-          <CampoInteiro valor={qtd} aoMudar={setQtd} min={1} autoFocus />
-        </Campo>
-        <Campo rotulo="Motivo *">
-          <input
-            maxLength={200}
-            placeholder="Ex.: peça com defeito, quebrou na instalação, achada no depósito"
-            value={motivo}
-            onInput={(e) => setMotivo(e.currentTarget.value)}
-          />
-        </Campo>
-        <div class="pequeno suave">
-          Para contar todo o estoque de uma vez, use a aba Inventário.
-        </div>
-      </form>
-    </Modal>
+      <div>
+        Saldo físico hoje: <b>{item.fisico}</b>. Depois do ajuste: <b>{item.fisico + assinada}</b>.
+      </div>
+      <div>
+        <Abas opcoes={SENTIDOS} valor={sentido} aoMudar={setSentido} rotulo="Sentido do ajuste" />
+      </div>
+      <Campo rotulo="Quantidade">
+        <CampoInteiro valor={qtd} aoMudar={setQtd} min={1} autoFocus />
+      </Campo>
+      <Campo rotulo="Motivo *">
+        <input
+          maxLength={200}
+          placeholder="Ex.: peça com defeito, quebrou na instalação, achada no depósito"
+          value={motivo}
+          onInput={(e) => setMotivo(e.currentTarget.value)}
+        />
+      </Campo>
+      <div class="pequeno suave">Para contar todo o estoque de uma vez, use a aba Inventário.</div>
+    </DialogoFormulario>
   );
 }

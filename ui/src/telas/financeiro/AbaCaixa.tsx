@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Corte, Modal} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Corte, Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -8,7 +8,6 @@ import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CaixaDia, type Id, type LinhaCaixa, type TipoMovimentoCaixa, cmd} from '../../ponte';
 import {sinalLinha, somarDias} from './contas';
-import {RodapeDialogo} from './partes';
 
 /** The cash register of one day: its lines, totals per method, supplies and withdrawals. */
 export function AbaCaixa() {
@@ -309,7 +308,7 @@ function DialogoMovimento(p: {
           rotulo="Lançar"
           desativado={acao.rodando}
           aoConfirmar={() => void acao.rodar()}
-          aoCancelar={p.aoFechar}
+          aoFechar={p.aoFechar}
         />
       }
     >

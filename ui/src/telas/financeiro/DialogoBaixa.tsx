@@ -1,11 +1,10 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Modal} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Modal, RodapeDialogo} from '../../componentes';
 import {dinheiro, ehDinheiro, hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, cmd} from '../../ponte';
-import {RodapeDialogo} from './partes';
 
 export interface PropsDialogoBaixa {
   titulo: string;
@@ -47,7 +46,7 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
           rotulo={`Confirmar ${dinheiro(valor)}`}
           desativado={acao.rodando || formaId === null || (troco && falta > 0)}
           aoConfirmar={() => void acao.rodar()}
-          aoCancelar={aoFechar}
+          aoFechar={aoFechar}
         />
       }
     >

@@ -1,12 +1,18 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../componentes';
+import {
+  CaixaErro,
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  Modal,
+  RodapeDialogo,
+} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarIn, cmd} from '../../ponte';
 import {limitarParcelas, previaParcelas} from './contas';
-import {RodapeDialogo} from './partes';
 
 const CATEGORIAS = [
   'Aluguel',
@@ -50,7 +56,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
           rotulo="Salvar"
           desativado={acao.rodando}
           aoConfirmar={() => void acao.rodar()}
-          aoCancelar={p.aoFechar}
+          aoFechar={p.aoFechar}
         />
       }
     >

@@ -1,27 +1,8 @@
 // Pieces the finance lists and dialogs share.
-import type {ComponentChildren, VNode} from 'preact';
+import type {VNode} from 'preact';
 
 import {dataBr, dinheiro} from '../../formatos';
 import {somaValores} from './contas';
-
-/** A dialog's footer: "Cancelar" and the primary action, disabled while it cannot run. */
-export function RodapeDialogo(p: {
-  rotulo: ComponentChildren;
-  desativado: boolean;
-  aoConfirmar: () => void;
-  aoCancelar: () => void;
-}) {
-  return (
-    <>
-      <button type="button" class="btn" onClick={p.aoCancelar}>
-        Cancelar
-      </button>
-      <button type="button" class="btn primario" disabled={p.desativado} onClick={p.aoConfirmar}>
-        {p.rotulo}
-      </button>
-    </>
-  );
-}
 
 /** The situation tag of a receivable or payable. */
 export function EtiquetaSituacao(p: {

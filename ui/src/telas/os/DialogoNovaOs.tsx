@@ -1,7 +1,7 @@
 // Opening a service order at the counter: client, device, intake.
 import {useEffect, useRef, useState} from 'preact/hooks';
 
-import {CaixaErro, Modal} from '../../componentes';
+import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -101,19 +101,12 @@ export function DialogoNovaOs({
       classe="modal-nova-os"
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={criar.rodando}
-            onClick={() => void criar.rodar()}
-          >
-            Abrir OS
-          </button>
-        </>
+        <RodapeDialogo
+          rotulo="Abrir OS"
+          desativado={criar.rodando}
+          aoConfirmar={() => void criar.rodar()}
+          aoFechar={aoFechar}
+        />
       }
     >
       <CaixaErro msg={criar.erro} />

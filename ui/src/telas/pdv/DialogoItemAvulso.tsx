@@ -1,7 +1,7 @@
 // A line outside the catalogue: it never moves stock.
 import {useState} from 'preact/hooks';
 
-import {Campo, CampoDinheiro, Modal} from '../../componentes';
+import {Campo, CampoDinheiro, Modal, RodapeDialogo} from '../../componentes';
 import type {Centavos} from '../../ponte';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {CampoQuantidade} from './campos';
@@ -30,19 +30,12 @@ export function DialogoItemAvulso({
       titulo="Item avulso"
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={vazio}
-            onClick={() => aoAdicionar({descricao, qtd: Math.max(1, qtd), valor_unit: valor})}
-          >
-            Adicionar
-          </button>
-        </>
+        <RodapeDialogo
+          rotulo="Adicionar"
+          desativado={vazio}
+          aoConfirmar={() => aoAdicionar({descricao, qtd: Math.max(1, qtd), valor_unit: valor})}
+          aoFechar={aoFechar}
+        />
       }
     >
       <div class="formulario">

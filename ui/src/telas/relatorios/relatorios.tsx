@@ -10,6 +10,7 @@ import {
   type OsParada,
   type RelFaturamento,
   type StatusRelatorio,
+  type SugestaoCompra,
   cmd,
 } from '../../ponte';
 import {somar, ticketMedio, valorEstoque} from './calculos';
@@ -34,22 +35,12 @@ export const RELATORIOS: {id: IdRelatorio; rotulo: string; periodo: boolean}[] =
   {id: 'compras', rotulo: 'Compras por fornecedor', periodo: true},
 ];
 
-/** A row of the purchase suggestion, as the stock command answers it. */
-export interface SugestaoLinha {
-  catalogo_id: Id;
-  nome: string;
-  disponivel: number;
-  estoque_minimo: number;
-  em_pedido: number;
-  sugerido: number;
-}
-
 export type Relatorio =
   | {id: 'faturamento'; dados: RelFaturamento}
   | {id: 'status'; dados: StatusRelatorio[]}
   | {id: 'parados'; dados: OsParada[]}
   | {id: 'mais_vendidos'; dados: MaisVendido[]}
-  | {id: 'estoque_baixo'; dados: SugestaoLinha[]}
+  | {id: 'estoque_baixo'; dados: SugestaoCompra[]}
   | {id: 'valor_estoque'; dados: ItemCatalogo[]}
   | {id: 'compras'; dados: ComprasFornecedor[]};
 
@@ -70,7 +61,7 @@ export async function montar(
     case 'mais_vendidos':
       return {id, dados: await cmd.relMaisVendidos(inicio, fim)};
     case 'estoque_baixo':
-      return {id, dados: (await cmd.sugestaoCompra()) as unknown as SugestaoLinha[]};
+      return {id, dados: await cmd.sugestaoCompra()};
     case 'valor_estoque':
       return {id, dados: await cmd.catalogo({tipo: 'produto'})};
     case 'compras':
@@ -287,7 +278,7 @@ function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
   );
 }
 
-function EstoqueBaixo({linhas}: {linhas: SugestaoLinha[]}) {
+function EstoqueBaixo({linhas}: {linhas: SugestaoCompra[]}) {
   if (linhas.length === 0) return <Vazio>Nenhum produto abaixo do mínimo. 👍</Vazio>;
   return (
     <table class="tabela" aria-label="Estoque abaixo do mínimo">

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoSenha, Modal, RodapeSalvar} from '../../componentes';
+import {Campo, CampoSenha, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {PERFIS, type Perfil, type UsuarioIn, cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -31,92 +31,76 @@ export function FormularioUsuario({inicial, aoFechar, aoSalvar}: PropsFormulario
   });
 
   return (
-    <Modal
+    <DialogoFormulario
       titulo={novo ? 'Novo usuário' : 'Editar usuário'}
+      acao={salvar}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeSalvar
-          formulario="formulario-usuario"
-          rodando={salvar.rodando}
-          aoFechar={aoFechar}
-        />
-      }
     >
-      <form
-        id="formulario-usuario"
-        class="formulario"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void salvar.rodar();
-        }}
+      <Campo rotulo="Nome">
+        <input
+          autoFocus
+          maxLength={80}
+          value={u.nome}
+          onInput={(e) => mudar({nome: e.currentTarget.value})}
+        />
+      </Campo>
+      <div class="grade g2">
+        <Campo rotulo="Usuário (para entrar)">
+          <input
+            maxLength={40}
+            spellcheck={false}
+            autoComplete="off"
+            value={u.login}
+            onInput={(e) => mudar({login: e.currentTarget.value})}
+          />
+        </Campo>
+        <Campo rotulo="Perfil">
+          <select
+            value={u.perfil}
+            onChange={(e) => mudar({perfil: e.currentTarget.value as Perfil})}
+          >
+            {PERFIS.map((p) => (
+              <option key={p.id} value={p.id}>
+                {p.nome}
+              </option>
+            ))}
+          </select>
+        </Campo>
+      </div>
+      <Campo
+        rotulo="Comissão padrão (%)"
+        dica="Sugerida quando o técnico for colocado numa OS. Pode ser mudada em cada OS."
       >
-        <CaixaErro msg={salvar.erro} />
-        <Campo rotulo="Nome">
+        <input
+          type="number"
+          min={0}
+          max={100}
+          step={0.5}
+          value={comissao}
+          onInput={(e) => {
+            setComissao(e.currentTarget.value);
+            mudar({comissao_padrao_pct: comissaoDigitada(e.currentTarget.value)});
+          }}
+        />
+      </Campo>
+      <div class="grade g2">
+        <CampoSenha
+          rotulo={novo ? 'Senha' : 'Nova senha (deixe vazio para manter)'}
+          valor={u.senha}
+          aoMudar={(v) => mudar({senha: v})}
+        />
+        <CampoSenha rotulo="Repita a senha" valor={repetida} aoMudar={setRepetida} />
+      </div>
+      {!novo && (
+        <label class="linha marcar">
           <input
-            autoFocus
-            maxLength={80}
-            value={u.nome}
-            onInput={(e) => mudar({nome: e.currentTarget.value})}
+            type="checkbox"
+            checked={u.ativo}
+            onChange={(e) => mudar({ativo: e.currentTarget.checked})}
           />
-        </Campo>
-        <div class="grade g2">
-          <Campo rotulo="Usuário (para entrar)">
-            <input
-              maxLength={40}
-              spellcheck={false}
-              autoComplete="off"
-              value={u.login}
-              onInput={(e) => mudar({login: e.currentTarget.value})}
-            />
-          </Campo>
-          <Campo rotulo="Perfil">
-            <select
-              value={u.perfil}
-              onChange={(e) => mudar({perfil: e.currentTarget.value as Perfil})}
-            >
-              {PERFIS.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.nome}
-                </option>
-              ))}
-            </select>
-          </Campo>
-        </div>
-        <Campo
-          rotulo="Comissão padrão (%)"
-          dica="Sugerida quando o técnico for colocado numa OS. Pode ser mudada em cada OS."
-        >
-          <input
-            type="number"
-            min={0}
-            max={100}
-            step={0.5}
-            value={comissao}
-            onInput={(e) => {
-              setComissao(e.currentTarget.value);
-              mudar({comissao_padrao_pct: comissaoDigitada(e.currentTarget.value)});
-            }}
-          />
-        </Campo>
-        <div class="grade g2">
-          <CampoSenha
-            rotulo={novo ? 'Senha' : 'Nova senha (deixe vazio para manter)'}
-            valor={u.senha}
-            aoMudar={(v) => mudar({senha: v})}
-          />
-          <CampoSenha rotulo="Repita a senha" valor={repetida} aoMudar={setRepetida} />
-        </div>
-        {!novo && (
-          <label class="linha marcar">
-            <input
-              type="checkbox"
-              checked={u.ativo}
-              onChange={(e) => mudar({ativo: e.currentTarget.checked})}
-            />
-            Ativo (desmarque para bloquear o acesso sem apagar o histórico)
-          </label>
-        )}
-      </form>
-    </Modal>
+          Ativo (desmarque para bloquear o acesso sem apagar o histórico)
+        </label>
+      )}
+    </DialogoFormulario>
   );
 }

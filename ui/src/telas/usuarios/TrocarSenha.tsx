@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, CampoSenha, Modal, RodapeSalvar} from '../../componentes';
+import {CaixaOk, CampoSenha, DialogoFormulario, Modal} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -17,37 +17,26 @@ export function TrocarSenha({aoFechar}: {aoFechar: () => void}) {
     setFeito(true);
   });
 
-  return (
-    <Modal
-      titulo="Trocar minha senha"
-      aoFechar={aoFechar}
-      rodape={
-        feito ? (
+  if (feito) {
+    return (
+      <Modal
+        titulo="Trocar minha senha"
+        aoFechar={aoFechar}
+        rodape={
           <button type="button" class="btn primario" onClick={aoFechar}>
             Fechar
           </button>
-        ) : (
-          <RodapeSalvar formulario="trocar-senha" rodando={salvar.rodando} aoFechar={aoFechar} />
-        )
-      }
-    >
-      {feito ? (
+        }
+      >
         <CaixaOk msg="Senha alterada." />
-      ) : (
-        <form
-          id="trocar-senha"
-          class="formulario"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void salvar.rodar();
-          }}
-        >
-          <CaixaErro msg={salvar.erro} />
-          <CampoSenha rotulo="Senha atual" valor={atual} aoMudar={setAtual} atual autoFocus />
-          <CampoSenha rotulo="Nova senha" valor={nova} aoMudar={setNova} />
-          <CampoSenha rotulo="Repita a nova senha" valor={repetida} aoMudar={setRepetida} />
-        </form>
-      )}
-    </Modal>
+      </Modal>
+    );
+  }
+  return (
+    <DialogoFormulario titulo="Trocar minha senha" acao={salvar} aoFechar={aoFechar}>
+      <CampoSenha rotulo="Senha atual" valor={atual} aoMudar={setAtual} atual autoFocus />
+      <CampoSenha rotulo="Nova senha" valor={nova} aoMudar={setNova} />
+      <CampoSenha rotulo="Repita a nova senha" valor={repetida} aoMudar={setRepetida} />
+    </DialogoFormulario>
   );
 }

@@ -1,7 +1,6 @@
 import {Campo} from '../../../componentes';
-import {NOMES_PRIORIDADE} from '../../../componentes/os';
 import {ChecklistEntrada} from '../../../componentes/os/ChecklistEntrada';
-import type {Prioridade} from '../../../ponte';
+import {PRIORIDADES, type Prioridade} from '../../../ponte';
 import {travada} from './regras';
 import type {PropsAba} from './tipos';
 
@@ -41,9 +40,9 @@ export function AbaEntrada({os, edicao, setEdicao}: PropsAba) {
               value={edicao.prioridade}
               onChange={(e) => mudar({prioridade: e.currentTarget.value as Prioridade})}
             >
-              {Object.entries(NOMES_PRIORIDADE).map(([id, nome]) => (
-                <option key={id} value={id}>
-                  {nome}
+              {PRIORIDADES.map((p) => (
+                <option key={p.id} value={p.id}>
+                  {p.nome}
                 </option>
               ))}
             </select>

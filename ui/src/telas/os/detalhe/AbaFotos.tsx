@@ -1,6 +1,6 @@
 import {useEffect, useRef, useState} from 'preact/hooks';
 
-import {CaixaErro, Modal} from '../../../componentes';
+import {CaixaErro, Modal, RodapeDialogo} from '../../../componentes';
 import {dataHoraBr, imagemSegura, reduzirFoto} from '../../../formatos';
 import {usarCarga} from '../../../ganchos/usarCarga';
 import {type MomentoFotoOs, type OsFoto, cmd, mensagemErro} from '../../../ponte';
@@ -225,15 +225,14 @@ function DialogoWebcam(p: {
       titulo="Foto pela webcam"
       aoFechar={p.aoFechar}
       rodape={
-        <>
-          {salvas > 0 && <span class="suave espaco">{salvas} foto(s) salva(s)</span>}
-          <button type="button" class="btn" onClick={p.aoFechar}>
-            Fechar
-          </button>
-          <button type="button" class="btn primario" disabled={falhou} onClick={capturar}>
-            Capturar
-          </button>
-        </>
+        <RodapeDialogo
+          esquerda={salvas > 0 && <span class="suave espaco">{salvas} foto(s) salva(s)</span>}
+          fechar="Fechar"
+          rotulo="Capturar"
+          desativado={falhou}
+          aoConfirmar={capturar}
+          aoFechar={p.aoFechar}
+        />
       }
     >
       <CaixaErro msg={falhou ? ERRO_WEBCAM : erro} />

@@ -1,6 +1,13 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, CampoInteiro, Modal} from '../../../componentes';
+import {
+  CaixaErro,
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  Modal,
+  RodapeDialogo,
+} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
 import type {OsItemIn} from '../../../ponte';
 
@@ -27,19 +34,12 @@ export function DialogoItem(p: {
       titulo={titulo}
       aoFechar={p.aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={p.aoFechar}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            class="btn primario"
-            disabled={p.ocupado}
-            onClick={() => p.aoSalvar(x)}
-          >
-            {novo ? 'Adicionar' : 'Salvar'}
-          </button>
-        </>
+        <RodapeDialogo
+          rotulo={novo ? 'Adicionar' : 'Salvar'}
+          desativado={p.ocupado}
+          aoConfirmar={() => p.aoSalvar(x)}
+          aoFechar={p.aoFechar}
+        />
       }
     >
       <div class="formulario">

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Modal} from '../../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Modal, RodapeDialogo} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
 import type {OsDetalhe} from '../../../ponte';
 
@@ -28,14 +28,14 @@ export function DialogoRecusa(p: {
       titulo="Orçamento não aprovado"
       aoFechar={p.aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" onClick={p.aoFechar}>
-            Voltar
-          </button>
-          <button type="button" class="btn perigo-cheio" disabled={rodando} onClick={confirmar}>
-            Confirmar
-          </button>
-        </>
+        <RodapeDialogo
+          fechar="Voltar"
+          rotulo="Confirmar"
+          perigo
+          desativado={rodando}
+          aoConfirmar={confirmar}
+          aoFechar={p.aoFechar}
+        />
       }
     >
       <div class="formulario">

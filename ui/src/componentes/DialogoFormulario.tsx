@@ -1,0 +1,84 @@
+// A dialog around one form: the form's submit runs the action, whose error shows above the fields
+// and whose run disables the primary button.
+import type {ComponentChildren} from 'preact';
+import {useId, useState} from 'preact/hooks';
+
+import type {Acao} from '../ganchos/usarAcao';
+import {CaixaErro} from './CaixaErro';
+import {Confirmacao} from './Confirmacao';
+import {Modal} from './Modal';
+import {RodapeDialogo} from './RodapeDialogo';
+
+/** The "Excluir" at the left of the footer and the confirmation it opens. */
+export interface Exclusao {
+  titulo: string;
+  texto: string;
+  aoExcluir: () => Promise<unknown>;
+}
+
+export interface PropsDialogoFormulario {
+  titulo: ComponentChildren;
+  acao: Pick<Acao<[], unknown>, 'rodar' | 'rodando' | 'erro'>;
+  aoFechar: () => void;
+  /** The primary button's text ("Salvar" when not given). */
+  rotulo?: ComponentChildren;
+  /** Offers deleting what the form edits. */
+  excluir?: Exclusao;
+  largo?: boolean;
+  /** The fields are checked by the action only, never by the browser. */
+  noValidate?: boolean;
+  /** Another action of the dialog: its error shares the box and is cleared when the form is sent. */
+  outra?: Pick<Acao<[], unknown>, 'erro' | 'setErro'>;
+  children: ComponentChildren;
+}
+
+export function DialogoFormulario(p: PropsDialogoFormulario) {
+  const id = useId();
+  const [excluindo, setExcluindo] = useState(false);
+  return (
+    <Modal
+      titulo={p.titulo}
+      largo={p.largo}
+      aoFechar={p.aoFechar}
+      rodape={
+        <RodapeDialogo
+          formulario={id}
+          rotulo={p.rotulo}
+          desativado={p.acao.rodando}
+          aoFechar={p.aoFechar}
+          esquerda={
+            p.excluir && (
+              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                Excluir
+              </button>
+            )
+          }
+        />
+      }
+    >
+      <form
+        id={id}
+        class="formulario"
+        noValidate={p.noValidate}
+        onSubmit={(e) => {
+          e.preventDefault();
+          p.outra?.setErro('');
+          void p.acao.rodar();
+        }}
+      >
+        <CaixaErro msg={p.acao.erro || p.outra?.erro} />
+        {p.children}
+      </form>
+      {excluindo && p.excluir && (
+        <Confirmacao
+          titulo={p.excluir.titulo}
+          perigo
+          botao="Excluir"
+          texto={p.excluir.texto}
+          aoConfirmar={p.excluir.aoExcluir}
+          aoFechar={() => setExcluindo(false)}
+        />
+      )}
+    </Modal>
+  );
+}
