@@ -1,10 +1,14 @@
 import {lerFalha} from './erros';
-import {type Argumentos, transporte} from './transporte';
+import {type Argumentos, type OpcoesChamada, transporte} from './transporte';
 import type {Comandos} from './comandos/tipos';
 
 /** A direct command of the bridge: no error handling of its own. */
-export function invocar<T = unknown>(nome: string, args: Argumentos = {}): Promise<T> {
-  return transporte()(nome, args) as Promise<T>;
+export function invocar<T = unknown>(
+  nome: string,
+  args: Argumentos = {},
+  opcoes?: OpcoesChamada,
+): Promise<T> {
+  return transporte()(nome, args, opcoes) as Promise<T>;
 }
 
 export type NomeComando = keyof Comandos;

@@ -3,7 +3,13 @@
 import {ERRO_PONTE_INDISPONIVEL, ERRO_RESPOSTA_INVALIDA} from './erros';
 
 export type Argumentos = Record<string, unknown>;
-export type Transporte = (nome: string, args: Argumentos) => Promise<unknown>;
+/** Options of one call, handed to the transport as they are. */
+export type OpcoesChamada = Record<string, unknown>;
+export type Transporte = (
+  nome: string,
+  args: Argumentos,
+  opcoes?: OpcoesChamada,
+) => Promise<unknown>;
 
 interface SinalQt<A extends unknown[]> {
   connect(f: (...a: A) => void): void;
