@@ -2,17 +2,16 @@
 .PHONY: deps ui build test ui-test ui-e2e bench run clean
 
 JOBS ?= $(shell nproc)
-# The page (ui/, its own `ui` target) is built before the program that embeds its ui/dist.
-PAGINA := $(if $(wildcard ui/package.json),ui)
 
 deps:
 	@bash scripts/deps.sh
 
-# The web page into ui/dist, before the C++ build that embeds it.
+# The web page into ui/dist: the program embeds it, so every build that makes the program needs it
+# first.
 ui: deps
 	cd ui && npm run build
 
-build: deps $(PAGINA)
+build: deps ui
 	cmake --preset teste
 	cmake --build --preset teste -j $(JOBS)
 
@@ -29,14 +28,14 @@ ui-test:
 ui-e2e:
 	cd ui && npm run build:vitrine && npm run e2e
 
-bench: deps
+bench: deps ui
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	TZ=America/Sao_Paulo ./build/release/zantu-bench
 	bash bench/ponte_pagina.sh build/release/zantu-os
 
 # The desktop program, optimised, on this computer's own data folder.
-run: deps $(PAGINA)
+run: deps ui
 	cmake --preset programa
 	cmake --build --preset programa -j $(JOBS)
 	./build/programa/zantu-os

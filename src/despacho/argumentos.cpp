@@ -27,8 +27,12 @@ Json registro_objeto(const Json& v, std::span<const std::string_view> campos) {
 LeitorRegistro::LeitorRegistro(const Json& v, std::span<const std::string_view> campos)
     : RegistroObjeto{registro_objeto(v, campos)}, LeitorObjeto(objeto) {}
 
+std::string arg_invalido_texto(std::string_view chave, std::string_view descricao) {
+  return fmt::format("Parâmetro \"{}\" inválido: {}", chave, descricao);
+}
+
 void arg_invalido(std::string_view chave, std::string_view descricao) {
-  falhar(fmt::format("Parâmetro \"{}\" inválido: {}", chave, descricao));
+  falhar(arg_invalido_texto(chave, descricao));
 }
 
 std::string arg_texto(const Json& args, std::string_view chave) {

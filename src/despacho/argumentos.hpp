@@ -15,6 +15,8 @@
 namespace zantu {
 
 const Json& arg_valor(const Json& args, std::string_view chave);
+// "Parâmetro \"k\" inválido: " + descricao, as text or thrown as Falha.
+std::string arg_invalido_texto(std::string_view chave, std::string_view descricao);
 [[noreturn]] void arg_invalido(std::string_view chave, std::string_view descricao);
 
 // A key given twice anywhere in the argument's value (json_ler_argumentos) makes it malformed.

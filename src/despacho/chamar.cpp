@@ -2,11 +2,8 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/despachante.hpp"
-#include "nucleo/config.hpp"
+#include "nucleo/empresa_nome.hpp"
 #include "nucleo/falha.hpp"
-#include "nucleo/plataforma.hpp"
-#include "rede/comandos.hpp"
-#include "rede/servidor.hpp"
 
 namespace zantu {
 
@@ -26,7 +23,7 @@ GanchosRede ganchos_rede_padrao() {
   g.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
     return std::unexpected("Servidor não configurado neste terminal.");
   };
-  g.rede_local = rede_local;
+  g.rede_local = rede_indisponivel;
   g.rede_conectar = [](AppState& e, const std::string&) { return rede_indisponivel(e); };
   g.rede_descobrir = rede_indisponivel;
   g.rede_info_servidor = rede_indisponivel;
@@ -93,11 +90,7 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
     if (args.is_object()) {
       for (const auto& [chave, valor] : args.items()) {
         if (auto repeticao = json_repeticao(valor)) {
-          try {
-            arg_invalido(chave, *repeticao);
-          } catch (const Falha& f) {
-            return std::unexpected(f.what());
-          }
+          return std::unexpected(arg_invalido_texto(chave, *repeticao));
         }
       }
     }

@@ -20,8 +20,9 @@ namespace zantu {
 // An answer travels as the service gave it: a written text is never parsed on the way.
 using RespostaChamada = std::expected<ValorResposta, std::string>;
 
-// What the network area provides to the command road and to the bridge's direct commands. Each
-// direct command runs on a worker with its arguments already read.
+// What the network area provides to the command road and to the bridge's direct commands, handed
+// in at start-up: the road knows the network only through these. Each direct command runs on a
+// worker with its arguments already read.
 struct GanchosRede {
   // Starts the local server (or answers the port it already runs on).
   std::function<std::expected<uint16_t, std::string>(AppState&)> servidor_iniciar;

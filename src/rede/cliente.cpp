@@ -98,10 +98,6 @@ std::optional<std::string> recusa_http_texto(long status) {
   }
 }
 
-Json info_servidor_para_json(const InfoServidor& i) {
-  return {{"produto", i.produto}, {"versao", i.versao}, {"empresa", i.empresa}, {"porta", i.porta}};
-}
-
 void token_trocar(AppState& estado, std::optional<std::string> token) {
   estado.token_terminal.trocar(std::move(token));
 }
@@ -261,7 +257,7 @@ std::expected<Json, std::string> rede_conectar(AppState& estado, const std::stri
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
-  return info_servidor_para_json(*info);
+  return Json(info_servidor_para_json(*info));
 }
 
 std::expected<Json, std::string> rede_info_servidor(AppState& estado) {
@@ -275,7 +271,7 @@ std::expected<Json, std::string> rede_info_servidor(AppState& estado) {
   if (!endereco) return std::unexpected("Servidor não configurado.");
   const auto info = servidor_info_consultar(*endereco);
   if (!info) return std::unexpected(info.error());
-  return info_servidor_para_json(*info);
+  return Json(info_servidor_para_json(*info));
 }
 
 std::expected<Json, std::string> rede_descobrir(AppState&) {

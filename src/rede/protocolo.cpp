@@ -40,13 +40,16 @@ InfoServidor info_servidor_montar(std::string empresa, uint16_t porta) {
   return {std::string(produto_programa), std::string(versao_programa), std::move(empresa), porta};
 }
 
-std::string info_servidor_json(const InfoServidor& info) {
-  // The texts go through the JSON writer (escaping); invalid UTF-8 is replaced, never refused.
-  auto texto = [](const std::string& s) {
-    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
-  };
-  return fmt::format(R"({{"produto":{},"versao":{},"empresa":{},"porta":{}}})", texto(info.produto),
-                     texto(info.versao), texto(info.empresa), info.porta);
+nlohmann::ordered_json info_servidor_para_json(const InfoServidor& info) {
+  return {{"produto", info.produto},
+          {"versao", info.versao},
+          {"empresa", info.empresa},
+          {"porta", info.porta}};
+}
+
+std::string info_servidor_texto(const InfoServidor& info) {
+  return info_servidor_para_json(info).dump(-1, ' ', false,
+                                            nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto) {

@@ -36,8 +36,10 @@ struct InfoServidor {
 
 // This server's identity on `porta`.
 InfoServidor info_servidor_montar(std::string empresa, uint16_t porta);
-// Compact, keys in the order produto, versao, empresa, porta.
-std::string info_servidor_json(const InfoServidor& info);
+// The record, keys in the order produto, versao, empresa, porta.
+nlohmann::ordered_json info_servidor_para_json(const InfoServidor& info);
+// Its compact text, as it travels; invalid UTF-8 is replaced, never refused.
+std::string info_servidor_texto(const InfoServidor& info);
 // One JSON value and nothing after it but white space: an object with the four keys exactly once
 // (other keys ignored), or the array of the four values. The value of `produto` is not checked.
 std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto);

@@ -13,6 +13,7 @@
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/datas.hpp"
+#include "nucleo/empresa_nome.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
 #include "rede/descoberta.hpp"
@@ -36,11 +37,6 @@ namespace {
 
 constexpr int fila_conexoes = 128;
 constexpr const char* texto_tipo = "text/plain; charset=utf-8";
-
-Protegido<std::string>& empresa_nome() {
-  static Protegido<std::string> nome;
-  return nome;
-}
 
 // A digest of the password hash: a session survives only while it is unchanged.
 std::string selo_calcular(std::string_view senha_hash) {
@@ -132,7 +128,7 @@ RespostaHttp api_info_responder(AppState& estado, const PedidoHttp& req) {
   if (!ip_rede_local_verificar(req.ip)) return {200, "application/json", "null"};
   const uint16_t porta = estado.servidor_porta.travar()->porta.value_or(porta_padrao_servidor);
   return {200, "application/json",
-          info_servidor_json(info_servidor_montar(empresa_nome_atual(), porta))};
+          info_servidor_texto(info_servidor_montar(empresa_nome_atual(), porta))};
 }
 
 RespostaHttp api_chamar_responder(AppState& estado, const PedidoHttp& req) {
@@ -205,25 +201,6 @@ ServidorHttp::Rotas rotas_montar(AppState& estado) {
 
 }  // namespace
 
-void empresa_nome_atualizar(std::string nome_fantasia) {
-  empresa_nome().trocar(std::move(nome_fantasia));
-}
-
-std::string empresa_nome_atual() {
-  return empresa_nome().copiar();
-}
-
-void empresa_nome_recarregar(AppState& estado) {
-  std::string nome;
-  try {
-    auto banco = estado.banco.travar();
-    nome = config_obter(*banco, "empresa.nome_fantasia").value_or(std::string());
-  } catch (const Falha&) {
-    // An unreadable record announces the empty name.
-  }
-  empresa_nome_atualizar(std::move(nome));
-}
-
 std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
                                                       const OpcoesServidor& opcoes) {
   static std::mutex inicios;
@@ -260,7 +237,7 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   const uint16_t porta_tcp = escuta->porta;
   execucao->respondedor =
       std::make_unique<RespondedorDescoberta>(opcoes.porta_descoberta, [porta_tcp] {
-        return info_servidor_json(info_servidor_montar(empresa_nome_atual(), porta_tcp));
+        return info_servidor_texto(info_servidor_montar(empresa_nome_atual(), porta_tcp));
       });
   return porta_tcp;
 }

@@ -30,14 +30,6 @@ void servidor_parar(AppState& estado);
 // The discovery port actually bound, while the responder runs.
 std::optional<uint16_t> servidor_porta_descoberta(AppState& estado);
 
-// The trade name the server announces: kept in memory so that /api/info and discovery never wait
-// on the database. Read from empresa.nome_fantasia when the server starts; saving the company
-// record (and restoring a backup) refreshes it.
-void empresa_nome_atualizar(std::string nome_fantasia);
-std::string empresa_nome_atual();
-// Reads it again from the settings store (taking the database lock).
-void empresa_nome_recarregar(AppState& estado);
-
 // Ends the sessions whose user is no longer active, changed profile or changed password.
 void servidor_sessoes_conferir(AppState& estado);
 

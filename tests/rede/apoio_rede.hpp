@@ -10,6 +10,7 @@
 #include "despacho/chamar.hpp"
 #include "despacho/diretos.hpp"
 #include "nucleo/config.hpp"
+#include "nucleo/empresa_nome.hpp"
 #include "nucleo/estado.hpp"
 #include "rede/comandos.hpp"
 #include "rede/plataforma_rede.hpp"

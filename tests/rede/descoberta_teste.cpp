@@ -33,7 +33,7 @@ std::optional<std::string> sondar(uint16_t porta, std::string_view dados) {
 TEST(Descoberta, OnlyTheExactProbeIsAnswered) {
   empresa_nome_atualizar("Loja do Zé");
   RespondedorDescoberta r(
-      0, [] { return info_servidor_json(info_servidor_montar(empresa_nome_atual(), 7420)); });
+      0, [] { return info_servidor_texto(info_servidor_montar(empresa_nome_atual(), 7420)); });
   ASSERT_TRUE(r.ativo());
   EXPECT_EQ(sondar(r.porta(), "ZEVURUZ?"),
             R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Loja do Zé","porta":7420})");
@@ -63,8 +63,8 @@ TEST(Descoberta, TheProbeKeepsOneReplyPerServerOfThisProgram) {
 TEST(Descoberta, RepliesThatAreNotAServersOrTooLargeAreDropped) {
   // Fake responders, each answering the probe with one fixed reply.
   auto resposta_com_empresa = [](std::size_t total) {
-    const std::string base = info_servidor_json(info_servidor_montar("", 7420));
-    return info_servidor_json(info_servidor_montar(std::string(total - base.size(), 'x'), 7420));
+    const std::string base = info_servidor_texto(info_servidor_montar("", 7420));
+    return info_servidor_texto(info_servidor_montar(std::string(total - base.size(), 'x'), 7420));
   };
   const std::pair<std::string, bool> casos[] = {
       {resposta_com_empresa(1024), true},

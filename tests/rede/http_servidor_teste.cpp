@@ -94,7 +94,7 @@ std::string ok_json(const std::string& corpo, bool fechar) {
 
 TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   teste::ServidorTeste s;
-  const std::string info = info_servidor_json(info_servidor_montar(empresa_nome_atual(), s.porta));
+  const std::string info = info_servidor_texto(info_servidor_montar(empresa_nome_atual(), s.porta));
   const std::string texto = "Content-Type: text/plain; charset=utf-8\r\n";
   const std::string vazio_fecha = "Connection: close\r\nContent-Length: 0\r\n\r\n";
   const std::string vazio_mantem = "Content-Length: 0\r\nKeep-Alive: timeout=1, max=5\r\n\r\n";

@@ -93,9 +93,14 @@ TEST(Protocolo, PedidoRefusalsAndForms) {
 
 TEST(Protocolo, InfoServidorWrittenAndRead) {
   const InfoServidor info = info_servidor_montar("Loja \"Zé\"\n", 7420);
-  EXPECT_EQ(info_servidor_json(info),
+  EXPECT_EQ(info_servidor_texto(info),
             R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Loja \"Zé\"\n","porta":7420})");
-  EXPECT_EQ(info_servidor_ler(info_servidor_json(info)), info);
+  EXPECT_EQ(info_servidor_ler(info_servidor_texto(info)), info);
+  // A stray byte in the stored name is replaced, never refused: the server still answers.
+  EXPECT_EQ(info_servidor_texto(info_servidor_montar("Loja\xff", 1)),
+            R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Loja)"
+            "\xef\xbf\xbd"
+            R"(","porta":1})");
   EXPECT_EQ(info_servidor_ler(R"( ["x","2","E",0] )"
                               "\r\n\t"),
             (InfoServidor{"x", "2", "E", 0}));

@@ -115,7 +115,7 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
        "",
        "",
        200,
-       info_servidor_json(info_servidor_montar(empresa_nome_atual(), s.porta))},
+       info_servidor_texto(info_servidor_montar(empresa_nome_atual(), s.porta))},
   };
   auto cli = s.cliente();
   for (const Caso& c : casos) {

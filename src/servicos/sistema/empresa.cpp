@@ -6,10 +6,10 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/documentos.hpp"
+#include "nucleo/empresa_nome.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
-#include "rede/servidor.hpp"
 
 namespace zantu {
 

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "despacho/chamar.hpp"
-#include "lib/bandeja.hpp"
-#include "lib/ganchos.hpp"
-#include "lib/janela.hpp"
 #include "nucleo/trabalhadores.hpp"
+#include "programa/bandeja.hpp"
+#include "programa/ganchos.hpp"
+#include "programa/janela.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
 

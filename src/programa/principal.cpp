@@ -1,4 +1,4 @@
-#include "lib/run.hpp"
+#include "programa/run.hpp"
 
 int main(int argc, char** argv) {
   return zantu::run(argc, argv);

@@ -1,4 +1,4 @@
-#include "lib/run.hpp"
+#include "programa/run.hpp"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,9 +12,9 @@
 #include <iostream>
 #include <optional>
 
-#include "lib/aplicativo.hpp"
-#include "lib/ganchos.hpp"
-#include "lib/sinais.hpp"
+#include "programa/aplicativo.hpp"
+#include "programa/ganchos.hpp"
+#include "programa/sinais.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
 

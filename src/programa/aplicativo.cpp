@@ -1,4 +1,4 @@
-#include "lib/aplicativo.hpp"
+#include "programa/aplicativo.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "lib/janela.hpp"
+#include "programa/janela.hpp"
 
 #include <QCloseEvent>
 #include <QIcon>

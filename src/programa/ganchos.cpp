@@ -1,4 +1,4 @@
-#include "lib/ganchos.hpp"
+#include "programa/ganchos.hpp"
 
 #include "rede/comandos.hpp"
 #include "rede/servidor.hpp"

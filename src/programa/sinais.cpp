@@ -1,4 +1,4 @@
-#include "lib/sinais.hpp"
+#include "programa/sinais.hpp"
 
 #include <signal.h>
 #include <sys/socket.h>

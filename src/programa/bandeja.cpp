@@ -1,4 +1,4 @@
-#include "lib/bandeja.hpp"
+#include "programa/bandeja.hpp"
 
 #include <QIcon>
 #include <QPixmap>
