@@ -78,7 +78,7 @@ void BM_caixa_dia_movimentado(benchmark::State& st) {
 BENCHMARK(BM_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
 void BM_direto_caixa_dia_movimentado(benchmark::State& st) {
   ambiente().medir_servico(st, [](Banco& b, const auto& s) {
-    return caixa_dia_json(caixa_dia(b, s, ambiente().dia_movimentado));
+    return caixa_dia_para_json(caixa_dia(b, s, ambiente().dia_movimentado));
   });
 }
 BENCHMARK(BM_direto_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,7 @@ std::vector<std::string> com(const std::vector<std::string>& pasta, const std::s
   return partes;
 }
 
-Json partes_json(const std::vector<std::string>& partes) {
+Json partes_para_json(const std::vector<std::string>& partes) {
   return Json(partes);
 }
 
@@ -64,13 +64,13 @@ std::vector<std::string> partes_ler(const Json& v) {
 std::string plano_texto(const PlanoRestauracao& p) {
   Json trocas = Json::array();
   for (const TrocaArquivo& t : p.trocas) {
-    trocas.push_back({{"pasta", partes_json(t.pasta)},
+    trocas.push_back({{"pasta", partes_para_json(t.pasta)},
                       {"nome", t.nome},
                       {"temporario", t.temporario},
                       {"guarda", t.guarda}});
   }
   Json pastas = Json::array();
-  for (const auto& pasta : p.pastas_criadas) pastas.push_back(partes_json(pasta));
+  for (const auto& pasta : p.pastas_criadas) pastas.push_back(partes_para_json(pasta));
   return Json{{"marca", p.marca},
               {"publicando", p.publicando},
               {"trocas", std::move(trocas)},

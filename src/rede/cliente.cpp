@@ -146,7 +146,7 @@ std::expected<Json, std::string> encaminhar(AppState& estado, const std::string&
 
   std::string corpo;
   try {
-    corpo = pedido_json(cmd, args);
+    corpo = pedido_para_json(cmd, args);
   } catch (const Json::exception& e) {
     return std::unexpected(e.what());
   }

@@ -93,7 +93,7 @@ std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view text
                       empresa->get<std::string>(), *p};
 }
 
-std::string pedido_json(std::string_view cmd, const Json& args) {
+std::string pedido_para_json(std::string_view cmd, const Json& args) {
   return fmt::format(R"({{"cmd":{},"args":{}}})", Json(std::string(cmd)).dump(), args.dump());
 }
 
@@ -136,8 +136,8 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json()};
 }
 
-std::string resposta_json(ValorResposta ok, const std::optional<std::string>& erro,
-                          const std::optional<std::string>& token) {
+std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,
+                               const std::optional<std::string>& token) {
   auto opcional = [](const std::optional<std::string>& s) {
     return s ? json_para_texto(Json(*s)) : std::string("null");
   };

@@ -49,7 +49,7 @@ struct Pedido {
   std::string cmd;
   Json args;  // null when absent
 };
-std::string pedido_json(std::string_view cmd, const Json& args);
+std::string pedido_para_json(std::string_view cmd, const Json& args);
 
 // Why a body is refused, as the HTTP status that says it.
 struct RecusaPedido {
@@ -70,8 +70,8 @@ struct Resposta {
   std::string versao;
 };
 // Compact, keys ok, erro, token, versao; an answer the service wrote as text goes in as it is.
-std::string resposta_json(ValorResposta ok, const std::optional<std::string>& erro,
-                          const std::optional<std::string>& token);
+std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,
+                               const std::optional<std::string>& token);
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto);
 
 // A header's value as the server reads it: usable only when every byte is a tab or visible ASCII;

@@ -145,8 +145,8 @@ RespostaHttp api_chamar_responder(AppState& estado, const PedidoHttp& req) {
   }
   try {
     return {200, "application/json",
-            r ? resposta_json(std::move(r->valor), std::nullopt, r->token)
-              : resposta_json(nullptr, r.error(), std::nullopt)};
+            r ? resposta_para_json(std::move(r->valor), std::nullopt, r->token)
+              : resposta_para_json(nullptr, r.error(), std::nullopt)};
   } catch (const std::exception& e) {
     return resposta_texto(500, e.what());
   }

@@ -69,10 +69,10 @@ TEST(ForaDaRede, DISABLED_DentroDoNamespace) {
       std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
 
   EXPECT_EQ(http_de(fora, s.porta, info), "null");
-  EXPECT_EQ(
-      http_de(fora, s.porta, chamar),
-      resposta_json(nullptr, "Acesso recusado: o servidor só atende computadores da rede local.",
-                    std::nullopt));
+  EXPECT_EQ(http_de(fora, s.porta, chamar),
+            resposta_para_json(nullptr,
+                               "Acesso recusado: o servidor só atende computadores da rede local.",
+                               std::nullopt));
   EXPECT_EQ(sonda_de(fora, udp), std::nullopt);
   EXPECT_TRUE(s.estado->terminais.travar()->empty());
 

@@ -120,9 +120,9 @@ TEST(Protocolo, InfoServidorWrittenAndRead) {
 }
 
 TEST(Protocolo, RespostaWrittenAndRead) {
-  EXPECT_EQ(resposta_json(true, std::nullopt, std::nullopt),
+  EXPECT_EQ(resposta_para_json(true, std::nullopt, std::nullopt),
             R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})");
-  EXPECT_EQ(resposta_json(nullptr, "Não \"x\"", std::nullopt),
+  EXPECT_EQ(resposta_para_json(nullptr, "Não \"x\"", std::nullopt),
             R"({"ok":null,"erro":"Não \"x\"","token":null,"versao":"1.0.0"})");
   auto r = resposta_ler(R"({"versao":"9","ok":[1],"erro":"e","outro":1})");
   ASSERT_TRUE(r);

@@ -21,7 +21,7 @@ using teste::ServidorTeste;
 const std::string ok_ping = R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})";
 
 std::string resposta_erro(const std::string& texto) {
-  return resposta_json(nullptr, texto, std::nullopt);
+  return resposta_para_json(nullptr, texto, std::nullopt);
 }
 
 // The status of a request whose headers announce a body that is never sent.

@@ -209,7 +209,7 @@ void BackupEmCurso::escrever(Protegido<Banco>& banco, const fs::path& pasta_dado
     zip.adicionar_bytes(arquivo_chave_dados, std::move(*chave), MetodoZip::deflate);
   }
   zip_pasta_adicionar(zip, pasta_dados / "fotos", "fotos", MetodoZip::armazenado);
-  zip.adicionar_bytes("backup.json", manifesto_json(manifesto), MetodoZip::deflate);
+  zip.adicionar_bytes("backup.json", manifesto_para_json(manifesto), MetodoZip::deflate);
   zip.concluir();
   saida.fechar();
 }
@@ -345,7 +345,7 @@ void backups_rotacionar(const fs::path& pasta) {
 
 // ---- manifest ---------------------------------------------------------------------------------
 
-std::string manifesto_json(const Manifesto& m) {
+std::string manifesto_para_json(const Manifesto& m) {
   const auto texto = [](const std::string& s) { return Json(s).dump(); };
   return fmt::format(
       "{{\n  \"versao_banco\": {},\n  \"versao_programa\": {},\n  \"criado_em\": {},\n"
@@ -382,14 +382,14 @@ std::optional<Manifesto> manifesto_ler(std::string_view texto) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-Json backup_arquivo_json(const BackupArquivo& a) {
+Json backup_arquivo_para_json(const BackupArquivo& a) {
   return {
       {"nome", a.nome}, {"caminho", a.caminho}, {"tamanho", a.tamanho}, {"criado_em", a.criado_em}};
 }
 
-Json backup_resultado_json(ResultadoBackup resultado) {
+Json backup_resultado_para_json(ResultadoBackup resultado) {
   if (!resultado) falhar(std::move(resultado.error()));
-  return backup_arquivo_json(*resultado);
+  return backup_arquivo_para_json(*resultado);
 }
 
 BackupInfo backup_info(Banco& banco, const fs::path& pasta_dados) {
@@ -407,9 +407,9 @@ BackupInfo backup_info(Banco& banco, const fs::path& pasta_dados) {
   return info;
 }
 
-Json backup_info_json(const BackupInfo& info) {
+Json backup_info_para_json(const BackupInfo& info) {
   Json arquivos = Json::array();
-  for (const BackupArquivo& a : info.arquivos) arquivos.push_back(backup_arquivo_json(a));
+  for (const BackupArquivo& a : info.arquivos) arquivos.push_back(backup_arquivo_para_json(a));
   return {{"pasta", info.pasta},
           {"pasta_extra", opcional_json(info.pasta_extra)},
           {"ultimo", opcional_json(info.ultimo)},
@@ -447,12 +447,12 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"backup_fazer", TipoComando::backup_escrita, false,
      [](const Chamada& c) -> SaidaComando {
-       return saida::Valor{
-           backup_resultado_json(backup_gravar(c.ctx.banco, c.ctx.pasta_dados, motivo_manual))};
+       return saida::Valor{backup_resultado_para_json(
+           backup_gravar(c.ctx.banco, c.ctx.pasta_dados, motivo_manual))};
      }},
     {"backup_info", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
-       return saida::Valor{backup_info_json(backup_info(*c.banco, c.ctx.pasta_dados))};
+       return saida::Valor{backup_info_para_json(backup_info(*c.banco, c.ctx.pasta_dados))};
      }},
     {"backup_pasta_extra", TipoComando::ordinario, true,
      [](const Chamada& c) -> SaidaComando {

@@ -120,15 +120,15 @@ std::optional<BackupArquivo> backup_arquivo_ler(const std::filesystem::directory
 // Keeps the fifteen newest archives of the folder; other files are never touched.
 void backups_rotacionar(const std::filesystem::path& pasta);
 
-std::string manifesto_json(const Manifesto& m);
+std::string manifesto_para_json(const Manifesto& m);
 // backup.json as restore reads it: all four members with their types, or nothing.
 std::optional<Manifesto> manifesto_ler(std::string_view texto);
 
-Json backup_arquivo_json(const BackupArquivo& a);
+Json backup_arquivo_para_json(const BackupArquivo& a);
 // The command's answer: the archive's object, or its error text thrown as Falha.
-Json backup_resultado_json(ResultadoBackup resultado);
+Json backup_resultado_para_json(ResultadoBackup resultado);
 BackupInfo backup_info(Banco& banco, const std::filesystem::path& pasta_dados);
-Json backup_info_json(const BackupInfo& info);
+Json backup_info_para_json(const BackupInfo& info);
 void backup_pasta_extra(Banco& banco, const std::optional<Sessao>& sessao,
                         const std::optional<std::string>& pasta);
 

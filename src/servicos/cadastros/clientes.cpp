@@ -16,7 +16,7 @@ namespace {
 constexpr const char* texto_nao_encontrado = "Cliente não encontrado.";
 constexpr std::size_t busca_digitos_minimo = 3;
 
-// The customer column list shared by the lookup and the list; read back by cliente_ler.
+// The customer column list shared by the lookup and the list; read back by cliente_da_linha.
 #define ZANTU_CLIENTE_COLUNAS                                                              \
   "SELECT c.id, c.tipo, c.nome, c.cpf_cnpj, c.telefone, c.whatsapp, c.email, c.endereco, " \
   "c.observacoes, c.criado_em, "                                                           \
@@ -37,7 +37,7 @@ constexpr const char* sql_listar = ZANTU_CLIENTE_COLUNAS
 
 #undef ZANTU_CLIENTE_COLUNAS
 
-Cliente cliente_ler(const Comando& c) {
+Cliente cliente_da_linha(const Comando& c) {
   Cliente x;
   x.id = c.inteiro(0);
   x.tipo = c.texto(1);
@@ -163,7 +163,7 @@ Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t
   sessao_exigir(sessao);
   auto c = banco.preparar(sql_obter);
   if (!c.com(id).passo()) falhar(texto_nao_encontrado);
-  return cliente_ler(c);
+  return cliente_da_linha(c);
 }
 
 std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& sessao,
@@ -185,7 +185,7 @@ std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& 
   auto c = banco.preparar(sql_listar);
   c.com(padrao, padrao_digitos, padrao_caracteres);
   std::vector<Cliente> lista;
-  while (c.passo()) lista.push_back(cliente_ler(c));
+  while (c.passo()) lista.push_back(cliente_da_linha(c));
   return lista;
 }
 

@@ -59,7 +59,7 @@ constexpr const char* sql_listar_abaixo_minimo = ZANTU_ITEM_COLUNAS
 #undef ZANTU_FILTRO_CATALOGO
 #undef ZANTU_ITEM_COLUNAS
 
-ItemCatalogo item_ler(const Comando& c) {
+ItemCatalogo item_da_linha(const Comando& c) {
   ItemCatalogo i;
   i.id = c.inteiro(0);
   i.tipo = c.texto(1);
@@ -90,7 +90,7 @@ T campo_ou(const LeitorRegistro& o, std::string_view chave, T padrao, F ler) {
 
 namespace {
 
-// The current row of a statement with item_ler's columns, as every catalogue command answers it.
+// A statement's current row with item_da_linha's columns, as every catalogue command answers it.
 void item_escrever(EscritorJson& e, const Comando& c) {
   const int64_t fisico = c.inteiro(12), reservado = c.inteiro(13);
   e.objeto();
@@ -117,7 +117,7 @@ void item_escrever(EscritorJson& e, const Comando& c) {
 ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
   auto c = banco.preparar(sql_item_por_id);
   if (!c.com(id).passo()) falhar(texto_item_nao_encontrado);
-  return item_ler(c);
+  return item_da_linha(c);
 }
 
 ItemIn item_in_de_json(const Json& v) {

@@ -125,7 +125,7 @@ CaixaDia caixa_dia(Banco& banco, const std::optional<Sessao>& sessao, std::strin
   return dia;
 }
 
-TextoJson caixa_dia_json(const CaixaDia& d) {
+TextoJson caixa_dia_para_json(const CaixaDia& d) {
   EscritorJson e;
   e.objeto();
   e.campo("data", d.data);
@@ -191,7 +191,7 @@ constexpr LinhaComando linhas[] = {
     {"caixa_dia", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
        const auto data = arg_texto(c.args, "data");
-       return saida::Valor{caixa_dia_json(caixa_dia(*c.banco, c.sessao, data))};
+       return saida::Valor{caixa_dia_para_json(caixa_dia(*c.banco, c.sessao, data))};
      }},
     {"caixa_movimento", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {

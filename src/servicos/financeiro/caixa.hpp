@@ -44,7 +44,7 @@ struct CaixaDia {
   int64_t dinheiro_em_caixa = 0;
 };
 
-TextoJson caixa_dia_json(const CaixaDia& d);
+TextoJson caixa_dia_para_json(const CaixaDia& d);
 
 // The cash method: "dinheiro" without regard to ASCII case, nothing more and nothing less.
 bool forma_dinheiro(std::string_view nome);

@@ -45,7 +45,7 @@ ConfigOs config_os_de_json(const Json& v) {
   return c;
 }
 
-Json config_os_json(const ConfigOs& c) {
+Json config_os_para_json(const ConfigOs& c) {
   return Json{{"garantia_dias", c.garantia_dias}, {"numero_inicial", c.numero_inicial}};
 }
 
@@ -82,7 +82,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_config_obter", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
-       return saida::Valor{config_os_json(os_config_obter(*c.banco))};
+       return saida::Valor{config_os_para_json(os_config_obter(*c.banco))};
      }},
     {"os_config_salvar", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {

@@ -19,7 +19,7 @@ struct ConfigOs {
 // Both keys required.
 ConfigOs config_os_de_json(const Json& v);
 // {"garantia_dias", "numero_inicial"}
-Json config_os_json(const ConfigOs& c);
+Json config_os_para_json(const ConfigOs& c);
 
 // The stored values as they are (no range check); what a new service order copies.
 ConfigOs os_config_obter(Banco& banco);

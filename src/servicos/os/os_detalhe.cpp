@@ -239,7 +239,7 @@ Json os_detalhe_para_json(const OsDetalhe& d) {
               {"numero", d.numero},
               {"cliente", cliente_para_json(d.cliente)},
               {"equipamento", equipamento_para_json(d.equipamento)},
-              {"status", status_json(d.status)},
+              {"status", status_para_json(d.status)},
               {"prioridade", d.dados.prioridade},
               {"defeito_relatado", d.dados.defeito_relatado},
               {"checklist_entrada", std::move(checklist)},

@@ -86,7 +86,7 @@ std::optional<int64_t> busca_numero(std::string_view busca) {
   return valor;
 }
 
-std::string ids_json(const std::vector<int64_t>& ids) {
+std::string ids_para_json(const std::vector<int64_t>& ids) {
   return fmt::format("[{}]", fmt::join(ids, ","));
 }
 
@@ -207,10 +207,11 @@ TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const Fil
       candidatos_escolher(banco, f, !busca.empty(), numero, clientes, equipamentos);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
-  os_resumos_escrever(e, banco, data_hoje(), clausula_listar, busca, numero, ids_json(clientes),
-                      ids_json(equipamentos), f.status_id, f.tecnico_id, f.cliente_id,
-                      f.equipamento_id, f.inicio, f.fim, f.abertas, k.caminho, k.numero,
-                      ids_json(k.clientes), ids_json(k.equipamentos), ids_json(k.status));
+  os_resumos_escrever(e, banco, data_hoje(), clausula_listar, busca, numero,
+                      ids_para_json(clientes), ids_para_json(equipamentos), f.status_id,
+                      f.tecnico_id, f.cliente_id, f.equipamento_id, f.inicio, f.fim, f.abertas,
+                      k.caminho, k.numero, ids_para_json(k.clientes), ids_para_json(k.equipamentos),
+                      ids_para_json(k.status));
   return std::move(e).terminar();
 }
 

@@ -24,7 +24,7 @@ constexpr const char* sql_obter =
     "(SELECT COUNT(*) FROM ordens_servico o WHERE o.status_id = s.id) "
     "FROM status_os s WHERE s.id = ?1";
 
-Status status_ler_linha(const Comando& c) {
+Status status_da_linha(const Comando& c) {
   Status s;
   s.id = c.inteiro(0);
   s.nome = c.texto(1);
@@ -76,7 +76,7 @@ void status_escrever(EscritorJson& e, const Status& s) {
   e.fim_objeto();
 }
 
-Json status_json(const Status& s) {
+Json status_para_json(const Status& s) {
   return json_escrito([&](EscritorJson& e) { status_escrever(e, s); });
 }
 
@@ -84,7 +84,7 @@ TextoJson status_os_listar(Banco& banco) {
   auto c = banco.preparar(sql_listar);
   EscritorJson e;
   e.lista();
-  while (c.passo()) status_escrever(e, status_ler_linha(c));
+  while (c.passo()) status_escrever(e, status_da_linha(c));
   e.fim_lista();
   return std::move(e).terminar();
 }
@@ -93,7 +93,7 @@ Status status_obter(Banco& banco, int64_t id) {
   auto c = banco.preparar(sql_obter);
   c.com(id);
   if (!c.passo()) falhar(texto_nao_encontrado);
-  return status_ler_linha(c);
+  return status_da_linha(c);
 }
 
 int64_t status_os_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Status& x) {

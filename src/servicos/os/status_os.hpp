@@ -26,7 +26,7 @@ struct Status {
 // only, since a save never writes them.
 Status status_de_json(const Json& v);
 // {"cor", "finaliza", "id", "nome", "ordem", "papel", "qtd_os"}
-Json status_json(const Status& s);
+Json status_para_json(const Status& s);
 
 // Every status with its count of service orders, by `ordem` then `id`.
 TextoJson status_os_listar(Banco& banco);

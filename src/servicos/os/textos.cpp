@@ -52,7 +52,7 @@ Textos textos_de_json(const Json& v) {
   return t;
 }
 
-Json textos_json(const Textos& t) {
+Json textos_para_json(const Textos& t) {
   Json j = Json::object();
   for (const Campo& c : campos) j[std::string(c.chave)] = t.*c.membro;
   return j;
@@ -131,14 +131,16 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"textos_obter", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
-       return saida::Valor{textos_json(textos_obter(*c.banco))};
+       return saida::Valor{textos_para_json(textos_obter(*c.banco))};
      }},
     {"textos_padrao", TipoComando::sem_trava, false,
-     [](const Chamada&) -> SaidaComando { return saida::Valor{textos_json(textos_padrao())}; }},
+     [](const Chamada&) -> SaidaComando {
+       return saida::Valor{textos_para_json(textos_padrao())};
+     }},
     {"textos_salvar", TipoComando::ordinario, false,
      [](const Chamada& c) -> SaidaComando {
        const Textos t = argumento(c.args, "t", textos_de_json);
-       return saida::Valor{textos_json(textos_salvar(*c.banco, c.sessao, t))};
+       return saida::Valor{textos_para_json(textos_salvar(*c.banco, c.sessao, t))};
      }},
 };
 

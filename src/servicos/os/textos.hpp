@@ -29,7 +29,7 @@ inline constexpr std::size_t texto_modelo_maximo = 4000;
 
 // The first eight keys are required texts; `wa_devolucao` may be absent (an empty text).
 Textos textos_de_json(const Json& v);
-Json textos_json(const Textos& t);
+Json textos_para_json(const Textos& t);
 
 // The built-in defaults. Touches no database.
 Textos textos_padrao();
