@@ -10,6 +10,7 @@ namespace zantu {
 std::span<const LinhaComando> tabela_comandos() {
   static const std::vector<LinhaComando> tabela = [] {
     std::vector<LinhaComando> linhas;
+    // clang-format off
     for (auto area : {
              linhas_sistema(),
              linhas_usuarios(),
@@ -42,6 +43,7 @@ std::span<const LinhaComando> tabela_comandos() {
              linhas_rel_os(),
              linhas_backup(),
          }) {
+      // clang-format on
       linhas.insert(linhas.end(), area.begin(), area.end());
     }
     std::sort(linhas.begin(), linhas.end(),

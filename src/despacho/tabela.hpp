@@ -28,11 +28,11 @@ struct ContextoComando {
 };
 
 enum class TipoComando {
-  ordinario,      // database lock, then arguments, then the service
-  com_chave,      // data-key read lock, then as ordinario (the key is lent to the row)
-  sessao_previa,  // a session is required before any lock or argument, then as ordinario
-  sem_trava,      // no lock in the dispatcher (the row may lock through the context itself)
-  backup_escrita, // the guard under the database lock, which is released before the row runs
+  ordinario,       // database lock, then arguments, then the service
+  com_chave,       // data-key read lock, then as ordinario (the key is lent to the row)
+  sessao_previa,   // a session is required before any lock or argument, then as ordinario
+  sem_trava,       // no lock in the dispatcher (the row may lock through the context itself)
+  backup_escrita,  // the guard under the database lock, which is released before the row runs
 };
 
 // What a row receives. `banco` is the locked connection (null for kinds without the lock); `chave`

@@ -13,7 +13,9 @@ Comando::Comando(Banco& banco, sqlite3_stmt* stmt, std::string sql)
     : banco_(&banco), stmt_(stmt), sql_(std::move(sql)) {}
 
 Comando::Comando(Comando&& outro) noexcept
-    : banco_(outro.banco_), stmt_(std::exchange(outro.stmt_, nullptr)), sql_(std::move(outro.sql_)) {}
+    : banco_(outro.banco_),
+      stmt_(std::exchange(outro.stmt_, nullptr)),
+      sql_(std::move(outro.sql_)) {}
 
 Comando::~Comando() {
   if (stmt_) banco_->devolver(std::move(sql_), stmt_);
@@ -64,9 +66,15 @@ Comando& Comando::uma_linha() {
   return *this;
 }
 
-bool Comando::nulo(int coluna) const { return sqlite3_column_type(stmt_, coluna) == SQLITE_NULL; }
-int64_t Comando::inteiro(int coluna) const { return sqlite3_column_int64(stmt_, coluna); }
-double Comando::real(int coluna) const { return sqlite3_column_double(stmt_, coluna); }
+bool Comando::nulo(int coluna) const {
+  return sqlite3_column_type(stmt_, coluna) == SQLITE_NULL;
+}
+int64_t Comando::inteiro(int coluna) const {
+  return sqlite3_column_int64(stmt_, coluna);
+}
+double Comando::real(int coluna) const {
+  return sqlite3_column_double(stmt_, coluna);
+}
 
 std::string Comando::texto(int coluna) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, coluna));
@@ -149,8 +157,8 @@ class Leitor {
 
 Banco Banco::abrir(const std::filesystem::path& arquivo) {
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                    SQLITE_OPEN_NOMUTEX;
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(arquivo.string().c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -202,7 +210,9 @@ Banco& Banco::operator=(Banco&& outro) noexcept {
   return *this;
 }
 
-Banco::~Banco() { fechar(); }
+Banco::~Banco() {
+  fechar();
+}
 
 void Banco::fechar() {
   leitores_.clear();

@@ -39,7 +39,9 @@ class Comando {
   Comando& vincular(int posicao, bool v) { return vincular(posicao, static_cast<int64_t>(v)); }
   Comando& vincular(int posicao, double v);
   Comando& vincular(int posicao, std::string_view v);
-  Comando& vincular(int posicao, const std::string& v) { return vincular(posicao, std::string_view(v)); }
+  Comando& vincular(int posicao, const std::string& v) {
+    return vincular(posicao, std::string_view(v));
+  }
   Comando& vincular(int posicao, const char* v) { return vincular(posicao, std::string_view(v)); }
   Comando& vincular(int posicao, std::nullopt_t);
   template <class T>

@@ -80,7 +80,8 @@ std::string senha_hash_gerar(std::string_view senha) {
 
 bool senha_conferir(std::string_view candidata, std::string_view hash) {
   cripto_iniciar();
-  if (hash.size() >= crypto_pwhash_STRBYTES || hash.find('\0') != std::string_view::npos) return false;
+  if (hash.size() >= crypto_pwhash_STRBYTES || hash.find('\0') != std::string_view::npos)
+    return false;
   const std::string texto(hash);
   return crypto_pwhash_str_verify(texto.c_str(), candidata.data(), candidata.size()) == 0;
 }
@@ -104,10 +105,10 @@ std::optional<std::string> decifrar(const ChaveDados& chave, const Bytes& selado
   std::optional<std::string> claro(std::in_place,
                                    selado.size() - cifra_nonce_bytes - cifra_tag_bytes, '\0');
   unsigned long long n = 0;
-  if (crypto_aead_chacha20poly1305_ietf_decrypt(
-          reinterpret_cast<unsigned char*>(claro->data()), &n, nullptr,
-          selado.data() + cifra_nonce_bytes, selado.size() - cifra_nonce_bytes, nullptr, 0,
-          selado.data(), chave.data()) != 0) {
+  if (crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(claro->data()), &n,
+                                                nullptr, selado.data() + cifra_nonce_bytes,
+                                                selado.size() - cifra_nonce_bytes, nullptr, 0,
+                                                selado.data(), chave.data()) != 0) {
     memoria_apagar(*claro);
     return std::nullopt;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// libsodium behind small functions: random bytes, base64, Argon2id password hashes (PHC strings) and
-// ChaCha20-Poly1305 (IETF).
+// libsodium behind small functions: random bytes, base64, Argon2id password hashes (PHC strings)
+// and ChaCha20-Poly1305 (IETF).
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,9 @@ void bytes_aleatorios(unsigned char* destino, std::size_t n);
 
 // Standard alphabet with "=" padding.
 std::string base64_codificar(const unsigned char* dados, std::size_t n);
-inline std::string base64_codificar(const Bytes& b) { return base64_codificar(b.data(), b.size()); }
+inline std::string base64_codificar(const Bytes& b) {
+  return base64_codificar(b.data(), b.size());
+}
 // Strict: the whole text must be canonical padded base64; nullopt otherwise.
 std::optional<Bytes> base64_decodificar(std::string_view texto);
 

@@ -1,10 +1,9 @@
 #pragma once
 // Brazilian taxpayer numbers (CPF, CNPJ) and small text-list helpers.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zantu {
 

@@ -5,7 +5,9 @@
 
 namespace zantu {
 
-std::string sessao_expirada_erro() { return texto_sessao_expirada; }
+std::string sessao_expirada_erro() {
+  return texto_sessao_expirada;
+}
 
 const Sessao& sessao_exigir(const std::optional<Sessao>& sessao) {
   if (!sessao) falhar(sessao_expirada_erro());

@@ -43,7 +43,7 @@ std::optional<std::string> json_repeticao(const Json& v, bool profunda = true);
 std::string json_tipo(const Json& v);
 
 int64_t ler_inteiro(const Json& v);
-uint32_t ler_inteiro_32_sem_sinal(const Json& v);  // 0 to 4294967295
+uint32_t ler_inteiro_32_sem_sinal(const Json& v);            // 0 to 4294967295
 std::optional<int64_t> ler_inteiro_opcional(const Json& v);  // null → nullopt
 std::string ler_texto(const Json& v);
 std::optional<std::string> ler_texto_opcional(const Json& v);  // null → nullopt

@@ -25,7 +25,9 @@ void migracoes_aplicar(Banco& banco, const std::vector<std::string_view>& textos
   }
 }
 
-void migracoes_aplicar(Banco& banco) { migracoes_aplicar(banco, migracoes_textos()); }
+void migracoes_aplicar(Banco& banco) {
+  migracoes_aplicar(banco, migracoes_textos());
+}
 
 std::string restauracao_falha_msg(std::string_view erro) {
   return fmt::format("Falha ao restaurar o banco: {}", erro);

@@ -39,8 +39,8 @@ std::optional<Modo> modo_obter(Banco& banco) {
 }
 
 bool admins_ativos_contar(Banco& banco) {
-  auto c = banco.preparar(
-      "SELECT COUNT(*) FROM usuarios WHERE perfil = 'administrador' AND ativo = 1");
+  auto c =
+      banco.preparar("SELECT COUNT(*) FROM usuarios WHERE perfil = 'administrador' AND ativo = 1");
   c.uma_linha();
   return c.inteiro(0) > 0;
 }

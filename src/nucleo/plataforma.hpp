@@ -69,8 +69,8 @@ class ArquivoAberto {
   friend ArquivoAberto arquivo_novo_sem_links(const std::filesystem::path& base,
                                               std::span<const std::string> pasta,
                                               std::string_view nome);
-  friend std::optional<ArquivoAberto> arquivo_abrir_sem_links(
-      const std::filesystem::path& base, std::span<const std::string> partes);
+  friend std::optional<ArquivoAberto> arquivo_abrir_sem_links(const std::filesystem::path& base,
+                                                              std::span<const std::string> partes);
   explicit ArquivoAberto(int fd) : fd_(fd) {}
   int fd_ = -1;
 };

@@ -30,7 +30,8 @@ Perfil ler_perfil(const Json& v) {
 }
 
 Json sessao_para_json(const Sessao& s) {
-  return Json{{"id", s.id}, {"login", s.login}, {"nome", s.nome}, {"perfil", perfil_texto(s.perfil)}};
+  return Json{
+      {"id", s.id}, {"login", s.login}, {"nome", s.nome}, {"perfil", perfil_texto(s.perfil)}};
 }
 
 }  // namespace zantu

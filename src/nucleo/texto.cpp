@@ -16,7 +16,9 @@ UChar32 decodificar(std::string_view s, int32_t& i) {
   return c;
 }
 
-bool branco(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+bool branco(UChar32 c) {
+  return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
 
 template <class Mapear>
 std::string mapear_caixa(std::string_view s, Mapear mapear) {
@@ -32,7 +34,8 @@ std::string mapear_caixa(std::string_view s, Mapear mapear) {
   if (U_FAILURE(erro)) return std::string(s);
   std::vector<UChar> destino(static_cast<std::size_t>(n16) * 3 + 8);
   erro = U_ZERO_ERROR;
-  int32_t n = mapear(destino.data(), static_cast<int32_t>(destino.size()), origem.data(), n16, &erro);
+  int32_t n =
+      mapear(destino.data(), static_cast<int32_t>(destino.size()), origem.data(), n16, &erro);
   if (erro == U_BUFFER_OVERFLOW_ERROR) {
     destino.resize(static_cast<std::size_t>(n) + 1);
     erro = U_ZERO_ERROR;
@@ -64,8 +67,8 @@ std::string aparar(std::string_view s) {
     const UChar32 c = decodificar(s, i);
     if (!branco(c)) fim = i;
   }
-  return std::string(s.substr(static_cast<std::size_t>(inicio),
-                              static_cast<std::size_t>(fim - inicio)));
+  return std::string(
+      s.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(fim - inicio)));
 }
 
 std::size_t escalares_contar(std::string_view s) {

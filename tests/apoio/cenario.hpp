@@ -5,8 +5,9 @@
 //   > cmd {"json": "args"}     run through the local road with the runner's session
 //   >> cmd {...}               the same, as a call forwarded by a terminal (remoto = true)
 //   = <json>                   the answer is exactly this value
-//   ~ <json>                   the answer contains this: objects only the listed keys (recursively),
-//                              lists the same length element by element; "<qualquer>" matches anything
+//   ~ <json>                   the answer contains this: objects only the listed keys
+//                              (recursively), lists the same length element by element;
+//                              "<qualquer>" matches anything
 //   ! <text>                   the command failed with exactly this text
 //   !~ <text>                  the command failed with a text that begins with this
 //   -> nome                    keep the last answer: ${nome} writes its JSON text in later lines,

@@ -27,7 +27,16 @@
 namespace zantu {
 namespace {
 
-enum class Tipo { texto, texto_opcional, inteiro, inteiro_opcional, booleano, registro, lista, modo };
+enum class Tipo {
+  texto,
+  texto_opcional,
+  inteiro,
+  inteiro_opcional,
+  booleano,
+  registro,
+  lista,
+  modo
+};
 
 struct Argumento {
   std::string chave;
@@ -240,8 +249,7 @@ const std::vector<Esperado>& comandos_esperados() {
 
 // Rows of areas not listed above, known but not checked here: none now. Any other name in the
 // table is a mistake.
-const std::set<std::string, std::less<>> outros_comandos = {
-};
+const std::set<std::string, std::less<>> outros_comandos = {};
 
 const LinhaComando* linha_da_tabela(std::string_view nome) {
   for (const LinhaComando& l : tabela_comandos()) {

@@ -31,7 +31,7 @@ TEST(ChaveDados, CreatedOnceThenReadBack) {
   const std::string texto = ler(arquivo);
   EXPECT_EQ(texto.size(), 44u);
   EXPECT_EQ(texto, base64_codificar(primeira.data(), primeira.size()));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(chave_dados_carregar(pasta.caminho()), primeira);
@@ -45,13 +45,13 @@ TEST(ChaveDados, CreatedOnceThenReadBack) {
 TEST(ChaveDados, DamagedFilesAreRefusedAndLeftUntouched) {
   const std::string valida = base64_codificar(ChaveDados{}.data(), 32);
   const std::string casos[] = {
-      valida.substr(0, 43),                       // 43 characters
-      valida.substr(0, 40) + "!!!=",              // outside the alphabet
-      base64_codificar(Bytes(31, 7)),             // 31 bytes
-      base64_codificar(Bytes(33, 7)),             // 33 bytes
-      "",                                         // empty
-      std::string("\xff\xfe", 2) + valida,        // not valid text
-      valida.substr(0, 42) + "B=",                // non-canonical padding bits
+      valida.substr(0, 43),                 // 43 characters
+      valida.substr(0, 40) + "!!!=",        // outside the alphabet
+      base64_codificar(Bytes(31, 7)),       // 31 bytes
+      base64_codificar(Bytes(33, 7)),       // 33 bytes
+      "",                                   // empty
+      std::string("\xff\xfe", 2) + valida,  // not valid text
+      valida.substr(0, 42) + "B=",          // non-canonical padding bits
   };
   for (const auto& conteudo : casos) {
     teste::PastaTemporaria pasta;
@@ -101,7 +101,7 @@ TEST(Estado, PreparesFolderDatabaseAndKey) {
   teste::PastaTemporaria pasta;
   const auto dados = pasta.caminho() / "a" / "Zantu OS";
   auto estado = estado_preparar(dados);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dados.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(fs::exists(dados / "zevuruz.db"));

@@ -49,9 +49,9 @@ TEST(CpfCnpj, DigitosVerificadores) {
       {"12.ABC.345/01DE-53", false},
       {"12.ABC.345/01DE-3", false},
       {"12.ABC.345/01DE-355", false},
-      {"12.ABC.345/01DE-3A", false},   // a check character that is a letter
+      {"12.ABC.345/01DE-3A", false},       // a check character that is a letter
       {"CNPJ 12.ABC.345/01DE-35", false},  // the label's letters count as characters
-      {"12.ÁBC.345/01DE-35", false},   // only ASCII letters count
+      {"12.ÁBC.345/01DE-35", false},       // only ASCII letters count
       // Fourteen digits with stray letters around them: judged by the digits, as before.
       {"cnpj 11.222.333/0001-81", true},
       {"11.222.333/0001-81 ok", true},

@@ -37,9 +37,7 @@ TEST(Guardas, MatrixOfSessionsAndProfiles) {
   for (const auto& l : linhas) {
     EXPECT_EQ(resultado([&] { sessao_exigir(l.sessao); }), l.sessao_ok);
     EXPECT_EQ(resultado([&] { admin_exigir(l.sessao); }), l.admin_ok);
-    EXPECT_EQ(resultado([&] {
-                perfil_exigir(l.sessao, Perfil::administrador, Perfil::atendente);
-              }),
+    EXPECT_EQ(resultado([&] { perfil_exigir(l.sessao, Perfil::administrador, Perfil::atendente); }),
               l.adm_atend);
     EXPECT_EQ(resultado([&] { perfil_exigir(l.sessao, Perfil::administrador, Perfil::tecnico); }),
               l.adm_tec);

@@ -24,11 +24,12 @@ struct OsEstado {
 OsEstado os_estado_carregar(Banco& banco, int64_t os_id);
 // Throws the finished-order text when `finaliza` is true.
 void os_finalizada_bloquear(bool finaliza);
-// subtotal from the items; the order's discount cut back to a non-negative subtotal; total follows the
-// quote state (the diagnosis fee while refused).
+// subtotal from the items; the order's discount cut back to a non-negative subtotal; total follows
+// the quote state (the diagnosis fee while refused).
 void os_totais_recalcular(Banco& banco, int64_t os_id);
 // From the status with role `aberta` to the one with role `diagnostico`, with its history line.
-void os_status_automatico(Banco& banco, int64_t os_id, int64_t usuario_id, std::string_view momento);
+void os_status_automatico(Banco& banco, int64_t os_id, int64_t usuario_id,
+                          std::string_view momento);
 
 struct OsRecebido {
   int64_t total = 0;
@@ -41,8 +42,8 @@ int64_t os_numero_obter(Banco& banco, int64_t os_id);
 // The id of the status with this role; "Status padrão \"{papel}\" não encontrado." otherwise.
 int64_t status_por_papel(Banco& banco, std::string_view papel);
 
-// One history line; the order's atualizado_em takes the same instant. `momento` is the command's one
-// timestamp (data_hora_agora(), taken once per command).
+// One history line; the order's atualizado_em takes the same instant. `momento` is the command's
+// one timestamp (data_hora_agora(), taken once per command).
 void os_historico_registrar(Banco& banco, int64_t os_id, int64_t usuario_id, std::string_view acao,
                             std::optional<int64_t> status_de, std::optional<int64_t> status_para,
                             std::string_view momento);

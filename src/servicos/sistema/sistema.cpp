@@ -47,6 +47,8 @@ constexpr LinhaComando linhas[] = {
 
 }  // namespace
 
-std::span<const LinhaComando> linhas_sistema() { return linhas; }
+std::span<const LinhaComando> linhas_sistema() {
+  return linhas;
+}
 
 }  // namespace zantu
