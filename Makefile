@@ -1,5 +1,5 @@
 # Entry points for people and CI. Everything builds under build/.
-.PHONY: deps ui build test ui-test ui-e2e bench run clean
+.PHONY: deps ui build test formato ui-test ui-e2e bench run clean
 
 JOBS ?= $(shell nproc)
 
@@ -15,9 +15,15 @@ build: deps ui
 	cmake --preset teste
 	cmake --build --preset teste -j $(JOBS)
 
-test: build
+test: formato build
 	ctest --preset teste -j $(JOBS)
 	$(MAKE) --no-print-directory ui-test ui-e2e
+
+# The sources' layout, checked: clang-format 14 with .clang-format for the C++, prettier for the
+# page.
+formato: deps
+	find src tests bench -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
+	cd ui && npm run --silent formato
 
 # The page's pure modules (Vitest).
 ui-test:
