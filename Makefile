@@ -34,10 +34,11 @@ ui-test:
 ui-e2e:
 	cd ui && npm run build:vitrine && npm run e2e
 
+# Each benchmark runs three times; the summary at the end takes the fastest run of each.
 bench: deps ui
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	TZ=America/Sao_Paulo ./build/release/zantu-bench
+	TZ=America/Sao_Paulo ./build/release/zantu-bench --benchmark_repetitions=3
 	bash bench/ponte_pagina.sh build/release/zantu-os
 
 # The desktop program, optimised, on this computer's own data folder.
