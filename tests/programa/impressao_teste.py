@@ -185,7 +185,7 @@ class Sessao:
         return self.dt.avaliar(expressao)
 
     def esperar_texto(self, texto, segundos=30):
-        return esperar(lambda: self.js(f"document.body.innerText.includes({json.dumps(texto)})"),
+        return esperar(lambda: self.js(f"(document.body?.innerText ?? '').includes({json.dumps(texto)})"),
                        segundos)
 
     def clicar(self, texto, segundos=20):
