@@ -207,8 +207,11 @@ def so_ponte(base):
     programa = Programa(base, "ponte")
     try:
         dt = programa.pagina()
+        # The entry screen is drawn once the page's own channel has answered: a second client
+        # that opens while the page's is still opening can lose its handshake to it.
         aberta = dt is not None and esperar(
-            lambda: dt.avaliar("document.readyState === 'complete'"), 30)
+            lambda: dt.avaliar("document.readyState === 'complete' && "
+                               "!!document.querySelector('.entrada')"), 30)
         if verificar(bool(aberta), "a página zantu://app/ abriu"):
             medir_ponte(dt)
     finally:
