@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "despacho/diretos.hpp"
@@ -48,17 +49,75 @@ std::string Comandos::chamar_texto(const std::string& corpo) {
   return entrega.esperar();
 }
 
-void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
-                   const std::function<void(const Json&)>& contar) {
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double segundos_desde(Relogio::time_point inicio) {
+  return std::chrono::duration<double>(Relogio::now() - inicio).count();
+}
+
+// The first call: its value to `contar`, its bytes counted; false (the benchmark skipped with the
+// error's text) when it fails.
+bool primeira_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
+                      const std::function<void(const Json&)>& contar) {
   const std::string primeira = comandos.chamar_texto(corpo);
   const Json resposta = json_ler(primeira);
   if (!resposta.contains("ok")) {
     st.SkipWithError(resposta.value("erro", std::string("sem resposta")).c_str());
-    return;
+    return false;
   }
   if (contar) contar(resposta["ok"]);
   st.counters["bytes"] = static_cast<double>(primeira.size());
+  return true;
+}
+
+}  // namespace
+
+void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
+                   const std::function<void(const Json&)>& contar) {
+  if (!primeira_chamada(st, comandos, corpo, contar)) return;
   for (auto _ : st) benchmark::DoNotOptimize(comandos.chamar_texto(corpo));
+}
+
+void medir_par(benchmark::State& st, Comandos& comandos, const std::string& corpo,
+               const Servico& servico, const std::function<void(const Json&)>& contar) {
+  if (!primeira_chamada(st, comandos, corpo, contar)) return;
+  const auto sessao = sessao_local_copiar(*comandos.estado);
+  const auto pela_estrada = [&] {
+    const auto inicio = Relogio::now();
+    benchmark::DoNotOptimize(comandos.chamar_texto(corpo));
+    return segundos_desde(inicio);
+  };
+  const auto so_o_servico = [&] {
+    Entrega<double> segundos;
+    comandos.pool->enviar([&] {
+      const auto inicio = Relogio::now();
+      {
+        auto banco = comandos.estado->banco.travar();
+        benchmark::DoNotOptimize(servico(*banco, sessao));
+      }
+      segundos.entregar(segundos_desde(inicio));
+    });
+    return segundos.esperar();
+  };
+  double total_estrada = 0, total_servico = 0;
+  bool estrada_primeiro = true;
+  for (auto _ : st) {
+    double estrada = 0;
+    if (estrada_primeiro) {
+      estrada = pela_estrada();
+      total_servico += so_o_servico();
+    } else {
+      total_servico += so_o_servico();
+      estrada = pela_estrada();
+    }
+    estrada_primeiro = !estrada_primeiro;
+    total_estrada += estrada;
+    st.SetIterationTime(estrada);
+  }
+  st.counters["servico"] = benchmark::Counter(total_servico, benchmark::Counter::kAvgIterations);
+  if (total_servico > 0) st.counters["razao"] = total_estrada / total_servico;
 }
 
 }  // namespace zantu::bench

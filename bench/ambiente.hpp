@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,17 +44,6 @@ struct Comandos {
   // bridge does, the worker writes the answer's text around the value; only the text crosses
   // threads.
   std::string chamar_texto(const std::string& corpo);
-
-  // A service alone, as the dispatcher runs it under the database lock with this computer's
-  // session, writing its answer's text: what the road is compared with.
-  template <class F>
-  void medir_servico(benchmark::State& st, F&& servico) {
-    const auto sessao = sessao_local_copiar(*estado);
-    for (auto _ : st) {
-      auto banco = estado->banco.travar();
-      benchmark::DoNotOptimize(servico(*banco, sessao).texto.size());
-    }
-  }
 };
 
 // Runs `corpo` once, hands its value to `contar` for the counters and counts its bytes, then
@@ -63,5 +53,18 @@ void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& 
 // The same for a command and its arguments.
 void medir_chamada(benchmark::State& st, Comandos& comandos, std::string_view cmd, const Json& args,
                    const std::function<void(const Json&)>& contar = {});
+
+// A service alone, as the dispatcher runs it under the database lock with this computer's
+// session; gives the size of the answer's text it wrote.
+using Servico = std::function<std::size_t(Banco&, const std::optional<Sessao>&)>;
+
+// Runs `corpo` once as medir_chamada does, then measures the road against the service alone, in
+// pairs: each iteration times one call through the road and one run of the service on a worker
+// (the hop to the worker untimed), the two taking turns at going first, so that both meet the
+// same machine at the same moment and run on the same kind of thread. The benchmark's time is the
+// road's (register it with UseManualTime); the counter "servico" is the service's mean time in
+// seconds, and "razao" the road's total time over the service's.
+void medir_par(benchmark::State& st, Comandos& comandos, const std::string& corpo,
+               const Servico& servico, const std::function<void(const Json&)>& contar = {});
 
 }  // namespace zantu::bench

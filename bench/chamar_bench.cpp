@@ -47,12 +47,10 @@ void BM_direto_ping(benchmark::State& st) {
 BENCHMARK(BM_direto_ping);
 
 void BM_chamar_usuarios_listar(benchmark::State& st) {
-  auto& a = ambiente();
-  for (auto _ : st) {
-    benchmark::DoNotOptimize(a.chamar_texto(R"({"cmd":"usuarios_listar","args":{}})"));
-  }
+  medir_par(st, ambiente(), R"({"cmd":"usuarios_listar","args":{}})",
+            [](Banco& b, const auto& s) { return usuarios_listar(b, s).texto.size(); });
 }
-BENCHMARK(BM_chamar_usuarios_listar);
+BENCHMARK(BM_chamar_usuarios_listar)->UseManualTime();
 
 void BM_tarefa_local_usuarios_listar(benchmark::State& st) {
   auto& a = ambiente();
@@ -63,27 +61,22 @@ void BM_tarefa_local_usuarios_listar(benchmark::State& st) {
 }
 BENCHMARK(BM_tarefa_local_usuarios_listar);
 
-void BM_direto_usuarios_listar(benchmark::State& st) {
-  auto& a = ambiente();
-  const auto sessao = sessao_local_copiar(*a.estado);
-  for (auto _ : st) {
-    auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(usuarios_listar(*banco, sessao).texto);
-  }
-}
-BENCHMARK(BM_direto_usuarios_listar);
-
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
-    for (const char* cmd : {"ping", "usuarios_listar"}) {
-      const auto via = t.find(fmt::format("BM_chamar_{}", cmd));
-      const auto direto = t.find(fmt::format("BM_direto_{}", cmd));
-      if (via == t.end() || direto == t.end()) continue;
-      // The ratio's aim is that of a list; a ping is all road.
-      std::printf("chamar %-16s %8.2f µs   direto %8.2f µs   a mais %8.2f µs   razão %.2f%s\n", cmd,
-                  via->second, direto->second, via->second - direto->second,
-                  via->second / direto->second,
-                  std::string_view(cmd) == "ping" ? "" : " (meta <= 1.1)");
+    const auto ping = t.find("BM_chamar_ping");
+    const auto direto = t.find("BM_direto_ping");
+    if (ping != t.end() && direto != t.end()) {
+      std::printf("chamar ping                %8.2f µs   direto     %8.2f µs   a mais %8.2f µs\n",
+                  ping->second, direto->second, ping->second - direto->second);
+    }
+    const auto usuarios = t.find("BM_chamar_usuarios_listar");
+    const auto servico = t.find("BM_chamar_usuarios_listar#servico");
+    const auto razao = t.find("BM_chamar_usuarios_listar#razao");
+    if (usuarios != t.end() && servico != t.end() && razao != t.end()) {
+      std::printf(
+          "chamar usuarios_listar     %8.2f µs   serviço    %8.2f µs   a mais %8.2f µs   razão "
+          "%.2f (meta <= 1.1)\n",
+          usuarios->second, servico->second, usuarios->second - servico->second, razao->second);
     }
     std::printf("(meta: o caminho do chamar acrescenta menos de 20 µs a um comando)\n");
   });

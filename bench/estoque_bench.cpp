@@ -42,9 +42,10 @@ struct Loja : Comandos {
     }
     return std::move(*r).valor();
   }
-  void medir(benchmark::State& st, const char* cmd, const Json& args) {
-    medir_chamada(st, *this, cmd, args,
-                  [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });
+  // Through chamar against the service alone.
+  void medir(benchmark::State& st, const char* cmd, const Json& args, const Servico& servico) {
+    medir_par(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump(), servico,
+              [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });
   }
 };
 
@@ -53,50 +54,36 @@ Loja& loja() {
   return l;
 }
 
-// The catalogue's first page with every balance, each list through chamar and as its service.
+// The catalogue's first page with every balance.
 void BM_catalogo_listar_sem_filtro(benchmark::State& st) {
-  loja().medir(st, "catalogo_listar", {{"f", Json::object()}});
+  loja().medir(st, "catalogo_listar", {{"f", Json::object()}},
+               [](Banco& b, const auto& s) { return catalogo_listar(b, s, {}).texto.size(); });
 }
-BENCHMARK(BM_catalogo_listar_sem_filtro)->Unit(benchmark::kMillisecond);
-void BM_direto_catalogo_listar_sem_filtro(benchmark::State& st) {
-  loja().medir_servico(st, [](Banco& b, const auto& s) { return catalogo_listar(b, s, {}); });
-}
-BENCHMARK(BM_direto_catalogo_listar_sem_filtro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_catalogo_listar_sem_filtro)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A model, as typed at the counter: a handful of rows out of the whole catalogue.
 void BM_catalogo_listar_busca(benchmark::State& st) {
-  loja().medir(st, "catalogo_listar", {{"f", {{"busca", "K37"}}}});
-}
-BENCHMARK(BM_catalogo_listar_busca)->Unit(benchmark::kMillisecond);
-void BM_direto_catalogo_listar_busca(benchmark::State& st) {
-  loja().medir_servico(st, [](Banco& b, const auto& s) {
-    return catalogo_listar(b, s, FiltroCatalogo{.busca = "K37"});
+  loja().medir(st, "catalogo_listar", {{"f", {{"busca", "K37"}}}}, [](Banco& b, const auto& s) {
+    return catalogo_listar(b, s, FiltroCatalogo{.busca = "K37"}).texto.size();
   });
 }
-BENCHMARK(BM_direto_catalogo_listar_busca)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_catalogo_listar_busca)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A part name: hundreds of rows, each with its balances.
 void BM_catalogo_listar_busca_ampla(benchmark::State& st) {
-  loja().medir(st, "catalogo_listar", {{"f", {{"busca", "bateria"}}}});
-}
-BENCHMARK(BM_catalogo_listar_busca_ampla)->Unit(benchmark::kMillisecond);
-void BM_direto_catalogo_listar_busca_ampla(benchmark::State& st) {
-  loja().medir_servico(st, [](Banco& b, const auto& s) {
-    return catalogo_listar(b, s, FiltroCatalogo{.busca = "bateria"});
+  loja().medir(st, "catalogo_listar", {{"f", {{"busca", "bateria"}}}}, [](Banco& b, const auto& s) {
+    return catalogo_listar(b, s, FiltroCatalogo{.busca = "bateria"}).texto.size();
   });
 }
-BENCHMARK(BM_direto_catalogo_listar_busca_ampla)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_catalogo_listar_busca_ampla)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_catalogo_listar_abaixo_minimo(benchmark::State& st) {
-  loja().medir(st, "catalogo_listar", {{"f", {{"abaixo_minimo", true}}}});
+  loja().medir(st, "catalogo_listar", {{"f", {{"abaixo_minimo", true}}}},
+               [](Banco& b, const auto& s) {
+                 return catalogo_listar(b, s, FiltroCatalogo{.abaixo_minimo = true}).texto.size();
+               });
 }
-BENCHMARK(BM_catalogo_listar_abaixo_minimo)->Unit(benchmark::kMillisecond);
-void BM_direto_catalogo_listar_abaixo_minimo(benchmark::State& st) {
-  loja().medir_servico(st, [](Banco& b, const auto& s) {
-    return catalogo_listar(b, s, FiltroCatalogo{.abaixo_minimo = true});
-  });
-}
-BENCHMARK(BM_direto_catalogo_listar_abaixo_minimo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_catalogo_listar_abaixo_minimo)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_catalogo_por_codigo(benchmark::State& st) {
   auto& l = loja();
@@ -112,26 +99,20 @@ void BM_estoque_resumo(benchmark::State& st) {
 BENCHMARK(BM_estoque_resumo)->Unit(benchmark::kMillisecond);
 
 void BM_estoque_movimentos_item(benchmark::State& st) {
-  loja().medir(st, "estoque_movimentos", {{"catalogoId", loja().item_movimentado}});
+  loja().medir(st, "estoque_movimentos", {{"catalogoId", loja().item_movimentado}},
+               [](Banco& b, const auto& s) {
+                 return estoque_movimentos(b, s, loja().item_movimentado).texto.size();
+               });
 }
-BENCHMARK(BM_estoque_movimentos_item)->Unit(benchmark::kMillisecond);
-void BM_direto_estoque_movimentos_item(benchmark::State& st) {
-  loja().medir_servico(st, [](Banco& b, const auto& s) {
-    return estoque_movimentos(b, s, loja().item_movimentado);
-  });
-}
-BENCHMARK(BM_direto_estoque_movimentos_item)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_estoque_movimentos_item)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The newest 500 movements of the whole shop.
 void BM_estoque_movimentos_todos(benchmark::State& st) {
-  loja().medir(st, "estoque_movimentos", {{"catalogoId", nullptr}});
+  loja().medir(st, "estoque_movimentos", {{"catalogoId", nullptr}}, [](Banco& b, const auto& s) {
+    return estoque_movimentos(b, s, std::nullopt).texto.size();
+  });
 }
-BENCHMARK(BM_estoque_movimentos_todos)->Unit(benchmark::kMillisecond);
-void BM_direto_estoque_movimentos_todos(benchmark::State& st) {
-  loja().medir_servico(
-      st, [](Banco& b, const auto& s) { return estoque_movimentos(b, s, std::nullopt); });
-}
-BENCHMARK(BM_direto_estoque_movimentos_todos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_estoque_movimentos_todos)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // One movement through the writer (item read, sign rule, balance from the item's own movements,
 // insert), inside the command's transaction. Alternating signs keep the balance where it was.
@@ -157,13 +138,10 @@ void BM_estoque_ajustar(benchmark::State& st) {
 BENCHMARK(BM_estoque_ajustar)->Unit(benchmark::kMicrosecond);
 
 void BM_estoque_sugestao_compra(benchmark::State& st) {
-  loja().medir(st, "estoque_sugestao_compra", Json::object());
+  loja().medir(st, "estoque_sugestao_compra", Json::object(),
+               [](Banco& b, const auto& s) { return estoque_sugestao_compra(b, s).texto.size(); });
 }
-BENCHMARK(BM_estoque_sugestao_compra)->Unit(benchmark::kMillisecond);
-void BM_direto_estoque_sugestao_compra(benchmark::State& st) {
-  loja().medir_servico(st, [](Banco& b, const auto& s) { return estoque_sugestao_compra(b, s); });
-}
-BENCHMARK(BM_direto_estoque_sugestao_compra)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_estoque_sugestao_compra)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A count opened over every active stock-controlled item (the snapshot of their balances); the
 // count is dropped again outside the timing.

@@ -33,9 +33,10 @@ struct AmbienteFinanceiro : Comandos {
         "GROUP BY pago_em ORDER BY 2 DESC, 1 LIMIT 1");
     if (c.passo()) dia_movimentado = c.texto(0);
   }
-  void medir(benchmark::State& st, const char* cmd, const Json& args, const char* contador) {
-    medir_chamada(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump(), [&](const Json& ok) {
-      st.counters[contador] =
+  // Through chamar against the service alone, counting the answer's rows.
+  void medir(benchmark::State& st, const char* cmd, const Json& args, const Servico& servico) {
+    medir_par(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump(), servico, [&](const Json& ok) {
+      st.counters["linhas"] =
           static_cast<double>(ok.is_array() ? ok.size() : ok["movimentos"].size());
     });
   }
@@ -49,39 +50,27 @@ AmbienteFinanceiro& ambiente() {
 const Json filtro_mes = {{"situacao", "todas"}, {"inicio", mes_inicio}, {"fim", mes_fim}};
 
 void BM_receber_listar_mes(benchmark::State& st) {
-  ambiente().medir(st, "receber_listar", {{"f", filtro_mes}}, "linhas");
-}
-BENCHMARK(BM_receber_listar_mes)->Unit(benchmark::kMillisecond);
-void BM_direto_receber_listar_mes(benchmark::State& st) {
-  ambiente().medir_servico(st, [](Banco& b, const auto& s) {
-    return receber_listar(b, s, Filtro{"todas", mes_inicio, mes_fim});
+  ambiente().medir(st, "receber_listar", {{"f", filtro_mes}}, [](Banco& b, const auto& s) {
+    return receber_listar(b, s, Filtro{"todas", mes_inicio, mes_fim}).texto.size();
   });
 }
-BENCHMARK(BM_direto_receber_listar_mes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_receber_listar_mes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_pagar_listar_mes(benchmark::State& st) {
-  ambiente().medir(st, "pagar_listar", {{"f", filtro_mes}}, "linhas");
-}
-BENCHMARK(BM_pagar_listar_mes)->Unit(benchmark::kMillisecond);
-void BM_direto_pagar_listar_mes(benchmark::State& st) {
-  ambiente().medir_servico(st, [](Banco& b, const auto& s) {
-    return pagar_listar(b, s, Filtro{"todas", mes_inicio, mes_fim});
+  ambiente().medir(st, "pagar_listar", {{"f", filtro_mes}}, [](Banco& b, const auto& s) {
+    return pagar_listar(b, s, Filtro{"todas", mes_inicio, mes_fim}).texto.size();
   });
 }
-BENCHMARK(BM_direto_pagar_listar_mes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pagar_listar_mes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_caixa_dia_movimentado(benchmark::State& st) {
   auto& a = ambiente();
-  a.medir(st, "caixa_dia", {{"data", a.dia_movimentado}}, "linhas");
+  a.medir(st, "caixa_dia", {{"data", a.dia_movimentado}}, [](Banco& b, const auto& s) {
+    return caixa_dia_para_json(caixa_dia(b, s, ambiente().dia_movimentado)).texto.size();
+  });
   a.linhas_do_dia = static_cast<int64_t>(st.counters["linhas"]);
 }
-BENCHMARK(BM_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
-void BM_direto_caixa_dia_movimentado(benchmark::State& st) {
-  ambiente().medir_servico(st, [](Banco& b, const auto& s) {
-    return caixa_dia_para_json(caixa_dia(b, s, ambiente().dia_movimentado));
-  });
-}
-BENCHMARK(BM_direto_caixa_dia_movimentado)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_caixa_dia_movimentado)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {

@@ -35,9 +35,12 @@ struct AmbienteOs : Comandos {
       busca_digitos = c.texto(1);
     }
   }
-  void medir(benchmark::State& st, const Json& filtro) {
-    medir_chamada(st, *this, Json{{"cmd", "os_listar"}, {"args", {{"f", filtro}}}}.dump(),
-                  [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });
+  // Through chamar against the service alone.
+  void medir(benchmark::State& st, const Json& filtro, const FiltroOs& f) {
+    medir_par(
+        st, *this, Json{{"cmd", "os_listar"}, {"args", {{"f", filtro}}}}.dump(),
+        [&f](Banco& b, const auto& s) { return os_listar(b, s, f).texto.size(); },
+        [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });
   }
 };
 
@@ -46,16 +49,12 @@ AmbienteOs& ambiente() {
   return a;
 }
 
-// Each filter through chamar and as the service alone.
-#define OS_LISTAR(nome, json, filtro)                                                              \
-  void BM_##nome(benchmark::State& st) {                                                           \
-    ambiente().medir(st, json);                                                                    \
-  }                                                                                                \
-  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond);                                             \
-  void BM_direto_##nome(benchmark::State& st) {                                                    \
-    ambiente().medir_servico(st, [](Banco& b, const auto& s) { return os_listar(b, s, filtro); }); \
-  }                                                                                                \
-  BENCHMARK(BM_direto_##nome)->Unit(benchmark::kMillisecond);
+// Each filter through chamar against the service alone.
+#define OS_LISTAR(nome, json, filtro)    \
+  void BM_##nome(benchmark::State& st) { \
+    ambiente().medir(st, json, filtro);  \
+  }                                      \
+  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 OS_LISTAR(os_listar_sem_filtro, Json::object(), FiltroOs{})
 // "Em diagnóstico" holds a few hundred orders: fewer than the cap, so every order is looked at.

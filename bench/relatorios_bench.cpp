@@ -19,8 +19,9 @@ struct AmbienteRelatorios : Comandos {
   // Reports write nothing, so the cached shop is opened as it is.
   AmbienteRelatorios() : Comandos(loja_grande_preparar(tamanho_da_execucao())) { entrar(); }
 
-  void medir(benchmark::State& st, const char* cmd, const Json& args) {
-    medir_chamada(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump());
+  // Through chamar against the service alone.
+  void medir(benchmark::State& st, const char* cmd, const Json& args, const Servico& servico) {
+    medir_par(st, *this, Json{{"cmd", cmd}, {"args", args}}.dump(), servico);
   }
 };
 
@@ -31,16 +32,13 @@ AmbienteRelatorios& ambiente() {
 
 const Json ano = {{"inicio", "2025-01-01"}, {"fim", "2025-12-31"}};
 
-// Each report through chamar and as its service alone.
-#define RELATORIO(nome, cmd, args, servico)                                        \
-  void BM_##nome(benchmark::State& st) {                                           \
-    ambiente().medir(st, cmd, args);                                               \
-  }                                                                                \
-  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond);                             \
-  void BM_direto_##nome(benchmark::State& st) {                                    \
-    ambiente().medir_servico(st, [](Banco& b, const auto& s) { return servico; }); \
-  }                                                                                \
-  BENCHMARK(BM_direto_##nome)->Unit(benchmark::kMillisecond);
+// Each report through chamar against its service alone.
+#define RELATORIO(nome, cmd, args, servico)                                           \
+  void BM_##nome(benchmark::State& st) {                                              \
+    ambiente().medir(st, cmd, args,                                                   \
+                     [](Banco& b, const auto& s) { return (servico).texto.size(); }); \
+  }                                                                                   \
+  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 constexpr const char* inicio = "2025-01-01";
 constexpr const char* fim = "2025-12-31";

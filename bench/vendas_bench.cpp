@@ -88,17 +88,12 @@ BENCHMARK(BM_chamar_venda_finalizar)->Unit(benchmark::kMicrosecond);
 
 void BM_vendas_listar_mes(benchmark::State& st) {
   auto& a = ambiente();
-  std::size_t bytes = 0;
-  for (auto _ : st) {
-    const std::string r = a.chamar_texto(a.listar_texto);
-    if (!conferir(st, r)) break;
-    bytes = r.size();
-    benchmark::DoNotOptimize(r);
-  }
+  medir_par(st, a, a.listar_texto, [](Banco& b, const auto& s) {
+    return vendas_listar(b, s, mes_inicio, mes_fim).texto.size();
+  });
   st.counters["vendas"] = static_cast<double>(a.vendas_no_mes);
-  st.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_vendas_listar_mes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_vendas_listar_mes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The dispatcher and the copy of the answer it hands back, without the worker hop and the text.
 void BM_tarefa_local_vendas_listar_mes(benchmark::State& st) {
@@ -114,20 +109,6 @@ void BM_tarefa_local_vendas_listar_mes(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_tarefa_local_vendas_listar_mes)->Unit(benchmark::kMillisecond);
-
-void BM_direto_vendas_listar_mes(benchmark::State& st) {
-  auto& a = ambiente();
-  const auto sessao = sessao_local_copiar(*a.estado);
-  if (!sessao) {
-    st.SkipWithError("sem sessão");
-    return;
-  }
-  for (auto _ : st) {
-    auto banco = a.estado->banco.travar();
-    benchmark::DoNotOptimize(vendas_listar(*banco, sessao, mes_inicio, mes_fim).texto.size());
-  }
-}
-BENCHMARK(BM_direto_vendas_listar_mes)->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {

@@ -37,7 +37,7 @@ GanchosRede ganchos_rede_padrao() {
 std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado) {
   try {
     auto banco = estado.banco.travar();
-    return modo_obter(*banco);
+    return estado.modo_lembrado.obter(*banco);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }

@@ -112,6 +112,10 @@ class Banco {
 
   int64_t ultimo_id() const;
   int64_t alteracoes() const;
+  // The main database's data version: it changes with every commit through this connection
+  // (a backup written into it included), and with another connection's at this one's next read.
+  // Costs no read of the database.
+  uint64_t versao_dados() const;
   bool em_transacao() const;
   std::string mensagem_erro() const;
   [[noreturn]] void falhar_com_erro() const;

@@ -12,6 +12,7 @@
 
 #include "nucleo/banco.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/modo.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
 
@@ -49,6 +50,8 @@ struct AppState {
 
   const std::filesystem::path pasta_dados;
   Protegido<Banco> banco;
+  // The mode as the command road last read it: used only under the database lock.
+  ModoLembrado modo_lembrado;
   Protegido<std::optional<Sessao>> sessao_local;
   Protegido<std::optional<std::string>> token_terminal;
   Protegido<std::map<std::string, SessaoServidor>> sessoes;

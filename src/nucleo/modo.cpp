@@ -38,6 +38,18 @@ std::optional<Modo> modo_obter(Banco& banco) {
   return modo_de_texto(*valor);
 }
 
+std::optional<Modo> ModoLembrado::obter(Banco& banco) {
+  // Inside a transaction the mode may be one not yet committed, which no version tells.
+  if (banco.em_transacao()) return modo_obter(banco);
+  const uint64_t versao = banco.versao_dados();
+  if (conexao_ != banco.bruto() || versao_ != versao) {
+    modo_ = modo_obter(banco);
+    conexao_ = banco.bruto();
+    versao_ = versao;
+  }
+  return modo_;
+}
+
 bool admins_ativos_contar(Banco& banco) {
   auto c =
       banco.preparar("SELECT COUNT(*) FROM usuarios WHERE perfil = 'administrador' AND ativo = 1");

@@ -21,6 +21,19 @@ Modo ler_modo(const Json& v);
 std::optional<Modo> modo_obter(Banco& banco);
 bool admins_ativos_contar(Banco& banco);
 
+// modo_obter with a memory, for what every command asks first: the mode is read again only when
+// the database changed since the last read (Banco::versao_dados) or the connection is another.
+// Under the caller's database lock, always the same lock for one memory.
+class ModoLembrado {
+ public:
+  std::optional<Modo> obter(Banco& banco);
+
+ private:
+  const sqlite3* conexao_ = nullptr;
+  uint64_t versao_ = 0;
+  std::optional<Modo> modo_;
+};
+
 struct AppState;
 // Outside any command: takes the database lock itself. 0 local, 1 servidor, 2 terminal, 255 none or
 // a failed read.

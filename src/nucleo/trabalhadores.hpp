@@ -14,6 +14,9 @@ namespace zantu {
 // A short busy wait before sleeping: a command usually follows another within microseconds, and
 // waking a sleeping thread costs more than the command itself.
 inline constexpr auto espera_ativa = std::chrono::microseconds(200);
+// Within the busy wait, the first stretch only pauses the core: giving it up (a system call) costs
+// more than the answer of a short command takes to come.
+inline constexpr auto espera_curta = std::chrono::microseconds(20);
 void pausa_cpu();
 
 class PoolTrabalhadores {
@@ -50,9 +53,12 @@ class Entrega {
     pronto_.notify_one();
   }
   T esperar() {
-    const auto limite = std::chrono::steady_clock::now() + espera_ativa;
+    const auto inicio = std::chrono::steady_clock::now();
     while (!pronto_.load(std::memory_order_acquire)) {
-      if (std::chrono::steady_clock::now() < limite) {
+      const auto passado = std::chrono::steady_clock::now() - inicio;
+      if (passado < espera_curta) {
+        pausa_cpu();
+      } else if (passado < espera_ativa) {
         std::this_thread::yield();
       } else {
         pronto_.wait(false, std::memory_order_acquire);

@@ -91,6 +91,7 @@ TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
     return Json("do servidor");
   };
   Chamador c(*estado, pool, ganchos);
+  EXPECT_EQ(*chamar(c, "ping"), Json(true));
   {
     auto banco = estado->banco.travar();
     config_gravar(*banco, "sistema.modo", "terminal");
@@ -102,6 +103,44 @@ TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
   EXPECT_EQ(chamar(c, "os_obter", json_ler_argumentos(R"({"id": 1, "id": 2})")).error(),
             "Parâmetro \"id\" inválido: chave \"id\" repetida");
   EXPECT_EQ(visto, "");
+}
+
+// The road remembers the mode between commands; every way the database changes is seen.
+TEST_F(RoadLocal, TheModeFollowsEveryChangeOfTheDatabase) {
+  GanchosRede ganchos = ganchos_rede_padrao();
+  ganchos.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
+    return Json("do servidor");
+  };
+  Chamador c(*estado, pool, ganchos);
+  const auto gravar = [&](const char* modo) {
+    auto banco = estado->banco.travar();
+    config_gravar(*banco, "sistema.modo", modo);
+  };
+  gravar("local");
+  EXPECT_EQ(*chamar(c, "ping"), Json(true));
+  gravar("terminal");
+  EXPECT_EQ(*chamar(c, "ping"), Json("do servidor"));
+  {
+    // A change rolled back is no change.
+    auto banco = estado->banco.travar();
+    banco->executar_lote("BEGIN");
+    config_gravar(*banco, "sistema.modo", "local");
+    banco->executar_lote("ROLLBACK");
+  }
+  EXPECT_EQ(*chamar(c, "ping"), Json("do servidor"));
+
+  // A database copied in whole, as a restore does, brings its own mode.
+  teste::PastaTemporaria outra;
+  {
+    Banco copia = banco_abrir_e_migrar(outra.caminho());
+    config_gravar(copia, "sistema.modo", "local");
+    auto banco = estado->banco.travar();
+    sqlite3_backup* b = sqlite3_backup_init(banco->bruto(), "main", copia.bruto(), "main");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(sqlite3_backup_step(b, -1), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_backup_finish(b), SQLITE_OK);
+  }
+  EXPECT_EQ(*chamar(c, "ping"), Json(true));
 }
 
 TEST_F(RoadLocal, CommandsSentTogetherAllComplete) {
