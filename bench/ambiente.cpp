@@ -74,12 +74,6 @@ bool primeira_chamada(benchmark::State& st, Comandos& comandos, const std::strin
 
 }  // namespace
 
-void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
-                   const std::function<void(const Json&)>& contar) {
-  if (!primeira_chamada(st, comandos, corpo, contar)) return;
-  for (auto _ : st) benchmark::DoNotOptimize(comandos.chamar_texto(corpo));
-}
-
 void medir_par(benchmark::State& st, Comandos& comandos, const std::string& corpo,
                const Servico& servico, const std::function<void(const Json&)>& contar) {
   if (!primeira_chamada(st, comandos, corpo, contar)) return;
@@ -118,15 +112,6 @@ void medir_par(benchmark::State& st, Comandos& comandos, const std::string& corp
   }
   st.counters["servico"] = benchmark::Counter(total_servico, benchmark::Counter::kAvgIterations);
   if (total_servico > 0) st.counters["razao"] = total_estrada / total_servico;
-}
-
-}  // namespace zantu::bench
-
-namespace zantu::bench {
-
-void medir_chamada(benchmark::State& st, Comandos& comandos, std::string_view cmd, const Json& args,
-                   const std::function<void(const Json&)>& contar) {
-  medir_chamada(st, comandos, Json{{"cmd", cmd}, {"args", args}}.dump(), contar);
 }
 
 }  // namespace zantu::bench

@@ -46,24 +46,17 @@ struct Comandos {
   std::string chamar_texto(const std::string& corpo);
 };
 
-// Runs `corpo` once, hands its value to `contar` for the counters and counts its bytes, then
-// measures it; an error answer skips the benchmark with its text.
-void medir_chamada(benchmark::State& st, Comandos& comandos, const std::string& corpo,
-                   const std::function<void(const Json&)>& contar = {});
-// The same for a command and its arguments.
-void medir_chamada(benchmark::State& st, Comandos& comandos, std::string_view cmd, const Json& args,
-                   const std::function<void(const Json&)>& contar = {});
-
 // A service alone, as the dispatcher runs it under the database lock with this computer's
 // session; gives the size of the answer's text it wrote.
 using Servico = std::function<std::size_t(Banco&, const std::optional<Sessao>&)>;
 
-// Runs `corpo` once as medir_chamada does, then measures the road against the service alone, in
-// pairs: each iteration times one call through the road and one run of the service on a worker
-// (the hop to the worker untimed), the two taking turns at going first, so that both meet the
-// same machine at the same moment and run on the same kind of thread. The benchmark's time is the
-// road's (register it with UseManualTime); the counter "servico" is the service's mean time in
-// seconds, and "razao" the road's total time over the service's.
+// Runs `corpo` once through the road, hands its value to `contar` for the counters and counts its
+// bytes (an error answer skips the benchmark with its text), then measures the road against the
+// service alone, in pairs: each iteration times one call through the road and one run of the
+// service on a worker (the hop to the worker untimed), the two taking turns at going first, so that
+// both meet the same machine at the same moment and run on the same kind of thread. The benchmark's
+// time is the road's (register it with UseManualTime); the counter "servico" is the service's mean
+// time in seconds, and "razao" the road's total time over the service's.
 void medir_par(benchmark::State& st, Comandos& comandos, const std::string& corpo,
                const Servico& servico, const std::function<void(const Json&)>& contar = {});
 
