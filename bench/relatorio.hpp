@@ -12,13 +12,13 @@ namespace zantu::bench {
 class Relatorio : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
+  void resumir() const;
+
+ private:
   // Time per iteration in microseconds, by benchmark name without "/manual_time" (the fastest of
   // repeated runs); a benchmark of medir_par adds "<name>#servico" (the service's time, the
   // fastest) and "<name>#razao" (the ratio, the median of the runs).
   std::map<std::string, double> tempos() const;
-  void resumir() const;
-
- private:
   std::map<std::string, double> tempos_;
   std::map<std::string, std::vector<double>> razoes_;
 };

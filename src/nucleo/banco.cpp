@@ -342,6 +342,7 @@ int64_t Banco::ultimo_id() const {
 int64_t Banco::alteracoes() const {
   return sqlite3_changes64(db_);
 }
+
 uint64_t Banco::versao_dados() const {
   unsigned int versao = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &versao) != SQLITE_OK) {

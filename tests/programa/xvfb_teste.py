@@ -97,6 +97,9 @@ MEDIR_PONTE = r"""
 })()
 """
 
+# The page has loaded and drawn its entry screen, which it does once its own channel has answered.
+DESENHADA = "document.readyState === 'complete' && !!document.querySelector('.entrada')"
+
 # The entry screen's dark colours and the light ones of the pages behind it: a flash is a light
 # pixel where the entry screen will be, before the page has drawn it.
 PONTOS_FUNDO = [(20, 20), (1220, 20), (20, 780), (1220, 780)]
@@ -125,8 +128,7 @@ def primeira_execucao(base):
         if not dt:
             cores.terminar()
             return
-        desenhada = esperar(lambda: dt.avaliar(
-            "document.readyState === 'complete' && !!document.querySelector('.entrada')"), 30)
+        desenhada = esperar(lambda: dt.avaliar(DESENHADA), 30)
         verificar(bool(desenhada), "a página está desenhada")
         time.sleep(0.5)
         mudancas = cores.terminar()
@@ -207,11 +209,9 @@ def so_ponte(base):
     programa = Programa(base, "ponte")
     try:
         dt = programa.pagina()
-        # The entry screen is drawn once the page's own channel has answered: a second client
-        # that opens while the page's is still opening can lose its handshake to it.
-        aberta = dt is not None and esperar(
-            lambda: dt.avaliar("document.readyState === 'complete' && "
-                               "!!document.querySelector('.entrada')"), 30)
+        # A second client that opens while the page's own is still opening can lose its
+        # handshake to it: the measure waits for the entry screen.
+        aberta = dt is not None and esperar(lambda: dt.avaliar(DESENHADA), 30)
         if verificar(bool(aberta), "a página zantu://app/ abriu"):
             medir_ponte(dt)
     finally:
