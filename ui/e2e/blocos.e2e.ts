@@ -1,3 +1,5 @@
+import type {Locator} from 'playwright-core';
+
 import {ModeloVitrine} from './modelos/ModeloVitrine';
 import {expect, fotografar, test} from './apoio/ambiente';
 
@@ -55,6 +57,57 @@ test('Confirmacao: disabled while running, failure stays open with its text, suc
   await excluir.click();
   await expect.poll(() => pagina.getByRole('dialog').count()).toBe(0);
   expect(await v.saida('confirmados').textContent()).toBe('1');
+});
+
+test('DialogoFormulario: Enter sends, the refusal above the fields, one footer order', async ({
+  ponte,
+  pagina,
+}) => {
+  const v = await ModeloVitrine.abrir(pagina, ponte.url);
+  await v.botao('Abrir formulário').click();
+  const d = v.dialogo('Lançar suprimento');
+  const campo = d.getByLabel('Descrição', {exact: true});
+  const lancar = d.getByRole('button', {name: 'Lançar', exact: true});
+
+  await campo.press('Enter');
+  const erro = d.getByRole('alert');
+  await expect.poll(() => erro.textContent()).toBe('Informe a descrição.');
+  expect((await erro.boundingBox())!.y).toBeLessThan((await campo.boundingBox())!.y);
+
+  // Excluir and the note at the left; the other actions, the closing and the primary button
+  // together at the right, in that order.
+  const caixa = async (l: Locator) => (await l.boundingBox())!;
+  const [excluir, nota, outra, fechar, primario, rodape] = await Promise.all(
+    [
+      d.getByRole('button', {name: 'Excluir', exact: true}),
+      d.getByText('Nota do rodapé.'),
+      d.getByRole('button', {name: 'Outra ação', exact: true}),
+      d.getByRole('button', {name: 'Cancelar', exact: true}),
+      lancar,
+      d.locator('.modal-rodape'),
+    ].map(caixa),
+  );
+  const fim = (b: {x: number; width: number}) => b.x + b.width;
+  expect(new Set([excluir, outra, fechar, primario].map((b) => b.y)).size).toBe(1);
+  expect(excluir.x - rodape.x).toBeLessThan(24);
+  expect(nota.x).toBeGreaterThan(fim(excluir));
+  expect(outra.x - fim(nota)).toBeGreaterThan(60);
+  expect(fechar.x - fim(outra)).toBeLessThan(12);
+  expect(primario.x - fim(fechar)).toBeLessThan(12);
+  expect(fim(rodape) - fim(primario)).toBeLessThan(24);
+  await fotografar(pagina, 'blocos-formulario');
+
+  // While the form cannot be sent, Enter sends nothing either.
+  await d.getByLabel('Pronto para lançar').uncheck();
+  await campo.fill('Troco inicial');
+  await campo.press('Enter');
+  expect(await lancar.isDisabled()).toBe(true);
+  await pagina.waitForTimeout(200);
+  expect(await v.saida('lancados').textContent()).toBe('');
+  await d.getByLabel('Pronto para lançar').check();
+  await campo.press('Enter');
+  await expect.poll(() => pagina.getByRole('dialog').count()).toBe(0);
+  expect(await v.saida('lancados').textContent()).toBe('Troco inicial');
 });
 
 test('CampoDinheiro: focus selects, digits enter from the right, twelve at most', async ({

@@ -9,6 +9,7 @@ import {
   CampoDinheiro,
   CampoInteiro,
   Confirmacao,
+  DialogoFormulario,
   Modal,
 } from '../src/componentes';
 import {
@@ -112,6 +113,60 @@ function Confirmar() {
             setFeitos((n) => n + 1);
           }}
         />
+      )}
+    </section>
+  );
+}
+
+function Formulario() {
+  const [aberto, setAberto] = useState(false);
+  const [descricao, setDescricao] = useState('');
+  const [pronto, setPronto] = useState(true);
+  const [envios, setEnvios] = useState<string[]>([]);
+  const lancar = usarAcao(async () => {
+    if (!descricao.trim()) throw 'Informe a descrição.';
+    setEnvios((l) => [...l, descricao]);
+    setAberto(false);
+  });
+  return (
+    <section class="painel">
+      <div class="painel-titulo">DialogoFormulario</div>
+      <button class="btn" onClick={() => setAberto(true)}>
+        Abrir formulário
+      </button>
+      <span data-testid="lancados">{envios.join(',')}</span>
+      {aberto && (
+        <DialogoFormulario
+          titulo="Lançar suprimento"
+          largo
+          acao={lancar}
+          rotulo="Lançar"
+          desativado={!pronto}
+          nota={<span class="nota-rodape">Nota do rodapé.</span>}
+          acoes={
+            <button type="button" class="btn">
+              Outra ação
+            </button>
+          }
+          excluir={{titulo: 'Excluir suprimento', texto: 'Excluir?', aoExcluir: async () => {}}}
+          aoFechar={() => setAberto(false)}
+        >
+          <Campo rotulo="Descrição">
+            <input
+              value={descricao}
+              autoFocus
+              onInput={(e) => setDescricao(e.currentTarget.value)}
+            />
+          </Campo>
+          <label class="linha marcar">
+            <input
+              type="checkbox"
+              checked={pronto}
+              onChange={(e) => setPronto(e.currentTarget.checked)}
+            />
+            Pronto para lançar
+          </label>
+        </DialogoFormulario>
       )}
     </section>
   );
@@ -391,6 +446,7 @@ function Vitrine() {
       <CaixaErro msg="Exemplo de caixa de erro." />
       <Dialogos />
       <Confirmar />
+      <Formulario />
       <Campos />
       <Ganchos />
       {os > 0 && <OsDoNucleo id={os} detalhe={false} />}

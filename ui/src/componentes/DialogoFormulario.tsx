@@ -7,7 +7,7 @@ import type {Acao} from '../ganchos/usarAcao';
 import {CaixaErro} from './CaixaErro';
 import {Confirmacao} from './Confirmacao';
 import {Modal} from './Modal';
-import {RodapeDialogo} from './RodapeDialogo';
+import {type PropsRodapeDialogo, RodapeDialogo} from './RodapeDialogo';
 
 /** The "Excluir" at the left of the footer and the confirmation it opens. */
 export interface Exclusao {
@@ -22,8 +22,20 @@ export interface PropsDialogoFormulario {
   aoFechar: () => void;
   /** The primary button's text ("Salvar" when not given). */
   rotulo?: ComponentChildren;
+  /** The closing button's text ("Cancelar" when not given). */
+  fechar?: PropsRodapeDialogo['fechar'];
+  /** The primary button confirms something that cannot be undone. */
+  perigo?: boolean;
+  /** The form cannot be sent yet (besides while its action runs): Enter sends nothing either. */
+  desativado?: boolean;
   /** Offers deleting what the form edits. */
   excluir?: Exclusao;
+  /** A note at the left of the footer (beside "Excluir", when offered). */
+  nota?: ComponentChildren;
+  /** The dialog's other actions, in the footer before the closing button. */
+  acoes?: ComponentChildren;
+  /** A failed load's text: shown in the error box while the action shows none. */
+  erroCarga?: string;
   largo?: boolean;
   /** The fields are checked by the action only, never by the browser. */
   noValidate?: boolean;
@@ -44,14 +56,20 @@ export function DialogoFormulario(p: PropsDialogoFormulario) {
         <RodapeDialogo
           formulario={id}
           rotulo={p.rotulo}
-          desativado={p.acao.rodando}
+          fechar={p.fechar}
+          perigo={p.perigo}
+          desativado={p.acao.rodando || p.desativado}
           aoFechar={p.aoFechar}
+          acoes={p.acoes}
           esquerda={
-            p.excluir && (
-              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
-                Excluir
-              </button>
-            )
+            <>
+              {p.excluir && (
+                <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                  Excluir
+                </button>
+              )}
+              {p.nota}
+            </>
           }
         />
       }
@@ -62,11 +80,13 @@ export function DialogoFormulario(p: PropsDialogoFormulario) {
         noValidate={p.noValidate}
         onSubmit={(e) => {
           e.preventDefault();
+          // The browser sends nothing through a disabled button; any other submit is held here too.
+          if (p.acao.rodando || p.desativado) return;
           p.outra?.setErro('');
           void p.acao.rodar();
         }}
       >
-        <CaixaErro msg={p.acao.erro || p.outra?.erro} />
+        <CaixaErro msg={p.acao.erro || p.outra?.erro || p.erroCarga} />
         {p.children}
       </form>
       {excluindo && p.excluir && (

@@ -1,5 +1,6 @@
-// The footer of a dialog: an optional action at the left, the button that closes and the primary
-// button, which either submits the dialog's form or runs its own action.
+// The footer of every dialog: an optional action or note at the left, the dialog's other actions,
+// the button that closes and the primary button, which either submits the dialog's form or runs its
+// own action. Everything after the left part stands at the right.
 import type {ComponentChildren} from 'preact';
 
 export type PropsRodapeDialogo = {
@@ -12,28 +13,43 @@ export type PropsRodapeDialogo = {
   desativado?: boolean;
   /** The primary button confirms something that cannot be undone. */
   perigo?: boolean;
+  /** At the left: a removing action or a note. */
   esquerda?: ComponentChildren;
+  /** The dialog's other actions, between the left part and the closing button. */
+  acoes?: ComponentChildren;
+  /** Without a primary button, the closing one is drawn as the primary (a dialog that shows). */
+  fecharPrincipal?: boolean;
 } & (
   | {/** The id of the form the primary button submits. */ formulario: string; aoConfirmar?: never}
-  | {aoConfirmar: () => void; formulario?: never}
+  | {/** Runs the primary action; none given, no primary button. */ aoConfirmar?: () => void}
 );
 
 export function RodapeDialogo(p: PropsRodapeDialogo) {
   const classe = p.perigo ? 'btn perigo-cheio' : 'btn primario';
+  const formulario = 'formulario' in p ? p.formulario : undefined;
+  const principal = formulario !== undefined || p.aoConfirmar !== undefined;
   return (
     <>
       {p.esquerda}
-      <button type="button" class="btn rodape-fechar" onClick={p.aoFechar}>
+      <span class="espaco" />
+      {p.acoes}
+      <button
+        type="button"
+        class={!principal && p.fecharPrincipal ? 'btn primario' : 'btn'}
+        onClick={p.aoFechar}
+      >
         {p.fechar ?? 'Cancelar'}
       </button>
-      {p.formulario !== undefined ? (
-        <button type="submit" form={p.formulario} class={classe} disabled={p.desativado}>
+      {formulario !== undefined ? (
+        <button type="submit" form={formulario} class={classe} disabled={p.desativado}>
           {p.rotulo ?? 'Salvar'}
         </button>
       ) : (
-        <button type="button" class={classe} disabled={p.desativado} onClick={p.aoConfirmar}>
-          {p.rotulo ?? 'Salvar'}
-        </button>
+        p.aoConfirmar && (
+          <button type="button" class={classe} disabled={p.desativado} onClick={p.aoConfirmar}>
+            {p.rotulo ?? 'Salvar'}
+          </button>
+        )
       )}
     </>
   );

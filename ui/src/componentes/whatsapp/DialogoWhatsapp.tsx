@@ -1,11 +1,9 @@
 // The message dialog of a service order: template, number and text, opened in WhatsApp.
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro} from '../CaixaErro';
-import {RodapeDialogo} from '../RodapeDialogo';
-import {Campo} from '../Campo';
-import {Modal} from '../Modal';
 import {Abas} from '../Abas';
+import {Campo} from '../Campo';
+import {DialogoFormulario} from '../DialogoFormulario';
 import {preencherMarcadores, usarEmpresa} from '../impressao';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -40,7 +38,7 @@ export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhat
   const [numero, setNumero] = useState(os.cliente.whatsapp || os.cliente.telefone || '');
   const [mensagem, setMensagem] = useState('');
   const textos = usarCarga(() => cmd.textos(), [], {falha: 'mostrar'});
-  const abrir = usarAcao(abrirWhatsapp);
+  const abrir = usarAcao(() => abrirWhatsapp(linkWhatsapp(numero, mensagem)));
 
   useEffect(() => {
     const t = textos.dados;
@@ -50,52 +48,45 @@ export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhat
 
   const usavel = telefoneWhatsapp(numero) !== '';
   return (
-    <Modal
+    <DialogoFormulario
       titulo={`WhatsApp para ${os.cliente.nome}`}
       largo
-      aoFechar={aoFechar}
-      rodape={
-        <RodapeDialogo
-          esquerda={
-            <span class="nota-rodape">
-              Abre o WhatsApp com a mensagem pronta. Você confere e envia por lá.
-            </span>
-          }
-          fechar="Fechar"
-          rotulo="Abrir WhatsApp"
-          desativado={!usavel || !mensagem.trim() || abrir.rodando}
-          aoConfirmar={() => void abrir.rodar(linkWhatsapp(numero, mensagem))}
-          aoFechar={aoFechar}
-        />
-      }
-    >
-      <div class="formulario">
-        <CaixaErro msg={textos.erro || abrir.erro} />
-        <Abas
-          rotulo="Mensagem"
-          opcoes={oferecidos.map((m) => ({id: m.id, rotulo: m.aba}))}
-          valor={modelo}
-          aoMudar={setModelo}
-        />
-        <Campo
-          rotulo="Número (WhatsApp)"
-          classe={usavel ? undefined : 'invalido'}
-          dica={usavel ? undefined : 'Número inválido. Use DDD + número, ex.: (48) 9 9999-0000.'}
-        >
-          <input
-            type="tel"
-            value={numero}
-            aria-invalid={!usavel}
-            onInput={(e) => setNumero(e.currentTarget.value)}
-          />
-        </Campo>
-        <Campo rotulo="Mensagem (pode editar antes de enviar)">
-          <textarea rows={8} value={mensagem} onInput={(e) => setMensagem(e.currentTarget.value)} />
-        </Campo>
-        <span class="campo-dica">
-          Os textos padrão de cada mensagem são editados em Configurações · Textos e mensagens.
+      acao={abrir}
+      nota={
+        <span class="nota-rodape">
+          Abre o WhatsApp com a mensagem pronta. Você confere e envia por lá.
         </span>
-      </div>
-    </Modal>
+      }
+      fechar="Fechar"
+      rotulo="Abrir WhatsApp"
+      desativado={!usavel || !mensagem.trim()}
+      erroCarga={textos.erro}
+      aoFechar={aoFechar}
+    >
+      <Abas
+        rotulo="Mensagem"
+        opcoes={oferecidos.map((m) => ({id: m.id, rotulo: m.aba}))}
+        valor={modelo}
+        aoMudar={setModelo}
+      />
+      <Campo
+        rotulo="Número (WhatsApp)"
+        classe={usavel ? undefined : 'invalido'}
+        dica={usavel ? undefined : 'Número inválido. Use DDD + número, ex.: (48) 9 9999-0000.'}
+      >
+        <input
+          type="tel"
+          value={numero}
+          aria-invalid={!usavel}
+          onInput={(e) => setNumero(e.currentTarget.value)}
+        />
+      </Campo>
+      <Campo rotulo="Mensagem (pode editar antes de enviar)">
+        <textarea rows={8} value={mensagem} onInput={(e) => setMensagem(e.currentTarget.value)} />
+      </Campo>
+      <span class="campo-dica">
+        Os textos padrão de cada mensagem são editados em Configurações · Textos e mensagens.
+      </span>
+    </DialogoFormulario>
   );
 }

@@ -2,7 +2,7 @@
 import type {ComponentChildren} from 'preact';
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Confirmacao, Modal} from '../../componentes';
+import {CaixaErro, Confirmacao, Modal, RodapeDialogo} from '../../componentes';
 import {TabelaOs} from '../../componentes/os';
 import {dataBr} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -45,22 +45,26 @@ export function DetalheCliente({id, aoFechar}: {id: Id; aoFechar: () => void}) {
       largo
       aoFechar={aoFechar}
       rodape={
-        <>
-          {admin && c && (
-            <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
-              Excluir
-            </button>
-          )}
-          <span class="espaco" />
-          {c && (
-            <button type="button" class="btn" onClick={() => setEditando(true)}>
-              Editar dados
-            </button>
-          )}
-          <button type="button" class="btn primario" onClick={aoFechar}>
-            Fechar
-          </button>
-        </>
+        <RodapeDialogo
+          esquerda={
+            admin &&
+            c && (
+              <button type="button" class="btn perigo" onClick={() => setExcluindo(true)}>
+                Excluir
+              </button>
+            )
+          }
+          acoes={
+            c && (
+              <button type="button" class="btn" onClick={() => setEditando(true)}>
+                Editar dados
+              </button>
+            )
+          }
+          fechar="Fechar"
+          fecharPrincipal
+          aoFechar={aoFechar}
+        />
       }
     >
       <CaixaErro msg={cliente.erro} />

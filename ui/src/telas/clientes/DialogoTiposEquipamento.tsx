@@ -1,9 +1,9 @@
 // Equipment types and the intake check-list each one brings to a new service order.
-import {useEffect, useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Campo, Modal} from '../../componentes';
+import {CaixaErro, CaixaOk, Campo, Modal, RodapeDialogo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {usarMontado} from '../../ganchos/usarMontado';
+import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, type TipoEquipamento, cmd} from '../../ponte';
 import './clientes.css';
 
@@ -19,17 +19,18 @@ function editar(t: TipoEquipamento): TipoEditado {
 }
 
 export function DialogoTiposEquipamento({aoFechar}: {aoFechar: () => void}) {
-  const [tipos, setTipos] = useState<TipoEquipamento[]>([]);
+  // A failed read shows its text and keeps the list shown before.
+  const tipos = usarCarga(() => cmd.tiposEquipamento(), [], {falha: 'mostrar'});
   const [sel, setSel] = useState<TipoEditado | null>(null);
   const [ok, setOk] = useState('');
-  const montado = usarMontado();
+  // The type just saved: the list read after the save shows it as stored (its check-list cleaned).
+  const salvo = useRef<Id | null>(null);
 
   useEffect(() => {
-    cmd.tiposEquipamento().then(
-      (l) => montado.current && setTipos(l),
-      () => undefined,
-    );
-  }, []);
+    const t = tipos.dados?.find((x) => x.id === salvo.current);
+    salvo.current = null;
+    if (t) setSel((atual) => (atual?.id === t.id ? editar(t) : atual));
+  }, [tipos.dados]);
 
   const salvar = usarAcao(async () => {
     if (!sel) return;
@@ -39,12 +40,10 @@ export function DialogoTiposEquipamento({aoFechar}: {aoFechar: () => void}) {
       nome: sel.nome,
       checklist_padrao: sel.texto.split('\n'),
     });
-    const lista = await cmd.tiposEquipamento().catch(() => null);
-    if (!montado.current) return;
-    if (lista) setTipos(lista);
-    const salvo = lista?.find((t) => t.id === id);
-    setSel(salvo ? editar(salvo) : {...sel, id});
+    setSel({...sel, id});
     setOk('Salvo.');
+    salvo.current = id;
+    tipos.recarregar();
   });
 
   const escolher = (t: TipoEditado) => {
@@ -58,18 +57,15 @@ export function DialogoTiposEquipamento({aoFechar}: {aoFechar: () => void}) {
       titulo="Tipos de equipamento e checklist de entrada"
       largo
       aoFechar={aoFechar}
-      rodape={
-        <button type="button" class="btn" onClick={aoFechar}>
-          Fechar
-        </button>
-      }
+      rodape={<RodapeDialogo fechar="Fechar" aoFechar={aoFechar} />}
     >
+      <CaixaErro msg={tipos.erro} />
       <p class="suave tipos-intro">
         O checklist aparece na abertura da OS para marcar o estado do aparelho na entrada.
       </p>
       <div class="tipos-colunas">
         <div class="tipos-lista" aria-label="Tipos de equipamento">
-          {tipos.map((t) => (
+          {(tipos.dados ?? []).map((t) => (
             <button
               key={t.id}
               type="button"

@@ -1,14 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {
-  CaixaErro,
-  Campo,
-  CampoDinheiro,
-  CampoInteiro,
-  Corte,
-  Modal,
-  RodapeDialogo,
-} from '../../componentes';
+import {Campo, CampoDinheiro, CampoInteiro, Corte, DialogoFormulario} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Compra, type Id, cmd} from '../../ponte';
@@ -54,99 +46,90 @@ export function DialogoRecebimento({
     primeiroRecebimento(compra) && (compra.frete !== 0 || compra.desconto !== 0);
 
   return (
-    <Modal
+    <DialogoFormulario
       titulo={`Receber pedido nº ${compra.numero}`}
       largo
+      acao={confirmar}
+      fechar="Voltar"
+      rotulo="Confirmar recebimento"
       aoFechar={aoFechar}
-      rodape={
-        <RodapeDialogo
-          fechar="Voltar"
-          rotulo="Confirmar recebimento"
-          desativado={confirmar.rodando}
-          aoConfirmar={() => void confirmar.rodar()}
-          aoFechar={aoFechar}
-        />
-      }
     >
-      <div class="formulario">
-        <CaixaErro msg={confirmar.erro} />
-        <div>
-          Confira o que chegou. Se veio só parte, diminua a quantidade: o resto fica pendente no
-          pedido.
-        </div>
-        <table class="tabela" aria-label="Itens a receber">
-          <thead>
-            <tr>
-              <th>Produto</th>
-              <th class="direita">Pedido</th>
-              <th class="direita">Já recebido</th>
-              <th class="direita compra-col-chegou">Chegou agora</th>
-            </tr>
-          </thead>
-          <tbody>
-            {linhas.map((i) => (
-              <tr key={i.id}>
-                <td>
-                  <Corte texto={i.nome} />
-                </td>
-                <td class="direita">{i.qtd_pedida}</td>
-                <td class="direita suave">{i.qtd_recebida}</td>
-                <td class="est-tabela-campo">
-                  <label>
-                    <span class="est-oculto">Chegou agora: {i.nome}</span>
-                    <CampoInteiro
-                      valor={chegou.get(i.id) ?? 0}
-                      max={pendente(i)}
-                      aoMudar={(n) => mudarChegou(i.id, n)}
-                    />
-                  </label>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-        <div class="grade g2">
-          <Campo rotulo="Nº da nota fiscal do fornecedor">
-            <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
-          </Campo>
-          <Campo rotulo="Data do recebimento">
-            <input type="date" value={data} onInput={(e) => setData(e.currentTarget.value)} />
-          </Campo>
-        </div>
-        <label class="linha marcar">
-          <input
-            type="checkbox"
-            checked={lancar}
-            onChange={(e) => setLancar(e.currentTarget.checked)}
-          />{' '}
-          Lançar em contas a pagar
-        </label>
-        {lancar && (
-          <>
-            <div class="grade g3">
-              <Campo
-                rotulo="Valor a pagar"
-                dica={comFreteDesconto ? 'Inclui frete e desconto do pedido.' : undefined}
-              >
-                <CampoDinheiro valor={valor} aoMudar={setValor} />
-              </Campo>
-              <Campo rotulo="Parcelas">
-                <CampoInteiro valor={parcelas} min={1} max={MAX_PARCELAS} aoMudar={setParcelas} />
-              </Campo>
-              <Campo rotulo={parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
-                <input
-                  type="date"
-                  value={vencimento}
-                  onInput={(e) => setVencimento(e.currentTarget.value)}
-                />
-              </Campo>
-            </div>
-            {parcelas > 1 && vencimento && (
-              <div class="pequeno suave">{previaParcelas(valor, parcelas, vencimento)}</div>
-            )}
-          </>
-        )}
+      <div>
+        Confira o que chegou. Se veio só parte, diminua a quantidade: o resto fica pendente no
+        pedido.
       </div>
-    </Modal>
+      <table class="tabela" aria-label="Itens a receber">
+        <thead>
+          <tr>
+            <th>Produto</th>
+            <th class="direita">Pedido</th>
+            <th class="direita">Já recebido</th>
+            <th class="direita compra-col-chegou">Chegou agora</th>
+          </tr>
+        </thead>
+        <tbody>
+          {linhas.map((i) => (
+            <tr key={i.id}>
+              <td>
+                <Corte texto={i.nome} />
+              </td>
+              <td class="direita">{i.qtd_pedida}</td>
+              <td class="direita suave">{i.qtd_recebida}</td>
+              <td class="est-tabela-campo">
+                <label>
+                  <span class="est-oculto">Chegou agora: {i.nome}</span>
+                  <CampoInteiro
+                    valor={chegou.get(i.id) ?? 0}
+                    max={pendente(i)}
+                    aoMudar={(n) => mudarChegou(i.id, n)}
+                  />
+                </label>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <div class="grade g2">
+        <Campo rotulo="Nº da nota fiscal do fornecedor">
+          <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
+        </Campo>
+        <Campo rotulo="Data do recebimento">
+          <input type="date" value={data} onInput={(e) => setData(e.currentTarget.value)} />
+        </Campo>
+      </div>
+      <label class="linha marcar">
+        <input
+          type="checkbox"
+          checked={lancar}
+          onChange={(e) => setLancar(e.currentTarget.checked)}
+        />{' '}
+        Lançar em contas a pagar
+      </label>
+      {lancar && (
+        <>
+          <div class="grade g3">
+            <Campo
+              rotulo="Valor a pagar"
+              dica={comFreteDesconto ? 'Inclui frete e desconto do pedido.' : undefined}
+            >
+              <CampoDinheiro valor={valor} aoMudar={setValor} />
+            </Campo>
+            <Campo rotulo="Parcelas">
+              <CampoInteiro valor={parcelas} min={1} max={MAX_PARCELAS} aoMudar={setParcelas} />
+            </Campo>
+            <Campo rotulo={parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
+              <input
+                type="date"
+                value={vencimento}
+                onInput={(e) => setVencimento(e.currentTarget.value)}
+              />
+            </Campo>
+          </div>
+          {parcelas > 1 && vencimento && (
+            <div class="pequeno suave">{previaParcelas(valor, parcelas, vencimento)}</div>
+          )}
+        </>
+      )}
+    </DialogoFormulario>
   );
 }

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Corte, Modal, RodapeDialogo} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Corte, DialogoFormulario} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -300,19 +300,7 @@ function DialogoMovimento(p: {
     p.aoLancar();
   });
   return (
-    <Modal
-      titulo={TITULOS[p.tipo]}
-      aoFechar={p.aoFechar}
-      rodape={
-        <RodapeDialogo
-          rotulo="Lançar"
-          desativado={acao.rodando}
-          aoConfirmar={() => void acao.rodar()}
-          aoFechar={p.aoFechar}
-        />
-      }
-    >
-      <CaixaErro msg={acao.erro} />
+    <DialogoFormulario titulo={TITULOS[p.tipo]} acao={acao} rotulo="Lançar" aoFechar={p.aoFechar}>
       <Campo rotulo="Valor">
         <CampoDinheiro valor={valor} aoMudar={setValor} autoFocus />
       </Campo>
@@ -325,6 +313,6 @@ function DialogoMovimento(p: {
           onInput={(e) => setDescricao(e.currentTarget.value)}
         />
       </Campo>
-    </Modal>
+    </DialogoFormulario>
   );
 }

@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Modal, RodapeDialogo} from '../../componentes';
+import {Campo, CampoDinheiro, DialogoFormulario} from '../../componentes';
 import {dinheiro, ehDinheiro, hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -38,19 +38,14 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
   const troco = Boolean(comTroco) && ehDinheiro(forma?.nome);
   const falta = valor - recebido;
   return (
-    <Modal
+    <DialogoFormulario
       titulo={titulo}
+      acao={acao}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeDialogo
-          rotulo={`Confirmar ${dinheiro(valor)}`}
-          desativado={acao.rodando || formaId === null || (troco && falta > 0)}
-          aoConfirmar={() => void acao.rodar()}
-          aoFechar={aoFechar}
-        />
-      }
+      rotulo={`Confirmar ${dinheiro(valor)}`}
+      desativado={formaId === null || (troco && falta > 0)}
+      erroCarga={formas.erro}
     >
-      <CaixaErro msg={acao.erro || formas.erro} />
       <div class="grade g2">
         <Campo rotulo="Forma">
           <select value={formaId ?? ''} onChange={(e) => setFormaId(Number(e.currentTarget.value))}>
@@ -81,6 +76,6 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
           )}
         </>
       )}
-    </Modal>
+    </DialogoFormulario>
   );
 }

@@ -1,13 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {
-  CaixaErro,
-  Campo,
-  CampoDinheiro,
-  CampoInteiro,
-  Modal,
-  RodapeDialogo,
-} from '../../componentes';
+import {Campo, CampoDinheiro, CampoInteiro, DialogoFormulario} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -48,19 +41,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
   const previa = previaParcelas(x.valor, x.parcelas, x.primeiro_vencimento);
 
   return (
-    <Modal
-      titulo="Nova conta a pagar"
-      aoFechar={p.aoFechar}
-      rodape={
-        <RodapeDialogo
-          rotulo="Salvar"
-          desativado={acao.rodando}
-          aoConfirmar={() => void acao.rodar()}
-          aoFechar={p.aoFechar}
-        />
-      }
-    >
-      <CaixaErro msg={acao.erro} />
+    <DialogoFormulario titulo="Nova conta a pagar" acao={acao} aoFechar={p.aoFechar}>
       <Campo rotulo="Descrição *">
         <input
           type="text"
@@ -124,6 +105,6 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
         </Campo>
       </div>
       {previa && <div class="pequeno suave">{previa}</div>}
-    </Modal>
+    </DialogoFormulario>
   );
 }

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaOk, CampoSenha, DialogoFormulario, Modal} from '../../componentes';
+import {CaixaOk, CampoSenha, DialogoFormulario, Modal, RodapeDialogo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
@@ -22,11 +22,7 @@ export function TrocarSenha({aoFechar}: {aoFechar: () => void}) {
       <Modal
         titulo="Trocar minha senha"
         aoFechar={aoFechar}
-        rodape={
-          <button type="button" class="btn primario" onClick={aoFechar}>
-            Fechar
-          </button>
-        }
+        rodape={<RodapeDialogo fechar="Fechar" fecharPrincipal aoFechar={aoFechar} />}
       >
         <CaixaOk msg="Senha alterada." />
       </Modal>
