@@ -160,13 +160,10 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     ['Nova Era Serviços', 'PJ', '12.ABC.345/01DE-35'],
     ['Tech Conserto Ltda', 'PJ', '11.222.333/0001-81'],
   ]);
-  expect(await ModeloClientes.celulas(tela.linha(tabela, 'Nova Era'))).toEqual([
-    'Nova Era Serviços\nPJ',
-    '—',
-    '12.ABC.345/01DE-35',
-    '—',
-    '0',
-  ]);
+  // The list is read again when the client's dialog closes.
+  await expect
+    .poll(() => ModeloClientes.celulas(tela.linha(tabela, 'Nova Era')))
+    .toEqual(['Nova Era Serviços\nPJ', '—', '12.ABC.345/01DE-35', '—', '0']);
   await fotografar(pagina, 'clientes');
 
   // The search finds by document (letters and digits too), phone digits and name.
