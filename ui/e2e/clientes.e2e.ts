@@ -401,6 +401,10 @@ test('equipment types: a check-list typed with blanks is kept clean; bad names r
   await d.ok.filter({hasText: 'Salvo.'}).waitFor();
   expect(await d.erro.count()).toBe(0);
   expect(await d.raiz.locator('.tipo-opcao.ativo').textContent()).toBe('Drone');
+  // The list read after the save shows the type as stored.
+  await expect
+    .poll(() => d.campo('Checklist (um item por linha)').inputValue())
+    .toBe('Hélices inteiras\nLiga\nCâmera');
   await fotografar(pagina, 'equipamentos-tipos');
 
   // Reopening the type shows the cleaned list; choosing another clears the boxes.
@@ -414,4 +418,16 @@ test('equipment types: a check-list typed with blanks is kept clean; bad names r
     (await ponte.chamar('tipos_equipamento_listar')).find((t) => t.nome === 'Drone')
       ?.checklist_padrao,
   ).toEqual(['Hélices inteiras', 'Liga', 'Câmera']);
+
+  // A failed read of the list is told in the dialog.
+  await d.botaoRodape('Fechar').click();
+  await pagina.route('**/ponte/chamar', (rota) =>
+    (rota.request().postDataJSON() as {cmd: string}).cmd === 'tipos_equipamento_listar'
+      ? rota.fulfill({json: {erro: 'database is locked'}})
+      : rota.continue(),
+  );
+  await tela.botao('Tipos e checklists').click();
+  await expect.poll(() => d.erro.textContent()).toBe('database is locked');
+  expect(await tipos.count()).toBe(0);
+  await pagina.unroute('**/ponte/chamar');
 });

@@ -17,6 +17,8 @@ export type PropsRodapeDialogo = {
   esquerda?: ComponentChildren;
   /** The dialog's other actions, between the left part and the closing button. */
   acoes?: ComponentChildren;
+  /** The closing button stands before the other actions instead (the purchase order's order). */
+  fecharAntes?: boolean;
   /** Without a primary button, the closing one is drawn as the primary (a dialog that shows). */
   fecharPrincipal?: boolean;
 } & (
@@ -32,7 +34,7 @@ export function RodapeDialogo(p: PropsRodapeDialogo) {
     <>
       {p.esquerda}
       <span class="espaco" />
-      {p.acoes}
+      {!p.fecharAntes && p.acoes}
       <button
         type="button"
         class={!principal && p.fecharPrincipal ? 'btn primario' : 'btn'}
@@ -40,6 +42,7 @@ export function RodapeDialogo(p: PropsRodapeDialogo) {
       >
         {p.fechar ?? 'Cancelar'}
       </button>
+      {p.fecharAntes && p.acoes}
       {formulario !== undefined ? (
         <button type="submit" form={formulario} class={classe} disabled={p.desativado}>
           {p.rotulo ?? 'Salvar'}

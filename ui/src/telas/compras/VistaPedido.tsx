@@ -54,6 +54,7 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
             </>
           }
           fechar="Fechar"
+          fecharAntes
           rotulo="Receber mercadoria"
           desativado={ocupado}
           aoConfirmar={e.podeReceber ? e.receber : undefined}
