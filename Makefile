@@ -19,10 +19,12 @@ test: formato build
 	ctest --preset teste -j $(JOBS)
 	$(MAKE) --no-print-directory ui-test ui-e2e
 
-# The sources' layout, checked: clang-format 14 with .clang-format for the C++, prettier for the
-# page.
+# The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
+# (scripts/camadas.py: which folder of src/ may include which, Qt only in programa and shell),
+# prettier for the page.
 formato: deps
 	find src tests bench -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
+	python3 scripts/camadas.py
 	cd ui && npm run --silent formato
 
 # The page's pure modules (Vitest).
