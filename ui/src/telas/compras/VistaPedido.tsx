@@ -19,8 +19,8 @@ import {type LinhaPedido, subtotal, totalPedido} from './pedido';
 import {SeletorProduto} from './SeletorProduto';
 import type {EstadoPedido} from './usarPedido';
 
-// Not a DialogoFormulario: its actions rank alike (no one of them is what Enter means), and the
-// supplier form and the receiving dialog, forms themselves, open inside its body.
+// Not a DialogoFormulario: the supplier form and the receiving dialog, forms themselves, open inside
+// its body, and its three saving actions leave Enter no one meaning.
 export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => void}) {
   const {compra, cab, linhas, edita, ocupado} = e;
   return (
