@@ -20,7 +20,8 @@ export function usarEsperando(): boolean {
 export function AvisoAguardando() {
   if (!usarEsperando()) return null;
   return (
-    <div class="aguardando" role="status" aria-live="polite">
+    // Not a "status" role: the screens' own green boxes are, and this one stands beside them.
+    <div class="aguardando" aria-live="polite">
       <span class="aguardando-roda" aria-hidden="true" />
       Aguardando o servidor…
     </div>
