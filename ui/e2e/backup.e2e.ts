@@ -1,5 +1,27 @@
-import {exigir, expect, fotografar, pular, test} from './apoio/ambiente';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import type {Page} from 'playwright-core';
+
+import {type Ponte, exigir, expect, fotografar, pular, test} from './apoio/ambiente';
+import {fingirTerminal} from './apoio/terminal';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
+
+interface Contexto {
+  ponte: Ponte;
+  pagina: Page;
+  task: {name: string};
+  skip: () => void;
+}
+
+/** The administrator logged in on a stand-alone computer (a terminal when `rede_local` says so). */
+async function entrarComoAdmin({ponte, pagina, task, skip}: Contexto) {
+  await ponte.chamar('sistema_definir_modo', {modo: 'local'});
+  if (!(await ponte.gravarEmpresa('Oficina Modelo')))
+    pular({task, skip}, 'sem empresa_salvar nem sqlite3');
+  await ponte.chamar('auth_criar_admin', {nome: 'Ana Admin', login: 'admin', senha: 'admin123'});
+  return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
+}
 
 test('backup: make one, see it listed, restore it after the confirmation and land on the login', async ({
   ponte,
@@ -51,7 +73,10 @@ test('backup: make one, see it listed, restore it after the confirmation and lan
   await dialogo.botao('Restaurar').click();
   const login = new ModeloEntrada(pagina);
   await login.titulo('Entrar').waitFor();
-  await login.preencher({Usuário: 'bia', Senha: 'senha123'});
+  // The cursor waits in "Usuário".
+  await pagina.keyboard.type('bia');
+  expect(await login.campo('Usuário').inputValue()).toBe('bia');
+  await login.preencher({Senha: 'senha123'});
   await login.botao('Entrar').click();
   await expect.poll(() => login.erro.count()).toBe(1);
   const depois = await login.entrar('admin', 'admin123');
@@ -75,4 +100,101 @@ test('a failing backup_info leaves only its error text', async ({ponte, pagina, 
   await principal.ir('Backup');
   await expect.poll(() => principal.erro.textContent()).toBe('disk I/O error');
   expect(await principal.botao('Fazer backup agora').count()).toBe(0);
+});
+
+test('"Restaurar de um arquivo..." opens at the backups folder, or at the extra folder the shop has', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  await exigir({task, skip}, ponte, 'backup_info', 'backup_pasta_extra');
+  const pedidos: {defaultPath?: string}[] = [];
+  let escolhido: string | null = null;
+  await pagina.route(`${ponte.url}/ponte/plugin_dialogo_abrir`, (r) => {
+    pedidos.push(JSON.parse(r.request().postData() ?? '{}').options);
+    return r.fulfill({json: {ok: escolhido}});
+  });
+  const principal = await entrarComoAdmin({ponte, pagina, task, skip});
+  await principal.ir('Backup');
+  const restaurar = principal.botao('Restaurar de um arquivo...');
+  await restaurar.click();
+  const {pasta} = await ponte.chamar('backup_info');
+  await expect.poll(() => pedidos.map((p) => p.defaultPath)).toEqual([pasta]);
+  // Canceled: nothing changes, nothing is said.
+  expect(await principal.erro.count()).toBe(0);
+  expect(await principal.dialogo('Restaurar backup').raiz.count()).toBe(0);
+
+  const extra = mkdtempSync(join(tmpdir(), 'zantu-extra-'));
+  try {
+    await ponte.chamar('backup_pasta_extra', {pasta: extra});
+    await principal.ir('Início');
+    await principal.ir('Backup');
+    await principal.texto(extra).waitFor();
+    escolhido = join(extra, 'zevuruz-backup-2024-05-02-140309.zip');
+    await restaurar.click();
+    await expect.poll(() => pedidos.map((p) => p.defaultPath)).toEqual([pasta, extra]);
+    const dialogo = principal.dialogo('Restaurar backup');
+    await dialogo.texto(escolhido).waitFor();
+  } finally {
+    rmSync(extra, {recursive: true, force: true});
+  }
+});
+
+test('on a terminal the backup screen offers only what a terminal can do, and says where backups are made', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  await fingirTerminal(pagina, ponte);
+  // The server's backups, a recent one and no extra folder at first.
+  let extra: string | null = null;
+  const agora = new Date().toLocaleString('sv-SE');
+  await pagina.route(`${ponte.url}/ponte/chamar`, (r) => {
+    const {cmd} = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd !== 'backup_info') return r.fallback();
+    const info = {
+      pasta: '/home/loja/.local/share/com.brisquel.os/backups',
+      pasta_extra: extra,
+      ultimo: agora,
+      ultimo_erro: null,
+      arquivos: [
+        {
+          nome: 'zevuruz-backup-2024-05-02-140309.zip',
+          caminho:
+            '/home/loja/.local/share/com.brisquel.os/backups/zevuruz-backup-2024-05-02-140309.zip',
+          tamanho: 1_500_000,
+          criado_em: agora,
+        },
+      ],
+    };
+    return r.fulfill({json: {ok: info}});
+  });
+  const principal = await entrarComoAdmin({ponte, pagina, task, skip});
+  await principal.menu.waitFor();
+  // No reminder of the extra copy: only the server's computer can choose its folder.
+  await principal.ir('Backup');
+  await principal.titulo('Backup').waitFor();
+  await principal.ir('Início');
+  expect(await principal.aviso.count()).toBe(0);
+  await principal.ir('Backup');
+  await pagina
+    .getByText(/^Este computador é um terminal: os backups são feitos no computador servidor/)
+    .waitFor();
+  for (const nome of ['Restaurar de um arquivo...', 'Escolher pasta...', 'Abrir', 'Restaurar']) {
+    expect(await principal.botao(nome).count(), nome).toBe(0);
+  }
+  expect(await principal.botao('Fazer backup agora').count()).toBe(1);
+  expect(await principal.texto('Nenhuma cópia extra configurada.').count()).toBe(0);
+  await fotografar(pagina, 'backup-terminal');
+  await pagina.setViewportSize({width: 1000, height: 660});
+  await fotografar(pagina, 'backup-terminal-1000');
+
+  extra = '/media/loja/PENDRIVE';
+  await principal.ir('Início');
+  await principal.ir('Backup');
+  await principal.texto('/media/loja/PENDRIVE').waitFor();
+  expect(await principal.botao('Trocar').count()).toBe(0);
+  expect(await principal.botao('Remover').count()).toBe(0);
 });

@@ -103,6 +103,9 @@ test('first administrator: the key shown once, the main shell, log out and in, a
 
   const login = new ModeloEntrada(pagina);
   await login.titulo('Entrar').waitFor();
+  // The next person types straight into "Usuário".
+  await pagina.keyboard.type('admin');
+  expect(await login.campo('Usuário').inputValue()).toBe('admin');
   await login.preencher({Usuário: 'admin', Senha: 'errada'});
   await login.botao('Entrar').click();
   await expect.poll(() => login.erro.count()).toBe(1);

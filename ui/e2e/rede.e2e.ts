@@ -1,6 +1,7 @@
 import type {Page} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, portaLivre, pular, test} from './apoio/ambiente';
+import {INFO_SERVIDOR, fingirTerminal} from './apoio/terminal';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
 
@@ -146,26 +147,10 @@ test('the terminal panel: the server’s identity, another version in amber, and
 }) => {
   const ctx = {ponte, pagina, task, skip};
   let conectado = true;
-  await pagina.route(`${ponte.url}/ponte/rede_local`, (r) =>
-    r.fulfill({
-      json: {
-        ok: {
-          modo: conectado ? 'terminal' : null,
-          servidor: '192.168.0.10:7420',
-          porta: 7420,
-          rodando: false,
-          ip: null,
-          nome_computador: 'CAIXA',
-          versao: '1.0.0',
-        },
-      },
-    }),
-  );
-  await pagina.route(`${ponte.url}/ponte/rede_info_servidor`, (r) =>
-    r.fulfill({
-      json: {ok: {produto: 'zevuruz', versao: '1.0.1', empresa: 'Oficina Modelo', porta: 7420}},
-    }),
-  );
+  await fingirTerminal(pagina, ponte, {
+    modo: () => (conectado ? 'terminal' : null),
+    info: () => ({ok: {...INFO_SERVIDOR, versao: '1.0.1'}}),
+  });
   // No backup reminder: the two banners come from separate answers, and the last one is shown.
   await pagina.route(`${ponte.url}/ponte/chamar`, (r) => {
     const {cmd} = JSON.parse(r.request().postData() ?? '{}');
@@ -199,4 +184,29 @@ test('the terminal panel: the server’s identity, another version in amber, and
   await principal.botao('Trocar de servidor').click();
   await principal.dialogo('Trocar de servidor').botao('Desligar do servidor').click();
   await new ModeloEntrada(pagina).titulo('Bem-vindo ao Zantu OS').waitFor();
+});
+
+test('a terminal whose server is down: "Sem conexão" with the sentence alone, never the machine prefix', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const ctx = {ponte, pagina, task, skip};
+  const fora =
+    'SERVIDOR_INDISPONIVEL: Servidor indisponível (Timeout was reached). Confira se o computador servidor está ligado e com o Zantu OS aberto.';
+  await fingirTerminal(pagina, ponte, {info: () => ({erro: fora})});
+  const principal = await abrirRede(ctx, 'local');
+  await pagina.getByText(/^Este computador é um terminal/).waitFor();
+  await expect
+    .poll(() => principal.erro.first().textContent())
+    .toBe(
+      'Servidor indisponível (Timeout was reached). Confira se o computador servidor está ligado e com o Zantu OS aberto.',
+    );
+  expect(await pagina.locator('.painel-titulo .etiqueta').textContent()).toBe('Sem conexão');
+  // A direct call: the overlay is the business calls' to raise.
+  expect(await principal.titulo('Servidor indisponível').count()).toBe(0);
+  await fotografar(pagina, 'rede-terminal-sem-conexao');
+
+  expect(await pagina.getByText(/SERVIDOR_INDISPONIVEL/).count()).toBe(0);
 });

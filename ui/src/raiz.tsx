@@ -17,6 +17,7 @@ import {EscolhaModo} from './telas/entrada/EscolhaModo';
 import {PassoAdministrador} from './telas/entrada/PassoAdministrador';
 import {PassoEmpresa} from './telas/entrada/PassoEmpresa';
 import {TelaLogin} from './telas/entrada/TelaLogin';
+import {AvisoAguardando} from './telas/principal/AvisoAguardando';
 import {AvisoServidorIndisponivel} from './telas/principal/AvisoServidorIndisponivel';
 import {TelaPrincipal} from './telas/principal/TelaPrincipal';
 import './telas/entrada/entrada.css';
@@ -28,6 +29,10 @@ export function Raiz() {
   const [sessao, setSessao] = useState<Sessao | null>(null);
   const [erro, setErro] = useState('');
   const [indisponivel, setIndisponivel] = useState(false);
+  // The text of the failure that ended the last session, for the login screen to tell once.
+  const [motivo, setMotivo] = useState('');
+  const logado = useRef(false);
+  logado.current = sessao !== null;
   // Set by the server-unavailable event, cleared only when the overlay's own retry succeeds; while
   // set, a failed start-up call is the overlay's to tell.
   const semServidor = useRef(false);
@@ -59,7 +64,13 @@ export function Raiz() {
       semServidor.current = true;
       setIndisponivel(true);
     };
-    const expirou = () => setSessao(null);
+    const expirou = (e: Event) => {
+      // A late answer of a session already left says nothing more.
+      if (!logado.current) return;
+      const texto = e instanceof CustomEvent && typeof e.detail === 'string' ? e.detail : '';
+      setMotivo(texto);
+      setSessao(null);
+    };
     window.addEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
     window.addEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
     return () => {
@@ -112,13 +123,21 @@ export function Raiz() {
       />
     );
   } else if (!sessao) {
-    tela = <TelaLogin aoEntrar={setSessao} servidor={terminal ? local.servidor : null} />;
+    tela = (
+      <TelaLogin
+        aoEntrar={setSessao}
+        servidor={terminal ? local.servidor : null}
+        motivo={motivo}
+        aoLerMotivo={() => setMotivo('')}
+      />
+    );
   } else {
     tela = <TelaPrincipal sessao={sessao} terminal={terminal} aoSair={() => setSessao(null)} />;
   }
   return (
     <>
       {tela}
+      {terminal && !indisponivel && <AvisoAguardando />}
       {aviso(false)}
     </>
   );

@@ -16,6 +16,11 @@ export class ModeloEntrada extends ModeloTela {
     return this.pagina.getByText(/^Primeiro uso · passo \d de 3$/);
   }
 
+  /** Why the last session ended, above the login's fields. */
+  get motivo() {
+    return this.pagina.locator('.entrada-cartao > .aviso');
+  }
+
   async escolherModo(nome: string): Promise<void> {
     await this.pagina.getByRole('radio', {name: new RegExp(`^${nome}`)}).check();
     await this.botao('Continuar').click();

@@ -47,6 +47,11 @@ export class ModeloPrincipal extends ModeloTela {
     return this.pagina.locator('.conteudo > .aviso');
   }
 
+  /** The notice of a call that keeps waiting for the server. */
+  get aguardando(): Locator {
+    return this.pagina.getByText('Aguardando o servidor…', {exact: true});
+  }
+
   get rodape(): Locator {
     return this.pagina.locator('.lateral-rodape');
   }

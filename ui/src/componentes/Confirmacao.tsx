@@ -5,6 +5,7 @@ import {CaixaErro} from './CaixaErro';
 import {Modal} from './Modal';
 import {RodapeDialogo} from './RodapeDialogo';
 import {usarMontado} from '../ganchos/usarMontado';
+import {mensagemErro} from '../ponte/erros';
 
 export interface PropsConfirmacao {
   titulo: ComponentChildren;
@@ -34,7 +35,7 @@ export function Confirmacao({
       await aoConfirmar();
       if (montado.current) aoFechar();
     } catch (e) {
-      if (montado.current) setErro(typeof e === 'string' ? e : String(e));
+      if (montado.current) setErro(mensagemErro(e));
     } finally {
       if (montado.current) setRodando(false);
     }

@@ -9,11 +9,35 @@ export const EVENTO_SESSAO_EXPIRADA = 'zevuruz-sessao-expirada';
 export const ERRO_PONTE_INDISPONIVEL = 'Não foi possível falar com o programa.';
 export const ERRO_RESPOSTA_INVALIDA = 'O programa deu uma resposta inválida.';
 
-/** The text a screen shows for any caught value. */
+const PREFIXOS = [PREFIXO_SERVIDOR_INDISPONIVEL, PREFIXO_SESSAO_EXPIRADA] as const;
+
+/** What a screen says for a failure whose text is a machine prefix and nothing more. */
+const SEM_FRASE: Record<(typeof PREFIXOS)[number], string> = {
+  SERVIDOR_INDISPONIVEL:
+    'Servidor indisponível. Confira se o computador servidor está ligado e com o Zantu OS aberto.',
+  SESSAO_EXPIRADA: 'Sessão expirada. Entre novamente.',
+};
+
+/**
+ * The text without the machine prefixes it starts with, however they are followed: a direct call
+ * keeps them (`rede_info_servidor`, `rede_desconectar`), and no screen may show one.
+ */
+export function semPrefixoMaquina(texto: string): string {
+  let resto = texto;
+  for (;;) {
+    const prefixo = PREFIXOS.find((p) => resto.startsWith(p));
+    if (!prefixo) return resto;
+    const frase = resto.slice(prefixo.length).replace(/^:?\s*/, '');
+    if (!frase) return SEM_FRASE[prefixo];
+    resto = frase;
+  }
+}
+
+/** The text a screen shows for any caught value, never with a machine prefix. */
 export function mensagemErro(e: unknown): string {
-  if (typeof e === 'string') return e;
-  if (e instanceof Error) return e.message;
-  return String(e);
+  if (typeof e === 'string') return semPrefixoMaquina(e);
+  if (e instanceof Error) return semPrefixoMaquina(e.message);
+  return semPrefixoMaquina(String(e));
 }
 
 /** Removes `prefixo` followed by ": " when the text starts with exactly that. */

@@ -18,6 +18,7 @@ import {
   nomePerfil,
   removerPrefixo,
 } from '.';
+import {ESPERA_MS, criarEspera} from './espera';
 import {definirTransporte} from './transporte';
 
 // Every business command of the core, by area.
@@ -257,19 +258,31 @@ describe('failures', () => {
     expect(lerFalha(v)).toEqual({texto, eventos});
   });
 
-  it('executar throws the text without its prefix', async () => {
+  it.each([
+    [
+      'SERVIDOR_INDISPONIVEL: Não foi possível falar com o servidor.',
+      'Não foi possível falar com o servidor.',
+      INDISPONIVEL,
+    ],
+    // The login tells why the session ended: the event carries the text.
+    [
+      'SESSAO_EXPIRADA: Usuário desativado. Fale com o administrador.',
+      'Usuário desativado. Fale com o administrador.',
+      EXPIRADA,
+    ],
+  ])('executar throws %s without its prefix, after its event', async (falha, texto, evento) => {
     gravarChamadas(async () => {
-      throw 'SERVIDOR_INDISPONIVEL: Não foi possível falar com o servidor.';
+      throw falha;
     });
     // No window here: the event is the browser tests' business.
     const antes = globalThis.window;
-    const disparados: string[] = [];
+    const disparados: unknown[] = [];
     (globalThis as {window?: unknown}).window = {
-      dispatchEvent: (e: Event) => disparados.push(e.type),
+      dispatchEvent: (e: Event) => disparados.push([e.type, (e as CustomEvent).detail]),
     };
     try {
-      await expect(cmd.ping()).rejects.toBe('Não foi possível falar com o servidor.');
-      expect(disparados).toEqual([INDISPONIVEL]);
+      await expect(cmd.ping()).rejects.toBe(texto);
+      expect(disparados).toEqual([[evento, texto]]);
     } finally {
       (globalThis as {window?: unknown}).window = antes;
     }
@@ -281,6 +294,23 @@ describe('failures', () => {
     [new TypeError('Failed to fetch'), 'Failed to fetch'],
     [null, 'null'],
     [{a: 1}, '[object Object]'],
+    // Direct calls keep the machine prefixes; no screen shows one, however it is written.
+    [
+      'SERVIDOR_INDISPONIVEL: Servidor indisponível (recusado).',
+      'Servidor indisponível (recusado).',
+    ],
+    [
+      new Error('SESSAO_EXPIRADA: Sessão expirada. Entre novamente.'),
+      'Sessão expirada. Entre novamente.',
+    ],
+    ['SESSAO_EXPIRADA:sem espaço', 'sem espaço'],
+    ['SESSAO_EXPIRADA: SERVIDOR_INDISPONIVEL: dois', 'dois'],
+    [
+      'SERVIDOR_INDISPONIVEL',
+      'Servidor indisponível. Confira se o computador servidor está ligado e com o Zantu OS aberto.',
+    ],
+    ['SESSAO_EXPIRADA: ', 'Sessão expirada. Entre novamente.'],
+    ['Erro: SESSAO_EXPIRADA: depois', 'Erro: SESSAO_EXPIRADA: depois'],
   ])('mensagemErro(%s) = %s', (v, texto) => expect(mensagemErro(v)).toBe(texto));
 
   it('removerPrefixo needs the colon and blank', () => {
@@ -288,6 +318,85 @@ describe('failures', () => {
     expect(removerPrefixo('SERVIDOR_INDISPONIVEL', 'SERVIDOR_INDISPONIVEL')).toBe(
       'SERVIDOR_INDISPONIVEL',
     );
+  });
+});
+
+describe('calls that keep the page waiting', () => {
+  /** A clock the test moves by hand, and the calls it settles. */
+  function relogio() {
+    let agora = 0;
+    const marcados = new Set<{quando: number; f: () => void}>();
+    return {
+      agendar: (f: () => void, ms: number) => {
+        const m = {quando: agora + ms, f};
+        marcados.add(m);
+        return () => marcados.delete(m);
+      },
+      andar: async (ms: number) => {
+        agora += ms;
+        for (const m of [...marcados]) {
+          if (m.quando <= agora) {
+            marcados.delete(m);
+            m.f();
+          }
+        }
+        await Promise.resolve();
+      },
+    };
+  }
+  function chamada() {
+    let fim!: (ok: boolean) => void;
+    const p = new Promise<void>((resolve, reject) => {
+      fim = (ok) => (ok ? resolve() : reject('falhou'));
+    });
+    p.catch(() => undefined);
+    return {p, fim};
+  }
+  /** Lets the settling of a call reach the record. */
+  const assentar = () => new Promise((r) => setTimeout(r, 0));
+
+  it('tells once when a call passes 2 s, and again only when the last slow call settles', async () => {
+    const r = relogio();
+    const espera = criarEspera(r.agendar);
+    const avisos: boolean[] = [];
+    espera.assinar((v) => avisos.push(v));
+    const rapida = chamada();
+    const a = chamada();
+    const b = chamada();
+    espera.acompanhar('chamar', rapida.p);
+    await r.andar(ESPERA_MS - 100);
+    rapida.fim(true);
+    await assentar();
+    espera.acompanhar('chamar', a.p);
+    espera.acompanhar('rede_info_servidor', b.p);
+    await r.andar(ESPERA_MS - 1);
+    expect(avisos).toEqual([]);
+    await r.andar(1);
+    expect(avisos).toEqual([true]);
+    expect(espera.esperando()).toBe(true);
+    a.fim(false);
+    await assentar();
+    expect(avisos).toEqual([true]);
+    b.fim(true);
+    await assentar();
+    expect(avisos).toEqual([true, false]);
+    expect(espera.esperando()).toBe(false);
+  });
+
+  it('a file dialog waits on the person, not on the core', async () => {
+    const r = relogio();
+    const espera = criarEspera(r.agendar);
+    const dialogo = chamada();
+    espera.acompanhar('plugin_dialogo_abrir', dialogo.p);
+    await r.andar(60_000);
+    expect(espera.esperando()).toBe(false);
+  });
+
+  it('answers the call it follows unchanged', async () => {
+    const espera = criarEspera();
+    await expect(espera.acompanhar('chamar', Promise.resolve(7))).resolves.toBe(7);
+    await expect(espera.acompanhar('chamar', Promise.reject('não'))).rejects.toBe('não');
+    expect(espera.esperando()).toBe(false);
   });
 });
 

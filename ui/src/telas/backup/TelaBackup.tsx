@@ -8,7 +8,7 @@ import {usarCarga} from '../../ganchos/usarCarga';
 import {type BackupInfo, cmd, mensagemErro, plugins} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
 import {ConfirmarRestauracao} from './ConfirmarRestauracao';
-import {escolherBackup, escolherPastaExtra} from './escolherBackup';
+import {escolherBackup, escolherPastaExtra, pastaDosBackups} from './escolherBackup';
 
 /** How many backups the core keeps, as the screen tells it. */
 export const BACKUPS_GUARDADOS = 15;
@@ -57,14 +57,13 @@ export function TelaBackup(_: PropsTela) {
       await cmd.backupPastaExtra(null);
       carga.recarregar();
     });
-  const restaurarArquivo = () =>
-    tentar(async () => {
-      const arquivo = await escolherBackup();
-      if (arquivo) setRestaurar(arquivo);
-    });
-
   const info = carga.dados;
   if (!info) return <CaixaErro msg={carga.erro} />;
+  const restaurarArquivo = () =>
+    tentar(async () => {
+      const arquivo = await escolherBackup(pastaDosBackups(info));
+      if (arquivo) setRestaurar(arquivo);
+    });
   return (
     <div>
       <div class="topo">
@@ -129,8 +128,9 @@ export function ConteudoBackup({
     <>
       {terminal && (
         <div class="aviso">
-          Este computador é um terminal: os backups abaixo são os do <b>servidor</b>. Escolher pasta
-          extra e restaurar só no computador servidor.
+          Este computador é um terminal: os backups são feitos no computador <b>servidor</b> e ficam
+          nele. A lista abaixo é a do servidor; pasta extra e restauração, só no computador
+          servidor.
         </div>
       )}
       <CaixaErro msg={info.ultimo_erro && `Último backup com problema: ${info.ultimo_erro}`} />
@@ -145,38 +145,48 @@ export function ConteudoBackup({
             {BACKUPS_GUARDADOS} mais recentes, os mais antigos são apagados.
           </p>
           <div class="linha">
-            <span class="suave">Pasta</span>
+            <span class="suave">{terminal ? 'Pasta no servidor' : 'Pasta'}</span>
             <span class="pequeno mono quebra">{info.pasta}</span>
-            <span class="espaco" />
-            <button type="button" class="btn mini" onClick={abrirPasta}>
-              Abrir
-            </button>
+            {!terminal && (
+              <>
+                <span class="espaco" />
+                <button type="button" class="btn mini" onClick={abrirPasta}>
+                  Abrir
+                </button>
+              </>
+            )}
           </div>
         </div>
         <div class="painel">
           <div class="painel-titulo">Cópia extra</div>
-          <p class="pequeno suave">
-            Se o computador quebrar ou for roubado, o backup que está nele vai junto. Escolha uma
-            pasta fora dele: um pendrive ou uma pasta sincronizada do OneDrive ou Google Drive. Cada
-            backup novo é copiado para lá.
-          </p>
-          {info.pasta_extra ? (
-            <div class="linha">
-              <span class="pequeno mono quebra">{info.pasta_extra}</span>
-              <span class="espaco" />
-              <button type="button" class="btn mini" onClick={aoEscolherPasta}>
-                Trocar
-              </button>
-              <button type="button" class="btn mini perigo" onClick={aoRemoverPasta}>
-                Remover
-              </button>
-            </div>
+          {terminal ? (
+            <CopiaExtraServidor pasta={info.pasta_extra} />
           ) : (
             <>
-              <div class="aviso">Nenhuma cópia extra configurada.</div>
-              <button type="button" class="btn" onClick={aoEscolherPasta}>
-                Escolher pasta...
-              </button>
+              <p class="pequeno suave">
+                Se o computador quebrar ou for roubado, o backup que está nele vai junto. Escolha
+                uma pasta fora dele: um pendrive ou uma pasta sincronizada do OneDrive ou Google
+                Drive. Cada backup novo é copiado para lá.
+              </p>
+              {info.pasta_extra ? (
+                <div class="linha">
+                  <span class="pequeno mono quebra">{info.pasta_extra}</span>
+                  <span class="espaco" />
+                  <button type="button" class="btn mini" onClick={aoEscolherPasta}>
+                    Trocar
+                  </button>
+                  <button type="button" class="btn mini perigo" onClick={aoRemoverPasta}>
+                    Remover
+                  </button>
+                </div>
+              ) : (
+                <>
+                  <div class="aviso">Nenhuma cópia extra configurada.</div>
+                  <button type="button" class="btn" onClick={aoEscolherPasta}>
+                    Escolher pasta...
+                  </button>
+                </>
+              )}
             </>
           )}
         </div>
@@ -215,6 +225,25 @@ export function ConteudoBackup({
           </table>
         )}
       </div>
+    </>
+  );
+}
+
+/** A terminal sees the server's extra folder and cannot change it. */
+function CopiaExtraServidor({pasta}: {pasta: string | null}) {
+  if (!pasta) {
+    return (
+      <p class="pequeno suave">
+        O servidor não tem cópia extra configurada. Ela é escolhida no próprio computador servidor.
+      </p>
+    );
+  }
+  return (
+    <>
+      <p class="pequeno suave">
+        Cada backup novo do servidor é copiado também para esta pasta dele:
+      </p>
+      <div class="pequeno mono quebra">{pasta}</div>
     </>
   );
 }

@@ -3,13 +3,7 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 import {CaixaErro, Campo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarMontado} from '../../ganchos/usarMontado';
-import {
-  PREFIXO_SERVIDOR_INDISPONIVEL,
-  type ServidorEncontrado,
-  mensagemErro,
-  rede,
-  removerPrefixo,
-} from '../../ponte';
+import {type ServidorEncontrado, mensagemErro, rede} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
 export interface PropsConectarServidor {
@@ -26,13 +20,10 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
   const montado = usarMontado();
   const busca = useRef(0);
 
+  // A failure is shown by its sentence: the error text never carries the machine prefix.
   const conexao = usarAcao(async (alvo: string) => {
     setErroBusca('');
-    try {
-      await rede.conectar(alvo);
-    } catch (e) {
-      throw removerPrefixo(mensagemErro(e), PREFIXO_SERVIDOR_INDISPONIVEL);
-    }
+    await rede.conectar(alvo);
     aoConectar();
   });
 

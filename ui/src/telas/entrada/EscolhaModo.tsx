@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Modo, cmd} from '../../ponte';
+import {type Modo, cmd, mensagemErro} from '../../ponte';
 import {ConfirmarRestauracao} from '../backup/ConfirmarRestauracao';
 import {escolherBackup} from '../backup/escolherBackup';
 import {ConectarServidor} from './ConectarServidor';
@@ -58,7 +58,7 @@ export function EscolhaModo({aoConcluir}: PropsEscolhaModo) {
       const arquivo = await escolherBackup();
       if (arquivo) setRestaurar(arquivo);
     } catch (e) {
-      definir.setErro(typeof e === 'string' ? e : String(e));
+      definir.setErro(mensagemErro(e));
     }
   };
 

@@ -1,4 +1,4 @@
-import {useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -10,10 +10,14 @@ export interface PropsTelaLogin {
   aoEntrar: (s: Sessao) => void;
   /** A terminal's server address. */
   servidor?: string | null;
+  /** Why the last session ended (the failure that ended it), shown until the next attempt. */
+  motivo?: string;
+  /** A login or a recovery is tried, or the other form opened: the reason has been read. */
+  aoLerMotivo?: () => void;
 }
 
 /** Login, and the password recovery with the administrator's key. */
-export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
+export function TelaLogin({aoEntrar, servidor, motivo, aoLerMotivo}: PropsTelaLogin) {
   const [recuperar, setRecuperar] = useState(false);
   const [login, setLogin] = useState('');
   const [senha, setSenha] = useState('');
@@ -21,11 +25,17 @@ export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
   const [nova, setNova] = useState('');
   const [repetida, setRepetida] = useState('');
   const [sucesso, setSucesso] = useState('');
+  const usuario = useRef<HTMLInputElement>(null);
+  // The page honours autofocus only for the field it first loads with: after "Sair" or an ended
+  // session the next person types straight into "Usuário", and so on each switch of form.
+  useEffect(() => usuario.current?.focus(), [recuperar]);
 
   const entrar = usarAcao(async () => {
+    aoLerMotivo?.();
     aoEntrar(await cmd.entrar(login, senha));
   });
   const alterar = usarAcao(async () => {
+    aoLerMotivo?.();
     if (nova !== repetida) throw ERRO_SENHAS;
     await cmd.recuperar(login, chave, nova);
     trocar(false);
@@ -33,6 +43,7 @@ export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
   });
 
   function trocar(paraRecuperar: boolean) {
+    aoLerMotivo?.();
     entrar.setErro('');
     alterar.setErro('');
     setSucesso('');
@@ -46,6 +57,7 @@ export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
   const campoUsuario = (
     <Campo rotulo="Usuário">
       <input
+        ref={usuario}
         autoFocus
         spellcheck={false}
         autoComplete="username"
@@ -103,6 +115,7 @@ export function TelaLogin({aoEntrar, servidor}: PropsTelaLogin) {
       }
       aoEnviar={() => void entrar.rodar()}
     >
+      {motivo && <div class="aviso">{motivo}</div>}
       <CaixaOk msg={sucesso} />
       <CaixaErro msg={entrar.erro} />
       <div class="entrada-campos">

@@ -53,7 +53,7 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
     if (sessao.perfil === 'administrador') {
       cmd.backupInfo().then(
         (info) => {
-          const texto = avisoBackup(info, Date.now());
+          const texto = avisoBackup(info, Date.now(), terminal);
           if (texto && montado.current) setAviso(texto);
         },
         () => undefined,

@@ -73,8 +73,16 @@ describe('backup reminder', () => {
     ['10 days old', {ultimo: '2024-04-30 11:00:00'}, 'Último backup há 10 dias.'],
     ['recent, empty extra folder', {ultimo: '2024-05-10 08:00:00', pasta_extra: ''}, EXTRA],
     ['no backup yet, an extra folder set', {}, ''],
-  ])('%s', (_, v, texto) => {
-    expect(avisoBackup(info(v), agora)).toBe(texto);
+    ['a terminal, the server without an extra folder', {pasta_extra: null}, '', true],
+    [
+      'a terminal, the server’s backup failed',
+      {ultimo_erro: 'disco cheio', pasta_extra: null},
+      'O último backup teve um problema: disco cheio',
+      true,
+    ],
+    ['a terminal, 10 days old', {ultimo: '2024-04-30 11:00:00'}, 'Último backup há 10 dias.', true],
+  ])('%s', (_, v, texto, terminal = false) => {
+    expect(avisoBackup(info(v), agora, terminal)).toBe(texto);
   });
 });
 

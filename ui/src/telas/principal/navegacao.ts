@@ -78,14 +78,17 @@ function instanteLocal(dataHora: string): number {
   return new Date(a, m - 1, dia, hh || 0, mm || 0, ss || 0).getTime();
 }
 
-/** The administrator's backup reminder, or '' when none applies. */
-export function avisoBackup(info: BackupInfo, agora: number): string {
+/**
+ * The administrator's backup reminder, or '' when none applies. A terminal gets no reminder of the
+ * extra copy: only the server's computer can choose its folder.
+ */
+export function avisoBackup(info: BackupInfo, agora: number, terminal = false): string {
   if (info.ultimo_erro) return `O último backup teve um problema: ${info.ultimo_erro}`;
   if (info.ultimo) {
     const dias = (agora - instanteLocal(info.ultimo)) / DIA_MS;
     if (dias > 3) return `Último backup há ${Math.floor(dias)} dias.`;
   }
-  if (!info.pasta_extra) {
+  if (!info.pasta_extra && !terminal) {
     return 'Configure uma cópia extra dos backups (pendrive ou nuvem) para não perder tudo se o computador quebrar.';
   }
   return '';
