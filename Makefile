@@ -21,11 +21,11 @@ test: formato build
 
 # The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
 # (scripts/camadas.py: which folder of src/ may include which, Qt only in programa and shell),
-# prettier for the page.
+# prettier for the page, and its hook rules (ESLint with ui/eslint.config.js).
 formato: deps
 	find src tests bench -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
 	python3 scripts/camadas.py
-	cd ui && npm run --silent formato
+	cd ui && npm run --silent formato && npm run --silent lint
 
 # The page's pure modules (Vitest).
 ui-test:

@@ -33,7 +33,7 @@ export function CampoInteiro({
   const [texto, setTexto] = useState(() => mostrar(valor));
   // Follows the screen's value, but keeps what is being typed ("-", "") while it means the same.
   useEffect(() => {
-    if (inteiroDigitado(texto) !== valor || !Number.isFinite(valor)) setTexto(mostrar(valor));
+    setTexto((t) => (inteiroDigitado(t) !== valor || !Number.isFinite(valor) ? mostrar(valor) : t));
   }, [valor]);
   return (
     <input

@@ -21,21 +21,24 @@ export function usarAcao<A extends unknown[], R>(acao: (...args: A) => Promise<R
   const funcao = useRef(acao);
   funcao.current = acao;
 
-  const rodar = useCallback(async (...args: A) => {
-    if (ocupado.current) return undefined;
-    ocupado.current = true;
-    setRodando(true);
-    setErro('');
-    try {
-      return await funcao.current(...args);
-    } catch (e) {
-      if (montado.current) setErro(mensagemErro(e));
-      return undefined;
-    } finally {
-      ocupado.current = false;
-      if (montado.current) setRodando(false);
-    }
-  }, []);
+  const rodar = useCallback(
+    async (...args: A) => {
+      if (ocupado.current) return undefined;
+      ocupado.current = true;
+      setRodando(true);
+      setErro('');
+      try {
+        return await funcao.current(...args);
+      } catch (e) {
+        if (montado.current) setErro(mensagemErro(e));
+        return undefined;
+      } finally {
+        ocupado.current = false;
+        if (montado.current) setRodando(false);
+      }
+    },
+    [montado],
+  );
 
   return {rodar, rodando, erro, setErro};
 }

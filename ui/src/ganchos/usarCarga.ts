@@ -20,7 +20,7 @@ export interface Carga<T> extends EstadoCarga<T> {
 /** The latest-answer rule for a screen's own requests: answers arriving after it left are dropped. */
 export function usarUltimo(): Ultimo {
   const montado = usarMontado();
-  return useMemo(() => criarUltimo(() => montado.current), []);
+  return useMemo(() => criarUltimo(() => montado.current), [montado]);
 }
 
 /**
@@ -44,9 +44,11 @@ export function usarCarga<T>(carregar: () => Promise<T>, deps: Inputs, regra: Re
   // Read when a request starts, so a request fails by the rule of the render that made it.
   const atual = useRef({carregar, regra});
   atual.current = {carregar, regra};
-  const pedir = useMemo(() => criarCarga<T>(setEstado, ultimo), []);
-  const recarregar = useCallback(() => pedir(atual.current.carregar, atual.current.regra), []);
+  const pedir = useMemo(() => criarCarga<T>(setEstado, ultimo), [ultimo]);
+  const recarregar = useCallback(() => pedir(atual.current.carregar, atual.current.regra), [pedir]);
 
+  // The caller's list: the hook rules check it at each call of usarCarga.
+  // eslint-disable-next-line ganchos/exhaustive-deps
   useEffect(recarregar, deps);
   return {...estado, recarregar};
 }

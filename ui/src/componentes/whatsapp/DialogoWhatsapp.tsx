@@ -1,5 +1,5 @@
 // The message dialog of a service order: template, number and text, opened in WhatsApp.
-import {useEffect, useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {Abas} from '../Abas';
 import {Campo} from '../Campo';
@@ -40,10 +40,15 @@ export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhat
   const textos = usarCarga(() => cmd.textos(), [], {falha: 'mostrar'});
   const abrir = usarAcao(() => abrirWhatsapp(linkWhatsapp(numero, mensagem)));
 
+  // The message is filled again when the model or the texts change; the order and the shop as
+  // they are then, so an order read again does not wipe what was typed.
+  const dados = useRef({os, empresa, oferecidos});
+  dados.current = {os, empresa, oferecidos};
   useEffect(() => {
     const t = textos.dados;
-    const def = oferecidos.find((m) => m.id === modelo);
-    if (t && def) setMensagem(preencherMarcadores(t[def.campo] ?? '', os, empresa));
+    const d = dados.current;
+    const def = d.oferecidos.find((m) => m.id === modelo);
+    if (t && def) setMensagem(preencherMarcadores(t[def.campo] ?? '', d.os, d.empresa));
   }, [modelo, textos.dados]);
 
   const usavel = telefoneWhatsapp(numero) !== '';

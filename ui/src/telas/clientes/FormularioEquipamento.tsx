@@ -65,12 +65,12 @@ export function FormularioEquipamento({
   const tipos = usarCarga(() => cmd.tiposEquipamento(), [], {falha: 'vazia'});
   const doCliente = usarCarga(
     () => (novo ? Promise.resolve([]) : cmd.equipamentos(inicial.cliente_id, '')),
-    [],
+    [novo, inicial.cliente_id],
     {falha: 'vazia'},
   );
   const ordens = usarCarga(
     () => (novo ? Promise.resolve([]) : cmd.osListar({equipamento_id: id})),
-    [],
+    [novo, id],
     {falha: 'vazia'},
   );
   const temSenha = !novo && (doCliente.dados?.find((r) => r.id === id)?.tem_senha ?? false);

@@ -1,5 +1,5 @@
 // The state, loads and actions of one purchase order's dialog; VistaPedido draws them.
-import {useEffect, useState} from 'preact/hooks';
+import {useCallback, useEffect, useState} from 'preact/hooks';
 
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga, usarUltimo} from '../../ganchos/usarCarga';
@@ -73,21 +73,25 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
   const [recebendo, setRecebendo] = useState<Compra | null>(null);
   const [cancelando, setCancelando] = useState(false);
   const acao = usarAcao((passo: () => Promise<void>) => passo());
-  const rodar = (passo: () => Promise<void>) => void acao.rodar(passo);
+  const {rodar: rodarAcao} = acao;
+  const rodar = useCallback((passo: () => Promise<void>) => void rodarAcao(passo), [rodarAcao]);
   const ultimo = usarUltimo();
   const mudar = (campos: Partial<CabecalhoPedido>) => setCab((a) => ({...a, ...campos}));
 
   /** Reads the order; its header and lines replace those on screen (the latest read only). */
-  const ler = async (id: Id): Promise<Compra> => {
-    const vale = ultimo.novo();
-    const c = await cmd.compra(id);
-    if (vale()) {
-      setCompra(c);
-      setCab(cabecalhoDe(c));
-      setLinhas(linhasDe(c));
-    }
-    return c;
-  };
+  const ler = useCallback(
+    async (id: Id): Promise<Compra> => {
+      const vale = ultimo.novo();
+      const c = await cmd.compra(id);
+      if (vale()) {
+        setCompra(c);
+        setCab(cabecalhoDe(c));
+        setLinhas(linhasDe(c));
+      }
+      return c;
+    },
+    [ultimo],
+  );
   useEffect(() => {
     if (idInicial === null) return;
     // A failed read leaves only its error: an order never shown is never saved over.
@@ -95,7 +99,7 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
       await ler(idInicial);
       setLendo(false);
     });
-  }, [idInicial]);
+  }, [idInicial, ler, rodar]);
 
   /** Saves the order as on screen and reads it back; the order's id from then on. */
   const gravar = async (): Promise<Compra> => {

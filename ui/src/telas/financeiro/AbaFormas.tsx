@@ -109,7 +109,7 @@ export function AbaFormas() {
 function CampoTaxa({valor, aoMudar}: {valor: number; aoMudar: (n: number) => void}) {
   const [texto, setTexto] = useState(String(valor));
   useEffect(() => {
-    if (taxaDigitada(texto) !== valor) setTexto(String(valor));
+    setTexto((t) => (taxaDigitada(t) !== valor ? String(valor) : t));
   }, [valor]);
   return (
     <input

@@ -17,12 +17,12 @@ export function TelaComissoes(_: PropsTela) {
   const [inicio, setInicio] = useState(inicioMes);
   const [fim, setFim] = useState(hoje);
   const [tecnico, setTecnico] = useState<Id | null>(null);
-  const usuarios = usarCarga(() => (admin ? cmd.usuariosAtivos() : Promise.resolve([])), [], {
+  const usuarios = usarCarga(() => (admin ? cmd.usuariosAtivos() : Promise.resolve([])), [admin], {
     falha: 'vazia',
   });
   const carga = usarCarga(
     () => cmd.relComissoes(inicio, fim, admin ? tecnico : null),
-    [inicio, fim, tecnico],
+    [inicio, fim, tecnico, admin],
     {falha: 'mostrar'},
   );
   const rel = carga.dados;
