@@ -183,6 +183,8 @@ export function DialogoPedido({id: idInicial, aoFechar}: {id: Id | null; aoFecha
               <div class="compra-fornecedor">
                 <select
                   aria-label="Fornecedor"
+                  // A long name may be cut in the field: whole in its title.
+                  title={fornecedores.dados?.find((f) => f.id === cab.fornecedor_id)?.nome}
                   disabled={!edita}
                   value={String(cab.fornecedor_id)}
                   onChange={(e) => mudar({fornecedor_id: Number(e.currentTarget.value)})}

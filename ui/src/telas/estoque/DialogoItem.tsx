@@ -1,6 +1,13 @@
-import {useId, useState} from 'preact/hooks';
+import {useState} from 'preact/hooks';
 
-import {Abas, Campo, CampoDinheiro, CampoInteiro, DialogoFormulario} from '../../componentes';
+import {
+  Abas,
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  CampoSugestoes,
+  DialogoFormulario,
+} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogoIn, type TipoItem, cmd} from '../../ponte';
 import {type ItemEditado, margem} from './estoque';
@@ -20,7 +27,6 @@ const TIPOS: {id: TipoItem; rotulo: string}[] = [
 /** Creates or edits a catalogue item; the core checks everything. */
 export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDialogoItem) {
   const [x, setX] = useState<ItemEditado>(inicial);
-  const idSugestoes = useId();
   const mudar = (campos: Partial<ItemCatalogoIn>) => setX((a) => ({...a, ...campos}));
   const novo = x.id === null;
   const produto = x.tipo === 'produto';
@@ -71,18 +77,14 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
           />
         </Campo>
         <Campo rotulo="Categoria">
-          <input
+          <CampoSugestoes
             maxLength={40}
-            list={idSugestoes}
             placeholder="Telas, Baterias..."
-            value={x.categoria}
-            onInput={(e) => mudar({categoria: e.currentTarget.value})}
+            valor={x.categoria}
+            aoMudar={(categoria) => mudar({categoria})}
+            sugestoes={categorias}
+            rotuloLista="Categorias"
           />
-          <datalist id={idSugestoes}>
-            {categorias.map((c) => (
-              <option key={c} value={c} />
-            ))}
-          </datalist>
         </Campo>
       </div>
       <div class={produto ? 'grade g3' : 'grade g2'}>

@@ -5,6 +5,7 @@ import {
   Campo,
   CampoDinheiro,
   CampoInteiro,
+  CampoSugestoes,
   Modal,
   RodapeDialogo,
 } from '../../componentes';
@@ -73,18 +74,13 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
       </Campo>
       <div class="grade g2">
         <Campo rotulo="Categoria">
-          <input
-            type="text"
+          <CampoSugestoes
             maxLength={40}
-            list="categorias-conta"
-            value={x.categoria}
-            onInput={(e) => mudar({categoria: e.currentTarget.value})}
+            valor={x.categoria}
+            aoMudar={(categoria) => mudar({categoria})}
+            sugestoes={CATEGORIAS}
+            rotuloLista="Categorias"
           />
-          <datalist id="categorias-conta">
-            {CATEGORIAS.map((c) => (
-              <option key={c} value={c} />
-            ))}
-          </datalist>
         </Campo>
         <Campo rotulo="Fornecedor">
           <select
