@@ -7,6 +7,7 @@ import {useId, useState} from 'preact/hooks';
 import {ListaSugestoes, atributosCombo, usarDestaque} from './ListaSugestoes';
 
 export interface PropsCampoSugestoes {
+  rotulo: string;
   valor: string;
   aoMudar: (texto: string) => void;
   sugestoes: readonly string[];
@@ -36,7 +37,12 @@ export function sugestoesPara(sugestoes: readonly string[], texto: string): stri
     .slice(0, MAXIMO);
 }
 
+/**
+ * A labelled field like `Campo`'s; the list stands outside the label, so that the field's name is
+ * the label's text alone.
+ */
 export function CampoSugestoes({
+  rotulo,
   valor,
   aoMudar,
   sugestoes,
@@ -55,35 +61,38 @@ export function CampoSugestoes({
   };
 
   return (
-    <span class="campo-sugestoes">
-      <input
-        {...atributosCombo(id, mostrada, destaque.indice)}
-        maxLength={maxLength}
-        placeholder={placeholder}
-        value={valor}
-        onInput={(e) => {
-          aoMudar(e.currentTarget.value);
-          setAberta(true);
-        }}
-        onBlur={() => setAberta(false)}
-        onKeyDown={(e) => {
-          if (!aberta && e.key === 'ArrowDown') {
-            e.preventDefault();
-            return setAberta(true);
-          }
-          if (!mostrada) return;
-          if (destaque.tecla(e)) return;
-          if (e.key === 'Escape') {
-            // Only the list closes, not the dialog the field is in.
-            e.preventDefault();
-            e.stopPropagation();
-            setAberta(false);
-          } else if (e.key === 'Enter' && destaque.indice !== null) {
-            e.preventDefault();
-            escolher(itens[destaque.indice]);
-          }
-        }}
-      />
+    <div class="campo campo-sugestoes">
+      <label>
+        <span class="campo-rotulo">{rotulo}</span>
+        <input
+          {...atributosCombo(id, mostrada, destaque.indice)}
+          maxLength={maxLength}
+          placeholder={placeholder}
+          value={valor}
+          onInput={(e) => {
+            aoMudar(e.currentTarget.value);
+            setAberta(true);
+          }}
+          onBlur={() => setAberta(false)}
+          onKeyDown={(e) => {
+            if (!aberta && e.key === 'ArrowDown') {
+              e.preventDefault();
+              return setAberta(true);
+            }
+            if (!mostrada) return;
+            if (destaque.tecla(e)) return;
+            if (e.key === 'Escape') {
+              // Only the list closes, not the dialog the field is in.
+              e.preventDefault();
+              e.stopPropagation();
+              setAberta(false);
+            } else if (e.key === 'Enter' && destaque.indice !== null) {
+              e.preventDefault();
+              escolher(itens[destaque.indice]);
+            }
+          }}
+        />
+      </label>
       {mostrada && (
         <ListaSugestoes
           id={id}
@@ -96,6 +105,6 @@ export function CampoSugestoes({
           {(s) => s}
         </ListaSugestoes>
       )}
-    </span>
+    </div>
   );
 }

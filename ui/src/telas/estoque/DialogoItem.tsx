@@ -76,16 +76,15 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
             onInput={(e) => mudar({nome: e.currentTarget.value})}
           />
         </Campo>
-        <Campo rotulo="Categoria">
-          <CampoSugestoes
-            maxLength={40}
-            placeholder="Telas, Baterias..."
-            valor={x.categoria}
-            aoMudar={(categoria) => mudar({categoria})}
-            sugestoes={categorias}
-            rotuloLista="Categorias"
-          />
-        </Campo>
+        <CampoSugestoes
+          rotulo="Categoria"
+          maxLength={40}
+          placeholder="Telas, Baterias..."
+          valor={x.categoria}
+          aoMudar={(categoria) => mudar({categoria})}
+          sugestoes={categorias}
+          rotuloLista="Categorias"
+        />
       </div>
       <div class={produto ? 'grade g3' : 'grade g2'}>
         <Campo rotulo="Preço de venda">

@@ -73,15 +73,14 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
         />
       </Campo>
       <div class="grade g2">
-        <Campo rotulo="Categoria">
-          <CampoSugestoes
-            maxLength={40}
-            valor={x.categoria}
-            aoMudar={(categoria) => mudar({categoria})}
-            sugestoes={CATEGORIAS}
-            rotuloLista="Categorias"
-          />
-        </Campo>
+        <CampoSugestoes
+          rotulo="Categoria"
+          maxLength={40}
+          valor={x.categoria}
+          aoMudar={(categoria) => mudar({categoria})}
+          sugestoes={CATEGORIAS}
+          rotuloLista="Categorias"
+        />
         <Campo rotulo="Fornecedor">
           <select
             value={x.fornecedor_id ?? ''}
