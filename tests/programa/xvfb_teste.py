@@ -2,7 +2,9 @@
 """The real program under a bare X server (no notification area): it starts on a fresh data folder,
 shows its window "Zantu OS", draws its page, and calls made from the page through the web channel
 come back. The page is reached over the DevTools protocol on loopback. Leaves a screenshot of the
-screen in the output folder.
+screen in the output folder. Then, under a window manager (openbox) as on a desktop, a clerk types
+a new product with a category suggested from those in use, clicks the price and types it, with the
+X server's own mouse and keys: the price typed is the price saved.
 
 usage: xvfb-run -a xvfb_teste.py [--ponte] <zantu-os> <output folder>
 --ponte: only the bridge's figure (a 1 MB answer), for the benchmarks of an optimised program.
@@ -19,7 +21,7 @@ import time
 sys.dont_write_bytecode = True  # no cache files beside the sources
 from apoio import Cores
 from apoio import Programa as ProgramaBase
-from apoio import esperar, falhas, hexa, medida, verificar
+from apoio import clicar_em, digitar, esperar, falhas, foto, hexa, medida, teclas, verificar
 
 SO_PONTE = sys.argv[1:2] == ["--ponte"]
 PROGRAMA, SAIDA = sys.argv[1 + SO_PONTE], sys.argv[2 + SO_PONTE]
@@ -237,6 +239,125 @@ def servidor_minimizado(base):
     verificar("\nservidor: " in "\n" + texto, "a falha do servidor fica no erro padrão")
 
 
+# A field of the dialog on top by its label: its centre in the page's pixels (to click it with the
+# X server's mouse) and its text.
+CAMPO = r"""
+((rotulo) => {
+  const dialogos = document.querySelectorAll('[role=dialog]');
+  const raiz = dialogos[dialogos.length - 1] || document;
+  const l = [...raiz.querySelectorAll('label')]
+    .find((l) => l.querySelector('.campo-rotulo')?.textContent.trim() === rotulo);
+  const c = l && l.querySelector('input');
+  if (!c) return null;
+  const r = c.getBoundingClientRect();
+  return {centro: [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)], valor: c.value};
+})(%s)
+"""
+
+CLICAR = r"""
+((texto) => {
+  const b = [...document.querySelectorAll('button, nav a')]
+    .find((b) => b.textContent.trim().endsWith(texto) && b.getClientRects().length > 0);
+  if (!b || b.disabled) return false;
+  b.click();
+  return true;
+})(%s)
+"""
+
+def canal(dt, *chamadas):
+    """Business commands through the program's channel, in order; answers their results."""
+    r = dt.avaliar(CANAL % json.dumps([["chamar", json.dumps({"cmd": c, "args": a})]
+                                       for c, a in chamadas]))
+    return [r[str(i)] for i in range(len(chamadas))]
+
+
+def origem_da_pagina():
+    """The screen position of the window's top left corner, where the page starts."""
+    info = janela() or ""
+    campos = dict(l.strip().split(": ", 1) for l in info.splitlines() if ": " in l)
+    return int(campos["Absolute upper-left X"]), int(campos["Absolute upper-left Y"])
+
+
+def gerenciador_de_janelas():
+    """Openbox on the test's X server; answers its process once it manages the screen."""
+    if not shutil.which("openbox"):
+        verificar(False, "o openbox está instalado (scripts/deps.sh)")
+        return None
+    processo = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    pronto = esperar(lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout, 20)
+    verificar(bool(pronto), "o openbox gerencia as janelas")
+    return processo
+
+
+def categoria_sugerida(base):
+    wm = gerenciador_de_janelas()
+    programa = Programa(base, "categoria")
+    try:
+        dt = programa.pagina()
+        if not verificar(dt is not None and bool(esperar(lambda: dt.avaliar(DESENHADA), 30)),
+                         "sob o openbox a página abre"):
+            return
+        produto = {"id": None, "tipo": "produto", "nome": "Tela compatível X", "codigo_barras": "",
+                   "categoria": "Telas", "unidade": "UN", "preco": 15000, "custo_medio": 0,
+                   "estoque_minimo": 0, "controla_estoque": True, "comissionavel": False,
+                   "ativo": True, "estoque_inicial": 0}
+        semeado = canal(dt, ("sistema_definir_modo", {"modo": "local"}),
+                        ("empresa_salvar", {"e": {"nome_fantasia": "Loja"}}),
+                        ("auth_criar_admin", {"nome": "Ana Admin", "login": "admin",
+                                              "senha": "admin123"}),
+                        ("catalogo_salvar", {"x": produto}))
+        falhou = [r for ok, r in semeado if not ok]
+        verificar(not falhou, f"a loja tem uma categoria em uso {falhou or ''}")
+        dt.avaliar("location.reload(); true")
+        time.sleep(1)
+        esperar(lambda: dt.avaliar(DESENHADA), 30)
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zantu OS$",
+                        "windowactivate"], capture_output=True, timeout=15)
+        time.sleep(0.5)
+        # The login's first field has the focus.
+        if esperar(lambda: dt.avaliar("!!document.querySelector('input[type=password]')"), 20):
+            digitar("admin")
+            teclas("Tab")
+            digitar("admin123")
+            teclas("Return")
+        entrou = esperar(lambda: dt.avaliar(CLICAR % json.dumps("Catálogo")), 30)
+        verificar(bool(entrou), "o administrador entra e abre o Catálogo")
+        verificar(bool(esperar(lambda: dt.avaliar(CLICAR % json.dumps("+ Novo produto")), 20)),
+                  "\"+ Novo produto\" abre o diálogo")
+        esperar(lambda: dt.avaliar(CAMPO % json.dumps("Categoria")), 20)
+        x0, y0 = origem_da_pagina()
+
+        def clicar_campo(rotulo):
+            x, y = dt.avaliar(CAMPO % json.dumps(rotulo))["centro"]
+            clicar_em(x0 + x, y0 + y)
+            time.sleep(0.4)
+
+        digitar("Tela compativel Z")
+        clicar_campo("Categoria")
+        digitar("Tel")
+        time.sleep(1)
+        foto(os.path.join(SAIDA, "zantu-os-xvfb-categoria.png"))
+        clicar_campo("Preço de venda")
+        digitar("1990")
+        time.sleep(0.5)
+        valores = [dt.avaliar(CAMPO % json.dumps(r))["valor"]
+                   for r in ("Nome *", "Categoria", "Preço de venda")]
+        verificar(valores == ["Tela compativel Z", "Tel", "19,90"],
+                  f"o preço digitado depois da categoria vai para o preço: {valores}")
+        dt.avaliar(CLICAR % json.dumps("Salvar"))
+        salvo = esperar(lambda: next((i for i in canal(dt, ("catalogo_listar", {"f": {
+            "busca": "Tela compativel Z"}}))[0][1] if i["nome"] == "Tela compativel Z"), None), 20)
+        verificar(bool(salvo) and (salvo["categoria"], salvo["preco"]) == ("Tel", 1990),
+                  f"o produto é salvo com a categoria e o preço digitados: {salvo}")
+    finally:
+        programa.encerrar()
+        if wm:
+            wm.terminate()
+            wm.wait(10)
+
+
 def main():
     base = tempfile.mkdtemp(prefix="zantu-os-")
     if SO_PONTE:
@@ -253,6 +374,7 @@ def main():
     primeira_execucao(base)
     servidor_minimizado(base)
     ocupada.close()
+    categoria_sugerida(tempfile.mkdtemp(prefix="zantu-os-"))
 
 
 if __name__ == "__main__":

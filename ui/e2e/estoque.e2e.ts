@@ -269,3 +269,71 @@ test('a technician sees the catalogue and the stock without editing, adjusting o
   expect(await tela.botao('Ir para Compras').count()).toBe(0);
   await fotografar(pagina, 'estoque-sugestao-tecnico');
 });
+
+test('the category suggestions answer keys and clicks, and the price typed after them is saved', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  await ponte.chamar('catalogo_salvar', {x: produto('Tela compatível X', {categoria: 'Telas'})});
+  await ponte.chamar('catalogo_salvar', {x: produto('Bateria Y', {categoria: 'Baterias'})});
+  const principal = await entrar(ponte, pagina);
+  const tela = new ModeloEstoque(pagina);
+  await principal.ir('Catálogo');
+  await tela.linha('Catálogo', 'Bateria Y').waitFor();
+  await tela.botao('+ Novo produto').click();
+  const dialogo = tela.dialogo('Novo produto');
+  const categoria = dialogo.campo('Categoria');
+  const lista = dialogo.raiz.getByRole('listbox', {name: 'Categorias'});
+  const opcoes = () => lista.getByRole('option').allTextContents();
+  await dialogo.campo('Nome *').fill('Tela compatível Z');
+
+  // Typing lists the categories that hold the text; the arrows and Enter take one, and that Enter
+  // does not save the form.
+  await categoria.pressSequentially('AS');
+  await aguardar(opcoes).toEqual(['Baterias', 'Telas']);
+  await categoria.press('ArrowDown');
+  await categoria.press('ArrowDown');
+  const escolhida = lista.getByRole('option', {selected: true});
+  expect(await escolhida.textContent()).toBe('Telas');
+  expect(await categoria.getAttribute('aria-activedescendant')).toBe(
+    await escolhida.getAttribute('id'),
+  );
+  await categoria.press('Enter');
+  expect(await categoria.inputValue()).toBe('Telas');
+  await lista.waitFor({state: 'detached'});
+  expect(await dialogo.raiz.isVisible()).toBe(true);
+
+  // A click on a suggestion takes it; Escape closes the list and leaves the dialog open.
+  await categoria.fill('');
+  await categoria.pressSequentially('bat');
+  await lista.getByRole('option', {name: 'Baterias'}).click();
+  expect(await categoria.inputValue()).toBe('Baterias');
+  await categoria.fill('Bat');
+  await aguardar(opcoes).toEqual(['Baterias']);
+  await categoria.press('Escape');
+  await lista.waitFor({state: 'detached'});
+  expect(await dialogo.raiz.isVisible()).toBe(true);
+
+  // With the list open, a click on the price goes to the price: what is typed next is the price.
+  await categoria.press('ArrowDown');
+  await lista.waitFor();
+  await dialogo.campo('Preço de venda').click();
+  await lista.waitFor({state: 'detached'});
+  await pagina.keyboard.type('1990');
+  // And Tab from an open list goes on to the next field.
+  await categoria.click();
+  await categoria.press('ArrowDown');
+  await lista.waitFor();
+  await categoria.press('Tab');
+  await lista.waitFor({state: 'detached'});
+  expect(await dialogo.campo('Preço de venda').evaluate((e) => e === document.activeElement)).toBe(
+    true,
+  );
+  expect(await dialogo.campo('Preço de venda').inputValue()).toBe('19,90');
+  expect(await categoria.inputValue()).toBe('Bat');
+  await dialogo.botao('Salvar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+  const salvos = await ponte.chamar('catalogo_listar', {f: {busca: 'Tela compatível Z'}});
+  expect(salvos.map((i) => [i.categoria, i.preco])).toEqual([['Bat', 1990]]);
+});

@@ -12,6 +12,19 @@ import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
 
 const TEMPO = 240_000;
 
+/** The columns of the orders list; a window under 1100 px wide leaves out the defect and the
+ * technicians. */
+const COLUNAS_OS = [
+  'Nº',
+  'Cliente',
+  'Aparelho',
+  'Defeito',
+  'Status',
+  'Técnico',
+  'Previsão',
+  'Total',
+];
+
 /** The name of a view in a file name: lower case, no accents, words joined by "-". */
 const arquivo = (t: string) =>
   t
@@ -97,8 +110,20 @@ for (const tamanho of TAMANHOS) {
       const loja = await semearLojaCheia(ponte);
       const {principal, olhar} = await abrir(pagina, ponte.url, tamanho);
 
-      // A new order up to its last step: the footer's "Abrir OS" is in view without scrolling.
+      // The list shows every column of an order where the window is wide enough for them.
       await principal.ir('Ordens de serviço');
+      const lista = pagina.getByRole('table', {name: 'Ordens de serviço'});
+      await lista.locator('tbody tr').first().waitFor();
+      const colunas = await lista
+        .locator('th')
+        .evaluateAll((ths) =>
+          ths.filter((t) => t.getClientRects().length).map((t) => t.textContent),
+        );
+      expect(colunas).toEqual(
+        COLUNAS_OS.filter((c) => tamanho.width >= 1100 || (c !== 'Defeito' && c !== 'Técnico')),
+      );
+
+      // A new order up to its last step: the footer's "Abrir OS" is in view without scrolling.
       await principal.botao('+ Nova OS').click();
       const nova = principal.dialogo('Nova ordem de serviço');
       await nova.raiz.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
@@ -153,6 +178,18 @@ for (const tamanho of TAMANHOS) {
         .getByRole('option')
         .filter({hasText: LOJA.produto})
         .click();
+      // A second line: the money fields of every line keep their digits whole.
+      await pagina.getByPlaceholder('Código de barras ou nome do produto/serviço').fill('Capa');
+      await pagina
+        .getByRole('listbox', {name: 'Itens encontrados'})
+        .getByRole('option')
+        .filter({hasText: 'Capa anti-impacto transparente'})
+        .click();
+      await pagina
+        .getByRole('table', {name: 'Itens da venda'})
+        .locator('tbody tr')
+        .nth(1)
+        .waitFor();
       await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
       await pagina
         .getByRole('list', {name: 'Clientes encontrados'})

@@ -366,6 +366,64 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await d.dialogo('Adicionar peça').campo('Valor unitário').inputValue()).toBe('0,00');
 });
 
+test("Enter in the quote's catalogue search takes the first result, or the one the arrows chose", async ({
+  ponte,
+  pagina,
+}) => {
+  await montarLoja(ponte);
+  await ponte.chamar('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: 'servico',
+      nome: 'Troca de tela',
+      codigo_barras: '',
+      categoria: '',
+      unidade: 'UN',
+      preco: 12000,
+      custo_medio: 0,
+      estoque_minimo: 0,
+      controla_estoque: false,
+      comissionavel: true,
+      ativo: true,
+      estoque_inicial: 0,
+    },
+  });
+  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+  const aba = await d.aba('Orçamento');
+  const busca = aba.getByPlaceholder('Adicionar do catálogo: serviço, peça ou código de barras');
+  const opcoes = aba.getByRole('listbox', {name: 'Catálogo'}).getByRole('option');
+  const procurar = async () => {
+    await busca.fill('tela');
+    await expect.poll(() => opcoes.count()).toBe(2);
+    return (await opcoes.allInnerTexts()).map((t) => t.split('\n')[0]);
+  };
+
+  // Each entry: the keys pressed after the name, the entry they take.
+  const nomes = await procurar();
+  for (const [teclas, escolhida] of [
+    [[], nomes[0]],
+    [['ArrowDown', 'ArrowDown'], nomes[1]],
+    [['ArrowUp'], nomes[1]],
+    [['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp'], nomes[0]],
+  ] as const) {
+    await procurar();
+    for (const t of teclas) await busca.press(t);
+    await busca.press('Enter');
+    const titulo = escolhida === 'Troca de tela' ? 'Adicionar serviço' : 'Adicionar peça';
+    const dialogo = d.dialogo(titulo);
+    expect(await dialogo.campo('Descrição').inputValue(), teclas.join(' ')).toBe(escolhida);
+    await dialogo.botaoRodape('Cancelar').click();
+    await dialogo.raiz.waitFor({state: 'detached'});
+    expect(await busca.inputValue()).toBe('');
+  }
+  // A text that names nothing takes nothing.
+  await busca.fill('nada disso');
+  await busca.press('Enter');
+  await pagina.waitForTimeout(500);
+  expect(await pagina.getByRole('dialog').count()).toBe(0);
+});
+
 test('a refused estimate: fee charged, parts back in stock, the device returned', async ({
   ponte,
   pagina,

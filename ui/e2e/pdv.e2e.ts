@@ -371,3 +371,30 @@ test('a sale cancelled from the sales tab: the reason asked by the core, the sto
   await pagina.getByLabel('Fim').fill('');
   await pagina.getByText('Nenhuma venda no período.').waitFor();
 });
+
+test('of several results Enter asks for a code, and takes the one the arrows chose', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  await cadastrar(ponte, CABO);
+  await cadastrar(ponte, {nome: 'Cabo Lightning', preco: 3490, estoque: 2});
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  const opcoes = pdv.sugestoes.getByRole('option');
+
+  await pdv.busca.fill('cabo');
+  await expect.poll(() => opcoes.count()).toBe(2);
+  await pdv.busca.press('Enter');
+  await expect.poll(() => pdv.erro.textContent()).toBe('Nada encontrado com o código "cabo".');
+
+  const segundo = (await opcoes.allInnerTexts())[1].split('\n')[0];
+  await pdv.busca.press('ArrowDown');
+  await pdv.busca.press('ArrowDown');
+  const escolhida = pdv.sugestoes.getByRole('option', {selected: true});
+  expect(await escolhida.innerText()).toMatch(new RegExp(`^${segundo}`));
+  await pdv.busca.press('Enter');
+  await pdv.linha(segundo).waitFor();
+  expect(await pdv.erro.count()).toBe(0);
+  expect(await pdv.busca.inputValue()).toBe('');
+  expect((await pdv.lerCarrinho()).map((l) => l[0])).toEqual([segundo]);
+});

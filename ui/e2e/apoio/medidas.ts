@@ -40,7 +40,10 @@ export async function esperarCalma(pagina: Page): Promise<void> {
  * - the tabs of a bar stand on one row;
  * - the sidebar's footer and every dialog with its footer lie inside the window;
  * - a number read as one token (money, dates, CPF, CNPJ, telephone, IMEI, order number) stands on
- *   one line.
+ *   one line;
+ * - no value is cut: a field's text (or a select's chosen option) is not wider than the field's
+ *   text box, and a box that clips its text (`overflow: hidden`) holds it whole in its title (or
+ *   is a `Corte`, whose title does).
  */
 export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
   return pagina.evaluate(() => {
@@ -117,6 +120,60 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
       const titulo = d.querySelector('h2')?.textContent ?? '';
       dentro(d, `o diálogo "${titulo}"`);
       dentro(d.querySelector('.modal-rodape'), `o rodapé do diálogo "${titulo}"`);
+    }
+
+    // The width a text takes in a control's font, measured as the page draws it.
+    const regua = document.createElement('canvas').getContext('2d')!;
+    const largura = (texto: string, estilo: CSSStyleDeclaration) => {
+      regua.font = `${estilo.fontStyle} ${estilo.fontWeight} ${estilo.fontSize} ${estilo.fontFamily}`;
+      return regua.measureText(texto).width;
+    };
+    const SEM_TEXTO = ['checkbox', 'radio', 'color', 'file', 'hidden', 'range', 'button', 'submit'];
+    for (const c of document.querySelectorAll<HTMLInputElement | HTMLSelectElement>(
+      'input, select',
+    )) {
+      if (c.getClientRects().length === 0 || SEM_TEXTO.includes(c.type)) continue;
+      const estilo = getComputedStyle(c);
+      if (estilo.visibility === 'hidden') continue;
+      const caixa =
+        c.clientWidth - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight);
+      if (c.type === 'date') {
+        // The engine draws the date in its own parts: what does not fit scrolls inside.
+        if (c.scrollWidth > c.clientWidth + 1) falhas.push(`o campo ${nome(c)} corta a data`);
+        continue;
+      }
+      const texto =
+        c instanceof HTMLSelectElement
+          ? (c.selectedOptions[0]?.textContent ?? '')
+          : c.type === 'password'
+            ? '•'.repeat(c.value.length)
+            : c.value;
+      // A select draws its arrow inside its text box; like a `Corte`, it may cut a name that its
+      // title holds whole.
+      const livre = c instanceof HTMLSelectElement ? caixa - 16 : caixa;
+      const ocupa = largura(texto, estilo);
+      const titulado = c instanceof HTMLSelectElement && c.title === texto;
+      if (texto && ocupa > livre + 1 && !titulado) {
+        falhas.push(
+          `o campo ${nome(c)} corta "${texto}": ${Math.ceil(ocupa)} px de texto em ` +
+            `${Math.floor(livre)} px`,
+        );
+      }
+    }
+    for (const e of document.querySelectorAll('main.conteudo *, [role=dialog] *')) {
+      const estilo = getComputedStyle(e);
+      if (estilo.overflowX !== 'hidden' && estilo.overflowX !== 'clip') continue;
+      // Text read by assistive technology only is not drawn (a box of 1 px).
+      if (e.clientWidth <= 1 || e.scrollWidth <= e.clientWidth + 1) continue;
+      const proprio = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent!.trim());
+      if (!proprio) continue;
+      const corte = e.parentElement;
+      const inteiro =
+        e.getAttribute('title') === e.textContent ||
+        (corte?.matches('.corte') &&
+          corte.firstElementChild === e &&
+          corte.getAttribute('title') === e.textContent);
+      if (!inteiro) falhas.push(`${nome(e)} corta "${e.textContent}" sem o título inteiro`);
     }
 
     const TOKEN = new RegExp(

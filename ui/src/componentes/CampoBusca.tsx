@@ -6,12 +6,21 @@ export interface PropsCampoBusca {
   aoEnter?: (texto: string) => void;
   placeholder?: string;
   autoFocus?: boolean;
+  /** The field over a list of results: its combobox attributes (atributosCombo). */
+  combo?: Record<string, unknown>;
 }
 
 export const ESPERA_BUSCA_MS = 300;
 
 /** A search box that reports 300 ms after the last keystroke, and at once on Enter. */
-export function CampoBusca({valor, aoMudar, aoEnter, placeholder, autoFocus}: PropsCampoBusca) {
+export function CampoBusca({
+  valor,
+  aoMudar,
+  aoEnter,
+  placeholder,
+  autoFocus,
+  combo,
+}: PropsCampoBusca) {
   const [texto, setTexto] = useState(valor);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const ultimo = useRef({valor, aoMudar});
@@ -22,6 +31,7 @@ export function CampoBusca({valor, aoMudar, aoEnter, placeholder, autoFocus}: Pr
 
   return (
     <input
+      {...combo}
       type="search"
       class="campo-busca"
       placeholder={placeholder ?? 'Buscar...'}

@@ -5,6 +5,7 @@ export {CampoBusca} from './CampoBusca';
 export {CampoDinheiro} from './CampoDinheiro';
 export {CampoInteiro} from './CampoInteiro';
 export {CampoMascara} from './CampoMascara';
+export {CampoSugestoes} from './CampoSugestoes';
 export {Confirmacao} from './Confirmacao';
 export {Corte} from './Corte';
 export {DialogoFormulario} from './DialogoFormulario';

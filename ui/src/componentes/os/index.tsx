@@ -43,7 +43,7 @@ function Previsao({os}: {os: OsResumo}) {
 /**
  * Service orders as a table in its own panel; a row opens its order. The compact form leaves out
  * the defect, the technicians and the lines under the client and the device; the full form leaves
- * out the defect in a window under 1280 px wide and the technicians under 1100 px (os.css).
+ * out the defect and the technicians in a window under 1100 px wide (os.css).
  */
 export function TabelaOs({
   lista,

@@ -80,6 +80,8 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
               <div class="compra-fornecedor">
                 <select
                   aria-label="Fornecedor"
+                  // A long name may be cut in the field: whole in its title.
+                  title={e.fornecedores.find((f) => f.id === cab.fornecedor_id)?.nome}
                   disabled={!edita}
                   value={String(cab.fornecedor_id)}
                   onChange={(ev) => e.mudar({fornecedor_id: Number(ev.currentTarget.value)})}

@@ -54,7 +54,8 @@ export function LinhaStatus({status, aoSalvar, subir, descer, excluir}: PropsLin
           onInput={(ev) => setCopia({...copia, cor: ev.currentTarget.value})}
         />
       </td>
-      <td>
+      {/* The rule is a sentence: it wraps, leaving the width to the name. */}
+      <td class="texto">
         {status.papel ? (
           <span class="suave">{regraPapel(status.papel)}</span>
         ) : (

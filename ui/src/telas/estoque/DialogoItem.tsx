@@ -1,6 +1,13 @@
-import {useId, useState} from 'preact/hooks';
+import {useState} from 'preact/hooks';
 
-import {Abas, Campo, CampoDinheiro, CampoInteiro, DialogoFormulario} from '../../componentes';
+import {
+  Abas,
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  CampoSugestoes,
+  DialogoFormulario,
+} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type ItemCatalogoIn, type TipoItem, cmd} from '../../ponte';
 import {type ItemEditado, margem} from './estoque';
@@ -20,7 +27,6 @@ const TIPOS: {id: TipoItem; rotulo: string}[] = [
 /** Creates or edits a catalogue item; the core checks everything. */
 export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDialogoItem) {
   const [x, setX] = useState<ItemEditado>(inicial);
-  const idSugestoes = useId();
   const mudar = (campos: Partial<ItemCatalogoIn>) => setX((a) => ({...a, ...campos}));
   const novo = x.id === null;
   const produto = x.tipo === 'produto';
@@ -70,20 +76,15 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
             onInput={(e) => mudar({nome: e.currentTarget.value})}
           />
         </Campo>
-        <Campo rotulo="Categoria">
-          <input
-            maxLength={40}
-            list={idSugestoes}
-            placeholder="Telas, Baterias..."
-            value={x.categoria}
-            onInput={(e) => mudar({categoria: e.currentTarget.value})}
-          />
-          <datalist id={idSugestoes}>
-            {categorias.map((c) => (
-              <option key={c} value={c} />
-            ))}
-          </datalist>
-        </Campo>
+        <CampoSugestoes
+          rotulo="Categoria"
+          maxLength={40}
+          placeholder="Telas, Baterias..."
+          valor={x.categoria}
+          aoMudar={(categoria) => mudar({categoria})}
+          sugestoes={categorias}
+          rotuloLista="Categorias"
+        />
       </div>
       <div class={produto ? 'grade g3' : 'grade g2'}>
         <Campo rotulo="Preço de venda">

@@ -1,6 +1,12 @@
 import {useState} from 'preact/hooks';
 
-import {Campo, CampoDinheiro, CampoInteiro, DialogoFormulario} from '../../componentes';
+import {
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  CampoSugestoes,
+  DialogoFormulario,
+} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -53,20 +59,14 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
         />
       </Campo>
       <div class="grade g2">
-        <Campo rotulo="Categoria">
-          <input
-            type="text"
-            maxLength={40}
-            list="categorias-conta"
-            value={x.categoria}
-            onInput={(e) => mudar({categoria: e.currentTarget.value})}
-          />
-          <datalist id="categorias-conta">
-            {CATEGORIAS.map((c) => (
-              <option key={c} value={c} />
-            ))}
-          </datalist>
-        </Campo>
+        <CampoSugestoes
+          rotulo="Categoria"
+          maxLength={40}
+          valor={x.categoria}
+          aoMudar={(categoria) => mudar({categoria})}
+          sugestoes={CATEGORIAS}
+          rotuloLista="Categorias"
+        />
         <Campo rotulo="Fornecedor">
           <select
             value={x.fornecedor_id ?? ''}

@@ -48,7 +48,11 @@ function Cartao({os}: {os: OsResumo}) {
       </div>
       <div class="cartao-cliente">{os.cliente_nome}</div>
       <div class="pequeno suave">{os.equipamento}</div>
-      {os.defeito_relatado && <div class="pequeno cartao-defeito">{os.defeito_relatado}</div>}
+      {os.defeito_relatado && (
+        <div class="pequeno cartao-defeito" title={os.defeito_relatado}>
+          {os.defeito_relatado}
+        </div>
+      )}
       <div class="linha pequeno suave cartao-rodape">
         <span>{os.tecnicos || 'sem técnico'}</span>
         <span class="espaco" />

@@ -1,5 +1,6 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
-import {CaixaErro, Campo, CampoBusca, CampoDinheiro, Corte} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Corte} from '../../componentes';
+import {BuscaCatalogo} from '../../componentes/catalogo/BuscaCatalogo';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarFoco} from '../../ganchos/usarFoco';
@@ -21,25 +22,23 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
     <div class="pdv">
       <div class="painel">
         <div class="pdv-busca" ref={caixaBusca}>
-          <CampoBusca
-            valor={v.busca}
-            aoMudar={v.setBusca}
-            aoEnter={v.lerCodigo}
+          <BuscaCatalogo
+            b={v.catalogo}
             placeholder="Código de barras ou nome do produto/serviço"
-          />
-          {v.lista.length > 0 && (
-            <ul class="pdv-sugestoes" role="listbox" aria-label="Itens encontrados">
-              {v.lista.map((i) => (
-                <li key={i.id} role="option" aria-selected={false} onClick={() => v.adicionar(i)}>
-                  <b>{i.nome}</b>
-                  <span class="pequeno suave">
-                    {dinheiro(i.preco)}
-                    {i.controla_estoque && ` · estoque ${i.disponivel}`}
-                  </span>
-                </li>
-              ))}
-            </ul>
-          )}
+            rotulo="Itens encontrados"
+            aoEscolher={v.adicionar}
+            aoEnter={v.lerCodigo}
+          >
+            {(i) => (
+              <>
+                <b>{i.nome}</b>
+                <span class="pequeno suave">
+                  {dinheiro(i.preco)}
+                  {i.controla_estoque && ` · estoque ${i.disponivel}`}
+                </span>
+              </>
+            )}
+          </BuscaCatalogo>
         </div>
         <CaixaErro msg={v.erro} />
         <table class="tabela pdv-carrinho" aria-label="Itens da venda">

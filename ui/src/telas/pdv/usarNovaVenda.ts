@@ -3,6 +3,7 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {ehDinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
+import {usarBuscaCatalogo} from '../../componentes/catalogo/usarBuscaCatalogo';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, type ItemCatalogo, cmd} from '../../ponte';
 import {mensagemErro} from '../../ponte/erros';
@@ -29,7 +30,6 @@ export function usarNovaVenda() {
   const [formaId, setFormaId] = useState<string>('');
   const [valorPagamento, setValorPagamento] = useState<Centavos>(0);
   const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
-  const [busca, setBusca] = useState('');
   const [erro, setErro] = useState('');
   const [troco, setTroco] = useState<Centavos>(0);
   const [concluida, setConcluida] = useState<{id: Id; troco: Centavos} | null>(null);
@@ -43,21 +43,7 @@ export function usarNovaVenda() {
     const primeira = cargaFormas?.[0];
     if (primeira) setFormaId((atual) => (atual === '' ? String(primeira.id) : atual));
   }, [cargaFormas]);
-  // Each answer remembers its text. The list shown stays until a newer one arrives (a failed
-  // search keeps it), but Enter takes its single item only when it answers the text typed.
-  const sugestoes = usarCarga(
-    () =>
-      (busca.trim() ? cmd.catalogo({busca}) : Promise.resolve([])).then((r) => ({
-        busca,
-        itens: r.slice(0, ITENS_SUGERIDOS),
-      })),
-    [busca],
-    {falha: 'manter'},
-  ).dados;
-  const lista = busca.trim() ? (sugestoes?.itens ?? []) : [];
-  // What the drop-down holds now, for a code lookup that answers later.
-  const listaAtual = useRef(sugestoes);
-  listaAtual.current = sugestoes;
+  const catalogo = usarBuscaCatalogo(ITENS_SUGERIDOS, 'manter');
 
   const {subtotal, total, pago, falta} = totais(linhas, descontoVenda, pagamentos);
   useEffect(() => setValorPagamento(Math.max(0, falta)), [falta]);
@@ -72,21 +58,20 @@ export function usarNovaVenda() {
   const adicionar = (item: ItemCatalogo) => {
     setErro('');
     setLinhas((ls) => adicionarItem(ls, item, proximaChave()));
-    setBusca('');
+    catalogo.setBusca('');
   };
 
-  // A barcode reader ends its input with Enter: the code is looked up whatever the name search does.
+  // A barcode reader ends its input with Enter: the code is looked up whatever the name search
+  // does; a name takes the list's single item (or the one the arrows chose).
   const lerCodigo = async (texto: string) => {
     let item: ItemCatalogo | null = null;
     try {
-      item = await cmd.catalogoPorCodigo(texto);
+      item = await catalogo.doEnter(texto, 'unico');
     } catch (e) {
       setErro(mensagemErro(e));
       return;
     }
     if (item) return adicionar(item);
-    const atual = listaAtual.current;
-    if (atual?.busca === texto && atual.itens.length === 1) return adicionar(atual.itens[0]);
     if (texto.trim()) setErro(`Nada encontrado com o código "${texto.trim()}".`);
   };
 
@@ -156,9 +141,7 @@ export function usarNovaVenda() {
     setValorPagamento,
     vencimento,
     setVencimento,
-    busca,
-    setBusca,
-    lista,
+    catalogo,
     erro,
     troco,
     concluida,

@@ -1,65 +1,48 @@
-import {useState} from 'preact/hooks';
-
-import {CampoBusca} from '../../../componentes';
+import {BuscaCatalogo} from '../../../componentes/catalogo/BuscaCatalogo';
+import {usarBuscaCatalogo} from '../../../componentes/catalogo/usarBuscaCatalogo';
 import {dinheiro} from '../../../formatos';
-import {usarCarga} from '../../../ganchos/usarCarga';
-import {type ItemCatalogo, cmd} from '../../../ponte';
+import type {ItemCatalogo} from '../../../ponte';
 
 const MAXIMO = 10;
 
-/** Search the catalogue by name or read a barcode; the chosen entry goes to `aoEscolher`. */
+/**
+ * Search the catalogue by name or read a barcode; the chosen entry goes to `aoEscolher`. Enter
+ * takes the entry the arrows chose, else the one the code names, else the list's first.
+ */
 export function SeletorCatalogo({aoEscolher}: {aoEscolher: (i: ItemCatalogo) => void}) {
-  const [busca, setBusca] = useState('');
-  // Emptying the search makes it the latest request, so a slower answer for the old text is dropped.
-  const lista =
-    usarCarga(
-      () =>
-        busca.trim() ? cmd.catalogo({busca}).then((l) => l.slice(0, MAXIMO)) : Promise.resolve([]),
-      [busca],
-      {falha: 'vazia'},
-    ).dados ?? [];
+  const b = usarBuscaCatalogo(MAXIMO, 'vazia');
 
   const escolher = (i: ItemCatalogo) => {
-    setBusca('');
+    b.setBusca('');
     aoEscolher(i);
   };
 
   return (
-    <div class="seletor-catalogo">
-      <CampoBusca
-        valor={busca}
-        aoMudar={setBusca}
-        aoEnter={(t) => {
-          if (!t.trim()) return;
-          cmd
-            .catalogoPorCodigo(t.trim())
-            .then((i) => i && escolher(i))
-            .catch(() => undefined);
-        }}
-        placeholder="Adicionar do catálogo: serviço, peça ou código de barras"
-      />
-      {busca.trim() !== '' && lista.length > 0 && (
-        <div class="seletor-lista" role="listbox" aria-label="Catálogo">
-          {lista.map((i) => (
-            <button
-              key={i.id}
-              type="button"
-              role="option"
-              class="seletor-opcao"
-              onClick={() => escolher(i)}
-            >
-              <b>{i.nome}</b>
-              <span class="pequeno suave">
-                {i.tipo === 'servico'
-                  ? 'serviço'
-                  : `peça · estoque ${i.controla_estoque ? i.disponivel : '—'}`}
-                {' · '}
-                {dinheiro(i.preco)}
-              </span>
-            </button>
-          ))}
-        </div>
+    <BuscaCatalogo
+      b={b}
+      classe="seletor-catalogo"
+      placeholder="Adicionar do catálogo: serviço, peça ou código de barras"
+      rotulo="Catálogo"
+      aoEscolher={escolher}
+      aoEnter={(t) => {
+        if (!t.trim()) return;
+        b.doEnter(t, 'primeiro')
+          .then((i) => i && escolher(i))
+          .catch(() => undefined);
+      }}
+    >
+      {(i) => (
+        <>
+          <b>{i.nome}</b>
+          <span class="pequeno suave">
+            {i.tipo === 'servico'
+              ? 'serviço'
+              : `peça · estoque ${i.controla_estoque ? i.disponivel : '—'}`}
+            {' · '}
+            {dinheiro(i.preco)}
+          </span>
+        </>
       )}
-    </div>
+    </BuscaCatalogo>
   );
 }
