@@ -57,6 +57,9 @@ struct LinhaComando {
 // Every row, sorted by name (byte order). Built once.
 std::span<const LinhaComando> tabela_comandos();
 const LinhaComando* comando_encontrar(std::string_view nome);
+// The commands that change nothing, whatever their arguments: a terminal sends them without a
+// request key and a server keeps no answer of theirs. Any other name counts as a write.
+bool comando_so_leitura(std::string_view nome);
 
 // The areas' rows.
 std::span<const LinhaComando> linhas_sistema();

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,18 @@ int porta_pedida(int argc, char** argv) {
   return -1;
 }
 
+// ZANTU_PONTE_PRAZO_MS: the deadline of every forwarded command, so that a test of a server that
+// stops answering need not wait the real 30 s. The program has no such knob.
+zantu::OpcoesTerminal opcoes_terminal() {
+  zantu::OpcoesTerminal opcoes;
+  if (const char* texto = std::getenv("ZANTU_PONTE_PRAZO_MS"); texto && *texto) {
+    char* fim = nullptr;
+    const long ms = std::strtol(texto, &fim, 10);
+    if (*fim == '\0' && ms > 0 && ms <= 600000) opcoes.prazo = std::chrono::milliseconds(ms);
+  }
+  return opcoes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +77,7 @@ int main(int argc, char** argv) {
   int codigo = 0;
   {
     zantu::PoolTrabalhadores pool(8);
-    zantu::Chamador chamador(*estado, pool, zantu::ganchos_rede());
+    zantu::Chamador chamador(*estado, pool, zantu::ganchos_rede(opcoes_terminal()));
     // As the program does at start-up: a server's computer serves as soon as it opens.
     if (zantu::sistema_modo_consultar(*estado) == static_cast<uint8_t>(zantu::Modo::servidor)) {
       if (auto p = zantu::servidor_iniciar(*estado); !p) {

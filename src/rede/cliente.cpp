@@ -2,10 +2,14 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <sodium.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
+#include "despacho/tabela.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
@@ -14,6 +18,7 @@
 #include "nucleo/texto.hpp"
 #include "rede/descoberta.hpp"
 #include "rede/plataforma_rede.hpp"
+#include "rede/repeticao.hpp"
 
 namespace zantu {
 
@@ -39,23 +44,21 @@ std::size_t corpo_receber(char* dados, std::size_t tamanho, std::size_t n, void*
   return tamanho * n;
 }
 
-// One request on a connection of its own, bounded as a whole by `prazo`. The error is the
-// client's description of the failure, naming the URL.
-std::expected<RespostaHttp, std::string> http_pedir(
+// One request on a connection of its own, bounded as a whole by `prazo`.
+std::expected<RespostaHttp, FalhaRede> http_pedir(
     const std::string& url, const std::vector<std::pair<std::string, std::string>>& cabecalhos,
     const std::optional<std::string>& corpo, std::chrono::milliseconds prazo) {
   static std::once_flag iniciado;
   std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return std::unexpected("não foi possível criar o cliente HTTP");
+  if (!curl) return std::unexpected(FalhaRede{CURLE_FAILED_INIT, 0, false, prazo});
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> lista(nullptr, curl_slist_free_all);
   for (const auto& [nome, valor] : cabecalhos) {
     const std::string linha = valor.empty() ? nome + ";" : nome + ": " + valor;
     lista.reset(curl_slist_append(lista.release(), linha.c_str()));
   }
   RespostaHttp resposta;
-  char erro[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   // Only plain HTTP to the shop's server: no other scheme, no proxy, no redirect.
@@ -64,7 +67,6 @@ std::expected<RespostaHttp, std::string> http_pedir(
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(prazo.count()));
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, corpo_receber);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.corpo);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
@@ -74,11 +76,24 @@ std::expected<RespostaHttp, std::string> http_pedir(
   }
   const CURLcode codigo = curl_easy_perform(c);
   if (codigo != CURLE_OK) {
-    return std::unexpected(fmt::format("erro ao enviar o pedido para {}: {}", url,
-                                       erro[0] ? erro : curl_easy_strerror(codigo)));
+    long erro_sistema = 0;
+    long enviados = 0;  // the bytes of the request's head that went out
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &erro_sistema);
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
+    return std::unexpected(
+        FalhaRede{static_cast<int>(codigo), static_cast<int>(erro_sistema), enviados > 0, prazo});
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.status);
   return resposta;
+}
+
+// "30 s", "1,5 s".
+std::string segundos_texto(std::chrono::milliseconds prazo) {
+  const auto ms = prazo.count();
+  if (ms % 1000 == 0) return fmt::format("{} s", ms / 1000);
+  std::string fracao = fmt::format("{:03}", ms % 1000);
+  while (fracao.back() == '0') fracao.pop_back();
+  return fmt::format("{},{} s", ms / 1000, fracao);
 }
 
 // A refusal of the request itself is told as such, not as an unreachable server.
@@ -129,8 +144,118 @@ std::string terminal_id_obter(Banco& banco) {
   return id;
 }
 
-std::expected<Json, std::string> encaminhar(AppState& estado, const std::string& cmd,
-                                            const Json& args) {
+bool falha_talvez_recebida(const FalhaRede& falha) {
+  switch (falha.codigo) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return falha.enviado;
+    default:
+      return false;
+  }
+}
+
+std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
+  std::string descricao;
+  switch (falha.codigo) {
+    case CURLE_OPERATION_TIMEDOUT:
+      descricao = "o servidor não respondeu em " + segundos_texto(falha.prazo);
+      break;
+    case CURLE_COULDNT_CONNECT:
+      switch (falha.erro_sistema) {
+        case ECONNREFUSED:
+          descricao = "a conexão foi recusada";
+          break;
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+        case EHOSTDOWN:
+        case ENETDOWN:
+          descricao = "o computador servidor não foi encontrado na rede";
+          break;
+        default:
+          descricao = "não foi possível conectar ao servidor";
+      }
+      break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      descricao = "o endereço não foi encontrado na rede";
+      break;
+    case CURLE_SEND_ERROR:
+      descricao = "a conexão caiu durante o envio do pedido";
+      break;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      descricao = "a conexão caiu no meio da resposta";
+      break;
+    case CURLE_GOT_NOTHING:
+      descricao = "o servidor fechou a conexão sem responder";
+      break;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      descricao = "o endereço do servidor não é válido";
+      break;
+    case CURLE_FAILED_INIT:
+    case CURLE_OUT_OF_MEMORY:
+      descricao = "não foi possível preparar o pedido neste computador";
+      break;
+    default:
+      descricao = fmt::format("a comunicação com o servidor falhou, código {}", falha.codigo);
+  }
+  if (talvez_registrado) {
+    descricao += "; ele pode ter registrado o pedido, e repetir a mesma ação é seguro";
+  }
+  return servidor_indisponivel_erro(descricao);
+}
+
+std::string ChavesPendentes::identificar(std::string_view servidor, std::string_view corpo) {
+  unsigned char digest[32];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(corpo.data()),
+                     corpo.size(), nullptr, 0);
+  return std::string(servidor) + " " + hex_minusculo(digest, sizeof digest);
+}
+
+std::string ChavesPendentes::chave(const std::string& id) {
+  {
+    std::lock_guard trava(mutex_);
+    podar();
+    for (const Pendente& p : pendentes_) {
+      if (p.id == id) return p.chave;
+    }
+  }
+  unsigned char bytes[16];
+  bytes_aleatorios(bytes, sizeof bytes);
+  return hex_minusculo(bytes, sizeof bytes);
+}
+
+bool ChavesPendentes::pendente(const std::string& id) {
+  std::lock_guard trava(mutex_);
+  podar();
+  return std::any_of(pendentes_.begin(), pendentes_.end(),
+                     [&](const Pendente& p) { return p.id == id; });
+}
+
+void ChavesPendentes::guardar(const std::string& id, const std::string& chave) {
+  constexpr std::size_t maximo = 32;
+  std::lock_guard trava(mutex_);
+  std::erase_if(pendentes_, [&](const Pendente& p) { return p.id == id; });
+  if (pendentes_.size() >= maximo) pendentes_.erase(pendentes_.begin());
+  pendentes_.push_back({id, chave, std::chrono::steady_clock::now()});
+}
+
+void ChavesPendentes::esquecer(const std::string& id) {
+  std::lock_guard trava(mutex_);
+  std::erase_if(pendentes_, [&](const Pendente& p) { return p.id == id; });
+}
+
+void ChavesPendentes::podar() {
+  const auto limite = std::chrono::steady_clock::now() - LimitesRepeticao{}.idade;
+  std::erase_if(pendentes_, [&](const Pendente& p) { return p.quando <= limite; });
+}
+
+std::expected<Json, std::string> encaminhar(AppState& estado, ChavesPendentes& pendentes,
+                                            const std::string& cmd, const Json& args,
+                                            const OpcoesTerminal& opcoes) {
   std::string servidor;
   std::string terminal;
   try {
@@ -150,22 +275,43 @@ std::expected<Json, std::string> encaminhar(AppState& estado, const std::string&
   } catch (const Json::exception& e) {
     return std::unexpected(e.what());
   }
-  const auto resposta = http_pedir(fmt::format("http://{}/api/chamar", servidor),
-                                   {{"x-token", cabecalho_seguro(token)},
-                                    {"x-terminal", cabecalho_seguro(terminal)},
-                                    {"x-nome", cabecalho_seguro(nome_computador())},
-                                    {"x-versao", std::string(versao_programa)},
-                                    {"Content-Type", "application/json"}},
-                                   corpo, encaminhar_tempo_limite(cmd));
+  std::vector<std::pair<std::string, std::string>> cabecalhos = {
+      {"x-token", cabecalho_seguro(token)},
+      {"x-terminal", cabecalho_seguro(terminal)},
+      {"x-nome", cabecalho_seguro(nome_computador())},
+      {"x-versao", std::string(versao_programa)},
+      {"Content-Type", "application/json"}};
+  // A write goes with its key: the one of the same request whose outcome is still unknown, or a
+  // new one.
+  const bool escrita = !comando_so_leitura(cmd);
+  std::string id_pedido;
+  std::string chave;
+  if (escrita) {
+    id_pedido = ChavesPendentes::identificar(servidor, corpo);
+    chave = pendentes.chave(id_pedido);
+    cabecalhos.emplace_back(cabecalho_chave, chave);
+  }
+  const auto resposta = http_pedir(fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
+                                   opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)));
   // Logging out ends the session on this computer whatever became of the request.
   if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
-  if (!resposta) return std::unexpected(servidor_indisponivel_erro(resposta.error()));
+  if (!resposta) {
+    bool talvez_registrado = false;
+    if (escrita) {
+      // An earlier try of the same request may have arrived even when this one never left.
+      talvez_registrado = falha_talvez_recebida(resposta.error()) || pendentes.pendente(id_pedido);
+      if (talvez_registrado) pendentes.guardar(id_pedido, chave);
+    }
+    return std::unexpected(falha_rede_texto(resposta.error(), talvez_registrado));
+  }
+  // The server answered: the outcome is known, and the same request made again is a new one.
+  if (escrita) pendentes.esquecer(id_pedido);
 
   auto lida = resposta_ler(resposta->corpo);
   if (!lida) {
     if (auto recusa = recusa_http_texto(resposta->status)) return std::unexpected(*recusa);
-    return std::unexpected(servidor_indisponivel_erro(fmt::format(
-        "HTTP {} de http://{}/api/chamar: {}", resposta->status, servidor, lida.error())));
+    return std::unexpected(servidor_indisponivel_erro(
+        fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
   }
   if (lida->token) token_trocar(estado, lida->token);
   if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
@@ -179,7 +325,7 @@ std::expected<Json, std::string> encaminhar(AppState& estado, const std::string&
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco) {
   const auto resposta =
       http_pedir(fmt::format("http://{}/api/info", endereco), {}, std::nullopt, info_tempo_limite);
-  if (!resposta) return std::unexpected(servidor_indisponivel_erro(resposta.error()));
+  if (!resposta) return std::unexpected(falha_rede_texto(resposta.error(), false));
   constexpr const char* nao_servidor = "Este endereço não é um servidor do Zantu OS.";
   const std::string_view corpo = resposta->corpo;
   const auto inicio = corpo.find_first_not_of(" \t\r\n");

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nucleo/banco.hpp"
 #include "nucleo/estado.hpp"
@@ -25,9 +27,58 @@ std::optional<std::string> rede_servidor_ler(Banco& banco);
 // rede.terminal_id, created once (16 lower-case hexadecimal characters) when missing.
 std::string terminal_id_obter(Banco& banco);
 
-// Sends a business command to the configured server and applies the token of its answer.
-std::expected<Json, std::string> encaminhar(AppState& estado, const std::string& cmd,
-                                            const Json& args);
+// A failure of the HTTP client: its code (a CURLcode), the system's error number of a connection
+// that failed, whether the request had gone out, and the deadline it had.
+struct FalhaRede {
+  int codigo = 0;
+  int erro_sistema = 0;
+  bool enviado = false;
+  std::chrono::milliseconds prazo{0};
+};
+// The request had gone out and its answer never came whole (a time-out, a connection cut): the
+// server may have received it and run the command.
+bool falha_talvez_recebida(const FalhaRede& falha);
+// The SERVIDOR_INDISPONIVEL text of a failure, in the shop's words, naming no address. When the
+// server may have recorded the command, it says so and that repeating the same action is safe.
+std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado);
+
+// The request keys (x-chave) of this terminal's writes whose outcome is unknown: a write that
+// failed after it may have reached the server goes out again, the same command with byte-identical
+// arguments to the same server, under the same key; the server then answers it without running it
+// twice. A write the server answered is forgotten, so that the same sale made again is a new sale.
+// In memory, at most 32 of them for 10 minutes (the server keeps its answers as long).
+class ChavesPendentes {
+ public:
+  // What tells one request from another: the server and the body, as a digest.
+  static std::string identificar(std::string_view servidor, std::string_view corpo);
+  // The key kept for the request, or a new one (32 lower-case hexadecimal characters).
+  std::string chave(const std::string& id);
+  bool pendente(const std::string& id);
+  void guardar(const std::string& id, const std::string& chave);
+  void esquecer(const std::string& id);
+
+ private:
+  struct Pendente {
+    std::string id;
+    std::string chave;
+    std::chrono::steady_clock::time_point quando;
+  };
+  void podar();
+  std::mutex mutex_;
+  std::vector<Pendente> pendentes_;
+};
+
+struct OpcoesTerminal {
+  // The deadline of every forwarded command, in place of encaminhar_tempo_limite: a knob of the
+  // test harness only.
+  std::optional<std::chrono::milliseconds> prazo;
+};
+
+// Sends a business command to the configured server and applies the token of its answer. A write
+// goes with its request key (x-chave); a read with none.
+std::expected<Json, std::string> encaminhar(AppState& estado, ChavesPendentes& pendentes,
+                                            const std::string& cmd, const Json& args,
+                                            const OpcoesTerminal& opcoes = {});
 
 // Asks the server at `endereco` (host:port) who it is.
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco);

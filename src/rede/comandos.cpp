@@ -115,10 +115,13 @@ std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t p
   });
 }
 
-GanchosRede ganchos_rede() {
+GanchosRede ganchos_rede(const OpcoesTerminal& opcoes) {
   GanchosRede g;
   g.servidor_iniciar = [](AppState& e) { return servidor_iniciar(e); };
-  g.encaminhar = encaminhar;
+  g.encaminhar = [pendentes = std::make_shared<ChavesPendentes>(), opcoes](
+                     AppState& e, const std::string& cmd, const Json& args) {
+    return encaminhar(e, *pendentes, cmd, args, opcoes);
+  };
   g.rede_local = rede_local;
   g.rede_conectar = rede_conectar;
   g.rede_descobrir = rede_descobrir;

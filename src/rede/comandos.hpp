@@ -9,6 +9,7 @@
 #include "despacho/chamar.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
+#include "rede/cliente.hpp"
 
 namespace zantu {
 
@@ -23,7 +24,9 @@ std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t p
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,
                            const std::map<std::string, SessaoServidor>& sessoes, int64_t agora);
 
-// Every hook filled: server start, forwarding and the nine direct commands.
-GanchosRede ganchos_rede();
+// Every hook filled: server start, forwarding and the nine direct commands. The forwarding keeps
+// the request keys of its writes whose outcome is unknown (ChavesPendentes) for as long as the
+// hooks live.
+GanchosRede ganchos_rede(const OpcoesTerminal& opcoes = {});
 
 }  // namespace zantu

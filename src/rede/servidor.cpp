@@ -24,6 +24,8 @@
 namespace zantu {
 
 struct ServidorExecucao {
+  // The answers of the terminals' recent writes, for as long as this server runs.
+  std::shared_ptr<MemoriaRepeticoes> repeticoes = std::make_shared<MemoriaRepeticoes>();
   std::unique_ptr<ServidorHttp> http;
   std::unique_ptr<RespondedorDescoberta> respondedor;
 
@@ -105,8 +107,7 @@ std::expected<Sessao, std::string> sessao_do_token(AppState& estado, const std::
   return s->sessao;
 }
 
-std::expected<SucessoRemoto, std::string> entrada_registrar(AppState& estado, saida::Entrou& e,
-                                                            const std::string& terminal) {
+ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std::string& terminal) {
   std::optional<std::string> selo;
   try {
     auto banco = estado.banco.travar();
@@ -120,6 +121,38 @@ std::expected<SucessoRemoto, std::string> entrada_registrar(AppState& estado, sa
   return SucessoRemoto{std::move(e.valor), std::move(token)};
 }
 
+// After admission and registry: the session of the token, the first-run rule, the dispatcher and
+// the login or logout.
+ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, std::string_view cmd,
+                                const Json& args) {
+  std::optional<Sessao> sessao;
+  if (!cab.token.empty()) {
+    auto s = sessao_do_token(estado, cab.token);
+    if (!s) return std::unexpected(std::move(s.error()));
+    sessao = std::move(*s);
+  }
+
+  if (primeiro_uso_comando(cmd) && comando_encontrar(cmd)) {
+    try {
+      auto banco = estado.banco.travar();
+      if (!admins_ativos_contar(*banco)) return std::unexpected(texto_so_servidor);
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
+  }
+
+  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, true);
+  if (!resultado) return std::unexpected(std::move(resultado.error()));
+
+  if (auto* entrou = std::get_if<saida::Entrou>(&*resultado)) {
+    return entrada_registrar(estado, *entrou, cab.terminal);
+  }
+  if (std::holds_alternative<saida::Saiu>(*resultado)) sessao_remover(estado, cab.token);
+  // Restaurado cannot come this way: the dispatcher refuses a restore to a terminal.
+  return SucessoRemoto{saida_valor(std::move(*resultado)), std::nullopt};
+}
+
 RespostaHttp resposta_texto(int status, std::string texto) {
   return {status, texto_tipo, std::move(texto)};
 }
@@ -131,15 +164,18 @@ RespostaHttp api_info_responder(AppState& estado, const PedidoHttp& req) {
           info_servidor_texto(info_servidor_montar(empresa_nome_atual(), porta))};
 }
 
-RespostaHttp api_chamar_responder(AppState& estado, const PedidoHttp& req) {
+RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoes,
+                                  const PedidoHttp& req) {
   auto pedido = pedido_ler(req.corpo);
   if (!pedido) return resposta_texto(pedido.error().status, pedido.error().texto);
+  // The key is checked as it came: a value the other headers would read as empty is refused.
   const CabecalhosPedido cab{
       cabecalho_texto(req.cabecalho("x-token")), cabecalho_texto(req.cabecalho("x-terminal")),
-      cabecalho_texto(req.cabecalho("x-nome")), cabecalho_texto(req.cabecalho("x-versao"))};
-  std::expected<SucessoRemoto, std::string> r;
+      cabecalho_texto(req.cabecalho("x-nome")), cabecalho_texto(req.cabecalho("x-versao")),
+      req.cabecalho(cabecalho_chave)};
+  ResultadoRemoto r;
   try {
-    r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args);
+    r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args, &repeticoes);
   } catch (const std::exception& e) {
     r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
   }
@@ -177,7 +213,7 @@ std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
   return std::nullopt;
 }
 
-ServidorHttp::Rotas rotas_montar(AppState& estado) {
+ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeticoes> repeticoes) {
   const auto nao_permitido = [](const PedidoHttp&) { return RespostaHttp{405}; };
   const auto outros = [&](std::vector<ServidorHttp::Rota> rotas, const char* livre) {
     for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) {
@@ -191,10 +227,12 @@ ServidorHttp::Rotas rotas_montar(AppState& estado) {
       {"/api/info",
        outros({{"GET", [&estado](const PedidoHttp& p) { return api_info_responder(estado, p); }}},
               "GET")},
-      {"/api/chamar",
-       outros({{"POST", [&estado](const PedidoHttp& p) { return api_chamar_responder(estado, p); },
-                true}},
-              "POST")},
+      {"/api/chamar", outros({{"POST",
+                               [&estado, repeticoes](const PedidoHttp& p) {
+                                 return api_chamar_responder(estado, *repeticoes, p);
+                               },
+                               true}},
+                             "POST")},
   };
   return r;
 }
@@ -223,8 +261,8 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   LimitesHttp limites;
   limites.corpo_maximo = corpo_pedido_maximo;
   try {
-    execucao->http =
-        std::make_unique<ServidorHttp>(escuta->descritor, rotas_montar(estado), limites);
+    execucao->http = std::make_unique<ServidorHttp>(
+        escuta->descritor, rotas_montar(estado, execucao->repeticoes), limites);
   } catch (const std::exception& e) {
     // The socket could not be taken over: the port stays recorded, and nothing answers on it.
     std::cerr << "servidor: " << e.what() << std::endl;
@@ -285,43 +323,23 @@ std::string sessao_token_gerar() {
   return hex_minusculo(bytes, sizeof bytes);
 }
 
-std::expected<SucessoRemoto, std::string> pedido_remoto_executar(AppState& estado,
-                                                                 std::string_view ip,
-                                                                 const CabecalhosPedido& cab,
-                                                                 std::string_view cmd,
-                                                                 const Json& args) {
+ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
+                                       const CabecalhosPedido& cab, std::string_view cmd,
+                                       const Json& args, MemoriaRepeticoes* memoria) {
   if (!ip_rede_local_verificar(ip)) {
     return std::unexpected("Acesso recusado: o servidor só atende computadores da rede local.");
   }
   if (cab.terminal.empty()) return std::unexpected("Terminal sem identificação.");
+  if (!cab.chave.empty() && !chave_pedido_valida(cab.chave)) {
+    return std::unexpected(texto_chave_invalida);
+  }
   terminal_registrar(estado, ip, cab);
 
-  std::optional<Sessao> sessao;
-  if (!cab.token.empty()) {
-    auto s = sessao_do_token(estado, cab.token);
-    if (!s) return std::unexpected(std::move(s.error()));
-    sessao = std::move(*s);
-  }
-
-  if (primeiro_uso_comando(cmd) && comando_encontrar(cmd)) {
-    try {
-      auto banco = estado.banco.travar();
-      if (!admins_ativos_contar(*banco)) return std::unexpected(texto_so_servidor);
-    } catch (const Falha& f) {
-      return std::unexpected(f.what());
-    }
-  }
-
-  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
-  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, true);
-  if (!resultado) return std::unexpected(std::move(resultado.error()));
-
-  if (auto* entrou = std::get_if<saida::Entrou>(&*resultado)) {
-    return entrada_registrar(estado, *entrou, cab.terminal);
-  }
-  if (std::holds_alternative<saida::Saiu>(*resultado)) sessao_remover(estado, cab.token);
-  // Restaurado cannot come this way: the dispatcher refuses a restore to a terminal.
-  return SucessoRemoto{saida_valor(std::move(*resultado)), std::nullopt};
+  const auto executar = [&] { return remoto_executar(estado, cab, cmd, args); };
+  // A read runs again at no cost: only writes are run once per key. The session is looked up
+  // inside, so that a repeat of a logout, whose token is gone by then, still gets its answer.
+  if (!memoria || cab.chave.empty() || comando_so_leitura(cmd)) return executar();
+  return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args), executar);
 }
 
 }  // namespace zantu

@@ -11,6 +11,7 @@
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
+#include "rede/repeticao.hpp"
 
 namespace zantu {
 
@@ -36,22 +37,18 @@ void servidor_sessoes_conferir(AppState& estado);
 // 48 lower-case hexadecimal characters from 24 random bytes.
 std::string sessao_token_gerar();
 
-// One forwarded command, in the order: admission of the caller, the terminal id, the registry,
-// the session token, the first-run rule, the dispatcher (remoto = true), then the login or logout.
+// One forwarded command, in the order: admission of the caller, the terminal id, the request key,
+// the registry, then (once per key, when `memoria` is given and the command writes) the session
+// token, the first-run rule, the dispatcher (remoto = true) and the login or logout.
 struct CabecalhosPedido {
   std::string token;
   std::string terminal;
   std::string nome;
   std::string versao;
+  std::string chave;  // x-chave as received; empty: none
 };
-struct SucessoRemoto {
-  ValorResposta valor;
-  std::optional<std::string> token;
-};
-std::expected<SucessoRemoto, std::string> pedido_remoto_executar(AppState& estado,
-                                                                 std::string_view ip,
-                                                                 const CabecalhosPedido& cabecalhos,
-                                                                 std::string_view cmd,
-                                                                 const Json& args);
+ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
+                                       const CabecalhosPedido& cabecalhos, std::string_view cmd,
+                                       const Json& args, MemoriaRepeticoes* memoria = nullptr);
 
 }  // namespace zantu

@@ -1,13 +1,18 @@
 // A terminal and its server in one process: connecting, logging in, working and logging out with
 // the token checked on both sides; sessions the server ends; servers that cannot be reached or
 // refuse a request; and the network's direct commands.
+#include <curl/curl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <thread>
 
 #include "apoio_rede.hpp"
 #include "nucleo/guardas.hpp"
+#include "nucleo/trabalhadores.hpp"
 #include "rede/cliente.hpp"
 #include "rede/protocolo.hpp"
 
@@ -159,11 +164,10 @@ TEST_F(Loja, AnUnreachableServerKeepsTheTokenButLogoutClearsIt) {
   const std::string token = terminal.token();
   servidor_parar(*servidor.estado);
   const auto r = terminal.chamar("ping");
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("SERVIDOR_INDISPONIVEL: Servidor indisponível (")) << r.error();
-  EXPECT_TRUE(r.error().ends_with(
-      "). Confira se o computador servidor está ligado e com o Zantu OS aberto."));
-  EXPECT_NE(r.error().find("/api/chamar"), std::string::npos) << r.error();
+  // In the shop's words, without the address or the HTTP client's own.
+  EXPECT_EQ(r.error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada). Confira se o "
+            "computador servidor está ligado e com o Zantu OS aberto.");
   EXPECT_EQ(terminal.token(), token);
   EXPECT_FALSE(terminal.chamar("auth_sair"));
   EXPECT_EQ(terminal.token(), "");
@@ -251,8 +255,179 @@ TEST(Terminal, AServerThatNeverAnswersIsGivenUpAfterItsDeadline) {
   const auto r = servidor_info_consultar("127.0.0.1:" + std::to_string(mudo.porta));
   socket_fechar(mudo.descritor);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("SERVIDOR_INDISPONIVEL: ")) << r.error();
-  EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+  EXPECT_EQ(r.error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 5 s). "
+            "Confira se o computador servidor está ligado e com o Zantu OS aberto.");
+}
+
+TEST(Terminal, FailureTextsInTheShopsWords) {
+  using namespace std::chrono_literals;
+  struct Caso {
+    int codigo;
+    int erro_sistema;
+    bool enviado;
+    std::chrono::milliseconds prazo;
+    const char* descricao;
+    bool talvez_recebida;
+  };
+  const Caso casos[] = {
+      {CURLE_OPERATION_TIMEDOUT, 0, true, 30000ms, "o servidor não respondeu em 30 s", true},
+      {CURLE_OPERATION_TIMEDOUT, 0, true, 120000ms, "o servidor não respondeu em 120 s", true},
+      {CURLE_OPERATION_TIMEDOUT, 0, true, 1500ms, "o servidor não respondeu em 1,5 s", true},
+      // Timed out while connecting: nothing went out.
+      {CURLE_OPERATION_TIMEDOUT, 0, false, 5000ms, "o servidor não respondeu em 5 s", false},
+      {CURLE_COULDNT_CONNECT, ECONNREFUSED, false, 30000ms, "a conexão foi recusada", false},
+      {CURLE_COULDNT_CONNECT, EHOSTUNREACH, false, 30000ms,
+       "o computador servidor não foi encontrado na rede", false},
+      {CURLE_COULDNT_CONNECT, ENETUNREACH, false, 30000ms,
+       "o computador servidor não foi encontrado na rede", false},
+      {CURLE_COULDNT_CONNECT, 0, false, 30000ms, "não foi possível conectar ao servidor", false},
+      {CURLE_COULDNT_RESOLVE_HOST, 0, false, 30000ms, "o endereço não foi encontrado na rede",
+       false},
+      {CURLE_SEND_ERROR, 0, true, 30000ms, "a conexão caiu durante o envio do pedido", true},
+      {CURLE_RECV_ERROR, 0, true, 30000ms, "a conexão caiu no meio da resposta", true},
+      {CURLE_PARTIAL_FILE, 0, true, 30000ms, "a conexão caiu no meio da resposta", true},
+      {CURLE_GOT_NOTHING, 0, true, 30000ms, "o servidor fechou a conexão sem responder", true},
+      {CURLE_URL_MALFORMAT, 0, false, 30000ms, "o endereço do servidor não é válido", false},
+      {CURLE_UNSUPPORTED_PROTOCOL, 0, false, 30000ms, "o endereço do servidor não é válido", false},
+      {CURLE_OUT_OF_MEMORY, 0, false, 30000ms,
+       "não foi possível preparar o pedido neste computador", false},
+      {CURLE_WEIRD_SERVER_REPLY, 0, true, 30000ms, "a comunicação com o servidor falhou, código 8",
+       false},
+  };
+  const std::string inicio = "SERVIDOR_INDISPONIVEL: Servidor indisponível (";
+  const std::string fim =
+      "). Confira se o computador servidor está ligado e com o Zantu OS aberto.";
+  for (const Caso& c : casos) {
+    const FalhaRede falha{c.codigo, c.erro_sistema, c.enviado, c.prazo};
+    EXPECT_EQ(falha_talvez_recebida(falha), c.talvez_recebida) << c.descricao;
+    EXPECT_EQ(falha_rede_texto(falha, false), inicio + c.descricao + fim);
+    EXPECT_EQ(falha_rede_texto(falha, true),
+              inicio + c.descricao +
+                  "; ele pode ter registrado o pedido, e repetir a mesma ação é seguro" + fim);
+  }
+}
+
+// A server of our own making on loopback: it records each request's command and key, and while
+// `calado` it answers only after the terminal's deadline (the request has arrived; its answer
+// never does).
+struct ServidorFalso {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::optional<std::string>>> recebidos;
+  std::atomic<bool> calado = false;
+  std::atomic<int> respostas = 0;
+  std::unique_ptr<httplib::Server> http;
+  std::thread t;
+  int porta = 0;
+
+  void abrir(int na_porta = 0) {
+    http = std::make_unique<httplib::Server>();
+    http->Post("/api/chamar", [this](const httplib::Request& req, httplib::Response& res) {
+      const Json pedido = json_ler(req.body);
+      {
+        std::lock_guard trava(mutex);
+        recebidos.emplace_back(pedido["cmd"],
+                               req.has_header("x-chave")
+                                   ? std::optional<std::string>(req.get_header_value("x-chave"))
+                                   : std::nullopt);
+      }
+      if (calado) std::this_thread::sleep_for(std::chrono::milliseconds(900));
+      res.set_content(
+          fmt::format(R"({{"ok":{},"erro":null,"token":null,"versao":"1.0.0"}})", ++respostas),
+          "application/json");
+    });
+    porta = na_porta ? (http->bind_to_port("127.0.0.1", na_porta) ? na_porta : -1)
+                     : http->bind_to_any_port("127.0.0.1");
+    t = std::thread([this] { http->listen_after_bind(); });
+  }
+  void fechar() {
+    http->stop();
+    t.join();
+    http.reset();
+  }
+  ~ServidorFalso() {
+    if (http) fechar();
+  }
+  std::optional<std::string> chave(std::size_t i) {
+    std::lock_guard trava(mutex);
+    return recebidos.at(i).second;
+  }
+  std::size_t quantos() {
+    std::lock_guard trava(mutex);
+    return recebidos.size();
+  }
+};
+
+TEST(Terminal, AWriteThatMayHaveArrivedGoesAgainWithItsKey) {
+  using namespace std::chrono_literals;
+  ServidorFalso falso;
+  falso.abrir();
+  ASSERT_GT(falso.porta, 0);
+  teste::PastaTemporaria pasta;
+  auto estado = estado_preparar(pasta.caminho());
+  {
+    auto banco = estado->banco.travar();
+    config_gravar(*banco, "sistema.modo", "terminal");
+    config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(falso.porta));
+  }
+  PoolTrabalhadores pool{2};
+  Chamador chamador{*estado, pool, ganchos_rede({.prazo = 300ms})};
+  const auto chamar = [&](const std::string& cmd, const Json& args) {
+    return teste::valor_de(chamador.chamar_e_esperar(cmd, args));
+  };
+  const Json venda = {{"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}}}}}}};
+  const Json outra = {{"v", {{"itens", {{{"descricao", "Capa"}, {"qtd", 1}}}}}}};
+  const std::string fim =
+      "). Confira se o computador servidor está ligado e com o Zantu OS aberto.";
+  const std::string talvez =
+      "; ele pode ter registrado o pedido, e repetir a mesma ação é seguro" + fim;
+
+  // A read goes without a key, a write with a new one each time while nothing failed.
+  ASSERT_TRUE(chamar("ping", {}));
+  EXPECT_EQ(falso.chave(0), std::nullopt);
+  ASSERT_TRUE(chamar("venda_finalizar", venda));
+  ASSERT_TRUE(chamar("venda_finalizar", venda));
+  ASSERT_TRUE(falso.chave(1));
+  EXPECT_EQ(falso.chave(1)->size(), 32u);
+  EXPECT_NE(falso.chave(1), falso.chave(2));
+
+  // The server took the sale and did not answer in time: the retry carries the same key, and
+  // once answered the same sale again is a new one.
+  falso.calado = true;
+  EXPECT_EQ(
+      chamar("venda_finalizar", venda).error(),
+      "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" + talvez);
+  falso.calado = false;
+  EXPECT_TRUE(chamar("venda_finalizar", venda));
+  EXPECT_EQ(falso.chave(4), falso.chave(3));
+  EXPECT_TRUE(chamar("venda_finalizar", venda));
+  EXPECT_NE(falso.chave(5), falso.chave(3));
+
+  // Another write in between, or other arguments, do not take the pending key; a read that fails
+  // says nothing of a recorded request.
+  falso.calado = true;
+  ASSERT_FALSE(chamar("venda_finalizar", venda));
+  EXPECT_EQ(
+      chamar("ping", {}).error(),
+      "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" + fim);
+  falso.calado = false;
+  EXPECT_TRUE(chamar("venda_finalizar", outra));
+  EXPECT_NE(falso.chave(8), falso.chave(6));
+
+  // The server goes away: the retry does not reach it, and still the first may have been
+  // recorded; when it is back the retry carries the key of the first try.
+  const int porta = falso.porta;
+  falso.fechar();
+  EXPECT_EQ(chamar("venda_finalizar", venda).error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + talvez);
+  // A write that never left says nothing of a recorded request.
+  EXPECT_EQ(chamar("venda_finalizar", outra).error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + fim);
+  falso.abrir(porta);
+  ASSERT_EQ(falso.porta, porta);
+  const std::size_t antes = falso.quantos();
+  EXPECT_TRUE(chamar("venda_finalizar", venda));
+  EXPECT_EQ(falso.chave(antes), falso.chave(6));
 }
 
 // ---- the direct commands on the server's side ----------------------------------------------

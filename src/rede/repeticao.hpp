@@ -1,0 +1,97 @@
+#pragma once
+// What a server remembers of its terminals' recent writes. A terminal whose request failed after it
+// may have reached the server cannot know whether the command ran; it sends the same command again
+// under the same request key (header x-chave), and the server answers what the first run answered
+// instead of running it twice. Kept in memory only, per terminal, bounded in number, age and bytes.
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <future>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "nucleo/escritor_json.hpp"
+#include "nucleo/json.hpp"
+
+namespace zantu {
+
+// A forwarded command that succeeded: its value and, after a login, the new session's token.
+struct SucessoRemoto {
+  ValorResposta valor;
+  std::optional<std::string> token;
+};
+using ResultadoRemoto = std::expected<SucessoRemoto, std::string>;
+
+inline constexpr std::string_view cabecalho_chave = "x-chave";
+inline constexpr std::size_t chave_pedido_minimo = 16;
+inline constexpr std::size_t chave_pedido_maximo = 64;
+inline constexpr const char* texto_chave_invalida =
+    "Pedido recusado: a chave de repetição (x-chave) deve ter de 16 a 64 letras sem acento, "
+    "algarismos, \"-\" ou \"_\".";
+inline constexpr const char* texto_chave_reusada =
+    "Pedido recusado: esta chave de repetição (x-chave) já foi usada por outro pedido deste "
+    "terminal.";
+
+// 16 to 64 characters, each an ASCII letter, a digit, "-" or "_".
+bool chave_pedido_valida(std::string_view chave);
+// What identifies a request under its key: the command and a digest of its arguments.
+std::string pedido_impressao(std::string_view cmd, const Json& args);
+
+struct LimitesRepeticao {
+  std::size_t por_terminal = 256;
+  std::chrono::seconds idade{600};
+  std::size_t bytes = 64u * 1024u * 1024u;  // of every terminal together
+};
+
+class MemoriaRepeticoes {
+ public:
+  using Relogio = std::function<std::chrono::steady_clock::time_point()>;
+  explicit MemoriaRepeticoes(LimitesRepeticao limites = {},
+                             Relogio relogio = std::chrono::steady_clock::now);
+
+  // Runs `executar` once for the terminal's key and keeps its answer, an error text included: a
+  // repeat answers the kept answer, and a repeat that arrives while the first still runs waits
+  // for it. `impressao` (pedido_impressao) tells the request: the key coming back with another
+  // one is refused. An empty key runs `executar` and keeps nothing. No lock of the memory is held
+  // while `executar` runs.
+  ResultadoRemoto uma_vez(const std::string& terminal, const std::string& chave,
+                          const std::string& impressao,
+                          const std::function<ResultadoRemoto()>& executar);
+
+  // The answers kept (finished runs), and their estimated bytes.
+  std::size_t guardadas();
+  std::size_t bytes();
+
+ private:
+  using Id = std::pair<std::string, std::string>;  // terminal, key
+  using Instante = std::chrono::steady_clock::time_point;
+  struct Entrada {
+    std::string impressao;
+    std::shared_future<ResultadoRemoto> resposta;
+    bool pronta = false;
+    Instante guardada_em{};
+    std::size_t bytes = 0;
+    std::list<Id>::iterator na_fila{};      // set once pronta
+    std::list<Id>::iterator no_terminal{};  // set once pronta
+  };
+
+  void podar_antigas(Instante agora);
+  void guardar(const Id& id, std::size_t bytes, Instante agora);
+  void remover(Id id);  // a copy: it may name the node it erases
+
+  const LimitesRepeticao limites_;
+  const Relogio relogio_;
+  std::mutex mutex_;
+  std::map<Id, Entrada> entradas_;
+  std::list<Id> fila_;                              // finished runs, oldest first
+  std::map<std::string, std::list<Id>> terminais_;  // the same, per terminal
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace zantu
