@@ -87,9 +87,15 @@ test('the server panel: address, terminals, and the failures of start with the s
       },
     }),
   );
-  await pagina.route(`${ponte.url}/ponte/rede_firewall`, (r) =>
-    r.fulfill({json: {erro: 'O sistema não permitiu alterar o firewall.'}}),
-  );
+  // The firewall's answer waits for the test: meanwhile the panel's actions wait too.
+  let firewalls = 0;
+  let liberar = () => {};
+  const liberado = new Promise<void>((fim) => (liberar = fim));
+  await pagina.route(`${ponte.url}/ponte/rede_firewall`, async (r) => {
+    firewalls++;
+    await liberado;
+    return r.fulfill({json: {erro: 'O sistema não permitiu alterar o firewall.'}});
+  });
   const principal = await abrirRede(ctx, 'servidor');
   await pagina.getByText(/^Este computador é o servidor/).waitFor();
   const local = await (await pagina.request.post(`${ponte.url}/ponte/rede_local`)).json();
@@ -121,7 +127,14 @@ test('the server panel: address, terminals, and the failures of start with the s
   await expect.poll(() => principal.erro.textContent()).toContain('plugin_autostart_ligar');
   await expect.poll(() => inicio.isChecked()).toBe(false);
 
-  await principal.botao('Liberar no firewall').click();
+  const firewall = principal.botao('Liberar no firewall');
+  await firewall.click();
+  await expect.poll(() => firewall.isDisabled()).toBe(true);
+  expect(await inicio.isDisabled()).toBe(true);
+  await firewall.click({force: true});
+  liberar();
+  await expect.poll(() => firewall.isEnabled()).toBe(true);
+  expect(firewalls).toBe(1);
   await expect
     .poll(() => principal.erro.textContent())
     .toBe('O sistema não permitiu alterar o firewall.');

@@ -4,7 +4,7 @@ import logo from '../../assets/logo.png';
 import {CaixaErro} from '../../componentes';
 import {imagemSegura} from '../../formatos';
 import {ContextoPrincipal, type ValorPrincipal} from '../../ganchos/contextoPrincipal';
-import {usarMontado} from '../../ganchos/usarMontado';
+import {usarCarga} from '../../ganchos/usarCarga';
 import {
   type Empresa,
   type Id,
@@ -12,12 +12,20 @@ import {
   type Sessao,
   cmd,
   empresaPadrao,
-  mensagemErro,
   nomePerfil,
   rede,
 } from '../../ponte';
 import {TrocarSenha} from '../usuarios/TrocarSenha';
-import {type IdTela, avisoBackup, avisoVersao, entradasVisiveis, telaDesenhada} from './navegacao';
+import {
+  type Aviso,
+  type IdTela,
+  SEM_AVISO,
+  avisoBackup,
+  avisoMostrado,
+  avisoVersao,
+  entradasVisiveis,
+  telaDesenhada,
+} from './navegacao';
 import {PAGINAS} from './paginas';
 import './principal.css';
 
@@ -32,44 +40,49 @@ export interface PropsTelaPrincipal {
 
 /** The logged-in program: the sidebar of the profile, the banner and one screen at a time. */
 export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
-  const [empresa, setEmpresa] = useState<Empresa | null>(null);
-  const [erroEmpresa, setErroEmpresa] = useState('');
+  const [empresaSalva, setEmpresaSalva] = useState<Empresa | null>(null);
   const [atual, setAtual] = useState<string>('inicio');
   const [trocarSenha, setTrocarSenha] = useState(false);
   const [osAberta, setOsAberta] = useState<Id | null>(null);
-  const [aviso, setAviso] = useState('');
+  const [fechado, setFechado] = useState(0);
   const conteudo = useRef<HTMLElement>(null);
-  const montado = usarMontado();
+  const chegadas = useRef(0);
+
+  // A failure does not block the shell: the company defaults stand in and the error box explains.
+  const cargaEmpresa = usarCarga(() => cmd.empresaObter(), [], {falha: 'mostrar'});
+  const padrao = useMemo(empresaPadrao, []);
+  const empresa = empresaSalva ?? cargaEmpresa.dados ?? (cargaEmpresa.carregando ? null : padrao);
+  // The two banners' answers, each numbered as it arrives; their failures are silent.
+  const avisoDoBackup = usarCarga(
+    () =>
+      sessao.perfil === 'administrador'
+        ? cmd.backupInfo().then(
+            (info): Aviso => ({
+              texto: avisoBackup(info, Date.now(), terminal),
+              ordem: ++chegadas.current,
+            }),
+          )
+        : Promise.resolve(SEM_AVISO),
+    [sessao.perfil, terminal],
+    {falha: 'manter'},
+  );
+  const avisoDaVersao = usarCarga(
+    () =>
+      terminal
+        ? rede
+            .infoServidor()
+            .then((info): Aviso => ({texto: avisoVersao(info.versao), ordem: ++chegadas.current}))
+        : Promise.resolve(SEM_AVISO),
+    [terminal],
+    {falha: 'manter'},
+  );
+  const aviso = avisoMostrado([avisoDoBackup.dados, avisoDaVersao.dados], fechado);
 
   useEffect(() => {
-    cmd.empresaObter().then(
-      (e) => montado.current && setEmpresa(e),
-      (e) => {
-        if (!montado.current) return;
-        setErroEmpresa(mensagemErro(e));
-        setEmpresa(empresaPadrao());
-      },
-    );
-    if (sessao.perfil === 'administrador') {
-      cmd.backupInfo().then(
-        (info) => {
-          const texto = avisoBackup(info, Date.now(), terminal);
-          if (texto && montado.current) setAviso(texto);
-        },
-        () => undefined,
-      );
-    }
     if (!terminal) return;
-    rede.infoServidor().then(
-      (info) => {
-        const texto = avisoVersao(info.versao);
-        if (texto && montado.current) setAviso(texto);
-      },
-      () => undefined,
-    );
     const ping = setInterval(() => cmd.ping().catch(() => undefined), PING_MS);
     return () => clearInterval(ping);
-  }, []);
+  }, [terminal]);
 
   const irPara = (tela: IdTela) => {
     if (tela === 'os') setOsAberta(null);
@@ -80,7 +93,7 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
     () =>
       empresa && {
         empresa,
-        mudarEmpresa: setEmpresa,
+        mudarEmpresa: setEmpresaSalva,
         sessao,
         osAberta,
         abrirOs: (id) => {
@@ -144,11 +157,13 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
         </aside>
         <main class="conteudo" ref={conteudo}>
           <CaixaErro
-            msg={erroEmpresa && `Não foi possível ler os dados da empresa: ${erroEmpresa}`}
+            msg={
+              cargaEmpresa.erro && `Não foi possível ler os dados da empresa: ${cargaEmpresa.erro}`
+            }
           />
-          {aviso && desenhada !== 'backup' && (
+          {aviso.texto && desenhada !== 'backup' && (
             <div class="aviso linha" role="status">
-              <span class="espaco">{aviso}</span>
+              <span class="espaco">{aviso.texto}</span>
               {!terminal && (
                 <button type="button" class="btn mini" onClick={() => irPara('backup')}>
                   Ver backup
@@ -158,7 +173,7 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
                 type="button"
                 class="btn mini"
                 title="Esconder até abrir o programa de novo"
-                onClick={() => setAviso('')}
+                onClick={() => setFechado(aviso.ordem)}
               >
                 ×
               </button>

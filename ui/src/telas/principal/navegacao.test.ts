@@ -1,7 +1,13 @@
 import {describe, expect, it} from 'vitest';
 
 import type {BackupInfo} from '../../ponte';
-import {avisoBackup, avisoVersao, entradasVisiveis, telaDesenhada} from './navegacao';
+import {
+  avisoBackup,
+  avisoMostrado,
+  avisoVersao,
+  entradasVisiveis,
+  telaDesenhada,
+} from './navegacao';
 
 /** The sidebar as it reads: a heading as #name, then the entries' ids, blank-separated. */
 function menu(perfil: string): string {
@@ -98,4 +104,20 @@ describe('version warning', () => {
       'Este terminal está na versão 1.0.0 e o servidor na . Atualize os dois para a mesma versão.',
     ],
   ])('server %s', (versao, texto) => expect(avisoVersao(versao)).toBe(texto));
+});
+
+describe('banner shown', () => {
+  const backup = {texto: 'Último backup há 5 dias.', ordem: 1};
+  const versao = {texto: 'Este terminal está na versão 1.0.0 e o servidor na 1.0.1.', ordem: 2};
+  it.each([
+    ['no answer yet', [undefined, undefined], 0, ''],
+    ['the only text', [backup, undefined], 0, backup.texto],
+    ['the answer that came last wins', [backup, versao], 0, versao.texto],
+    ['whatever the order of the list', [versao, backup], 0, versao.texto],
+    ['an answer with no text hides nothing', [backup, {texto: '', ordem: 2}], 0, backup.texto],
+    ['closed after both came', [backup, versao], 2, ''],
+    ['closed before the second came: the second shows', [backup, versao], 1, versao.texto],
+  ])('%s', (_, avisos, fechado, texto) => {
+    expect(avisoMostrado(avisos, fechado).texto).toBe(texto);
+  });
 });

@@ -100,6 +100,26 @@ export function avisoVersao(versaoServidor: string): string {
   return `Este terminal está na versão ${VERSAO} e o servidor na ${versaoServidor}. Atualize os dois para a mesma versão.`;
 }
 
+/** A banner's text and the order its answer arrived in (1 for the first). */
+export interface Aviso {
+  texto: string;
+  ordem: number;
+}
+
+export const SEM_AVISO: Aviso = {texto: '', ordem: 0};
+
+/**
+ * The banner drawn: of the answers that gave a text, the one that arrived last, unless "×" closed
+ * the banner after it arrived (`fechado` is the order of the banner closed, 0 for none).
+ */
+export function avisoMostrado(avisos: readonly (Aviso | undefined)[], fechado: number): Aviso {
+  const ultimo = avisos.reduce<Aviso>(
+    (a, b) => (b && b.texto && b.ordem > a.ordem ? b : a),
+    SEM_AVISO,
+  );
+  return ultimo.ordem > fechado ? ultimo : SEM_AVISO;
+}
+
 /** What every screen of the shell is given. */
 export interface PropsTela {
   irPara: (tela: IdTela) => void;
