@@ -43,7 +43,7 @@ export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAvis
       fim = true;
       clearInterval(timer);
     };
-  }, []);
+  }, [montado]);
 
   const desligar = async () => {
     setErro('');
