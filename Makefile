@@ -1,5 +1,5 @@
 # Entry points for people and CI. Everything builds under build/.
-.PHONY: deps ui build test formato ui-test ui-e2e bench run clean
+.PHONY: deps ui build test formato ui-test ui-e2e ponte bench run clean
 
 JOBS ?= $(shell nproc)
 
@@ -23,9 +23,16 @@ test: formato build
 # (scripts/camadas.py: which folder of src/ may include which, Qt only in programa and shell),
 # prettier for the page, and its hook rules (ESLint with ui/eslint.config.js).
 formato: deps
-	find src tests bench -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
+	find src tests bench ferramentas -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
 	python3 scripts/camadas.py
 	cd ui && npm run --silent formato && npm run --silent lint
+
+# The page's bridge types written again from the core's command table (the test Ponte.Descricao
+# fails while the checked-in file differs from it).
+ponte: ui
+	cmake --preset teste
+	cmake --build --preset teste -j $(JOBS) --target zantu-descrever
+	./build/zantu-descrever > ui/src/ponte/comandos/gerado.ts
 
 # The page's pure modules (Vitest).
 ui-test:

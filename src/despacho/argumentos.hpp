@@ -3,12 +3,12 @@
 // not an object behaves as an object without keys. One error format for every reader: "Parâmetro
 // \"k\" inválido: " followed by the reader's description.
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "despacho/descricao.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/json.hpp"
 
@@ -19,9 +19,26 @@ const Json& arg_valor(const Json& args, std::string_view chave);
 std::string arg_invalido_texto(std::string_view chave, std::string_view descricao);
 [[noreturn]] void arg_invalido(std::string_view chave, std::string_view descricao);
 
+// A row's view of its call's arguments: only the keys its declaration lists can be read; any other
+// is refused with an error text naming the command (a mistake of the row, found by the tests).
+class ArgumentosChamada {
+ public:
+  ArgumentosChamada(const Json& valor, std::string_view comando, std::span<const Campo> declarados)
+      : valor_(valor), comando_(comando), declarados_(declarados) {}
+  const Json& valor(std::string_view chave) const;
+
+ private:
+  const Json& valor_;
+  std::string_view comando_;
+  std::span<const Campo> declarados_;
+};
+inline const Json& arg_valor(const ArgumentosChamada& args, std::string_view chave) {
+  return args.valor(chave);
+}
+
 // A key given twice anywhere in the argument's value (json_ler_argumentos) makes it malformed.
-template <class F>
-auto argumento(const Json& args, std::string_view chave, F&& ler)
+template <class A, class F>
+auto argumento(const A& args, std::string_view chave, F&& ler)
     -> decltype(ler(std::declval<const Json&>())) {
   const Json& valor = arg_valor(args, chave);
   if (auto repeticao = json_repeticao(valor)) arg_invalido(chave, *repeticao);
@@ -32,10 +49,11 @@ auto argumento(const Json& args, std::string_view chave, F&& ler)
   }
 }
 
-// A record argument (or a record inside one), read by its fields: a JSON object with the record's
-// keys, or an array of its values in the record's declared field order (`campos`, every field of
-// the record, those the reader leaves alone included). A shorter array leaves the last fields
-// absent; a longer one is refused. Anything else is refused as LeitorObjeto refuses it.
+// A record argument (or a record inside one), read by its declared fields: a JSON object with the
+// record's keys, or an array of its values in the record's field order (every field of the
+// record, those the reader leaves alone included). A shorter array leaves the last fields absent;
+// a longer one is refused. Anything else is refused as LeitorObjeto refuses it. Reading a key the
+// record does not declare is refused with an error text naming the record.
 namespace detalhe {
 struct RegistroObjeto {
   Json objeto;
@@ -43,21 +61,44 @@ struct RegistroObjeto {
 }  // namespace detalhe
 class LeitorRegistro : private detalhe::RegistroObjeto, public LeitorObjeto {
  public:
-  LeitorRegistro(const Json& v, std::span<const std::string_view> campos);
-  LeitorRegistro(const Json& v, std::initializer_list<std::string_view> campos)
-      : LeitorRegistro(v, std::span(campos.begin(), campos.size())) {}
+  LeitorRegistro(const Json& v, const Registro& registro);
   LeitorRegistro(const LeitorRegistro&) = delete;
   // Whether the record gives the field (a key present, or a position the array reaches).
-  bool contem(std::string_view chave) const { return objeto.contains(chave); }
+  bool contem(std::string_view chave) const {
+    conferir(chave);
+    return objeto.contains(chave);
+  }
+
+ protected:
+  void conferir(std::string_view chave) const override;
+
+ private:
+  const Registro& registro_;
 };
 
-std::string arg_texto(const Json& args, std::string_view chave);
-int64_t arg_inteiro(const Json& args, std::string_view chave);
-std::optional<int64_t> arg_inteiro_opcional(const Json& args, std::string_view chave);
-std::optional<std::string> arg_texto_opcional(const Json& args, std::string_view chave);
-bool arg_booleano(const Json& args, std::string_view chave);
+template <class A>
+std::string arg_texto(const A& args, std::string_view chave) {
+  return argumento(args, chave, ler_texto);
+}
+template <class A>
+int64_t arg_inteiro(const A& args, std::string_view chave) {
+  return argumento(args, chave, ler_inteiro);
+}
+template <class A>
+std::optional<int64_t> arg_inteiro_opcional(const A& args, std::string_view chave) {
+  return argumento(args, chave, ler_inteiro_opcional);
+}
+template <class A>
+std::optional<std::string> arg_texto_opcional(const A& args, std::string_view chave) {
+  return argumento(args, chave, ler_texto_opcional);
+}
+template <class A>
+bool arg_booleano(const A& args, std::string_view chave) {
+  return argumento(args, chave, ler_booleano);
+}
 // The optional folder of backup_pasta_extra.
-inline std::optional<std::string> arg_pasta(const Json& args) {
+template <class A>
+std::optional<std::string> arg_pasta(const A& args) {
   return arg_texto_opcional(args, "pasta");
 }
 

@@ -20,7 +20,8 @@ ValorResposta saida_valor(SaidaComando&& s) {
 namespace {
 
 SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ctx,
-                            const std::optional<Sessao>& sessao, const Json& args) {
+                            const std::optional<Sessao>& sessao, const Json& valor) {
+  const ArgumentosChamada args(valor, linha.nome, linha.argumentos.lista());
   switch (linha.tipo) {
     case TipoComando::sem_trava:
       return linha.executar(Chamada{ctx, sessao, args, nullptr, nullptr});

@@ -1,13 +1,17 @@
 #pragma once
-// The one command table: a sorted array of rows {name, kind, refused to remote callers, run}. The
-// dispatcher does all locking from the row's kind; rows never lock. Each business area contributes
-// its rows through a function declared here and defined in the area's module.
+// The one command table: a sorted array of rows {name, kind, refused to remote callers, arguments,
+// run}. The dispatcher does all locking from the row's kind; rows never lock. A row reads its
+// arguments only through its declaration (descricao.hpp), which is also what the page's types are
+// written from. Each business area contributes its rows through a function declared here and
+// defined in the area's module.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "despacho/argumentos.hpp"
+#include "despacho/descricao.hpp"
 #include "despacho/saida.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/cripto.hpp"
@@ -35,12 +39,12 @@ enum class TipoComando {
   backup_escrita,  // the guard under the database lock, which is released before the row runs
 };
 
-// What a row receives. `banco` is the locked connection (null for kinds without the lock); `chave`
-// is set only for com_chave.
+// What a row receives. `args` holds only the keys the row declares; `banco` is the locked
+// connection (null for kinds without the lock); `chave` is set only for com_chave.
 struct Chamada {
   const ContextoComando& ctx;
   const std::optional<Sessao>& sessao;
-  const Json& args;
+  const ArgumentosChamada& args;
   Banco* banco;
   const ChaveDados* chave;
 };
@@ -51,6 +55,7 @@ struct LinhaComando {
   std::string_view nome;
   TipoComando tipo;
   bool recusado_remoto;
+  Argumentos argumentos;
   ExecutorComando executar;
 };
 

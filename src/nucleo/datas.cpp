@@ -94,7 +94,7 @@ std::optional<Data> data_ler(std::string_view texto) {
   return d;
 }
 
-std::string data_escrever(const Data& d) {
+std::string data_texto(const Data& d) {
   return fmt::format("{:04d}-{:02d}-{:02d}", d.ano, d.mes, d.dia);
 }
 

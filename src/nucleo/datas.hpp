@@ -32,7 +32,7 @@ struct Data {
 // Reads "YYYY-MM-DD" (exactly ten characters, a real proleptic-Gregorian date); nullopt otherwise.
 std::optional<Data> data_ler(std::string_view texto);
 // "YYYY-MM-DD", year zero-padded to four digits.
-std::string data_escrever(const Data& d);
+std::string data_texto(const Data& d);
 // Throws Falha("Data inválida: " + texto) when the text is not a valid date.
 void data_validar(std::string_view texto);
 

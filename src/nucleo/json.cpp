@@ -159,6 +159,7 @@ LeitorObjeto::LeitorObjeto(const Json& v) : objeto_(v) {
 }
 
 const Json& LeitorObjeto::valor(std::string_view chave) const {
+  conferir(chave);
   auto it = objeto_.find(chave);
   return it == objeto_.end() ? nulo_json() : *it;
 }

@@ -55,6 +55,7 @@ double ler_numero(const Json& v);  // any JSON number
 class LeitorObjeto {
  public:
   explicit LeitorObjeto(const Json& v);
+  virtual ~LeitorObjeto() = default;
 
   const Json& valor(std::string_view chave) const;  // null when absent
 
@@ -78,6 +79,10 @@ class LeitorObjeto {
       throw ErroLeitura(prefixo(chave) + e.what());
     }
   }
+
+ protected:
+  // Called with every key before it is read: a reader of a declared record refuses other keys.
+  virtual void conferir(std::string_view) const {}
 
  private:
   static std::string prefixo(std::string_view chave);

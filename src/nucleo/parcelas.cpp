@@ -27,7 +27,7 @@ std::vector<Parcela> parcelas_gerar(int64_t valor, uint32_t quantidade,
     const Data vencimento = data_somar_meses(*primeira, static_cast<int>(i - 1));
     if (vencimento.ano > ultimo_ano) falhar("Data de vencimento inválida.");
     parcelas.push_back(Parcela{fmt::format("{}/{}", i, quantidade), i == 1 ? base + resto : base,
-                               data_escrever(vencimento)});
+                               data_texto(vencimento)});
   }
   return parcelas;
 }

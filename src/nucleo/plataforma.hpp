@@ -129,11 +129,11 @@ bool arquivo_remover_sem_links(const std::filesystem::path& base,
 // Writes `conteudo` to a new temporary file (mode 0600, flushed to disk) in the folder `pasta` and
 // answers its name there; the name begins with "." and ends with ".tmp". Throws Falha with the
 // system's message (nothing is left behind then).
-std::string arquivo_temporario_escrever(const std::filesystem::path& base,
-                                        std::span<const std::string> pasta,
-                                        std::string_view conteudo);
+std::string gravar_arquivo_temporario(const std::filesystem::path& base,
+                                      std::span<const std::string> pasta,
+                                      std::string_view conteudo);
 // A new, empty temporary file (mode 0600) in the folder `pasta`, named like those of
-// arquivo_temporario_escrever; answers its name there and the file open for writing.
+// gravar_arquivo_temporario; answers its name there and the file open for writing.
 std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(const std::filesystem::path& base,
                                                                std::span<const std::string> pasta);
 // Gives the temporary file of `pasta` the name `nome`, replacing a file of that name (a link under

@@ -377,8 +377,8 @@ std::pair<std::string, ArquivoAberto> arquivo_temporario_criar(const fs::path& b
   return {std::move(nome), std::move(arquivo)};
 }
 
-std::string arquivo_temporario_escrever(const fs::path& base, std::span<const std::string> pasta,
-                                        std::string_view conteudo) {
+std::string gravar_arquivo_temporario(const fs::path& base, std::span<const std::string> pasta,
+                                      std::string_view conteudo) {
   auto [nome, arquivo] = arquivo_temporario_criar(base, pasta);
   try {
     arquivo.escrever(conteudo.data(), conteudo.size());

@@ -3,8 +3,9 @@
 // with its argument keys in the order they are read, the type of each, its guard, its refusal to
 // remote callers and how the dispatcher locks for it.
 //
-// Keys and guards are not read from the rows (they hold only code): each command is driven through
-// the dispatcher. With every argument of the wrong type the error must name the first key; giving
+// Keys and guards are not taken from the rows: each command is driven through the dispatcher (and
+// the row's own declaration of its arguments, which the page's types are written from, must equal
+// the list). With every argument of the wrong type the error must name the first key; giving
 // that key a good value, the next; and so on. With the keys from one position on left out, the
 // error must name the first required one among them (so an optional key is told from a required
 // one). With every argument good, the guard is told by which guard text answers each kind of
@@ -343,6 +344,48 @@ std::pair<Json, std::string> errado(Tipo t) {
   }
 }
 
+// The kinds of the declaration and of the list, named alike.
+std::string tipo_declarado(const Campo& c) {
+  const bool opcional = c.leitura == Leitura::opcional;
+  switch (c.tipo) {
+    case TipoCampo::texto:
+      return opcional ? "texto opcional" : "texto";
+    case TipoCampo::inteiro:
+      return opcional ? "inteiro opcional" : "inteiro";
+    case TipoCampo::booleano:
+      return "booleano";
+    case TipoCampo::registro:
+      return "registro";
+    case TipoCampo::lista:
+      return "lista";
+    case TipoCampo::modo:
+      return "modo";
+    default:
+      return "outro";
+  }
+}
+std::string tipo_listado(Tipo t) {
+  switch (t) {
+    case Tipo::texto:
+      return "texto";
+    case Tipo::texto_opcional:
+      return "texto opcional";
+    case Tipo::inteiro:
+      return "inteiro";
+    case Tipo::inteiro_opcional:
+      return "inteiro opcional";
+    case Tipo::booleano:
+      return "booleano";
+    case Tipo::registro:
+      return "registro";
+    case Tipo::lista:
+      return "lista";
+    case Tipo::modo:
+      return "modo";
+  }
+  return "outro";
+}
+
 bool opcional_tipo(Tipo t) {
   return t == Tipo::inteiro_opcional || t == Tipo::texto_opcional;
 }
@@ -549,6 +592,14 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   }();
   EXPECT_EQ(static_cast<int>(linha->tipo), static_cast<int>(tipo_esperado_linha))
       << "como o despachante trava para este comando";
+
+  // The row's declaration (what the page's types are written from) is the list too.
+  std::vector<std::string> declarados, listados;
+  for (const Campo& c : linha->argumentos.lista()) {
+    declarados.push_back(std::string(c.chave) + " " + tipo_declarado(c));
+  }
+  for (const Argumento& a : e.args) listados.push_back(a.chave + " " + tipo_listado(a.tipo));
+  EXPECT_EQ(declarados, listados) << "argumentos declarados na linha";
 
   conferir_argumentos(e);
   conferir_guarda(e);

@@ -44,7 +44,7 @@ TEST(Datas, LeSoDatasCanonicasQueExistem) {
       EXPECT_EQ(d->ano, c.esperado->ano) << c.texto;
       EXPECT_EQ(d->mes, c.esperado->mes) << c.texto;
       EXPECT_EQ(d->dia, c.esperado->dia) << c.texto;
-      EXPECT_EQ(data_escrever(*d), c.texto);
+      EXPECT_EQ(data_texto(*d), c.texto);
     }
     if (c.esperado) {
       EXPECT_NO_THROW(data_validar(c.texto)) << c.texto;
@@ -71,7 +71,7 @@ TEST(Datas, Calendario) {
   }
   EXPECT_EQ(dias_no_mes(2025, 4), 30u);
   EXPECT_EQ(dias_no_mes(2025, 12), 31u);
-  EXPECT_EQ(data_escrever(Data{5, 1, 2}), "0005-01-02");
+  EXPECT_EQ(data_texto(Data{5, 1, 2}), "0005-01-02");
 }
 
 TEST(Datas, SomarMesesCortaNoFimDoMes) {
@@ -88,8 +88,8 @@ TEST(Datas, SomarMesesCortaNoFimDoMes) {
       {{2025, 1, 15}, -25, "2022-12-15"}, {{9999, 12, 1}, 1, "10000-01-01"},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(data_escrever(data_somar_meses(c.inicio, c.meses)), c.esperado)
-        << data_escrever(c.inicio) << " + " << c.meses;
+    EXPECT_EQ(data_texto(data_somar_meses(c.inicio, c.meses)), c.esperado)
+        << data_texto(c.inicio) << " + " << c.meses;
   }
 }
 

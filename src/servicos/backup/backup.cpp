@@ -445,22 +445,34 @@ void backup_pasta_extra(Banco& banco, const std::optional<Sessao>& sessao,
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"backup_fazer", TipoComando::backup_escrita, false,
+    {"backup_fazer",
+     TipoComando::backup_escrita,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{backup_resultado_para_json(
            backup_gravar(c.ctx.banco, c.ctx.pasta_dados, motivo_manual))};
      }},
-    {"backup_info", TipoComando::ordinario, false,
+    {"backup_info",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{backup_info_para_json(backup_info(*c.banco, c.ctx.pasta_dados))};
      }},
-    {"backup_pasta_extra", TipoComando::ordinario, true,
+    {"backup_pasta_extra",
+     TipoComando::ordinario,
+     true,
+     {{"pasta", TipoCampo::texto, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
        const auto pasta = arg_pasta(c.args);
        backup_pasta_extra(*c.banco, c.sessao, pasta);
        return saida::Valor{nullptr};
      }},
-    {"backup_restaurar", TipoComando::sem_trava, true,
+    {"backup_restaurar",
+     TipoComando::sem_trava,
+     true,
+     {{"arquivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string arquivo = arg_texto(c.args, "arquivo");
        auto r = backup_restaurar(c.ctx, c.sessao, arquivo);

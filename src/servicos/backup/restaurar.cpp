@@ -368,7 +368,7 @@ class ArquivosPreparados {
     plano_gravado_ = true;
 
     std::size_t t = 0;
-    if (chave) chave_escrever(zip, *chave, plano_.trocas[t++]);
+    if (chave) gravar_chave(zip, *chave, plano_.trocas[t++]);
     uint64_t total = 0;
     for (const FotoEntrada& f : fotos) {
       TrocaArquivo& troca = plano_.trocas[t++];
@@ -437,7 +437,7 @@ class ArquivosPreparados {
 
  private:
   // The key is read whole and checked; the same bytes as the file in place replace nothing.
-  void chave_escrever(const ZipLeitura& zip, uint64_t indice, TrocaArquivo& troca) {
+  void gravar_chave(const ZipLeitura& zip, uint64_t indice, TrocaArquivo& troca) {
     std::string bytes =
         zip.ler(indice, limite_chave, texto_limite(arquivo_chave_dados, limite_chave));
     const ChaveDados nova = chave_dados_de_texto(bytes);

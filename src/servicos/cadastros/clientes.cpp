@@ -76,9 +76,23 @@ std::string texto_alfanumerico(std::string_view texto) {
 }
 }  // namespace
 
+constexpr Campo campos_cliente[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"tipo", TipoCampo::texto, Leitura::padrao},
+    {"nome", TipoCampo::texto, Leitura::padrao},
+    {"cpf_cnpj", TipoCampo::texto, Leitura::padrao},
+    {"telefone", TipoCampo::texto, Leitura::padrao},
+    {"whatsapp", TipoCampo::texto, Leitura::padrao},
+    {"email", TipoCampo::texto, Leitura::padrao},
+    {"endereco", TipoCampo::texto, Leitura::padrao},
+    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    {"criado_em", TipoCampo::texto, Leitura::ignorada},
+    {"equipamentos", TipoCampo::inteiro, Leitura::ignorada},
+};
+constexpr Registro registro_cliente{"Cliente", campos_cliente};
+
 Cliente cliente_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "tipo", "nome", "cpf_cnpj", "telefone", "whatsapp", "email",
-                             "endereco", "observacoes", "criado_em", "equipamentos"});
+  const LeitorRegistro o(v, registro_cliente);
   Cliente x;
   x.id = o.inteiro_opcional("id");
   x.tipo = o.texto_ou("tipo", "");
@@ -92,7 +106,7 @@ Cliente cliente_de_json(const Json& v) {
   return x;
 }
 
-void cliente_escrever(EscritorJson& e, const Cliente& c) {
+void cliente_para_json(EscritorJson& e, const Cliente& c) {
   e.objeto();
   e.campo("cpf_cnpj", c.cpf_cnpj);
   e.campo("criado_em", c.criado_em);
@@ -109,7 +123,7 @@ void cliente_escrever(EscritorJson& e, const Cliente& c) {
 }
 
 Json cliente_para_json(const Cliente& c) {
-  return json_escrito([&](EscritorJson& e) { cliente_escrever(e, c); });
+  return json_escrito([&](EscritorJson& e) { cliente_para_json(e, c); });
 }
 
 int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Cliente& dado) {
@@ -206,29 +220,41 @@ namespace {
 TextoJson clientes_para_json(const std::vector<Cliente>& lista) {
   EscritorJson e;
   e.lista();
-  for (const Cliente& x : lista) cliente_escrever(e, x);
+  for (const Cliente& x : lista) cliente_para_json(e, x);
   e.fim_lista();
   return std::move(e).terminar();
 }
 
 constexpr LinhaComando linhas[] = {
-    {"cliente_excluir", TipoComando::ordinario, false,
+    {"cliente_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        cliente_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"cliente_obter", TipoComando::ordinario, false,
+    {"cliente_obter",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{cliente_para_json(cliente_obter(*c.banco, c.sessao, id))};
      }},
-    {"cliente_salvar", TipoComando::ordinario, false,
+    {"cliente_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("x", registro_cliente)},
      [](const Chamada& c) -> SaidaComando {
        const Cliente x = argumento(c.args, "x", cliente_de_json);
        return saida::Valor{cliente_salvar(*c.banco, c.sessao, x)};
      }},
-    {"clientes_listar", TipoComando::ordinario, false,
+    {"clientes_listar",
+     TipoComando::ordinario,
+     false,
+     {{"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string busca = arg_texto(c.args, "busca");
        return saida::Valor{clientes_para_json(clientes_listar(*c.banco, c.sessao, busca))};

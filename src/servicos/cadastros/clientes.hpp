@@ -31,7 +31,7 @@ struct Cliente {
 // Every key may be absent (texts empty, id none); criado_em and equipamentos are not read.
 Cliente cliente_de_json(const Json& v);
 // Cliente's keys; the writer serves the lists, the value the order's detail.
-void cliente_escrever(EscritorJson& e, const Cliente& c);
+void cliente_para_json(EscritorJson& e, const Cliente& c);
 Json cliente_para_json(const Cliente& c);
 
 // Answers the customer's id (the given one on an update).

@@ -30,8 +30,15 @@ class Apagar {
 
 // ---- equipment types --------------------------------------------------------------------------
 
+constexpr Campo campos_tipo_equipamento[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"nome", TipoCampo::texto},
+    {"checklist_padrao", TipoCampo::textos},
+};
+constexpr Registro registro_tipo_equipamento{"TipoEquipamento", campos_tipo_equipamento};
+
 TipoEquipamento tipo_equipamento_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "nome", "checklist_padrao"});
+  const LeitorRegistro o(v, registro_tipo_equipamento);
   TipoEquipamento t;
   t.id = o.inteiro_opcional("id");
   t.nome = o.texto("nome");
@@ -40,7 +47,7 @@ TipoEquipamento tipo_equipamento_de_json(const Json& v) {
   return t;
 }
 
-void tipo_equipamento_escrever(EscritorJson& e, const TipoEquipamento& t) {
+void tipo_equipamento_para_json(EscritorJson& e, const TipoEquipamento& t) {
   e.objeto();
   e.chave("checklist_padrao").lista();
   for (const std::string& item : t.checklist_padrao) e.valor(item);
@@ -139,9 +146,21 @@ EquipamentoIn::~EquipamentoIn() {
   if (senha) memoria_apagar(*senha);
 }
 
+constexpr Campo campos_equipamento_in[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"cliente_id", TipoCampo::inteiro},
+    {"tipo_id", TipoCampo::inteiro, Leitura::opcional},
+    {"marca", TipoCampo::texto, Leitura::padrao},
+    {"modelo", TipoCampo::texto, Leitura::padrao},
+    {"serie_imei", TipoCampo::texto, Leitura::padrao},
+    {"senha", TipoCampo::texto, Leitura::opcional},
+    {"acessorios", TipoCampo::texto, Leitura::padrao},
+    {"observacoes", TipoCampo::texto, Leitura::padrao},
+};
+constexpr Registro registro_equipamento_in{"EquipamentoIn", campos_equipamento_in};
+
 EquipamentoIn equipamento_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "cliente_id", "tipo_id", "marca", "modelo", "serie_imei",
-                             "senha", "acessorios", "observacoes"});
+  const LeitorRegistro o(v, registro_equipamento_in);
   EquipamentoIn e;
   e.id = o.inteiro_opcional("id");
   e.cliente_id = o.inteiro("cliente_id");
@@ -160,7 +179,7 @@ EquipamentoIn equipamento_in_de_json(const Json& v) {
   return e;
 }
 
-void equipamento_escrever(EscritorJson& j, const Equipamento& e) {
+void equipamento_para_json(EscritorJson& j, const Equipamento& e) {
   j.objeto();
   j.campo("acessorios", e.acessorios);
   j.campo("cliente_id", e.cliente_id);
@@ -178,7 +197,7 @@ void equipamento_escrever(EscritorJson& j, const Equipamento& e) {
 }
 
 Json equipamento_para_json(const Equipamento& e) {
-  return json_escrito([&](EscritorJson& j) { equipamento_escrever(j, e); });
+  return json_escrito([&](EscritorJson& j) { equipamento_para_json(j, e); });
 }
 
 int64_t equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
@@ -310,47 +329,65 @@ void equipamento_excluir(Banco& banco, const std::optional<Sessao>& sessao, int6
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"equipamento_excluir", TipoComando::ordinario, false,
+    {"equipamento_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        equipamento_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"equipamento_salvar", TipoComando::com_chave, false,
+    {"equipamento_salvar",
+     TipoComando::com_chave,
+     false,
+     {campo_registro("e", registro_equipamento_in)},
      [](const Chamada& c) -> SaidaComando {
        const EquipamentoIn e = argumento(c.args, "e", equipamento_in_de_json);
        return saida::Valor{equipamento_salvar(*c.banco, c.sessao, *c.chave, e)};
      }},
-    {"equipamento_ver_senha", TipoComando::com_chave, false,
+    {"equipamento_ver_senha",
+     TipoComando::com_chave,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        std::string senha = equipamento_ver_senha(*c.banco, c.sessao, *c.chave, id);
        Apagar apagar(senha);
        return saida::Valor{Json(senha)};
      }},
-    {"equipamentos_listar", TipoComando::ordinario, false,
+    {"equipamentos_listar",
+     TipoComando::ordinario,
+     false,
+     {{"clienteId", TipoCampo::inteiro, Leitura::opcional}, {"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto cliente_id = arg_inteiro_opcional(c.args, "clienteId");
        const std::string busca = arg_texto(c.args, "busca");
        EscritorJson j;
        j.lista();
        for (const Equipamento& e : equipamentos_listar(*c.banco, c.sessao, cliente_id, busca)) {
-         equipamento_escrever(j, e);
+         equipamento_para_json(j, e);
        }
        j.fim_lista();
        return saida::Valor{std::move(j).terminar()};
      }},
-    {"tipo_equipamento_salvar", TipoComando::ordinario, false,
+    {"tipo_equipamento_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("t", registro_tipo_equipamento)},
      [](const Chamada& c) -> SaidaComando {
        const TipoEquipamento t = argumento(c.args, "t", tipo_equipamento_de_json);
        return saida::Valor{tipo_equipamento_salvar(*c.banco, c.sessao, t)};
      }},
-    {"tipos_equipamento_listar", TipoComando::ordinario, false,
+    {"tipos_equipamento_listar",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        EscritorJson e;
        e.lista();
        for (const TipoEquipamento& t : tipos_equipamento_listar(*c.banco)) {
-         tipo_equipamento_escrever(e, t);
+         tipo_equipamento_para_json(e, t);
        }
        e.fim_lista();
        return saida::Valor{std::move(e).terminar()};

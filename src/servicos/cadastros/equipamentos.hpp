@@ -30,7 +30,7 @@ struct TipoEquipamento {
 
 // `nome` and `checklist_padrao` (an array of texts) are required; `id` may be absent.
 TipoEquipamento tipo_equipamento_de_json(const Json& v);
-void tipo_equipamento_escrever(EscritorJson& e, const TipoEquipamento& t);
+void tipo_equipamento_para_json(EscritorJson& e, const TipoEquipamento& t);
 
 // A stored check-list text read back; anything but a JSON array of strings gives an empty list.
 std::vector<std::string> tipo_checklist_ler(std::string_view texto);
@@ -81,7 +81,7 @@ struct Equipamento {
 };
 
 // Equipamento's keys; the writer serves the list, the value the order's detail.
-void equipamento_escrever(EscritorJson& j, const Equipamento& e);
+void equipamento_para_json(EscritorJson& j, const Equipamento& e);
 Json equipamento_para_json(const Equipamento& e);
 
 // Answers the equipment's id. Every check runs before anything is written, and the writes are one

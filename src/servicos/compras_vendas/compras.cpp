@@ -20,8 +20,15 @@ namespace {
 constexpr const char* texto_compra_nao_encontrada = "Compra não encontrada.";
 constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
+constexpr Campo campos_item_compra_in[] = {
+    {"catalogo_id", TipoCampo::inteiro},
+    {"qtd_pedida", TipoCampo::inteiro},
+    {"custo_unit", TipoCampo::inteiro},
+};
+constexpr Registro registro_item_compra_in{"ItemCompraIn", campos_item_compra_in};
+
 ItemCompraIn item_compra_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"catalogo_id", "qtd_pedida", "custo_unit"});
+  const LeitorRegistro o(v, registro_item_compra_in);
   ItemCompraIn i;
   i.catalogo_id = o.inteiro("catalogo_id");
   i.qtd_pedida = o.inteiro("qtd_pedida");
@@ -38,8 +45,15 @@ std::pair<int64_t, int64_t> par_de_json(const Json& v) {
   return {par[0], par[1]};
 }
 
+constexpr Campo campos_conta_in[] = {
+    {"valor", TipoCampo::inteiro},
+    {"parcelas", TipoCampo::inteiro},
+    {"primeiro_vencimento", TipoCampo::texto},
+};
+constexpr Registro registro_conta_in{"ContaIn", campos_conta_in};
+
 ContaIn conta_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"valor", "parcelas", "primeiro_vencimento"});
+  const LeitorRegistro o(v, registro_conta_in);
   ContaIn c;
   c.valor = o.inteiro("valor");
   c.parcelas = o.com("parcelas", ler_inteiro_32_sem_sinal);
@@ -56,7 +70,7 @@ constexpr const char* sql_cabecalho =
 
 // The order's header from its row, with `itens` written by `itens`.
 template <class F>
-void cabecalho_escrever(EscritorJson& e, const Comando& c, F&& itens) {
+void cabecalho_para_json(EscritorJson& e, const Comando& c, F&& itens) {
   e.objeto();
   e.campo("criado_em", c.vista(13));
   e.campo("desconto", c.inteiro(6));
@@ -82,9 +96,19 @@ void compra_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 }  // namespace
 
+constexpr Campo campos_compra_in[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"fornecedor_id", TipoCampo::inteiro},
+    {"previsao", TipoCampo::texto, Leitura::opcional},
+    {"frete", TipoCampo::inteiro, Leitura::padrao},
+    {"desconto", TipoCampo::inteiro, Leitura::padrao},
+    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    campo_lista("itens", registro_item_compra_in),
+};
+constexpr Registro registro_compra_in{"CompraIn", campos_compra_in};
+
 CompraIn compra_in_de_json(const Json& v) {
-  const LeitorRegistro o(
-      v, {"id", "fornecedor_id", "previsao", "frete", "desconto", "observacoes", "itens"});
+  const LeitorRegistro o(v, registro_compra_in);
   CompraIn p;
   p.id = o.inteiro_opcional("id");
   p.fornecedor_id = o.inteiro("fornecedor_id");
@@ -96,8 +120,16 @@ CompraIn compra_in_de_json(const Json& v) {
   return p;
 }
 
+constexpr Campo campos_recebimento[] = {
+    {"itens", TipoCampo::pares},
+    {"numero_nota", TipoCampo::texto, Leitura::padrao},
+    {"data", TipoCampo::texto},
+    campo_registro("conta", registro_conta_in, Leitura::opcional),
+};
+constexpr Registro registro_recebimento{"Recebimento", campos_recebimento};
+
 Recebimento recebimento_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"itens", "numero_nota", "data", "conta"});
+  const LeitorRegistro o(v, registro_recebimento);
   Recebimento r;
   r.itens = o.com("itens", [](const Json& x) { return ler_lista(x, par_de_json); });
   r.numero_nota = o.texto_ou("numero_nota", "");
@@ -220,7 +252,7 @@ TextoJson compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_
   auto c = banco.preparar(sql);
   if (!c.com(id).passo()) falhar(texto_compra_nao_encontrada);
   EscritorJson e;
-  cabecalho_escrever(e, c, [&](EscritorJson& l) {
+  cabecalho_para_json(e, c, [&](EscritorJson& l) {
     auto i = banco.preparar(
         "SELECT i.id, i.catalogo_id, c.nome, c.unidade, i.qtd_pedida, i.qtd_recebida, "
         "i.custo_unit FROM compra_itens i JOIN catalogo c ON c.id = i.catalogo_id "
@@ -252,7 +284,7 @@ TextoJson compras_listar(Banco& banco, const std::optional<Sessao>& sessao,
   c.com(status);
   EscritorJson e;
   e.lista();
-  while (c.passo()) cabecalho_escrever(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
+  while (c.passo()) cabecalho_para_json(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
   e.fim_lista();
   return std::move(e).terminar();
 }
@@ -368,36 +400,54 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"compra_cancelar", TipoComando::ordinario, false,
+    {"compra_cancelar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        compra_cancelar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"compra_enviar", TipoComando::ordinario, false,
+    {"compra_enviar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        compra_enviar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"compra_obter", TipoComando::ordinario, false,
+    {"compra_obter",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{compra_obter(*c.banco, c.sessao, id)};
      }},
-    {"compra_receber", TipoComando::ordinario, false,
+    {"compra_receber",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, campo_registro("r", registro_recebimento)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const Recebimento r = argumento(c.args, "r", recebimento_de_json);
        compra_receber(*c.banco, c.sessao, id, r);
        return saida::Valor{nullptr};
      }},
-    {"compra_salvar", TipoComando::ordinario, false,
+    {"compra_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("p", registro_compra_in)},
      [](const Chamada& c) -> SaidaComando {
        const CompraIn p = argumento(c.args, "p", compra_in_de_json);
        return saida::Valor{compra_salvar(*c.banco, c.sessao, p)};
      }},
-    {"compras_listar", TipoComando::ordinario, false,
+    {"compras_listar",
+     TipoComando::ordinario,
+     false,
+     {{"status", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto status = arg_texto(c.args, "status");
        return saida::Valor{compras_listar(*c.banco, c.sessao, status)};

@@ -20,9 +20,21 @@ std::string texto_presente_ou_vazio(const LeitorRegistro& o, std::string_view ch
 
 }  // namespace
 
+constexpr Campo campos_fornecedor[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"nome", TipoCampo::texto, Leitura::padrao},
+    {"cnpj_cpf", TipoCampo::texto, Leitura::padrao},
+    {"telefone", TipoCampo::texto, Leitura::padrao},
+    {"whatsapp", TipoCampo::texto, Leitura::padrao},
+    {"email", TipoCampo::texto, Leitura::padrao},
+    {"contato", TipoCampo::texto, Leitura::padrao},
+    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    {"compras", TipoCampo::inteiro, Leitura::padrao},
+};
+constexpr Registro registro_fornecedor{"Fornecedor", campos_fornecedor};
+
 Fornecedor fornecedor_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "nome", "cnpj_cpf", "telefone", "whatsapp", "email", "contato",
-                             "observacoes", "compras"});
+  const LeitorRegistro o(v, registro_fornecedor);
   Fornecedor f;
   f.id = o.inteiro_opcional("id");
   f.nome = texto_presente_ou_vazio(o, "nome");
@@ -119,18 +131,27 @@ void fornecedor_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"fornecedor_excluir", TipoComando::ordinario, false,
+    {"fornecedor_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        fornecedor_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"fornecedor_salvar", TipoComando::ordinario, false,
+    {"fornecedor_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("f", registro_fornecedor)},
      [](const Chamada& c) -> SaidaComando {
        const Fornecedor f = argumento(c.args, "f", fornecedor_de_json);
        return saida::Valor{fornecedor_salvar(*c.banco, c.sessao, f)};
      }},
-    {"fornecedores_listar", TipoComando::ordinario, false,
+    {"fornecedores_listar",
+     TipoComando::ordinario,
+     false,
+     {{"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto busca = arg_texto(c.args, "busca");
        return saida::Valor{fornecedores_listar(*c.banco, c.sessao, busca)};

@@ -21,8 +21,17 @@ namespace {
 constexpr const char* texto_venda_nao_encontrada = "Venda não encontrada.";
 constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
+constexpr Campo campos_item_venda_in[] = {
+    {"catalogo_id", TipoCampo::inteiro, Leitura::opcional},
+    {"descricao", TipoCampo::texto},
+    {"qtd", TipoCampo::inteiro},
+    {"valor_unit", TipoCampo::inteiro},
+    {"desconto", TipoCampo::inteiro, Leitura::padrao},
+};
+constexpr Registro registro_item_venda_in{"ItemVendaIn", campos_item_venda_in};
+
 ItemVendaIn item_venda_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"catalogo_id", "descricao", "qtd", "valor_unit", "desconto"});
+  const LeitorRegistro o(v, registro_item_venda_in);
   ItemVendaIn i;
   i.catalogo_id = o.inteiro_opcional("catalogo_id");
   i.descricao = o.texto("descricao");
@@ -32,8 +41,16 @@ ItemVendaIn item_venda_de_json(const Json& v) {
   return i;
 }
 
+constexpr Campo campos_pagamento_in[] = {
+    {"forma_pagamento_id", TipoCampo::inteiro, Leitura::opcional},
+    {"valor", TipoCampo::inteiro},
+    {"a_prazo", TipoCampo::booleano, Leitura::padrao},
+    {"vencimento", TipoCampo::texto, Leitura::opcional},
+};
+constexpr Registro registro_pagamento_in{"PagamentoIn", campos_pagamento_in};
+
 PagamentoIn pagamento_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"forma_pagamento_id", "valor", "a_prazo", "vencimento"});
+  const LeitorRegistro o(v, registro_pagamento_in);
   PagamentoIn p;
   p.forma_pagamento_id = o.inteiro_opcional("forma_pagamento_id");
   p.valor = o.inteiro("valor");
@@ -48,8 +65,16 @@ const Sessao& venda_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 }  // namespace
 
+constexpr Campo campos_venda_in[] = {
+    {"cliente_id", TipoCampo::inteiro, Leitura::opcional},
+    campo_lista("itens", registro_item_venda_in),
+    {"desconto", TipoCampo::inteiro, Leitura::padrao},
+    campo_lista("pagamentos", registro_pagamento_in),
+};
+constexpr Registro registro_venda_in{"VendaIn", campos_venda_in};
+
 VendaIn venda_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"cliente_id", "itens", "desconto", "pagamentos"});
+  const LeitorRegistro o(v, registro_venda_in);
   VendaIn venda;
   venda.cliente_id = o.inteiro_opcional("cliente_id");
   venda.itens = o.com("itens", [](const Json& x) { return ler_lista(x, item_venda_de_json); });
@@ -314,24 +339,36 @@ void venda_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"venda_cancelar", TipoComando::ordinario, false,
+    {"venda_cancelar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const auto motivo = arg_texto(c.args, "motivo");
        venda_cancelar(*c.banco, c.sessao, id, motivo);
        return saida::Valor{nullptr};
      }},
-    {"venda_finalizar", TipoComando::ordinario, false,
+    {"venda_finalizar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("v", registro_venda_in)},
      [](const Chamada& c) -> SaidaComando {
        const VendaIn v = argumento(c.args, "v", venda_in_de_json);
        return saida::Valor{venda_finalizar(*c.banco, c.sessao, v)};
      }},
-    {"venda_obter", TipoComando::ordinario, false,
+    {"venda_obter",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{venda_obter(*c.banco, c.sessao, id)};
      }},
-    {"vendas_listar", TipoComando::ordinario, false,
+    {"vendas_listar",
+     TipoComando::ordinario,
+     false,
+     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto inicio = arg_texto(c.args, "inicio");
        const auto fim = arg_texto(c.args, "fim");

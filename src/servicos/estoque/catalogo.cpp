@@ -91,7 +91,7 @@ T campo_ou(const LeitorRegistro& o, std::string_view chave, T padrao, F ler) {
 namespace {
 
 // A statement's current row with item_da_linha's columns, as every catalogue command answers it.
-void item_escrever(EscritorJson& e, const Comando& c) {
+void item_para_json(EscritorJson& e, const Comando& c) {
   const int64_t fisico = c.inteiro(12), reservado = c.inteiro(13);
   e.objeto();
   e.campo("ativo", c.booleano(11));
@@ -120,10 +120,25 @@ ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
   return item_da_linha(c);
 }
 
+constexpr Campo campos_item_in[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"tipo", TipoCampo::texto},
+    {"nome", TipoCampo::texto},
+    {"codigo_barras", TipoCampo::texto, Leitura::padrao},
+    {"categoria", TipoCampo::texto, Leitura::padrao},
+    {"unidade", TipoCampo::texto, Leitura::padrao},
+    {"preco", TipoCampo::inteiro},
+    {"custo_medio", TipoCampo::inteiro, Leitura::padrao},
+    {"estoque_minimo", TipoCampo::inteiro, Leitura::padrao},
+    {"controla_estoque", TipoCampo::booleano},
+    {"comissionavel", TipoCampo::booleano},
+    {"ativo", TipoCampo::booleano},
+    {"estoque_inicial", TipoCampo::inteiro, Leitura::padrao},
+};
+constexpr Registro registro_item_in{"ItemIn", campos_item_in};
+
 ItemIn item_in_de_json(const Json& v) {
-  const LeitorRegistro o(
-      v, {"id", "tipo", "nome", "codigo_barras", "categoria", "unidade", "preco", "custo_medio",
-          "estoque_minimo", "controla_estoque", "comissionavel", "ativo", "estoque_inicial"});
+  const LeitorRegistro o(v, registro_item_in);
   ItemIn x;
   x.id = o.inteiro_opcional("id");
   x.tipo = o.texto("tipo");
@@ -141,8 +156,17 @@ ItemIn item_in_de_json(const Json& v) {
   return x;
 }
 
+constexpr Campo campos_filtro_catalogo[] = {
+    {"busca", TipoCampo::texto, Leitura::padrao},
+    {"tipo", TipoCampo::texto, Leitura::padrao},
+    {"categoria", TipoCampo::texto, Leitura::padrao},
+    {"inativos", TipoCampo::booleano, Leitura::padrao},
+    {"abaixo_minimo", TipoCampo::booleano, Leitura::padrao},
+};
+constexpr Registro registro_filtro_catalogo{"FiltroCatalogo", campos_filtro_catalogo};
+
 FiltroCatalogo filtro_catalogo_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"busca", "tipo", "categoria", "inativos", "abaixo_minimo"});
+  const LeitorRegistro o(v, registro_filtro_catalogo);
   FiltroCatalogo f;
   f.busca = campo_ou(o, "busca", std::string(), ler_texto);
   f.tipo = campo_ou(o, "tipo", std::string(), ler_texto);
@@ -164,7 +188,7 @@ TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   e.lista();
-  while (c.passo()) item_escrever(e, c);
+  while (c.passo()) item_para_json(e, c);
   e.fim_lista();
   return std::move(e).terminar();
 }
@@ -176,7 +200,7 @@ TextoJson catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
   if (const std::string aparado = aparar(codigo); !aparado.empty()) {
     auto c = banco.preparar(sql_item_por_codigo);
     if (c.com(aparado).passo()) {
-      item_escrever(e, c);
+      item_para_json(e, c);
       return std::move(e).terminar();
     }
   }
@@ -279,25 +303,40 @@ void catalogo_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"catalogo_categorias", TipoComando::ordinario, false,
+    {"catalogo_categorias",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{catalogo_categorias(*c.banco)}; }},
-    {"catalogo_excluir", TipoComando::ordinario, false,
+    {"catalogo_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        catalogo_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"catalogo_listar", TipoComando::ordinario, false,
+    {"catalogo_listar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("f", registro_filtro_catalogo)},
      [](const Chamada& c) -> SaidaComando {
        const FiltroCatalogo f = argumento(c.args, "f", filtro_catalogo_de_json);
        return saida::Valor{catalogo_listar(*c.banco, c.sessao, f)};
      }},
-    {"catalogo_por_codigo", TipoComando::ordinario, false,
+    {"catalogo_por_codigo",
+     TipoComando::ordinario,
+     false,
+     {{"codigo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string codigo = arg_texto(c.args, "codigo");
        return saida::Valor{catalogo_por_codigo(*c.banco, c.sessao, codigo)};
      }},
-    {"catalogo_salvar", TipoComando::ordinario, false,
+    {"catalogo_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("x", registro_item_in)},
      [](const Chamada& c) -> SaidaComando {
        const ItemIn x = argumento(c.args, "x", item_in_de_json);
        return saida::Valor{catalogo_salvar(*c.banco, c.sessao, x)};

@@ -230,7 +230,12 @@ TextoJson estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& ses
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"estoque_ajustar", TipoComando::ordinario, false,
+    {"estoque_ajustar",
+     TipoComando::ordinario,
+     false,
+     {{"catalogoId", TipoCampo::inteiro},
+      {"qtd", TipoCampo::inteiro},
+      {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t catalogo_id = arg_inteiro(c.args, "catalogoId");
        const int64_t qtd = arg_inteiro(c.args, "qtd");
@@ -238,22 +243,34 @@ constexpr LinhaComando linhas[] = {
        estoque_ajustar(*c.banco, c.sessao, catalogo_id, qtd, motivo);
        return saida::Valor{nullptr};
      }},
-    {"estoque_movimentos", TipoComando::ordinario, false,
+    {"estoque_movimentos",
+     TipoComando::ordinario,
+     false,
+     {{"catalogoId", TipoCampo::inteiro, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
        const auto catalogo_id = arg_inteiro_opcional(c.args, "catalogoId");
        return saida::Valor{estoque_movimentos(*c.banco, c.sessao, catalogo_id)};
      }},
-    {"estoque_permitir_negativo", TipoComando::ordinario, false,
+    {"estoque_permitir_negativo",
+     TipoComando::ordinario,
+     false,
+     {{"sim", TipoCampo::booleano}},
      [](const Chamada& c) -> SaidaComando {
        const bool sim = arg_booleano(c.args, "sim");
        estoque_permitir_negativo(*c.banco, c.sessao, sim);
        return saida::Valor{nullptr};
      }},
-    {"estoque_resumo", TipoComando::ordinario, false,
+    {"estoque_resumo",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{estoque_resumo(*c.banco, c.sessao)};
      }},
-    {"estoque_sugestao_compra", TipoComando::ordinario, false,
+    {"estoque_sugestao_compra",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{estoque_sugestao_compra(*c.banco, c.sessao)};
      }},

@@ -50,7 +50,7 @@ constexpr const char* sql_contados =
 
 // The inventory's header from its row, with `itens` written by `itens`.
 template <class F>
-void cabecalho_escrever(EscritorJson& e, const Comando& c, F&& itens) {
+void cabecalho_para_json(EscritorJson& e, const Comando& c, F&& itens) {
   e.objeto();
   e.campo("criado_em", c.vista(3));
   e.campo("fechado_em", c.vista_opcional(4));
@@ -64,8 +64,14 @@ void cabecalho_escrever(EscritorJson& e, const Comando& c, F&& itens) {
 
 }  // namespace
 
+constexpr Campo campos_contagem[] = {
+    {"catalogo_id", TipoCampo::inteiro},
+    {"contado", TipoCampo::inteiro, Leitura::opcional},
+};
+constexpr Registro registro_contagem{"Contagem", campos_contagem};
+
 Contagem contagem_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"catalogo_id", "contado"});
+  const LeitorRegistro o(v, registro_contagem);
   return Contagem{o.inteiro("catalogo_id"), o.inteiro_opcional("contado")};
 }
 
@@ -80,7 +86,7 @@ TextoJson inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao) 
   auto c = banco.preparar(sql_listar);
   EscritorJson e;
   e.lista();
-  while (c.passo()) cabecalho_escrever(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
+  while (c.passo()) cabecalho_para_json(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
   e.fim_lista();
   return std::move(e).terminar();
 }
@@ -90,7 +96,7 @@ TextoJson inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, in
   auto c = banco.preparar(sql_cabecalho);
   if (!c.com(id).passo()) falhar(texto_nao_encontrado);
   EscritorJson e;
-  cabecalho_escrever(e, c, [&](EscritorJson& l) {
+  cabecalho_para_json(e, c, [&](EscritorJson& l) {
     auto i = banco.preparar(sql_itens);
     i.com(id);
     l.lista();
@@ -197,18 +203,27 @@ void inventario_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int6
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"inventario_abrir", TipoComando::ordinario, false,
+    {"inventario_abrir",
+     TipoComando::ordinario,
+     false,
+     {{"observacao", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string observacao = arg_texto(c.args, "observacao");
        return saida::Valor{inventario_abrir(*c.banco, c.sessao, observacao)};
      }},
-    {"inventario_cancelar", TipoComando::ordinario, false,
+    {"inventario_cancelar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        inventario_cancelar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"inventario_contar", TipoComando::ordinario, false,
+    {"inventario_contar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, campo_lista("contagens", registro_contagem)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const auto contagens = argumento(
@@ -216,17 +231,26 @@ constexpr LinhaComando linhas[] = {
        inventario_contar(*c.banco, c.sessao, id, contagens);
        return saida::Valor{nullptr};
      }},
-    {"inventario_fechar", TipoComando::ordinario, false,
+    {"inventario_fechar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{inventario_fechar(*c.banco, c.sessao, id)};
      }},
-    {"inventario_obter", TipoComando::ordinario, false,
+    {"inventario_obter",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{inventario_obter(*c.banco, c.sessao, id)};
      }},
-    {"inventarios_listar", TipoComando::ordinario, false,
+    {"inventarios_listar",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{inventarios_listar(*c.banco, c.sessao)};
      }},

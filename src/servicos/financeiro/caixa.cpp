@@ -188,12 +188,21 @@ void caixa_movimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, 
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"caixa_dia", TipoComando::ordinario, false,
+    {"caixa_dia",
+     TipoComando::ordinario,
+     false,
+     {{"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto data = arg_texto(c.args, "data");
        return saida::Valor{caixa_dia_para_json(caixa_dia(*c.banco, c.sessao, data))};
      }},
-    {"caixa_movimento", TipoComando::ordinario, false,
+    {"caixa_movimento",
+     TipoComando::ordinario,
+     false,
+     {{"data", TipoCampo::texto},
+      {"tipo", TipoCampo::texto},
+      {"valor", TipoCampo::inteiro},
+      {"descricao", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto data = arg_texto(c.args, "data");
        const auto tipo = arg_texto(c.args, "tipo");
@@ -202,7 +211,10 @@ constexpr LinhaComando linhas[] = {
        caixa_movimento(*c.banco, c.sessao, data, tipo, valor, descricao);
        return saida::Valor{nullptr};
      }},
-    {"caixa_movimento_excluir", TipoComando::ordinario, false,
+    {"caixa_movimento_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        caixa_movimento_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
        return saida::Valor{nullptr};

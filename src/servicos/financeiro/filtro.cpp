@@ -5,8 +5,15 @@
 
 namespace zantu {
 
+constexpr Campo campos_filtro[] = {
+    {"situacao", TipoCampo::texto, Leitura::padrao},
+    {"inicio", TipoCampo::texto, Leitura::padrao},
+    {"fim", TipoCampo::texto, Leitura::padrao},
+};
+const Registro registro_filtro{"Filtro", campos_filtro};
+
 Filtro filtro_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"situacao", "inicio", "fim"});
+  const LeitorRegistro o(v, registro_filtro);
   Filtro f;
   f.situacao = o.texto_ou("situacao", "");
   f.inicio = o.texto_ou("inicio", "");

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "despacho/descricao.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/json.hpp"
 
@@ -16,6 +17,8 @@ struct Filtro {
 
 // Missing keys read as empty texts; other keys are ignored.
 Filtro filtro_de_json(const Json& v);
+// Its fields, for the rows of the two lists.
+extern const Registro registro_filtro;
 
 // A list's statements, one per kind of row, each already in the list's order (by payment date for
 // paid rows, by due date for open ones, ties by id) so that it walks its index instead of sorting.

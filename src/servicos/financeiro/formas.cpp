@@ -10,8 +10,16 @@
 
 namespace zantu {
 
+constexpr Campo campos_forma[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"nome", TipoCampo::texto},
+    {"taxa_pct", TipoCampo::numero},
+    {"ativo", TipoCampo::booleano},
+};
+constexpr Registro registro_forma{"Forma", campos_forma};
+
 Forma forma_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "nome", "taxa_pct", "ativo"});
+  const LeitorRegistro o(v, registro_forma);
   Forma f;
   f.id = o.inteiro_opcional("id");
   f.nome = o.texto("nome");
@@ -91,16 +99,25 @@ void forma_existir(Banco& banco, int64_t forma_id) {
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"forma_salvar", TipoComando::ordinario, false,
+    {"forma_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("f", registro_forma)},
      [](const Chamada& c) -> SaidaComando {
        const Forma f = argumento(c.args, "f", forma_de_json);
        return saida::Valor{forma_salvar(*c.banco, c.sessao, f)};
      }},
-    {"formas_pagamento_listar", TipoComando::ordinario, false,
+    {"formas_pagamento_listar",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{formas_pagamento_listar(*c.banco)};
      }},
-    {"formas_todas", TipoComando::ordinario, false,
+    {"formas_todas",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{formas_todas(*c.banco)}; }},
 };
 

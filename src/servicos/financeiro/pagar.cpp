@@ -12,9 +12,19 @@
 
 namespace zantu {
 
+constexpr Campo campos_conta_pagar_in[] = {
+    {"descricao", TipoCampo::texto},
+    {"categoria", TipoCampo::texto, Leitura::padrao},
+    {"fornecedor_id", TipoCampo::inteiro, Leitura::opcional},
+    {"valor", TipoCampo::inteiro},
+    {"parcelas", TipoCampo::inteiro},
+    {"primeiro_vencimento", TipoCampo::texto},
+    {"observacao", TipoCampo::texto, Leitura::padrao},
+};
+constexpr Registro registro_conta_pagar_in{"ContaPagarIn", campos_conta_pagar_in};
+
 ContaPagarIn conta_pagar_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"descricao", "categoria", "fornecedor_id", "valor", "parcelas",
-                             "primeiro_vencimento", "observacao"});
+  const LeitorRegistro o(v, registro_conta_pagar_in);
   ContaPagarIn x;
   x.descricao = o.texto("descricao");
   x.categoria = o.texto_ou("categoria", "");
@@ -139,7 +149,10 @@ TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const 
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"pagar_baixar", TipoComando::ordinario, false,
+    {"pagar_baixar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t forma_id = arg_inteiro(c.args, "formaId");
@@ -147,23 +160,35 @@ constexpr LinhaComando linhas[] = {
        pagar_baixar(*c.banco, c.sessao, id, forma_id, data);
        return saida::Valor{nullptr};
      }},
-    {"pagar_criar", TipoComando::ordinario, false,
+    {"pagar_criar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("x", registro_conta_pagar_in)},
      [](const Chamada& c) -> SaidaComando {
        const ContaPagarIn x = argumento(c.args, "x", conta_pagar_in_de_json);
        pagar_criar(*c.banco, c.sessao, x);
        return saida::Valor{nullptr};
      }},
-    {"pagar_estornar", TipoComando::ordinario, false,
+    {"pagar_estornar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        pagar_estornar(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
        return saida::Valor{nullptr};
      }},
-    {"pagar_excluir", TipoComando::ordinario, false,
+    {"pagar_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        pagar_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
        return saida::Valor{nullptr};
      }},
-    {"pagar_listar", TipoComando::ordinario, false,
+    {"pagar_listar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("f", registro_filtro)},
      [](const Chamada& c) -> SaidaComando {
        const Filtro f = argumento(c.args, "f", filtro_de_json);
        return saida::Valor{pagar_listar(*c.banco, c.sessao, f)};

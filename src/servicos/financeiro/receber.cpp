@@ -179,7 +179,10 @@ void receber_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"receber_baixar", TipoComando::ordinario, false,
+    {"receber_baixar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t forma_id = arg_inteiro(c.args, "formaId");
@@ -187,7 +190,10 @@ constexpr LinhaComando linhas[] = {
        receber_baixar(*c.banco, c.sessao, id, forma_id, data);
        return saida::Valor{nullptr};
      }},
-    {"receber_listar", TipoComando::ordinario, false,
+    {"receber_listar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("f", registro_filtro)},
      [](const Chamada& c) -> SaidaComando {
        const Filtro f = argumento(c.args, "f", filtro_de_json);
        return saida::Valor{receber_listar(*c.banco, c.sessao, f)};

@@ -19,22 +19,28 @@ namespace zantu {
 
 // ---- intake check-list and priority -----------------------------------------------------------
 
+constexpr Campo campos_item_checklist[] = {
+    {"item", TipoCampo::texto},
+    {"resp", TipoCampo::texto, Leitura::padrao},
+};
+constexpr Registro registro_item_checklist{"ItemChecklist", campos_item_checklist};
+
 ItemChecklist item_checklist_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"item", "resp"});
+  const LeitorRegistro o(v, registro_item_checklist);
   return ItemChecklist{o.texto("item"), o.texto_ou("resp", "")};
 }
 
 namespace {
-std::vector<ItemChecklist> checklist_ler_json(const Json& v) {
+std::vector<ItemChecklist> checklist_de_json(const Json& v) {
   return ler_lista(v, item_checklist_de_json);
 }
 std::vector<ItemChecklist> checklist_ou_vazio(const Json& v) {
   if (v.is_null()) return {};
-  return checklist_ler_json(v);
+  return checklist_de_json(v);
 }
 }  // namespace
 
-std::string checklist_escrever(const std::vector<ItemChecklist>& itens) {
+std::string checklist_texto(const std::vector<ItemChecklist>& itens) {
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
   for (const auto& i : itens) {
     nlohmann::ordered_json entrada = nlohmann::ordered_json::object();
@@ -55,10 +61,21 @@ void prioridade_validar(std::string_view prioridade) {
 
 // ---- opening --------------------------------------------------------------------------------
 
+constexpr Campo campos_nova_os[] = {
+    {"cliente_id", TipoCampo::inteiro},
+    {"equipamento_id", TipoCampo::inteiro},
+    {"defeito_relatado", TipoCampo::texto, Leitura::padrao},
+    campo_lista("checklist_entrada", registro_item_checklist, Leitura::padrao),
+    {"obs_entrada", TipoCampo::texto, Leitura::padrao},
+    {"prioridade", TipoCampo::texto, Leitura::padrao},
+    {"previsao_entrega", TipoCampo::texto, Leitura::opcional},
+    {"tecnico_id", TipoCampo::inteiro, Leitura::opcional},
+    {"os_origem_id", TipoCampo::inteiro, Leitura::opcional},
+};
+constexpr Registro registro_nova_os{"NovaOs", campos_nova_os};
+
 NovaOs nova_os_de_json(const Json& v) {
-  const LeitorRegistro o(
-      v, {"cliente_id", "equipamento_id", "defeito_relatado", "checklist_entrada", "obs_entrada",
-          "prioridade", "previsao_entrega", "tecnico_id", "os_origem_id"});
+  const LeitorRegistro o(v, registro_nova_os);
   NovaOs n;
   n.cliente_id = o.inteiro("cliente_id");
   n.equipamento_id = o.inteiro("equipamento_id");
@@ -114,7 +131,7 @@ int64_t os_criar(Banco& banco, const std::optional<Sessao>& sessao, const NovaOs
   const ConfigOs config = os_config_obter(banco);
   const int64_t numero = os_numero_proximo(banco, config.numero_inicial);
   const int64_t status_id = status_por_papel(banco, "aberta");
-  const std::string checklist = checklist_escrever(n.checklist_entrada);
+  const std::string checklist = checklist_texto(n.checklist_entrada);
   if (n.os_origem_id && !os_origem_conferir(banco, *n.os_origem_id, n.equipamento_id)) {
     falhar("A OS de origem da garantia não é deste equipamento.");
   }
@@ -167,7 +184,7 @@ std::string os_resumo_sql(ClausulaResumo clausula) {
   return sql;
 }
 
-void os_resumo_escrever(EscritorJson& e, const Comando& c, std::string_view hoje) {
+void os_resumo_para_json(EscritorJson& e, const Comando& c, std::string_view hoje) {
   const bool finalizada = c.booleano(10);
   const std::optional<std::string_view> previsao = c.vista_opcional(13);
   e.objeto();
@@ -196,14 +213,26 @@ void os_resumo_escrever(EscritorJson& e, const Comando& c, std::string_view hoje
 
 // ---- editing --------------------------------------------------------------------------------
 
+constexpr Campo campos_dados_os[] = {
+    {"prioridade", TipoCampo::texto},
+    {"defeito_relatado", TipoCampo::texto},
+    campo_lista("checklist_entrada", registro_item_checklist),
+    {"obs_entrada", TipoCampo::texto},
+    {"diagnostico", TipoCampo::texto},
+    {"laudo", TipoCampo::texto},
+    {"previsao_entrega", TipoCampo::texto, Leitura::opcional},
+    {"garantia_dias", TipoCampo::inteiro},
+    {"numero_nota", TipoCampo::texto},
+    {"desconto", TipoCampo::inteiro},
+};
+constexpr Registro registro_dados_os{"DadosOs", campos_dados_os};
+
 DadosOs dados_os_de_json(const Json& v) {
-  const LeitorRegistro o(
-      v, {"prioridade", "defeito_relatado", "checklist_entrada", "obs_entrada", "diagnostico",
-          "laudo", "previsao_entrega", "garantia_dias", "numero_nota", "desconto"});
+  const LeitorRegistro o(v, registro_dados_os);
   DadosOs d;
   d.prioridade = o.texto("prioridade");
   d.defeito_relatado = o.texto("defeito_relatado");
-  d.checklist_entrada = o.com("checklist_entrada", checklist_ler_json);
+  d.checklist_entrada = o.com("checklist_entrada", checklist_de_json);
   d.obs_entrada = o.texto("obs_entrada");
   d.diagnostico = o.texto("diagnostico");
   d.laudo = o.texto("laudo");
@@ -237,7 +266,7 @@ void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
   if (d.desconto > subtotal) {
     falhar(fmt::format("Desconto maior que o valor dos itens ({}).", dinheiro_formatar(subtotal)));
   }
-  const std::string checklist = checklist_escrever(d.checklist_entrada);
+  const std::string checklist = checklist_texto(d.checklist_entrada);
   banco
       .preparar(
           "UPDATE ordens_servico SET prioridade = ?1, defeito_relatado = ?2, "
@@ -284,19 +313,28 @@ TextoJson os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_atualizar", TipoComando::ordinario, false,
+    {"os_atualizar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, campo_registro("d", registro_dados_os)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const DadosOs d = argumento(c.args, "d", dados_os_de_json);
        os_atualizar(*c.banco, c.sessao, id, d);
        return saida::Valor{nullptr};
      }},
-    {"os_criar", TipoComando::ordinario, false,
+    {"os_criar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("n", registro_nova_os)},
      [](const Chamada& c) -> SaidaComando {
        const NovaOs n = argumento(c.args, "n", nova_os_de_json);
        return saida::Valor{os_criar(*c.banco, c.sessao, n)};
      }},
-    {"os_historico", TipoComando::ordinario, false,
+    {"os_historico",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{os_historico(*c.banco, c.sessao, id)};

@@ -28,7 +28,7 @@ struct ItemChecklist {
 ItemChecklist item_checklist_de_json(const Json& v);
 // The stored form: compact JSON, one {"item":…,"resp":…} per entry in the given order, keys in that
 // order, non-ASCII written as UTF-8; an empty list is "[]".
-std::string checklist_escrever(const std::vector<ItemChecklist>& itens);
+std::string checklist_texto(const std::vector<ItemChecklist>& itens);
 
 // Exactly "baixa", "normal", "alta" or "urgente", else "Prioridade inválida.".
 void prioridade_validar(std::string_view prioridade);
@@ -89,23 +89,23 @@ class ClausulaResumo {
 //
 //   static constexpr ClausulaResumo prontas =
 //       "WHERE s.papel = 'pronta' AND o.atualizado_em < ?1 ORDER BY o.atualizado_em LIMIT 50";
-//   os_resumos_escrever(e, banco, hoje, prontas, limite);
+//   os_resumos_para_json(e, banco, hoje, prontas, limite);
 //
 // The full text is the same on every call, so the connection's statement cache keeps it prepared.
 std::string os_resumo_sql(ClausulaResumo clausula);
 
 // The current row of a statement of the form os_resumo_sql(…) as one OsResumo object. `hoje`
 // (YYYY-MM-DD, the caller's one clock reading) decides which orders are late.
-void os_resumo_escrever(EscritorJson& e, const Comando& c, std::string_view hoje);
+void os_resumo_para_json(EscritorJson& e, const Comando& c, std::string_view hoje);
 
 // The list of the rows of os_resumo_sql(clausula) with these parameters.
 template <class... A>
-void os_resumos_escrever(EscritorJson& e, Banco& banco, std::string_view hoje,
-                         ClausulaResumo clausula, const A&... valores) {
+void os_resumos_para_json(EscritorJson& e, Banco& banco, std::string_view hoje,
+                          ClausulaResumo clausula, const A&... valores) {
   auto c = banco.preparar(os_resumo_sql(clausula));
   c.com(valores...);
   e.lista();
-  while (c.passo()) os_resumo_escrever(e, c, hoje);
+  while (c.passo()) os_resumo_para_json(e, c, hoje);
   e.fim_lista();
 }
 

@@ -37,8 +37,14 @@ std::optional<int64_t> inteiro_decimal(std::string_view s) {
 
 }  // namespace
 
+constexpr Campo campos_config_os[] = {
+    {"garantia_dias", TipoCampo::inteiro},
+    {"numero_inicial", TipoCampo::inteiro},
+};
+constexpr Registro registro_config_os{"ConfigOs", campos_config_os};
+
 ConfigOs config_os_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"garantia_dias", "numero_inicial"});
+  const LeitorRegistro o(v, registro_config_os);
   ConfigOs c;
   c.garantia_dias = o.inteiro("garantia_dias");
   c.numero_inicial = o.inteiro("numero_inicial");
@@ -80,11 +86,17 @@ void os_config_salvar(Banco& banco, const std::optional<Sessao>& sessao, const C
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_config_obter", TipoComando::ordinario, false,
+    {"os_config_obter",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{config_os_para_json(os_config_obter(*c.banco))};
      }},
-    {"os_config_salvar", TipoComando::ordinario, false,
+    {"os_config_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("x", registro_config_os)},
      [](const Chamada& c) -> SaidaComando {
        const ConfigOs x = argumento(c.args, "x", config_os_de_json);
        os_config_salvar(*c.banco, c.sessao, x);

@@ -9,6 +9,7 @@
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/os/os_tecnicos.hpp"
 
 namespace zantu {
@@ -64,9 +65,40 @@ std::optional<std::string> data_somar_dias(std::string_view texto, int64_t dias)
   const sys_days inicio = year_month_day{year{data->ano}, month{data->mes}, day{data->dia}};
   const year_month_day fim{inicio + days{dias}};
   if (static_cast<int>(fim.year()) < 0 || static_cast<int>(fim.year()) > 9999) return std::nullopt;
-  return data_escrever(Data{static_cast<int>(fim.year()), static_cast<unsigned>(fim.month()),
-                            static_cast<unsigned>(fim.day())});
+  return data_texto(Data{static_cast<int>(fim.year()), static_cast<unsigned>(fim.month()),
+                         static_cast<unsigned>(fim.day())});
 }
+
+namespace {
+// The order's own columns, in the order the detail's statement selects them.
+constexpr Colunas colunas_os{
+    "o.numero",
+    "o.cliente_id",
+    "o.equipamento_id",
+    "o.status_id",
+    "o.prioridade",
+    "o.defeito_relatado",
+    "o.checklist_entrada",
+    "o.obs_entrada",
+    "o.diagnostico",
+    "o.laudo",
+    "o.previsao_entrega",
+    "o.garantia_dias",
+    "o.data_entrega",
+    "o.numero_nota",
+    "o.subtotal",
+    "o.desconto",
+    "o.total",
+    "o.aprovado_em",
+    "o.recusado_em",
+    "o.motivo_recusa",
+    "o.taxa_diagnostico",
+    "o.os_origem_id",
+    "(SELECT x.numero FROM ordens_servico x WHERE x.id = o.os_origem_id) AS os_origem_numero",
+    "u.nome",
+    "o.criado_em",
+    "o.atualizado_em"};
+}  // namespace
 
 OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   sessao_exigir(sessao);
@@ -76,42 +108,38 @@ OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
   int64_t status_id = 0;
   std::string checklist;
   {
-    auto c = banco.preparar(
-        "SELECT o.numero, o.cliente_id, o.equipamento_id, o.status_id, o.prioridade, "
-        "o.defeito_relatado, o.checklist_entrada, o.obs_entrada, o.diagnostico, o.laudo, "
-        "o.previsao_entrega, o.garantia_dias, o.data_entrega, o.numero_nota, o.subtotal, "
-        "o.desconto, o.total, o.aprovado_em, o.recusado_em, o.motivo_recusa, o.taxa_diagnostico, "
-        "o.os_origem_id, (SELECT x.numero FROM ordens_servico x WHERE x.id = o.os_origem_id), "
-        "u.nome, o.criado_em, o.atualizado_em "
-        "FROM ordens_servico o LEFT JOIN usuarios u ON u.id = o.criado_por WHERE o.id = ?1");
+    static const std::string sql = "SELECT " + colunas_os.sql() +
+                                   " FROM ordens_servico o LEFT JOIN usuarios u ON u.id = "
+                                   "o.criado_por WHERE o.id = ?1";
+    auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar("OS não encontrada.");
     d.id = id;
-    d.numero = c.inteiro(0);
-    cliente_id = c.inteiro(1);
-    equipamento_id = c.inteiro(2);
-    status_id = c.inteiro(3);
-    d.dados.prioridade = c.texto(4);
-    d.dados.defeito_relatado = c.texto(5);
-    checklist = c.texto(6);
-    d.dados.obs_entrada = c.texto(7);
-    d.dados.diagnostico = c.texto(8);
-    d.dados.laudo = c.texto(9);
-    d.dados.previsao_entrega = c.texto_opcional(10);
-    d.dados.garantia_dias = c.inteiro(11);
-    d.data_entrega = c.texto_opcional(12);
-    d.dados.numero_nota = c.texto(13);
-    d.subtotal = c.inteiro(14);
-    d.dados.desconto = c.inteiro(15);
-    d.total = c.inteiro(16);
-    d.aprovado_em = c.texto_opcional(17);
-    d.recusado_em = c.texto_opcional(18);
-    d.motivo_recusa = c.texto(19);
-    d.taxa_diagnostico = c.inteiro(20);
-    d.os_origem_id = c.inteiro_opcional(21);
-    d.os_origem_numero = c.inteiro_opcional(22);
-    d.criado_por_nome = c.texto_opcional(23);
-    d.criado_em = c.texto(24);
-    d.atualizado_em = c.texto(25);
+    d.numero = c.inteiro(colunas_os["o.numero"]);
+    cliente_id = c.inteiro(colunas_os["o.cliente_id"]);
+    equipamento_id = c.inteiro(colunas_os["o.equipamento_id"]);
+    status_id = c.inteiro(colunas_os["o.status_id"]);
+    d.dados.prioridade = c.texto(colunas_os["o.prioridade"]);
+    d.dados.defeito_relatado = c.texto(colunas_os["o.defeito_relatado"]);
+    checklist = c.texto(colunas_os["o.checklist_entrada"]);
+    d.dados.obs_entrada = c.texto(colunas_os["o.obs_entrada"]);
+    d.dados.diagnostico = c.texto(colunas_os["o.diagnostico"]);
+    d.dados.laudo = c.texto(colunas_os["o.laudo"]);
+    d.dados.previsao_entrega = c.texto_opcional(colunas_os["o.previsao_entrega"]);
+    d.dados.garantia_dias = c.inteiro(colunas_os["o.garantia_dias"]);
+    d.data_entrega = c.texto_opcional(colunas_os["o.data_entrega"]);
+    d.dados.numero_nota = c.texto(colunas_os["o.numero_nota"]);
+    d.subtotal = c.inteiro(colunas_os["o.subtotal"]);
+    d.dados.desconto = c.inteiro(colunas_os["o.desconto"]);
+    d.total = c.inteiro(colunas_os["o.total"]);
+    d.aprovado_em = c.texto_opcional(colunas_os["o.aprovado_em"]);
+    d.recusado_em = c.texto_opcional(colunas_os["o.recusado_em"]);
+    d.motivo_recusa = c.texto(colunas_os["o.motivo_recusa"]);
+    d.taxa_diagnostico = c.inteiro(colunas_os["o.taxa_diagnostico"]);
+    d.os_origem_id = c.inteiro_opcional(colunas_os["o.os_origem_id"]);
+    d.os_origem_numero = c.inteiro_opcional(colunas_os["os_origem_numero"]);
+    d.criado_por_nome = c.texto_opcional(colunas_os["u.nome"]);
+    d.criado_em = c.texto(colunas_os["o.criado_em"]);
+    d.atualizado_em = c.texto(colunas_os["o.atualizado_em"]);
   }
   d.cliente = cliente_obter(banco, sessao, cliente_id);
   d.equipamento = equipamento_da_os(banco, equipamento_id);
@@ -277,7 +305,10 @@ Json os_detalhe_para_json(const OsDetalhe& d) {
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_obter", TipoComando::ordinario, false,
+    {"os_obter",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{os_detalhe_para_json(os_obter(*c.banco, c.sessao, id))};

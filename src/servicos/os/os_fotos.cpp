@@ -127,7 +127,7 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
 
   // The file keeps a temporary name until its row and history line stand, so that no photo ever
   // has a row without its file or a file without its row.
-  const std::string temporario = arquivo_temporario_escrever(pasta_dados, pasta, bytes);
+  const std::string temporario = gravar_arquivo_temporario(pasta_dados, pasta, bytes);
   TemporarioDescartar descartar(pasta_dados, pasta, temporario);
   Transacao tx(banco);
   banco
@@ -213,7 +213,13 @@ void os_foto_excluir(Banco& banco, const std::optional<Sessao>& sessao,
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_foto_adicionar", TipoComando::ordinario, false,
+    {"os_foto_adicionar",
+     TipoComando::ordinario,
+     false,
+     {{"osId", TipoCampo::inteiro},
+      {"momento", TipoCampo::texto},
+      {"dados", TipoCampo::texto},
+      {"legenda", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const std::string momento = arg_texto(c.args, "momento");
@@ -222,13 +228,19 @@ constexpr LinhaComando linhas[] = {
        return saida::Valor{os_foto_adicionar(*c.banco, c.sessao, c.ctx.pasta_dados, os_id, momento,
                                              dados, legenda)};
      }},
-    {"os_foto_excluir", TipoComando::ordinario, false,
+    {"os_foto_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_foto_excluir(*c.banco, c.sessao, c.ctx.pasta_dados, id);
        return saida::Valor{nullptr};
      }},
-    {"os_fotos", TipoComando::ordinario, false,
+    {"os_fotos",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{os_fotos(*c.banco, c.sessao, c.ctx.pasta_dados, id)};

@@ -42,9 +42,20 @@ void peca_estado_gravar(Banco& banco, int64_t item_id, std::optional<std::string
 
 }  // namespace
 
+constexpr Campo campos_os_item_in[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"tipo", TipoCampo::texto},
+    {"catalogo_id", TipoCampo::inteiro, Leitura::opcional},
+    {"descricao", TipoCampo::texto},
+    {"qtd", TipoCampo::inteiro},
+    {"valor_unit", TipoCampo::inteiro},
+    {"desconto", TipoCampo::inteiro, Leitura::padrao},
+    {"comissionavel", TipoCampo::booleano},
+};
+constexpr Registro registro_os_item_in{"OsItemIn", campos_os_item_in};
+
 OsItemIn os_item_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "tipo", "catalogo_id", "descricao", "qtd", "valor_unit",
-                             "desconto", "comissionavel"});
+  const LeitorRegistro o(v, registro_os_item_in);
   OsItemIn x;
   x.id = o.inteiro_opcional("id");
   x.tipo = o.texto("tipo");
@@ -228,13 +239,19 @@ void os_item_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_item_excluir", TipoComando::ordinario, false,
+    {"os_item_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_item_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"os_item_salvar", TipoComando::ordinario, false,
+    {"os_item_salvar",
+     TipoComando::ordinario,
+     false,
+     {{"osId", TipoCampo::inteiro}, campo_registro("x", registro_os_item_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const OsItemIn x = argumento(c.args, "x", os_item_in_de_json);

@@ -13,9 +13,20 @@
 
 namespace zantu {
 
+constexpr Campo campos_filtro_os[] = {
+    {"busca", TipoCampo::texto, Leitura::padrao},
+    {"status_id", TipoCampo::inteiro, Leitura::opcional},
+    {"tecnico_id", TipoCampo::inteiro, Leitura::opcional},
+    {"cliente_id", TipoCampo::inteiro, Leitura::opcional},
+    {"equipamento_id", TipoCampo::inteiro, Leitura::opcional},
+    {"inicio", TipoCampo::texto, Leitura::opcional},
+    {"fim", TipoCampo::texto, Leitura::opcional},
+    {"abertas", TipoCampo::booleano, Leitura::padrao},
+};
+constexpr Registro registro_filtro_os{"FiltroOs", campos_filtro_os};
+
 FiltroOs filtro_os_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"busca", "status_id", "tecnico_id", "cliente_id", "equipamento_id",
-                             "inicio", "fim", "abertas"});
+  const LeitorRegistro o(v, registro_filtro_os);
   FiltroOs f;
   f.busca = o.texto_ou("busca", "");
   f.status_id = o.inteiro_opcional("status_id");
@@ -207,11 +218,11 @@ TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const Fil
       candidatos_escolher(banco, f, !busca.empty(), numero, clientes, equipamentos);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
-  os_resumos_escrever(e, banco, data_hoje(), clausula_listar, busca, numero,
-                      ids_para_json(clientes), ids_para_json(equipamentos), f.status_id,
-                      f.tecnico_id, f.cliente_id, f.equipamento_id, f.inicio, f.fim, f.abertas,
-                      k.caminho, k.numero, ids_para_json(k.clientes), ids_para_json(k.equipamentos),
-                      ids_para_json(k.status));
+  os_resumos_para_json(e, banco, data_hoje(), clausula_listar, busca, numero,
+                       ids_para_json(clientes), ids_para_json(equipamentos), f.status_id,
+                       f.tecnico_id, f.cliente_id, f.equipamento_id, f.inicio, f.fim, f.abertas,
+                       k.caminho, k.numero, ids_para_json(k.clientes),
+                       ids_para_json(k.equipamentos), ids_para_json(k.status));
   return std::move(e).terminar();
 }
 
@@ -220,7 +231,10 @@ TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const Fil
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_listar", TipoComando::ordinario, false,
+    {"os_listar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("f", registro_filtro_os)},
      [](const Chamada& c) -> SaidaComando {
        const FiltroOs f = argumento(c.args, "f", filtro_os_de_json);
        return saida::Valor{os_listar(*c.banco, c.sessao, f)};

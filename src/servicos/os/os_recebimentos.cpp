@@ -18,8 +18,17 @@
 
 namespace zantu {
 
+constexpr Campo campos_recebimento_in[] = {
+    {"valor", TipoCampo::inteiro},
+    {"forma_pagamento_id", TipoCampo::inteiro, Leitura::opcional},
+    {"a_prazo", TipoCampo::booleano},
+    {"vencimento", TipoCampo::texto, Leitura::opcional},
+    {"observacao", TipoCampo::texto, Leitura::padrao},
+};
+constexpr Registro registro_recebimento_in{"RecebimentoIn", campos_recebimento_in};
+
 RecebimentoIn recebimento_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"valor", "forma_pagamento_id", "a_prazo", "vencimento", "observacao"});
+  const LeitorRegistro o(v, registro_recebimento_in);
   RecebimentoIn r;
   r.valor = o.inteiro("valor");
   r.forma_pagamento_id = o.inteiro_opcional("forma_pagamento_id");
@@ -109,13 +118,19 @@ void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, i
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_recebimento_adicionar", TipoComando::ordinario, false,
+    {"os_recebimento_adicionar",
+     TipoComando::ordinario,
+     false,
+     {{"osId", TipoCampo::inteiro}, campo_registro("r", registro_recebimento_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const RecebimentoIn r = argumento(c.args, "r", recebimento_in_de_json);
        return saida::Valor{os_recebimento_adicionar(*c.banco, c.sessao, os_id, r)};
      }},
-    {"os_recebimento_excluir", TipoComando::ordinario, false,
+    {"os_recebimento_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_recebimento_excluir(*c.banco, c.sessao, id);

@@ -150,20 +150,29 @@ void os_recusar(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_aprovar", TipoComando::ordinario, false,
+    {"os_aprovar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_aprovar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"os_mudar_status", TipoComando::ordinario, false,
+    {"os_mudar_status",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, {"statusId", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t status_id = arg_inteiro(c.args, "statusId");
        os_mudar_status(*c.banco, c.sessao, id, status_id);
        return saida::Valor{nullptr};
      }},
-    {"os_recusar", TipoComando::ordinario, false,
+    {"os_recusar",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}, {"taxa", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t taxa = arg_inteiro(c.args, "taxa");

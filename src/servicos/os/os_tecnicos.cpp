@@ -11,8 +11,16 @@
 
 namespace zantu {
 
+constexpr Campo campos_tecnico_in[] = {
+    {"usuario_id", TipoCampo::inteiro},
+    {"comissao_tipo", TipoCampo::texto},
+    {"comissao_pct", TipoCampo::numero, Leitura::padrao},
+    {"comissao_fixo", TipoCampo::inteiro, Leitura::padrao},
+};
+constexpr Registro registro_tecnico_in{"TecnicoIn", campos_tecnico_in};
+
 TecnicoIn tecnico_in_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"usuario_id", "comissao_tipo", "comissao_pct", "comissao_fixo"});
+  const LeitorRegistro o(v, registro_tecnico_in);
   TecnicoIn t;
   t.usuario_id = o.inteiro("usuario_id");
   t.comissao_tipo = o.texto("comissao_tipo");
@@ -103,14 +111,20 @@ int64_t comissao_valor_calcular(std::string_view comissao_tipo, double comissao_
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"os_tecnico_remover", TipoComando::ordinario, false,
+    {"os_tecnico_remover",
+     TipoComando::ordinario,
+     false,
+     {{"osId", TipoCampo::inteiro}, {"usuarioId", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const int64_t usuario_id = arg_inteiro(c.args, "usuarioId");
        os_tecnico_remover(*c.banco, c.sessao, os_id, usuario_id);
        return saida::Valor{nullptr};
      }},
-    {"os_tecnico_salvar", TipoComando::ordinario, false,
+    {"os_tecnico_salvar",
+     TipoComando::ordinario,
+     false,
+     {{"osId", TipoCampo::inteiro}, campo_registro("t", registro_tecnico_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const TecnicoIn t = argumento(c.args, "t", tecnico_in_de_json);

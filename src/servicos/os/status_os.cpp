@@ -51,8 +51,19 @@ bool cor_valida(std::string_view cor) {
 
 }  // namespace
 
+constexpr Campo campos_status[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"nome", TipoCampo::texto},
+    {"cor", TipoCampo::texto},
+    {"ordem", TipoCampo::inteiro},
+    {"papel", TipoCampo::texto, Leitura::opcional},
+    {"finaliza", TipoCampo::booleano, Leitura::padrao},
+    {"qtd_os", TipoCampo::inteiro, Leitura::padrao},
+};
+constexpr Registro registro_status{"Status", campos_status};
+
 Status status_de_json(const Json& v) {
-  const LeitorRegistro o(v, {"id", "nome", "cor", "ordem", "papel", "finaliza", "qtd_os"});
+  const LeitorRegistro o(v, registro_status);
   Status s;
   s.id = o.inteiro_opcional("id");
   s.nome = o.texto("nome");
@@ -64,7 +75,7 @@ Status status_de_json(const Json& v) {
   return s;
 }
 
-void status_escrever(EscritorJson& e, const Status& s) {
+void status_para_json(EscritorJson& e, const Status& s) {
   e.objeto();
   e.campo("cor", s.cor);
   e.campo("finaliza", s.finaliza);
@@ -77,14 +88,14 @@ void status_escrever(EscritorJson& e, const Status& s) {
 }
 
 Json status_para_json(const Status& s) {
-  return json_escrito([&](EscritorJson& e) { status_escrever(e, s); });
+  return json_escrito([&](EscritorJson& e) { status_para_json(e, s); });
 }
 
 TextoJson status_os_listar(Banco& banco) {
   auto c = banco.preparar(sql_listar);
   EscritorJson e;
   e.lista();
-  while (c.passo()) status_escrever(e, status_da_linha(c));
+  while (c.passo()) status_para_json(e, status_da_linha(c));
   e.fim_lista();
   return std::move(e).terminar();
 }
@@ -136,15 +147,24 @@ void status_os_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"status_os_excluir", TipoComando::ordinario, false,
+    {"status_os_excluir",
+     TipoComando::ordinario,
+     false,
+     {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        status_os_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
      }},
-    {"status_os_listar", TipoComando::ordinario, false,
+    {"status_os_listar",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{status_os_listar(*c.banco)}; }},
-    {"status_os_salvar", TipoComando::ordinario, false,
+    {"status_os_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("x", registro_status)},
      [](const Chamada& c) -> SaidaComando {
        const Status x = argumento(c.args, "x", status_de_json);
        return saida::Valor{status_os_salvar(*c.banco, c.sessao, x)};

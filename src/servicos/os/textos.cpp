@@ -14,14 +14,14 @@ namespace zantu {
 
 namespace {
 
-struct Campo {
+struct CampoTexto {
   std::string_view chave;   // the JSON key
   std::string_view config;  // its row in the settings store
   std::string Textos::*membro;
 };
 
 // In the byte order of the keys, the order in which a save takes them.
-constexpr std::array<Campo, 9> campos{{
+constexpr std::array<CampoTexto, 9> campos{{
     {"condicoes_entrada", "texto.condicoes_entrada", &Textos::condicoes_entrada},
     {"condicoes_entrega", "texto.condicoes_entrega", &Textos::condicoes_entrega},
     {"condicoes_orcamento", "texto.condicoes_orcamento", &Textos::condicoes_orcamento},
@@ -35,10 +35,21 @@ constexpr std::array<Campo, 9> campos{{
 
 }  // namespace
 
+constexpr Campo campos_textos[] = {
+    {"termo_garantia", TipoCampo::texto},
+    {"condicoes_entrada", TipoCampo::texto},
+    {"condicoes_orcamento", TipoCampo::texto},
+    {"condicoes_entrega", TipoCampo::texto},
+    {"wa_entrada", TipoCampo::texto},
+    {"wa_orcamento", TipoCampo::texto},
+    {"wa_pronto", TipoCampo::texto},
+    {"wa_garantia", TipoCampo::texto},
+    {"wa_devolucao", TipoCampo::texto, Leitura::padrao},
+};
+constexpr Registro registro_textos{"Textos", campos_textos};
+
 Textos textos_de_json(const Json& v) {
-  const LeitorRegistro o(
-      v, {"termo_garantia", "condicoes_entrada", "condicoes_orcamento", "condicoes_entrega",
-          "wa_entrada", "wa_orcamento", "wa_pronto", "wa_garantia", "wa_devolucao"});
+  const LeitorRegistro o(v, registro_textos);
   Textos t;
   t.termo_garantia = o.texto("termo_garantia");
   t.condicoes_entrada = o.texto("condicoes_entrada");
@@ -54,7 +65,7 @@ Textos textos_de_json(const Json& v) {
 
 Json textos_para_json(const Textos& t) {
   Json j = Json::object();
-  for (const Campo& c : campos) j[std::string(c.chave)] = t.*c.membro;
+  for (const CampoTexto& c : campos) j[std::string(c.chave)] = t.*c.membro;
   return j;
 }
 
@@ -99,7 +110,7 @@ Textos textos_padrao() {
 
 Textos textos_obter(Banco& banco) {
   Textos t = textos_padrao();
-  for (const Campo& c : campos) {
+  for (const CampoTexto& c : campos) {
     auto valor = config_obter(banco, c.config);
     if (valor && !aparar(*valor).empty()) t.*c.membro = std::move(*valor);
   }
@@ -129,15 +140,24 @@ Textos textos_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Te
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"textos_obter", TipoComando::ordinario, false,
+    {"textos_obter",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{textos_para_json(textos_obter(*c.banco))};
      }},
-    {"textos_padrao", TipoComando::sem_trava, false,
+    {"textos_padrao",
+     TipoComando::sem_trava,
+     false,
+     {},
      [](const Chamada&) -> SaidaComando {
        return saida::Valor{textos_para_json(textos_padrao())};
      }},
-    {"textos_salvar", TipoComando::ordinario, false,
+    {"textos_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("t", registro_textos)},
      [](const Chamada& c) -> SaidaComando {
        const Textos t = argumento(c.args, "t", textos_de_json);
        return saida::Valor{textos_para_json(textos_salvar(*c.banco, c.sessao, t))};

@@ -35,8 +35,8 @@ int64_t soma(Banco& banco, std::string_view sql, const A&... valores) {
   return soma_ler(c, 0);
 }
 
-void financeiro_escrever(EscritorJson& e, Banco& banco, const std::string& mes,
-                         const std::string& hoje) {
+void financeiro_para_json(EscritorJson& e, Banco& banco, const std::string& mes,
+                          const std::string& hoje) {
   // The receipts that count: those of service orders and of finished sales. Today is in this
   // month, so today's receipts are summed in the same pass.
   int64_t recebido_mes = 0, taxas_mes = 0, recebido_hoje = 0;
@@ -132,12 +132,12 @@ TextoJson painel(Banco& banco, const std::optional<Sessao>& sessao) {
   EscritorJson e;
   e.objeto();
   e.campo("abertas_mes", abertas_mes);
-  os_resumos_escrever(e.chave("atrasadas"), banco, hoje, clausula_atrasadas, hoje);
+  os_resumos_para_json(e.chave("atrasadas"), banco, hoje, clausula_atrasadas, hoje);
   e.campo("em_andamento", em_andamento);
   e.campo("estoque_baixo", estoque_baixo);
   e.chave("financeiro");
   if (com_dinheiro) {
-    financeiro_escrever(e, banco, mes, hoje);
+    financeiro_para_json(e, banco, mes, hoje);
   } else {
     e.nulo();
   }
@@ -152,7 +152,7 @@ TextoJson painel(Banco& banco, const std::optional<Sessao>& sessao) {
     e.fim_objeto();
   }
   e.fim_lista();
-  os_resumos_escrever(e.chave("prontas"), banco, hoje, clausula_prontas);
+  os_resumos_para_json(e.chave("prontas"), banco, hoje, clausula_prontas);
   e.fim_objeto();
   return std::move(e).terminar();
 }
@@ -162,7 +162,10 @@ TextoJson painel(Banco& banco, const std::optional<Sessao>& sessao) {
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"painel", TipoComando::ordinario, false,
+    {"painel",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{painel(*c.banco, c.sessao)}; }},
 };
 

@@ -72,7 +72,7 @@ TextoJson rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t
     const auto it = idades.find(c.inteiro(0));
     e.objeto();
     e.campo("dias", it == idades.end() ? 0 : it->second);
-    os_resumo_escrever(e.chave("os"), c, hoje);
+    os_resumo_para_json(e.chave("os"), c, hoje);
     e.fim_objeto();
   }
   e.fim_lista();
@@ -230,8 +230,8 @@ std::optional<std::string> periodo_meio(std::string_view inicio, std::string_vie
   const sys_days db{year{b->ano} / month{b->mes} / day{b->dia}};
   if (db - da < days{1}) return std::nullopt;
   const year_month_day m{da + (db - da + days{1}) / 2};
-  return data_escrever(Data{static_cast<int>(m.year()), static_cast<unsigned>(m.month()),
-                            static_cast<unsigned>(m.day())});
+  return data_texto(Data{static_cast<int>(m.year()), static_cast<unsigned>(m.month()),
+                         static_cast<unsigned>(m.day())});
 }
 
 }  // namespace
@@ -301,15 +301,27 @@ TextoJson rel_comissoes(Banco& banco, const std::optional<Sessao>& sessao, std::
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"rel_comissoes", TipoComando::ordinario, false,
+    {"rel_comissoes",
+     TipoComando::ordinario,
+     false,
+     {{"inicio", TipoCampo::texto},
+      {"fim", TipoCampo::texto},
+      {"usuarioId", TipoCampo::inteiro, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
        const std::string inicio = arg_texto(c.args, "inicio");
        const std::string fim = arg_texto(c.args, "fim");
        const auto usuario_id = arg_inteiro_opcional(c.args, "usuarioId");
        return saida::Valor{rel_comissoes(*c.banco, c.sessao, inicio, fim, usuario_id)};
      }},
-    {"rel_os_status", TipoComando::ordinario, false, relatorio_periodo_executar<rel_os_status>},
-    {"rel_parados", TipoComando::ordinario, false,
+    {"rel_os_status",
+     TipoComando::ordinario,
+     false,
+     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
+     relatorio_periodo_executar<rel_os_status>},
+    {"rel_parados",
+     TipoComando::ordinario,
+     false,
+     {{"dias", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t dias = arg_inteiro(c.args, "dias");
        return saida::Valor{rel_parados(*c.banco, c.sessao, dias)};

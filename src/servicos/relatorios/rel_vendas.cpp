@@ -313,10 +313,20 @@ TextoJson rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sess
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"rel_compras_fornecedor", TipoComando::ordinario, false,
+    {"rel_compras_fornecedor",
+     TipoComando::ordinario,
+     false,
+     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
      relatorio_periodo_executar<rel_compras_fornecedor>},
-    {"rel_faturamento", TipoComando::ordinario, false, relatorio_periodo_executar<rel_faturamento>},
-    {"rel_mais_vendidos", TipoComando::ordinario, false,
+    {"rel_faturamento",
+     TipoComando::ordinario,
+     false,
+     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
+     relatorio_periodo_executar<rel_faturamento>},
+    {"rel_mais_vendidos",
+     TipoComando::ordinario,
+     false,
+     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
      relatorio_periodo_executar<rel_mais_vendidos>},
 };
 

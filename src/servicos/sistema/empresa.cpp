@@ -61,8 +61,18 @@ std::string& Empresa::campo(std::string_view nome) {
   return valores.at(indice_campo(nome));
 }
 
+// Every field a text that an update may leave out.
+constexpr auto campos_empresa = [] {
+  std::array<Campo, empresa_campos.size()> campos{};
+  for (std::size_t i = 0; i < campos.size(); ++i) {
+    campos[i] = {empresa_campos[i], TipoCampo::texto, Leitura::padrao};
+  }
+  return campos;
+}();
+constexpr Registro registro_empresa{"Empresa", campos_empresa};
+
 Empresa empresa_de_json(const Json& v) {
-  const LeitorRegistro o(v, empresa_campos);
+  const LeitorRegistro o(v, registro_empresa);
   Empresa e;
   for (std::size_t i = 0; i < empresa_campos.size(); ++i) {
     if (o.contem(empresa_campos[i])) e.valores[i] = o.texto(empresa_campos[i]);
@@ -115,11 +125,17 @@ Empresa empresa_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"empresa_obter", TipoComando::ordinario, false,
+    {"empresa_obter",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{empresa_para_json(empresa_obter(*c.banco))};
      }},
-    {"empresa_salvar", TipoComando::ordinario, false,
+    {"empresa_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("e", registro_empresa)},
      [](const Chamada& c) -> SaidaComando {
        const Empresa e = argumento(c.args, "e", empresa_de_json);
        return saida::Valor{empresa_para_json(empresa_salvar(*c.banco, c.sessao, e))};

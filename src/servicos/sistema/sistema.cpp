@@ -31,17 +31,29 @@ Json sistema_estado(Banco& banco) {
 namespace {
 
 constexpr LinhaComando linhas[] = {
-    {"auth_sair", TipoComando::sem_trava, false,
+    {"auth_sair",
+     TipoComando::sem_trava,
+     false,
+     {},
      [](const Chamada&) -> SaidaComando { return saida::Saiu{}; }},
-    {"ping", TipoComando::sem_trava, false,
+    {"ping",
+     TipoComando::sem_trava,
+     false,
+     {},
      [](const Chamada&) -> SaidaComando { return saida::Valor{true}; }},
-    {"sistema_definir_modo", TipoComando::ordinario, true,
+    {"sistema_definir_modo",
+     TipoComando::ordinario,
+     true,
+     {{"modo", TipoCampo::modo}},
      [](const Chamada& c) -> SaidaComando {
        const Modo modo = argumento(c.args, "modo", ler_modo);
        sistema_definir_modo(*c.banco, c.sessao, modo);
        return saida::Valor{nullptr};
      }},
-    {"sistema_estado", TipoComando::ordinario, false,
+    {"sistema_estado",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{sistema_estado(*c.banco)}; }},
 };
 

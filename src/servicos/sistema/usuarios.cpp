@@ -15,9 +15,19 @@ constexpr const char* texto_preencha = "Preencha nome e usuário.";
 constexpr const char* texto_login_em_uso = "Já existe um usuário com esse nome de acesso.";
 }  // namespace
 
+constexpr Campo campos_usuario_in[] = {
+    {"id", TipoCampo::inteiro, Leitura::opcional},
+    {"nome", TipoCampo::texto},
+    {"login", TipoCampo::texto},
+    {"perfil", TipoCampo::texto},
+    {"ativo", TipoCampo::booleano},
+    {"comissao_padrao_pct", TipoCampo::numero, Leitura::padrao},
+    {"senha", TipoCampo::texto, Leitura::padrao},
+};
+constexpr Registro registro_usuario_in{"UsuarioIn", campos_usuario_in};
+
 UsuarioIn usuario_in_de_json(const Json& v) {
-  const LeitorRegistro o(
-      v, {"id", "nome", "login", "perfil", "ativo", "comissao_padrao_pct", "senha"});
+  const LeitorRegistro o(v, registro_usuario_in);
   UsuarioIn u;
   u.id = o.inteiro_opcional("id");
   u.nome = o.texto("nome");
@@ -237,7 +247,10 @@ SaidaComando entrou(const Sessao& s, Json valor) {
 }
 
 constexpr LinhaComando linhas[] = {
-    {"auth_criar_admin", TipoComando::ordinario, false,
+    {"auth_criar_admin",
+     TipoComando::ordinario,
+     false,
+     {{"nome", TipoCampo::texto}, {"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto nome = arg_texto(c.args, "nome");
        const auto login = arg_texto(c.args, "login");
@@ -246,14 +259,20 @@ constexpr LinhaComando linhas[] = {
        return entrou(criado.sessao,
                      Json::array({sessao_para_json(criado.sessao), criado.chave_recuperacao}));
      }},
-    {"auth_entrar", TipoComando::ordinario, false,
+    {"auth_entrar",
+     TipoComando::ordinario,
+     false,
+     {{"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
        const Sessao s = auth_entrar(*c.banco, login, senha);
        return entrou(s, sessao_para_json(s));
      }},
-    {"auth_recuperar", TipoComando::ordinario, false,
+    {"auth_recuperar",
+     TipoComando::ordinario,
+     false,
+     {{"login", TipoCampo::texto}, {"chave", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto chave = arg_texto(c.args, "chave");
@@ -261,23 +280,35 @@ constexpr LinhaComando linhas[] = {
        auth_recuperar(*c.banco, login, chave, nova);
        return saida::Valor{nullptr};
      }},
-    {"auth_trocar_senha", TipoComando::sessao_previa, false,
+    {"auth_trocar_senha",
+     TipoComando::sessao_previa,
+     false,
+     {{"atual", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto atual = arg_texto(c.args, "atual");
        const auto nova = arg_texto(c.args, "nova");
        auth_trocar_senha(*c.banco, *c.sessao, atual, nova);
        return saida::Valor{nullptr};
      }},
-    {"usuario_salvar", TipoComando::ordinario, false,
+    {"usuario_salvar",
+     TipoComando::ordinario,
+     false,
+     {campo_registro("u", registro_usuario_in)},
      [](const Chamada& c) -> SaidaComando {
        const UsuarioIn u = argumento(c.args, "u", usuario_in_de_json);
        return saida::Valor{usuario_salvar(*c.banco, c.sessao, u)};
      }},
-    {"usuarios_ativos", TipoComando::ordinario, false,
+    {"usuarios_ativos",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{usuarios_ativos(*c.banco, c.sessao)};
      }},
-    {"usuarios_listar", TipoComando::ordinario, false,
+    {"usuarios_listar",
+     TipoComando::ordinario,
+     false,
+     {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{usuarios_listar(*c.banco, c.sessao)};
      }},

@@ -1,6 +1,3 @@
-import {readFileSync, readdirSync} from 'node:fs';
-import {join} from 'node:path';
-import {fileURLToPath} from 'node:url';
 import {afterEach, describe, expect, it} from 'vitest';
 
 import {
@@ -21,138 +18,6 @@ import {
 import {ESPERA_MS, criarEspera} from './espera';
 import {definirTransporte} from './transporte';
 
-// Every business command of the core, by area.
-const COMANDOS_DO_NUCLEO = {
-  sistema: [
-    'auth_sair',
-    'ping',
-    'sistema_estado',
-    'usuario_salvar',
-    'usuarios_ativos',
-    'usuarios_listar',
-    'auth_criar_admin',
-    'auth_entrar',
-    'auth_recuperar',
-    'auth_trocar_senha',
-    'sistema_definir_modo',
-  ],
-  estoque_e_vendas: [
-    'catalogo_categorias',
-    'catalogo_excluir',
-    'catalogo_listar',
-    'catalogo_por_codigo',
-    'catalogo_salvar',
-    'estoque_ajustar',
-    'estoque_movimentos',
-    'estoque_permitir_negativo',
-    'estoque_resumo',
-    'estoque_sugestao_compra',
-    'inventario_abrir',
-    'inventario_cancelar',
-    'inventario_contar',
-    'inventario_fechar',
-    'inventario_obter',
-    'inventarios_listar',
-    'fornecedor_excluir',
-    'fornecedor_salvar',
-    'fornecedores_listar',
-    'compra_cancelar',
-    'compra_enviar',
-    'compra_obter',
-    'compra_salvar',
-    'compras_listar',
-    'compra_receber',
-    'venda_finalizar',
-    'venda_cancelar',
-    'venda_obter',
-    'vendas_listar',
-  ],
-  clientes_e_os: [
-    'status_os_excluir',
-    'status_os_listar',
-    'status_os_salvar',
-    'os_config_obter',
-    'os_config_salvar',
-    'cliente_excluir',
-    'cliente_obter',
-    'cliente_salvar',
-    'clientes_listar',
-    'tipo_equipamento_salvar',
-    'tipos_equipamento_listar',
-    'equipamento_excluir',
-    'equipamento_salvar',
-    'equipamento_ver_senha',
-    'equipamentos_listar',
-    'textos_obter',
-    'textos_padrao',
-    'textos_salvar',
-    'os_criar',
-    'os_listar',
-    'os_obter',
-    'os_atualizar',
-    'os_aprovar',
-    'os_mudar_status',
-    'os_recusar',
-    'os_item_excluir',
-    'os_item_salvar',
-    'os_tecnico_remover',
-    'os_tecnico_salvar',
-    'os_recebimento_adicionar',
-    'os_recebimento_excluir',
-    'os_foto_adicionar',
-    'os_foto_excluir',
-    'os_fotos',
-    'os_historico',
-  ],
-  financeiro: [
-    'caixa_dia',
-    'caixa_movimento',
-    'caixa_movimento_excluir',
-    'empresa_obter',
-    'empresa_salvar',
-    'forma_salvar',
-    'formas_pagamento_listar',
-    'formas_todas',
-    'pagar_baixar',
-    'pagar_criar',
-    'pagar_estornar',
-    'pagar_excluir',
-    'pagar_listar',
-    'painel',
-    'receber_baixar',
-    'receber_listar',
-    'rel_comissoes',
-    'rel_compras_fornecedor',
-    'rel_faturamento',
-    'rel_mais_vendidos',
-    'rel_os_status',
-    'rel_parados',
-  ],
-  backup: ['backup_fazer', 'backup_info', 'backup_pasta_extra', 'backup_restaurar'],
-};
-const TODOS = Object.values(COMANDOS_DO_NUCLEO).flat().sort();
-
-/** The names in the core's command table as it stands in the C++ sources. */
-function comandosDaTabelaCpp(): string[] {
-  const raiz = fileURLToPath(new URL('../../../src', import.meta.url));
-  const nomes: string[] = [];
-  const visitar = (pasta: string) => {
-    for (const e of readdirSync(pasta, {withFileTypes: true})) {
-      const caminho = join(pasta, e.name);
-      if (e.isDirectory()) visitar(caminho);
-      else if (e.name.endsWith('.cpp')) {
-        for (const m of readFileSync(caminho, 'utf8').matchAll(
-          /\{\s*"([a-z_]+)",\s*TipoComando::/g,
-        )) {
-          nomes.push(m[1]);
-        }
-      }
-    }
-  };
-  visitar(raiz);
-  return nomes.sort();
-}
-
 interface Enviado {
   nome: string;
   args: Record<string, unknown>;
@@ -171,20 +36,8 @@ function gravarChamadas(resposta: (e: Enviado) => Promise<unknown> = async () =>
 afterEach(() => definirTransporte(null));
 
 describe('command names', () => {
-  it('the page declares exactly the core’s 101 business commands', () => {
-    expect(TODOS).toHaveLength(101);
-    expect(new Set(TODOS).size).toBe(101);
-    expect(Object.keys(chavesComandos).sort()).toEqual(TODOS);
-  });
-
-  it('every command in the core’s table today is one the page declares', () => {
-    const cpp = comandosDaTabelaCpp();
-    expect(cpp.length).toBeGreaterThan(0);
-    expect(new Set(cpp).size).toBe(cpp.length);
-    expect(cpp.filter((n) => !(n in chavesComandos))).toEqual([]);
-  });
-
-  it('each wrapper sends one command, through chamar, with the declared keys in order', async () => {
+  // The keys are the core's own (gerado.ts, compared with the command table by the core's tests).
+  it('each core command has one wrapper, sending it through chamar with its keys in order', async () => {
     const enviados = gravarChamadas();
     const vistos = new Map<string, string>();
     for (const [propriedade, wrapper] of Object.entries(cmd)) {
@@ -199,7 +52,7 @@ describe('command names', () => {
       vistos.set(comando, propriedade);
       expect(Object.keys(args.args as object), propriedade).toEqual(chavesComandos[comando]);
     }
-    expect([...vistos.keys()].sort()).toEqual(TODOS);
+    expect([...vistos.keys()].sort()).toEqual(Object.keys(chavesComandos).sort());
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // Backups and restore.
 import {executar} from '../invocar';
-import {type Cmd, type DataHora, type SemArgs, declarar} from './definicao';
+import {type DataHora} from './definicao';
 
 /** One archive in the backups folder. */
 export interface BackupArquivo {
@@ -19,20 +19,14 @@ export interface BackupInfo {
   arquivos: BackupArquivo[];
 }
 
-export interface ComandosBackup {
-  backup_info: Cmd<SemArgs, BackupInfo>;
-  backup_fazer: Cmd<SemArgs, BackupArquivo>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasBackup {
+  backup_info: BackupInfo;
+  backup_fazer: BackupArquivo;
   /** Null clears the extra folder. */
-  backup_pasta_extra: Cmd<{pasta: string | null}, null>;
-  backup_restaurar: Cmd<{arquivo: string}, null>;
+  backup_pasta_extra: null;
+  backup_restaurar: null;
 }
-
-export const chavesBackup = declarar<ComandosBackup>()({
-  backup_info: [],
-  backup_fazer: [],
-  backup_pasta_extra: ['pasta'],
-  backup_restaurar: ['arquivo'],
-});
 
 export const cmdBackup = {
   backupInfo: () => executar('backup_info'),

@@ -1,17 +1,10 @@
 // Customers, equipment and equipment types.
 import {executar} from '../invocar';
-import {type Cmd, type DataHora, type Entrada, type Id, type SemArgs, declarar} from './definicao';
+import type {CamposCliente, CamposEquipamentoIn, CamposTipoEquipamento} from './gerado';
+import {type DataHora, type Entrada, type Id} from './definicao';
 
-export interface Cliente {
-  id: Id | null;
+export interface Cliente extends CamposCliente {
   tipo: 'PF' | 'PJ';
-  nome: string;
-  cpf_cnpj: string;
-  telefone: string;
-  whatsapp: string;
-  email: string;
-  endereco: string;
-  observacoes: string;
   criado_em: DataHora | '';
   /** Number of equipment rows; ignored when saving. */
   equipamentos: number;
@@ -20,23 +13,11 @@ export interface Cliente {
 /** What `cliente_salvar` takes: any key may be absent (an empty text; no id: a new client). */
 export type ClienteIn = Entrada<Omit<Cliente, 'criado_em' | 'equipamentos'>>;
 
-export interface TipoEquipamento {
-  id: Id | null;
-  nome: string;
-  checklist_padrao: string[];
-}
+export type TipoEquipamento = CamposTipoEquipamento;
 
-export interface EquipamentoIn {
-  id: Id | null;
-  cliente_id: Id;
-  tipo_id: Id | null;
-  marca: string;
-  modelo: string;
-  serie_imei: string;
+export interface EquipamentoIn extends CamposEquipamentoIn {
   /** Null keeps the stored password; an empty text removes it. */
   senha: string | null;
-  acessorios: string;
-  observacoes: string;
 }
 
 export interface Equipamento {
@@ -54,31 +35,19 @@ export interface Equipamento {
   criado_em: DataHora;
 }
 
-export interface ComandosClientes {
-  clientes_listar: Cmd<{busca: string}, Cliente[]>;
-  cliente_obter: Cmd<{id: Id}, Cliente>;
-  cliente_salvar: Cmd<{x: ClienteIn}, Id>;
-  cliente_excluir: Cmd<{id: Id}, null>;
-  equipamentos_listar: Cmd<{clienteId: Id | null; busca: string}, Equipamento[]>;
-  equipamento_salvar: Cmd<{e: Entrada<EquipamentoIn, 'cliente_id'>}, Id>;
-  equipamento_ver_senha: Cmd<{id: Id}, string>;
-  equipamento_excluir: Cmd<{id: Id}, null>;
-  tipos_equipamento_listar: Cmd<SemArgs, TipoEquipamento[]>;
-  tipo_equipamento_salvar: Cmd<{t: TipoEquipamento}, Id>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasClientes {
+  clientes_listar: Cliente[];
+  cliente_obter: Cliente;
+  cliente_salvar: Id;
+  cliente_excluir: null;
+  equipamentos_listar: Equipamento[];
+  equipamento_salvar: Id;
+  equipamento_ver_senha: string;
+  equipamento_excluir: null;
+  tipos_equipamento_listar: TipoEquipamento[];
+  tipo_equipamento_salvar: Id;
 }
-
-export const chavesClientes = declarar<ComandosClientes>()({
-  clientes_listar: ['busca'],
-  cliente_obter: ['id'],
-  cliente_salvar: ['x'],
-  cliente_excluir: ['id'],
-  equipamentos_listar: ['clienteId', 'busca'],
-  equipamento_salvar: ['e'],
-  equipamento_ver_senha: ['id'],
-  equipamento_excluir: ['id'],
-  tipos_equipamento_listar: [],
-  tipo_equipamento_salvar: ['t'],
-});
 
 export const cmdClientes = {
   clientes: (busca = '') => executar('clientes_listar', {busca}),

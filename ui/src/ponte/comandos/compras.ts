@@ -1,24 +1,15 @@
 // Suppliers and purchase orders.
 import {executar} from '../invocar';
-import {
-  type Centavos,
-  type Cmd,
-  type Data,
-  type DataHora,
-  type Entrada,
-  type Id,
-  declarar,
-} from './definicao';
+import type {
+  CamposCompraIn,
+  CamposContaIn,
+  CamposFornecedor,
+  CamposItemCompraIn,
+  CamposRecebimento,
+} from './gerado';
+import {type Centavos, type Data, type DataHora, type Entrada, type Id} from './definicao';
 
-export interface Fornecedor {
-  id: Id | null;
-  nome: string;
-  cnpj_cpf: string;
-  telefone: string;
-  whatsapp: string;
-  email: string;
-  contato: string;
-  observacoes: string;
+export interface Fornecedor extends CamposFornecedor {
   /** Orders of any status; ignored when saving. */
   compras: number;
 }
@@ -26,33 +17,17 @@ export interface Fornecedor {
 /** What `fornecedor_salvar` takes: any key may be absent (an empty text; no id: a new supplier). */
 export type FornecedorIn = Entrada<Omit<Fornecedor, 'compras'>>;
 
-export interface ItemCompraIn {
-  catalogo_id: Id;
-  qtd_pedida: number;
-  custo_unit: Centavos;
-}
+export type ItemCompraIn = CamposItemCompraIn;
 
-export interface CompraIn {
-  id: Id | null;
-  fornecedor_id: Id;
-  previsao: string | null;
-  frete: Centavos;
-  desconto: Centavos;
-  observacoes: string;
+export interface CompraIn extends CamposCompraIn {
   itens: ItemCompraIn[];
 }
 
-export interface ContaIn {
-  valor: Centavos;
-  parcelas: number;
-  primeiro_vencimento: Data;
-}
+export type ContaIn = CamposContaIn;
 
-export interface RecebimentoCompra {
+export interface RecebimentoCompra extends CamposRecebimento {
   /** [order line id, quantity arrived now]. */
   itens: [Id, number][];
-  numero_nota: string;
-  data: Data;
   conta: ContaIn | null;
 }
 
@@ -89,29 +64,18 @@ export interface Compra extends CompraLinha {
   itens: ItemCompra[];
 }
 
-export interface ComandosCompras {
-  fornecedores_listar: Cmd<{busca: string}, Fornecedor[]>;
-  fornecedor_salvar: Cmd<{f: FornecedorIn}, Id>;
-  fornecedor_excluir: Cmd<{id: Id}, null>;
-  compras_listar: Cmd<{status: string}, CompraLinha[]>;
-  compra_obter: Cmd<{id: Id}, Compra>;
-  compra_salvar: Cmd<{p: CompraIn}, Id>;
-  compra_enviar: Cmd<{id: Id}, null>;
-  compra_cancelar: Cmd<{id: Id}, null>;
-  compra_receber: Cmd<{id: Id; r: RecebimentoCompra}, null>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasCompras {
+  fornecedores_listar: Fornecedor[];
+  fornecedor_salvar: Id;
+  fornecedor_excluir: null;
+  compras_listar: CompraLinha[];
+  compra_obter: Compra;
+  compra_salvar: Id;
+  compra_enviar: null;
+  compra_cancelar: null;
+  compra_receber: null;
 }
-
-export const chavesCompras = declarar<ComandosCompras>()({
-  fornecedores_listar: ['busca'],
-  fornecedor_salvar: ['f'],
-  fornecedor_excluir: ['id'],
-  compras_listar: ['status'],
-  compra_obter: ['id'],
-  compra_salvar: ['p'],
-  compra_enviar: ['id'],
-  compra_cancelar: ['id'],
-  compra_receber: ['id', 'r'],
-});
 
 export const cmdCompras = {
   fornecedores: (busca = '') => executar('fornecedores_listar', {busca}),

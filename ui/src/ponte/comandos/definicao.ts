@@ -1,6 +1,5 @@
-// How an area declares its business commands: the argument object and the answer of each (types),
-// and the argument keys in the wrapper's parameter order (values, so tests can compare them with
-// the core's command table).
+// The pieces an area's commands are declared with: the argument object of each comes from the core's
+// command table (gerado.ts), its answer from the area.
 
 export interface Cmd<A extends object, R> {
   args: A;
@@ -9,16 +8,6 @@ export interface Cmd<A extends object, R> {
 
 /** The argument object of a command without arguments. */
 export type SemArgs = Record<never, never>;
-
-export type ChavesDe<T> = {
-  [N in keyof T]: T[N] extends Cmd<infer A, unknown> ? readonly (keyof A & string)[] : never;
-};
-
-/** Checks, at compile time, that every command of T is listed with keys of its own arguments. */
-export const declarar =
-  <T>() =>
-  (chaves: ChavesDe<T>): ChavesDe<T> =>
-    chaves;
 
 /** What a command takes: the keys K are required, any other key may be absent (its default). */
 export type Entrada<T, K extends keyof T = never> = Partial<T> & Pick<T, K>;

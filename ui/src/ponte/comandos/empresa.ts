@@ -1,6 +1,6 @@
 // The company record.
 import {executar} from '../invocar';
-import {type Cmd, type Entrada, type SemArgs, declarar} from './definicao';
+import type {CamposEmpresa, EntradaEmpresa} from './gerado';
 
 export const CAMPOS_EMPRESA = [
   'nome_fantasia',
@@ -22,23 +22,26 @@ export const CAMPOS_EMPRESA = [
   'uf',
   'texto_rodape',
   'logo',
-] as const;
+] as const satisfies readonly (keyof CamposEmpresa)[];
 
-export type CampoEmpresa = (typeof CAMPOS_EMPRESA)[number];
 /** Nineteen texts; `logo` is a data URL or empty. */
-export type Empresa = Record<CampoEmpresa, string>;
+export type Empresa = Record<keyof CamposEmpresa, string>;
+export type CampoEmpresa = keyof Empresa;
 /** What `empresa_salvar` takes: an absent field is stored empty. */
-export type EmpresaIn = Entrada<Empresa>;
+export type EmpresaIn = EntradaEmpresa;
+/** Compiles only while the list names every field of the core's record. */
+export const camposEmpresaCompletos: Exclude<
+  CampoEmpresa,
+  (typeof CAMPOS_EMPRESA)[number]
+> extends never
+  ? true
+  : never = true;
 
-export interface ComandosEmpresa {
-  empresa_obter: Cmd<SemArgs, Empresa>;
-  empresa_salvar: Cmd<{e: EmpresaIn}, Empresa>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasEmpresa {
+  empresa_obter: Empresa;
+  empresa_salvar: Empresa;
 }
-
-export const chavesEmpresa = declarar<ComandosEmpresa>()({
-  empresa_obter: [],
-  empresa_salvar: ['e'],
-});
 
 export const cmdEmpresa = {
   empresaObter: () => executar('empresa_obter'),

@@ -1,14 +1,7 @@
 // Catalogue, stock and inventories.
 import {executar} from '../invocar';
-import {
-  type Centavos,
-  type Cmd,
-  type DataHora,
-  type Entrada,
-  type Id,
-  type SemArgs,
-  declarar,
-} from './definicao';
+import type {CamposContagem, EntradaFiltroCatalogo} from './gerado';
+import {type Centavos, type DataHora, type Id} from './definicao';
 
 export type TipoItem = 'produto' | 'servico';
 
@@ -36,7 +29,7 @@ export type ItemCatalogoIn = Omit<ItemCatalogo, 'id' | 'fisico' | 'reservado' | 
   estoque_inicial: number;
 };
 
-export interface FiltroCatalogo {
+export interface FiltroCatalogo extends EntradaFiltroCatalogo {
   busca?: string;
   tipo?: TipoItem | '';
   categoria?: string;
@@ -61,8 +54,7 @@ export interface MovimentoEstoque {
   criado_em: DataHora;
 }
 
-export interface Contagem {
-  catalogo_id: Id;
+export interface Contagem extends CamposContagem {
   /** Null: not counted. */
   contado: number | null;
 }
@@ -111,51 +103,25 @@ export interface Inventario extends InventarioLinha {
   itens: ItemInventario[];
 }
 
-export interface ComandosEstoque {
-  catalogo_listar: Cmd<{f: FiltroCatalogo}, ItemCatalogo[]>;
-  catalogo_por_codigo: Cmd<{codigo: string}, ItemCatalogo | null>;
-  catalogo_categorias: Cmd<SemArgs, string[]>;
-  catalogo_salvar: Cmd<
-    {
-      x: Entrada<
-        ItemCatalogoIn,
-        'tipo' | 'nome' | 'preco' | 'controla_estoque' | 'comissionavel' | 'ativo'
-      >;
-    },
-    Id
-  >;
-  catalogo_excluir: Cmd<{id: Id}, null>;
-  estoque_resumo: Cmd<SemArgs, EstoqueResumo>;
-  estoque_movimentos: Cmd<{catalogoId: Id | null}, MovimentoEstoque[]>;
-  estoque_ajustar: Cmd<{catalogoId: Id; qtd: number; motivo: string}, null>;
-  estoque_permitir_negativo: Cmd<{sim: boolean}, null>;
-  estoque_sugestao_compra: Cmd<SemArgs, SugestaoCompra[]>;
-  inventarios_listar: Cmd<SemArgs, InventarioLinha[]>;
-  inventario_obter: Cmd<{id: Id}, Inventario>;
-  inventario_abrir: Cmd<{observacao: string}, Id>;
-  inventario_contar: Cmd<{id: Id; contagens: Contagem[]}, null>;
-  inventario_fechar: Cmd<{id: Id}, number>;
-  inventario_cancelar: Cmd<{id: Id}, null>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasEstoque {
+  catalogo_listar: ItemCatalogo[];
+  catalogo_por_codigo: ItemCatalogo | null;
+  catalogo_categorias: string[];
+  catalogo_salvar: Id;
+  catalogo_excluir: null;
+  estoque_resumo: EstoqueResumo;
+  estoque_movimentos: MovimentoEstoque[];
+  estoque_ajustar: null;
+  estoque_permitir_negativo: null;
+  estoque_sugestao_compra: SugestaoCompra[];
+  inventarios_listar: InventarioLinha[];
+  inventario_obter: Inventario;
+  inventario_abrir: Id;
+  inventario_contar: null;
+  inventario_fechar: number;
+  inventario_cancelar: null;
 }
-
-export const chavesEstoque = declarar<ComandosEstoque>()({
-  catalogo_listar: ['f'],
-  catalogo_por_codigo: ['codigo'],
-  catalogo_categorias: [],
-  catalogo_salvar: ['x'],
-  catalogo_excluir: ['id'],
-  estoque_resumo: [],
-  estoque_movimentos: ['catalogoId'],
-  estoque_ajustar: ['catalogoId', 'qtd', 'motivo'],
-  estoque_permitir_negativo: ['sim'],
-  estoque_sugestao_compra: [],
-  inventarios_listar: [],
-  inventario_obter: ['id'],
-  inventario_abrir: ['observacao'],
-  inventario_contar: ['id', 'contagens'],
-  inventario_fechar: ['id'],
-  inventario_cancelar: ['id'],
-});
 
 export const cmdEstoque = {
   catalogo: (f: FiltroCatalogo = {}) => executar('catalogo_listar', {f}),

@@ -1,32 +1,23 @@
 // Payment methods, the cash register day, payables and receivables.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type Id, type SemArgs, declarar} from './definicao';
+import type {CamposContaPagarIn, CamposFiltro, CamposForma} from './gerado';
+import {type Centavos, type Data, type Id} from './definicao';
 
-export interface Forma {
-  id: Id | null;
-  nome: string;
+export interface Forma extends CamposForma {
   /** Percent of the value: 3.5 means 3.5 %. */
   taxa_pct: number;
-  ativo: boolean;
 }
 
 /** The period filter of the payables and receivables lists. */
-export interface FiltroPeriodo {
+export interface FiltroPeriodo extends CamposFiltro {
   situacao: 'abertas' | 'pagas' | 'todas';
-  inicio: Data;
   /** Empty: no end. */
   fim: Data | '';
 }
 
-export interface ContaPagarIn {
-  descricao: string;
-  categoria: string;
-  fornecedor_id: Id | null;
+export interface ContaPagarIn extends CamposContaPagarIn {
   /** Centavos of the whole bill. */
   valor: Centavos;
-  parcelas: number;
-  primeiro_vencimento: Data;
-  observacao: string;
 }
 
 export type TipoMovimentoCaixa = 'suprimento' | 'sangria';
@@ -104,40 +95,22 @@ export interface FormaAtiva {
   taxa_pct: number;
 }
 
-export interface ComandosFinanceiro {
-  formas_todas: Cmd<SemArgs, Forma[]>;
-  formas_pagamento_listar: Cmd<SemArgs, FormaAtiva[]>;
-  forma_salvar: Cmd<{f: Forma}, Id>;
-  caixa_dia: Cmd<{data: Data}, CaixaDia>;
-  caixa_movimento: Cmd<
-    {data: Data; tipo: TipoMovimentoCaixa; valor: Centavos; descricao: string},
-    null
-  >;
-  caixa_movimento_excluir: Cmd<{id: Id}, null>;
-  pagar_listar: Cmd<{f: FiltroPeriodo}, ContaPagarLinha[]>;
-  pagar_criar: Cmd<{x: ContaPagarIn}, null>;
-  pagar_baixar: Cmd<{id: Id; formaId: Id; data: Data}, null>;
-  pagar_estornar: Cmd<{id: Id}, null>;
-  pagar_excluir: Cmd<{id: Id}, null>;
-  receber_listar: Cmd<{f: FiltroPeriodo}, ContaReceberLinha[]>;
-  receber_baixar: Cmd<{id: Id; formaId: Id; data: Data}, null>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasFinanceiro {
+  formas_todas: Forma[];
+  formas_pagamento_listar: FormaAtiva[];
+  forma_salvar: Id;
+  caixa_dia: CaixaDia;
+  caixa_movimento: null;
+  caixa_movimento_excluir: null;
+  pagar_listar: ContaPagarLinha[];
+  pagar_criar: null;
+  pagar_baixar: null;
+  pagar_estornar: null;
+  pagar_excluir: null;
+  receber_listar: ContaReceberLinha[];
+  receber_baixar: null;
 }
-
-export const chavesFinanceiro = declarar<ComandosFinanceiro>()({
-  formas_todas: [],
-  formas_pagamento_listar: [],
-  forma_salvar: ['f'],
-  caixa_dia: ['data'],
-  caixa_movimento: ['data', 'tipo', 'valor', 'descricao'],
-  caixa_movimento_excluir: ['id'],
-  pagar_listar: ['f'],
-  pagar_criar: ['x'],
-  pagar_baixar: ['id', 'formaId', 'data'],
-  pagar_estornar: ['id'],
-  pagar_excluir: ['id'],
-  receber_listar: ['f'],
-  receber_baixar: ['id', 'formaId', 'data'],
-});
 
 export const cmdFinanceiro = {
   formasTodas: () => executar('formas_todas'),

@@ -1,14 +1,15 @@
 // The command wrappers: one property per business command, the only way the page sends one.
-import {chavesBackup, cmdBackup} from './backup';
-import {chavesClientes, cmdClientes} from './clientes';
-import {chavesCompras, cmdCompras} from './compras';
-import {chavesEmpresa, cmdEmpresa} from './empresa';
-import {chavesEstoque, cmdEstoque} from './estoque';
-import {chavesFinanceiro, cmdFinanceiro} from './financeiro';
-import {chavesOs, cmdOs} from './os';
-import {chavesRelatorios, cmdRelatorios} from './relatorios';
-import {chavesSistema, cmdSistema} from './sistema';
-import {chavesVendas, cmdVendas} from './vendas';
+import {cmdBackup} from './backup';
+import {cmdClientes} from './clientes';
+import {cmdCompras} from './compras';
+import {cmdEmpresa} from './empresa';
+import {cmdEstoque} from './estoque';
+import {chavesComandos as chavesGeradas} from './gerado';
+import {cmdFinanceiro} from './financeiro';
+import {cmdOs} from './os';
+import {cmdRelatorios} from './relatorios';
+import {cmdSistema} from './sistema';
+import {cmdVendas} from './vendas';
 
 export const cmd = {
   ...cmdSistema,
@@ -23,19 +24,8 @@ export const cmd = {
   ...cmdEmpresa,
 };
 
-/** Command name to argument keys, in the wrappers' parameter order. */
-export const chavesComandos: Readonly<Record<string, readonly string[]>> = {
-  ...chavesSistema,
-  ...chavesBackup,
-  ...chavesVendas,
-  ...chavesFinanceiro,
-  ...chavesRelatorios,
-  ...chavesOs,
-  ...chavesClientes,
-  ...chavesEstoque,
-  ...chavesCompras,
-  ...chavesEmpresa,
-};
+/** Command name to argument keys, in the order the core reads them (the core's own table). */
+export const chavesComandos: Readonly<Record<string, readonly string[]>> = chavesGeradas;
 
 export type * from './backup';
 export type * from './clientes';

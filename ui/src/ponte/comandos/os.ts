@@ -1,38 +1,32 @@
 // Service orders, their statuses and settings, and the print and message texts.
 import {executar} from '../invocar';
-import {
-  type Centavos,
-  type Cmd,
-  type Data,
-  type DataHora,
-  type Entrada,
-  type Id,
-  type SemArgs,
-  declarar,
-} from './definicao';
+import type {
+  CamposConfigOs,
+  CamposDadosOs,
+  EntradaFiltroOs,
+  CamposItemChecklist,
+  CamposNovaOs,
+  CamposOsItemIn,
+  CamposRecebimentoIn,
+  CamposStatus,
+  CamposTecnicoIn,
+  CamposTextos,
+} from './gerado';
+import {type Centavos, type Data, type DataHora, type Id} from './definicao';
 import type {Cliente, Equipamento} from './clientes';
 
 export type Prioridade = 'baixa' | 'normal' | 'alta' | 'urgente';
 
-export interface ItemChecklist {
-  item: string;
-  resp: string;
-}
+export type ItemChecklist = CamposItemChecklist;
 
-export interface NovaOs {
-  cliente_id: Id;
-  equipamento_id: Id;
-  defeito_relatado: string;
+export interface NovaOs extends CamposNovaOs {
   checklist_entrada: ItemChecklist[];
-  obs_entrada: string;
   prioridade: Prioridade;
-  previsao_entrega: Data | null;
-  tecnico_id: Id | null;
   /** The order whose warranty this one continues. */
   os_origem_id: Id | null;
 }
 
-export interface FiltroOs {
+export interface FiltroOs extends EntradaFiltroOs {
   busca?: string;
   status_id?: Id | null;
   tecnico_id?: Id | null;
@@ -66,46 +60,24 @@ export interface OsResumo {
   data_entrega: DataHora | null;
 }
 
-export interface DadosOs {
+export interface DadosOs extends CamposDadosOs {
   prioridade: Prioridade;
-  defeito_relatado: string;
   checklist_entrada: ItemChecklist[];
-  obs_entrada: string;
-  diagnostico: string;
-  laudo: string;
   /** Null clears the date. */
   previsao_entrega: Data | null;
-  garantia_dias: number;
-  numero_nota: string;
-  desconto: Centavos;
 }
 
-export interface OsItemIn {
-  id: Id | null;
+export interface OsItemIn extends CamposOsItemIn {
   tipo: 'servico' | 'peca';
-  catalogo_id: Id | null;
-  descricao: string;
-  qtd: number;
-  valor_unit: Centavos;
   /** On the whole line. */
   desconto: Centavos;
-  comissionavel: boolean;
 }
 
-export interface TecnicoIn {
-  usuario_id: Id;
+export interface TecnicoIn extends CamposTecnicoIn {
   comissao_tipo: 'pct' | 'fixo';
-  comissao_pct: number;
-  comissao_fixo: Centavos;
 }
 
-export interface RecebimentoIn {
-  valor: Centavos;
-  forma_pagamento_id: Id | null;
-  a_prazo: boolean;
-  vencimento: Data | null;
-  observacao: string;
-}
+export type RecebimentoIn = CamposRecebimentoIn;
 
 export type MomentoFoto = string;
 /** A line of an order's estimate, as `os_obter` answers it. */
@@ -204,89 +176,43 @@ export interface OsFoto {
   dados: string;
 }
 
-export interface StatusOs {
-  id: Id | null;
-  nome: string;
-  cor: string;
-  ordem: number;
-  papel: string | null;
-  finaliza: boolean;
+export interface StatusOs extends CamposStatus {
   /** Orders now in this status; ignored when saving. */
   qtd_os: number;
 }
 
-export interface ConfigOs {
-  garantia_dias: number;
-  numero_inicial: number;
-}
+export type ConfigOs = CamposConfigOs;
 
-export interface Textos {
-  termo_garantia: string;
-  condicoes_entrada: string;
-  condicoes_orcamento: string;
-  condicoes_entrega: string;
-  wa_entrada: string;
-  wa_orcamento: string;
-  wa_pronto: string;
-  wa_garantia: string;
-  wa_devolucao: string;
-}
+export type Textos = CamposTextos;
 
-export interface ComandosOs {
-  os_listar: Cmd<{f: FiltroOs}, OsResumo[]>;
-  os_obter: Cmd<{id: Id}, OsDetalhe>;
-  os_criar: Cmd<{n: Entrada<NovaOs, 'cliente_id' | 'equipamento_id'>}, Id>;
-  os_atualizar: Cmd<{id: Id; d: DadosOs}, null>;
-  os_mudar_status: Cmd<{id: Id; statusId: Id}, null>;
-  os_aprovar: Cmd<{id: Id}, null>;
-  os_recusar: Cmd<{id: Id; taxa: Centavos; motivo: string}, null>;
-  os_item_salvar: Cmd<{osId: Id; x: OsItemIn}, Id>;
-  os_item_excluir: Cmd<{id: Id}, null>;
-  os_tecnico_salvar: Cmd<{osId: Id; t: TecnicoIn}, null>;
-  os_tecnico_remover: Cmd<{osId: Id; usuarioId: Id}, null>;
-  os_recebimento_adicionar: Cmd<{osId: Id; r: RecebimentoIn}, Id>;
-  os_recebimento_excluir: Cmd<{id: Id}, null>;
-  os_historico: Cmd<{id: Id}, OsHistorico[]>;
-  os_fotos: Cmd<{id: Id}, OsFoto[]>;
-  os_foto_adicionar: Cmd<{osId: Id; momento: MomentoFoto; dados: string; legenda: string}, Id>;
-  os_foto_excluir: Cmd<{id: Id}, null>;
-  status_os_listar: Cmd<SemArgs, StatusOs[]>;
-  status_os_salvar: Cmd<{x: Entrada<Omit<StatusOs, 'qtd_os'>, 'nome' | 'cor' | 'ordem'>}, Id>;
-  status_os_excluir: Cmd<{id: Id}, null>;
-  os_config_obter: Cmd<SemArgs, ConfigOs>;
-  os_config_salvar: Cmd<{x: ConfigOs}, null>;
-  textos_obter: Cmd<SemArgs, Textos>;
-  textos_padrao: Cmd<SemArgs, Textos>;
-  textos_salvar: Cmd<{t: Textos}, Textos>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasOs {
+  os_listar: OsResumo[];
+  os_obter: OsDetalhe;
+  os_criar: Id;
+  os_atualizar: null;
+  os_mudar_status: null;
+  os_aprovar: null;
+  os_recusar: null;
+  os_item_salvar: Id;
+  os_item_excluir: null;
+  os_tecnico_salvar: null;
+  os_tecnico_remover: null;
+  os_recebimento_adicionar: Id;
+  os_recebimento_excluir: null;
+  os_historico: OsHistorico[];
+  os_fotos: OsFoto[];
+  os_foto_adicionar: Id;
+  os_foto_excluir: null;
+  status_os_listar: StatusOs[];
+  status_os_salvar: Id;
+  status_os_excluir: null;
+  os_config_obter: ConfigOs;
+  os_config_salvar: null;
+  textos_obter: Textos;
+  textos_padrao: Textos;
+  textos_salvar: Textos;
 }
-
-export const chavesOs = declarar<ComandosOs>()({
-  os_listar: ['f'],
-  os_obter: ['id'],
-  os_criar: ['n'],
-  os_atualizar: ['id', 'd'],
-  os_mudar_status: ['id', 'statusId'],
-  os_aprovar: ['id'],
-  os_recusar: ['id', 'taxa', 'motivo'],
-  os_item_salvar: ['osId', 'x'],
-  os_item_excluir: ['id'],
-  os_tecnico_salvar: ['osId', 't'],
-  os_tecnico_remover: ['osId', 'usuarioId'],
-  os_recebimento_adicionar: ['osId', 'r'],
-  os_recebimento_excluir: ['id'],
-  os_historico: ['id'],
-  os_fotos: ['id'],
-  os_foto_adicionar: ['osId', 'momento', 'dados', 'legenda'],
-  os_foto_excluir: ['id'],
-  status_os_listar: [],
-  status_os_salvar: ['x'],
-  status_os_excluir: ['id'],
-  os_config_obter: [],
-  os_config_salvar: ['x'],
-  textos_obter: [],
-  textos_padrao: [],
-  textos_salvar: ['t'],
-});
 
 export const cmdOs = {
   osListar: (f: FiltroOs = {}) => executar('os_listar', {f}),

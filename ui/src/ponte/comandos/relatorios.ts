@@ -1,6 +1,6 @@
 // The dashboard and the reports.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type Id, type SemArgs, declarar} from './definicao';
+import {type Centavos, type Data, type Id} from './definicao';
 import type {OsResumo} from './os';
 
 /** One open status on the dashboard, with its number of orders. */
@@ -105,25 +105,16 @@ export interface ComprasFornecedor {
   recebido: Centavos;
 }
 
-export interface ComandosRelatorios {
-  painel: Cmd<SemArgs, Painel>;
-  rel_comissoes: Cmd<{inicio: Data; fim: Data; usuarioId: Id | null}, RelComissoes>;
-  rel_os_status: Cmd<{inicio: Data; fim: Data}, StatusRelatorio[]>;
-  rel_faturamento: Cmd<{inicio: Data; fim: Data}, RelFaturamento>;
-  rel_parados: Cmd<{dias: number}, OsParada[]>;
-  rel_mais_vendidos: Cmd<{inicio: Data; fim: Data}, MaisVendido[]>;
-  rel_compras_fornecedor: Cmd<{inicio: Data; fim: Data}, ComprasFornecedor[]>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasRelatorios {
+  painel: Painel;
+  rel_comissoes: RelComissoes;
+  rel_os_status: StatusRelatorio[];
+  rel_faturamento: RelFaturamento;
+  rel_parados: OsParada[];
+  rel_mais_vendidos: MaisVendido[];
+  rel_compras_fornecedor: ComprasFornecedor[];
 }
-
-export const chavesRelatorios = declarar<ComandosRelatorios>()({
-  painel: [],
-  rel_comissoes: ['inicio', 'fim', 'usuarioId'],
-  rel_os_status: ['inicio', 'fim'],
-  rel_faturamento: ['inicio', 'fim'],
-  rel_parados: ['dias'],
-  rel_mais_vendidos: ['inicio', 'fim'],
-  rel_compras_fornecedor: ['inicio', 'fim'],
-});
 
 export const cmdRelatorios = {
   painel: () => executar('painel'),

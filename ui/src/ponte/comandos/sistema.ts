@@ -1,6 +1,7 @@
 // System state, mode, login and users.
 import {executar} from '../invocar';
-import {type Cmd, type Id, type SemArgs, declarar} from './definicao';
+import type {CamposUsuarioIn} from './gerado';
+import {type Id} from './definicao';
 
 export type Modo = 'local' | 'servidor' | 'terminal';
 export type Perfil = 'administrador' | 'atendente' | 'tecnico';
@@ -35,44 +36,26 @@ export interface UsuarioAtivo {
   comissao_padrao_pct: number;
 }
 
-export interface UsuarioIn {
-  id: Id | null;
-  nome: string;
-  login: string;
+export interface UsuarioIn extends CamposUsuarioIn {
   perfil: Perfil;
-  ativo: boolean;
-  comissao_padrao_pct: number;
   /** Empty keeps the stored password. */
   senha: string;
 }
 
-export interface ComandosSistema {
-  ping: Cmd<SemArgs, true>;
-  sistema_estado: Cmd<SemArgs, EstadoSistema>;
-  sistema_definir_modo: Cmd<{modo: Modo}, null>;
-  auth_criar_admin: Cmd<{nome: string; login: string; senha: string}, [Sessao, string]>;
-  auth_entrar: Cmd<{login: string; senha: string}, Sessao>;
-  auth_sair: Cmd<SemArgs, null>;
-  auth_recuperar: Cmd<{login: string; chave: string; nova: string}, null>;
-  auth_trocar_senha: Cmd<{atual: string; nova: string}, null>;
-  usuarios_listar: Cmd<SemArgs, Usuario[]>;
-  usuarios_ativos: Cmd<SemArgs, UsuarioAtivo[]>;
-  usuario_salvar: Cmd<{u: UsuarioIn}, Id>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasSistema {
+  ping: true;
+  sistema_estado: EstadoSistema;
+  sistema_definir_modo: null;
+  auth_criar_admin: [Sessao, string];
+  auth_entrar: Sessao;
+  auth_sair: null;
+  auth_recuperar: null;
+  auth_trocar_senha: null;
+  usuarios_listar: Usuario[];
+  usuarios_ativos: UsuarioAtivo[];
+  usuario_salvar: Id;
 }
-
-export const chavesSistema = declarar<ComandosSistema>()({
-  ping: [],
-  sistema_estado: [],
-  sistema_definir_modo: ['modo'],
-  auth_criar_admin: ['nome', 'login', 'senha'],
-  auth_entrar: ['login', 'senha'],
-  auth_sair: [],
-  auth_recuperar: ['login', 'chave', 'nova'],
-  auth_trocar_senha: ['atual', 'nova'],
-  usuarios_listar: [],
-  usuarios_ativos: [],
-  usuario_salvar: ['u'],
-});
 
 export const cmdSistema = {
   ping: () => executar('ping'),

@@ -1,26 +1,19 @@
 // Counter sales.
 import {executar} from '../invocar';
-import {type Centavos, type Cmd, type Data, type DataHora, type Id, declarar} from './definicao';
+import type {CamposItemVendaIn, CamposPagamentoIn, CamposVendaIn} from './gerado';
+import {type Centavos, type Data, type DataHora, type Id} from './definicao';
 
-export interface ItemVendaIn {
-  catalogo_id: Id | null;
-  descricao: string;
-  qtd: number;
-  valor_unit: Centavos;
+export interface ItemVendaIn extends CamposItemVendaIn {
   /** On this line. */
   desconto: Centavos;
 }
 
-export interface PagamentoIn {
-  forma_pagamento_id: Id | null;
-  valor: Centavos;
-  a_prazo: boolean;
+export interface PagamentoIn extends CamposPagamentoIn {
   /** Only for a prazo. */
   vencimento: Data | null;
 }
 
-export interface VendaIn {
-  cliente_id: Id | null;
+export interface VendaIn extends CamposVendaIn {
   itens: ItemVendaIn[];
   /** On the whole sale. */
   desconto: Centavos;
@@ -78,19 +71,13 @@ export interface Venda {
   pagamentos: PagamentoVenda[];
 }
 
-export interface ComandosVendas {
-  venda_finalizar: Cmd<{v: VendaIn}, Id>;
-  venda_cancelar: Cmd<{id: Id; motivo: string}, null>;
-  vendas_listar: Cmd<{inicio: Data; fim: Data}, VendaLinha[]>;
-  venda_obter: Cmd<{id: Id}, Venda>;
+/** Each command's answer; its arguments are the core's own (gerado.ts). */
+export interface RespostasVendas {
+  venda_finalizar: Id;
+  venda_cancelar: null;
+  vendas_listar: VendaLinha[];
+  venda_obter: Venda;
 }
-
-export const chavesVendas = declarar<ComandosVendas>()({
-  venda_finalizar: ['v'],
-  venda_cancelar: ['id', 'motivo'],
-  vendas_listar: ['inicio', 'fim'],
-  venda_obter: ['id'],
-});
 
 export const cmdVendas = {
   vendaFinalizar: (v: VendaIn) => executar('venda_finalizar', {v}),

@@ -1,0 +1,140 @@
+// zantu-descrever: writes to standard output the page's side of the bridge, from the command table
+// and the records its arguments carry (src/despacho/descricao.hpp): each record's fields as the
+// core writes them (Campos*) and as it reads them (Entrada*), each command's argument object and
+// its keys in the order read. The text is laid out as prettier lays it out, so the checked-in file
+// is this output byte for byte.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "despacho/tabela.hpp"
+
+namespace {
+
+using namespace zantu;
+
+[[noreturn]] void recusar(const std::string& texto) {
+  std::fprintf(stderr, "zantu-descrever: %s\n", texto.c_str());
+  std::exit(1);
+}
+
+// Every record reached from the rows, by name; one name, one record.
+void reunir(const Registro& r, std::map<std::string_view, const Registro*>& registros) {
+  auto [it, novo] = registros.emplace(r.nome, &r);
+  if (!novo) {
+    if (it->second != &r) recusar("dois registros com o nome " + std::string(r.nome));
+    return;
+  }
+  for (const Campo& c : r.campos) {
+    if (c.registro) reunir(*c.registro, registros);
+  }
+}
+
+// The TypeScript type of one value of the field, as written (Campos) or as read (Entrada).
+std::string tipo_ts(const Campo& c, std::string_view prefixo) {
+  switch (c.tipo) {
+    case TipoCampo::texto:
+      return "string";
+    case TipoCampo::inteiro:
+    case TipoCampo::numero:
+      return "number";
+    case TipoCampo::booleano:
+      return "boolean";
+    case TipoCampo::modo:
+      return "'local' | 'servidor' | 'terminal'";
+    case TipoCampo::registro:
+      return std::string(prefixo) + std::string(c.registro->nome);
+    case TipoCampo::lista:
+      return std::string(prefixo) + std::string(c.registro->nome) + "[]";
+    case TipoCampo::textos:
+      return "string[]";
+    case TipoCampo::pares:
+      return "[number, number][]";
+  }
+  recusar("tipo de campo desconhecido em " + std::string(c.chave));
+}
+
+// One member as the core writes it: always present, null where the reader takes none.
+std::string membro_escrito(const Campo& c) {
+  std::string t = tipo_ts(c, "Campos");
+  if (c.leitura == Leitura::opcional) t += " | null";
+  return std::string(c.chave) + ": " + t + ";";
+}
+
+// One member as the core reads it: required, or optional with its default, none (null) or
+// left alone.
+std::string membro_lido(const Campo& c) {
+  std::string t = tipo_ts(c, "Entrada");
+  switch (c.leitura) {
+    case Leitura::obrigatoria:
+      return std::string(c.chave) + ": " + t + ";";
+    case Leitura::padrao:
+    case Leitura::ignorada:
+      return std::string(c.chave) + "?: " + t + ";";
+    case Leitura::opcional:
+      return std::string(c.chave) + "?: " + t + " | null;";
+  }
+  recusar("leitura desconhecida em " + std::string(c.chave));
+}
+
+void escrever(const std::string& texto) {
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
+}
+
+}  // namespace
+
+int main() {
+  const auto tabela = tabela_comandos();
+  std::map<std::string_view, const Registro*> registros;
+  for (const LinhaComando& l : tabela) {
+    for (const Campo& c : l.argumentos.lista()) {
+      if (c.registro) reunir(*c.registro, registros);
+    }
+  }
+
+  escrever(
+      "// Written by zantu-descrever from the core's command table: do not edit. `make ponte` "
+      "writes it\n"
+      "// again; `make test` fails while it differs from the table.\n");
+
+  for (const auto& [nome, r] : registros) {
+    escrever("\n/** " + std::string(nome) + " as the core writes it: every field. */\n");
+    escrever("export interface Campos" + std::string(nome) + " {\n");
+    for (const Campo& c : r->campos) escrever("  " + membro_escrito(c) + "\n");
+    escrever("}\n");
+    escrever("\n/** " + std::string(nome) + " as the core reads it: a left-out field takes its " +
+             "default. */\n");
+    escrever("export interface Entrada" + std::string(nome) + " {\n");
+    for (const Campo& c : r->campos) escrever("  " + membro_lido(c) + "\n");
+    escrever("}\n");
+  }
+
+  escrever("\n/** Every business command's argument object. */\n");
+  escrever("export interface ArgumentosComandos {\n");
+  for (const LinhaComando& l : tabela) {
+    const auto args = l.argumentos.lista();
+    if (args.empty()) {
+      escrever("  " + std::string(l.nome) + ": Record<never, never>;\n");
+      continue;
+    }
+    escrever("  " + std::string(l.nome) + ": {\n");
+    for (const Campo& c : args) escrever("    " + membro_lido(c) + "\n");
+    escrever("  };\n");
+  }
+  escrever("}\n");
+
+  escrever("\n/** Each command's argument keys, in the order the core reads them. */\n");
+  escrever("export const chavesComandos = {\n");
+  for (const LinhaComando& l : tabela) {
+    std::string chaves;
+    for (const Campo& c : l.argumentos.lista()) {
+      if (!chaves.empty()) chaves += ", ";
+      chaves += "'" + std::string(c.chave) + "'";
+    }
+    escrever("  " + std::string(l.nome) + ": [" + chaves + "],\n");
+  }
+  escrever("} as const;\n");
+  return 0;
+}

@@ -1,0 +1,1015 @@
+// Written by zantu-descrever from the core's command table: do not edit. `make ponte` writes it
+// again; `make test` fails while it differs from the table.
+
+/** Cliente as the core writes it: every field. */
+export interface CamposCliente {
+  id: number | null;
+  tipo: string;
+  nome: string;
+  cpf_cnpj: string;
+  telefone: string;
+  whatsapp: string;
+  email: string;
+  endereco: string;
+  observacoes: string;
+  criado_em: string;
+  equipamentos: number;
+}
+
+/** Cliente as the core reads it: a left-out field takes its default. */
+export interface EntradaCliente {
+  id?: number | null;
+  tipo?: string;
+  nome?: string;
+  cpf_cnpj?: string;
+  telefone?: string;
+  whatsapp?: string;
+  email?: string;
+  endereco?: string;
+  observacoes?: string;
+  criado_em?: string;
+  equipamentos?: number;
+}
+
+/** CompraIn as the core writes it: every field. */
+export interface CamposCompraIn {
+  id: number | null;
+  fornecedor_id: number;
+  previsao: string | null;
+  frete: number;
+  desconto: number;
+  observacoes: string;
+  itens: CamposItemCompraIn[];
+}
+
+/** CompraIn as the core reads it: a left-out field takes its default. */
+export interface EntradaCompraIn {
+  id?: number | null;
+  fornecedor_id: number;
+  previsao?: string | null;
+  frete?: number;
+  desconto?: number;
+  observacoes?: string;
+  itens: EntradaItemCompraIn[];
+}
+
+/** ConfigOs as the core writes it: every field. */
+export interface CamposConfigOs {
+  garantia_dias: number;
+  numero_inicial: number;
+}
+
+/** ConfigOs as the core reads it: a left-out field takes its default. */
+export interface EntradaConfigOs {
+  garantia_dias: number;
+  numero_inicial: number;
+}
+
+/** ContaIn as the core writes it: every field. */
+export interface CamposContaIn {
+  valor: number;
+  parcelas: number;
+  primeiro_vencimento: string;
+}
+
+/** ContaIn as the core reads it: a left-out field takes its default. */
+export interface EntradaContaIn {
+  valor: number;
+  parcelas: number;
+  primeiro_vencimento: string;
+}
+
+/** ContaPagarIn as the core writes it: every field. */
+export interface CamposContaPagarIn {
+  descricao: string;
+  categoria: string;
+  fornecedor_id: number | null;
+  valor: number;
+  parcelas: number;
+  primeiro_vencimento: string;
+  observacao: string;
+}
+
+/** ContaPagarIn as the core reads it: a left-out field takes its default. */
+export interface EntradaContaPagarIn {
+  descricao: string;
+  categoria?: string;
+  fornecedor_id?: number | null;
+  valor: number;
+  parcelas: number;
+  primeiro_vencimento: string;
+  observacao?: string;
+}
+
+/** Contagem as the core writes it: every field. */
+export interface CamposContagem {
+  catalogo_id: number;
+  contado: number | null;
+}
+
+/** Contagem as the core reads it: a left-out field takes its default. */
+export interface EntradaContagem {
+  catalogo_id: number;
+  contado?: number | null;
+}
+
+/** DadosOs as the core writes it: every field. */
+export interface CamposDadosOs {
+  prioridade: string;
+  defeito_relatado: string;
+  checklist_entrada: CamposItemChecklist[];
+  obs_entrada: string;
+  diagnostico: string;
+  laudo: string;
+  previsao_entrega: string | null;
+  garantia_dias: number;
+  numero_nota: string;
+  desconto: number;
+}
+
+/** DadosOs as the core reads it: a left-out field takes its default. */
+export interface EntradaDadosOs {
+  prioridade: string;
+  defeito_relatado: string;
+  checklist_entrada: EntradaItemChecklist[];
+  obs_entrada: string;
+  diagnostico: string;
+  laudo: string;
+  previsao_entrega?: string | null;
+  garantia_dias: number;
+  numero_nota: string;
+  desconto: number;
+}
+
+/** Empresa as the core writes it: every field. */
+export interface CamposEmpresa {
+  nome_fantasia: string;
+  razao_social: string;
+  cnpj_cpf: string;
+  inscricao_estadual: string;
+  inscricao_municipal: string;
+  responsavel: string;
+  telefone: string;
+  whatsapp: string;
+  email: string;
+  site: string;
+  cep: string;
+  logradouro: string;
+  numero: string;
+  complemento: string;
+  bairro: string;
+  cidade: string;
+  uf: string;
+  texto_rodape: string;
+  logo: string;
+}
+
+/** Empresa as the core reads it: a left-out field takes its default. */
+export interface EntradaEmpresa {
+  nome_fantasia?: string;
+  razao_social?: string;
+  cnpj_cpf?: string;
+  inscricao_estadual?: string;
+  inscricao_municipal?: string;
+  responsavel?: string;
+  telefone?: string;
+  whatsapp?: string;
+  email?: string;
+  site?: string;
+  cep?: string;
+  logradouro?: string;
+  numero?: string;
+  complemento?: string;
+  bairro?: string;
+  cidade?: string;
+  uf?: string;
+  texto_rodape?: string;
+  logo?: string;
+}
+
+/** EquipamentoIn as the core writes it: every field. */
+export interface CamposEquipamentoIn {
+  id: number | null;
+  cliente_id: number;
+  tipo_id: number | null;
+  marca: string;
+  modelo: string;
+  serie_imei: string;
+  senha: string | null;
+  acessorios: string;
+  observacoes: string;
+}
+
+/** EquipamentoIn as the core reads it: a left-out field takes its default. */
+export interface EntradaEquipamentoIn {
+  id?: number | null;
+  cliente_id: number;
+  tipo_id?: number | null;
+  marca?: string;
+  modelo?: string;
+  serie_imei?: string;
+  senha?: string | null;
+  acessorios?: string;
+  observacoes?: string;
+}
+
+/** Filtro as the core writes it: every field. */
+export interface CamposFiltro {
+  situacao: string;
+  inicio: string;
+  fim: string;
+}
+
+/** Filtro as the core reads it: a left-out field takes its default. */
+export interface EntradaFiltro {
+  situacao?: string;
+  inicio?: string;
+  fim?: string;
+}
+
+/** FiltroCatalogo as the core writes it: every field. */
+export interface CamposFiltroCatalogo {
+  busca: string;
+  tipo: string;
+  categoria: string;
+  inativos: boolean;
+  abaixo_minimo: boolean;
+}
+
+/** FiltroCatalogo as the core reads it: a left-out field takes its default. */
+export interface EntradaFiltroCatalogo {
+  busca?: string;
+  tipo?: string;
+  categoria?: string;
+  inativos?: boolean;
+  abaixo_minimo?: boolean;
+}
+
+/** FiltroOs as the core writes it: every field. */
+export interface CamposFiltroOs {
+  busca: string;
+  status_id: number | null;
+  tecnico_id: number | null;
+  cliente_id: number | null;
+  equipamento_id: number | null;
+  inicio: string | null;
+  fim: string | null;
+  abertas: boolean;
+}
+
+/** FiltroOs as the core reads it: a left-out field takes its default. */
+export interface EntradaFiltroOs {
+  busca?: string;
+  status_id?: number | null;
+  tecnico_id?: number | null;
+  cliente_id?: number | null;
+  equipamento_id?: number | null;
+  inicio?: string | null;
+  fim?: string | null;
+  abertas?: boolean;
+}
+
+/** Forma as the core writes it: every field. */
+export interface CamposForma {
+  id: number | null;
+  nome: string;
+  taxa_pct: number;
+  ativo: boolean;
+}
+
+/** Forma as the core reads it: a left-out field takes its default. */
+export interface EntradaForma {
+  id?: number | null;
+  nome: string;
+  taxa_pct: number;
+  ativo: boolean;
+}
+
+/** Fornecedor as the core writes it: every field. */
+export interface CamposFornecedor {
+  id: number | null;
+  nome: string;
+  cnpj_cpf: string;
+  telefone: string;
+  whatsapp: string;
+  email: string;
+  contato: string;
+  observacoes: string;
+  compras: number;
+}
+
+/** Fornecedor as the core reads it: a left-out field takes its default. */
+export interface EntradaFornecedor {
+  id?: number | null;
+  nome?: string;
+  cnpj_cpf?: string;
+  telefone?: string;
+  whatsapp?: string;
+  email?: string;
+  contato?: string;
+  observacoes?: string;
+  compras?: number;
+}
+
+/** ItemChecklist as the core writes it: every field. */
+export interface CamposItemChecklist {
+  item: string;
+  resp: string;
+}
+
+/** ItemChecklist as the core reads it: a left-out field takes its default. */
+export interface EntradaItemChecklist {
+  item: string;
+  resp?: string;
+}
+
+/** ItemCompraIn as the core writes it: every field. */
+export interface CamposItemCompraIn {
+  catalogo_id: number;
+  qtd_pedida: number;
+  custo_unit: number;
+}
+
+/** ItemCompraIn as the core reads it: a left-out field takes its default. */
+export interface EntradaItemCompraIn {
+  catalogo_id: number;
+  qtd_pedida: number;
+  custo_unit: number;
+}
+
+/** ItemIn as the core writes it: every field. */
+export interface CamposItemIn {
+  id: number | null;
+  tipo: string;
+  nome: string;
+  codigo_barras: string;
+  categoria: string;
+  unidade: string;
+  preco: number;
+  custo_medio: number;
+  estoque_minimo: number;
+  controla_estoque: boolean;
+  comissionavel: boolean;
+  ativo: boolean;
+  estoque_inicial: number;
+}
+
+/** ItemIn as the core reads it: a left-out field takes its default. */
+export interface EntradaItemIn {
+  id?: number | null;
+  tipo: string;
+  nome: string;
+  codigo_barras?: string;
+  categoria?: string;
+  unidade?: string;
+  preco: number;
+  custo_medio?: number;
+  estoque_minimo?: number;
+  controla_estoque: boolean;
+  comissionavel: boolean;
+  ativo: boolean;
+  estoque_inicial?: number;
+}
+
+/** ItemVendaIn as the core writes it: every field. */
+export interface CamposItemVendaIn {
+  catalogo_id: number | null;
+  descricao: string;
+  qtd: number;
+  valor_unit: number;
+  desconto: number;
+}
+
+/** ItemVendaIn as the core reads it: a left-out field takes its default. */
+export interface EntradaItemVendaIn {
+  catalogo_id?: number | null;
+  descricao: string;
+  qtd: number;
+  valor_unit: number;
+  desconto?: number;
+}
+
+/** NovaOs as the core writes it: every field. */
+export interface CamposNovaOs {
+  cliente_id: number;
+  equipamento_id: number;
+  defeito_relatado: string;
+  checklist_entrada: CamposItemChecklist[];
+  obs_entrada: string;
+  prioridade: string;
+  previsao_entrega: string | null;
+  tecnico_id: number | null;
+  os_origem_id: number | null;
+}
+
+/** NovaOs as the core reads it: a left-out field takes its default. */
+export interface EntradaNovaOs {
+  cliente_id: number;
+  equipamento_id: number;
+  defeito_relatado?: string;
+  checklist_entrada?: EntradaItemChecklist[];
+  obs_entrada?: string;
+  prioridade?: string;
+  previsao_entrega?: string | null;
+  tecnico_id?: number | null;
+  os_origem_id?: number | null;
+}
+
+/** OsItemIn as the core writes it: every field. */
+export interface CamposOsItemIn {
+  id: number | null;
+  tipo: string;
+  catalogo_id: number | null;
+  descricao: string;
+  qtd: number;
+  valor_unit: number;
+  desconto: number;
+  comissionavel: boolean;
+}
+
+/** OsItemIn as the core reads it: a left-out field takes its default. */
+export interface EntradaOsItemIn {
+  id?: number | null;
+  tipo: string;
+  catalogo_id?: number | null;
+  descricao: string;
+  qtd: number;
+  valor_unit: number;
+  desconto?: number;
+  comissionavel: boolean;
+}
+
+/** PagamentoIn as the core writes it: every field. */
+export interface CamposPagamentoIn {
+  forma_pagamento_id: number | null;
+  valor: number;
+  a_prazo: boolean;
+  vencimento: string | null;
+}
+
+/** PagamentoIn as the core reads it: a left-out field takes its default. */
+export interface EntradaPagamentoIn {
+  forma_pagamento_id?: number | null;
+  valor: number;
+  a_prazo?: boolean;
+  vencimento?: string | null;
+}
+
+/** Recebimento as the core writes it: every field. */
+export interface CamposRecebimento {
+  itens: [number, number][];
+  numero_nota: string;
+  data: string;
+  conta: CamposContaIn | null;
+}
+
+/** Recebimento as the core reads it: a left-out field takes its default. */
+export interface EntradaRecebimento {
+  itens: [number, number][];
+  numero_nota?: string;
+  data: string;
+  conta?: EntradaContaIn | null;
+}
+
+/** RecebimentoIn as the core writes it: every field. */
+export interface CamposRecebimentoIn {
+  valor: number;
+  forma_pagamento_id: number | null;
+  a_prazo: boolean;
+  vencimento: string | null;
+  observacao: string;
+}
+
+/** RecebimentoIn as the core reads it: a left-out field takes its default. */
+export interface EntradaRecebimentoIn {
+  valor: number;
+  forma_pagamento_id?: number | null;
+  a_prazo: boolean;
+  vencimento?: string | null;
+  observacao?: string;
+}
+
+/** Status as the core writes it: every field. */
+export interface CamposStatus {
+  id: number | null;
+  nome: string;
+  cor: string;
+  ordem: number;
+  papel: string | null;
+  finaliza: boolean;
+  qtd_os: number;
+}
+
+/** Status as the core reads it: a left-out field takes its default. */
+export interface EntradaStatus {
+  id?: number | null;
+  nome: string;
+  cor: string;
+  ordem: number;
+  papel?: string | null;
+  finaliza?: boolean;
+  qtd_os?: number;
+}
+
+/** TecnicoIn as the core writes it: every field. */
+export interface CamposTecnicoIn {
+  usuario_id: number;
+  comissao_tipo: string;
+  comissao_pct: number;
+  comissao_fixo: number;
+}
+
+/** TecnicoIn as the core reads it: a left-out field takes its default. */
+export interface EntradaTecnicoIn {
+  usuario_id: number;
+  comissao_tipo: string;
+  comissao_pct?: number;
+  comissao_fixo?: number;
+}
+
+/** Textos as the core writes it: every field. */
+export interface CamposTextos {
+  termo_garantia: string;
+  condicoes_entrada: string;
+  condicoes_orcamento: string;
+  condicoes_entrega: string;
+  wa_entrada: string;
+  wa_orcamento: string;
+  wa_pronto: string;
+  wa_garantia: string;
+  wa_devolucao: string;
+}
+
+/** Textos as the core reads it: a left-out field takes its default. */
+export interface EntradaTextos {
+  termo_garantia: string;
+  condicoes_entrada: string;
+  condicoes_orcamento: string;
+  condicoes_entrega: string;
+  wa_entrada: string;
+  wa_orcamento: string;
+  wa_pronto: string;
+  wa_garantia: string;
+  wa_devolucao?: string;
+}
+
+/** TipoEquipamento as the core writes it: every field. */
+export interface CamposTipoEquipamento {
+  id: number | null;
+  nome: string;
+  checklist_padrao: string[];
+}
+
+/** TipoEquipamento as the core reads it: a left-out field takes its default. */
+export interface EntradaTipoEquipamento {
+  id?: number | null;
+  nome: string;
+  checklist_padrao: string[];
+}
+
+/** UsuarioIn as the core writes it: every field. */
+export interface CamposUsuarioIn {
+  id: number | null;
+  nome: string;
+  login: string;
+  perfil: string;
+  ativo: boolean;
+  comissao_padrao_pct: number;
+  senha: string;
+}
+
+/** UsuarioIn as the core reads it: a left-out field takes its default. */
+export interface EntradaUsuarioIn {
+  id?: number | null;
+  nome: string;
+  login: string;
+  perfil: string;
+  ativo: boolean;
+  comissao_padrao_pct?: number;
+  senha?: string;
+}
+
+/** VendaIn as the core writes it: every field. */
+export interface CamposVendaIn {
+  cliente_id: number | null;
+  itens: CamposItemVendaIn[];
+  desconto: number;
+  pagamentos: CamposPagamentoIn[];
+}
+
+/** VendaIn as the core reads it: a left-out field takes its default. */
+export interface EntradaVendaIn {
+  cliente_id?: number | null;
+  itens: EntradaItemVendaIn[];
+  desconto?: number;
+  pagamentos: EntradaPagamentoIn[];
+}
+
+/** Every business command's argument object. */
+export interface ArgumentosComandos {
+  auth_criar_admin: {
+    nome: string;
+    login: string;
+    senha: string;
+  };
+  auth_entrar: {
+    login: string;
+    senha: string;
+  };
+  auth_recuperar: {
+    login: string;
+    chave: string;
+    nova: string;
+  };
+  auth_sair: Record<never, never>;
+  auth_trocar_senha: {
+    atual: string;
+    nova: string;
+  };
+  backup_fazer: Record<never, never>;
+  backup_info: Record<never, never>;
+  backup_pasta_extra: {
+    pasta?: string | null;
+  };
+  backup_restaurar: {
+    arquivo: string;
+  };
+  caixa_dia: {
+    data: string;
+  };
+  caixa_movimento: {
+    data: string;
+    tipo: string;
+    valor: number;
+    descricao: string;
+  };
+  caixa_movimento_excluir: {
+    id: number;
+  };
+  catalogo_categorias: Record<never, never>;
+  catalogo_excluir: {
+    id: number;
+  };
+  catalogo_listar: {
+    f: EntradaFiltroCatalogo;
+  };
+  catalogo_por_codigo: {
+    codigo: string;
+  };
+  catalogo_salvar: {
+    x: EntradaItemIn;
+  };
+  cliente_excluir: {
+    id: number;
+  };
+  cliente_obter: {
+    id: number;
+  };
+  cliente_salvar: {
+    x: EntradaCliente;
+  };
+  clientes_listar: {
+    busca: string;
+  };
+  compra_cancelar: {
+    id: number;
+  };
+  compra_enviar: {
+    id: number;
+  };
+  compra_obter: {
+    id: number;
+  };
+  compra_receber: {
+    id: number;
+    r: EntradaRecebimento;
+  };
+  compra_salvar: {
+    p: EntradaCompraIn;
+  };
+  compras_listar: {
+    status: string;
+  };
+  empresa_obter: Record<never, never>;
+  empresa_salvar: {
+    e: EntradaEmpresa;
+  };
+  equipamento_excluir: {
+    id: number;
+  };
+  equipamento_salvar: {
+    e: EntradaEquipamentoIn;
+  };
+  equipamento_ver_senha: {
+    id: number;
+  };
+  equipamentos_listar: {
+    clienteId?: number | null;
+    busca: string;
+  };
+  estoque_ajustar: {
+    catalogoId: number;
+    qtd: number;
+    motivo: string;
+  };
+  estoque_movimentos: {
+    catalogoId?: number | null;
+  };
+  estoque_permitir_negativo: {
+    sim: boolean;
+  };
+  estoque_resumo: Record<never, never>;
+  estoque_sugestao_compra: Record<never, never>;
+  forma_salvar: {
+    f: EntradaForma;
+  };
+  formas_pagamento_listar: Record<never, never>;
+  formas_todas: Record<never, never>;
+  fornecedor_excluir: {
+    id: number;
+  };
+  fornecedor_salvar: {
+    f: EntradaFornecedor;
+  };
+  fornecedores_listar: {
+    busca: string;
+  };
+  inventario_abrir: {
+    observacao: string;
+  };
+  inventario_cancelar: {
+    id: number;
+  };
+  inventario_contar: {
+    id: number;
+    contagens: EntradaContagem[];
+  };
+  inventario_fechar: {
+    id: number;
+  };
+  inventario_obter: {
+    id: number;
+  };
+  inventarios_listar: Record<never, never>;
+  os_aprovar: {
+    id: number;
+  };
+  os_atualizar: {
+    id: number;
+    d: EntradaDadosOs;
+  };
+  os_config_obter: Record<never, never>;
+  os_config_salvar: {
+    x: EntradaConfigOs;
+  };
+  os_criar: {
+    n: EntradaNovaOs;
+  };
+  os_foto_adicionar: {
+    osId: number;
+    momento: string;
+    dados: string;
+    legenda: string;
+  };
+  os_foto_excluir: {
+    id: number;
+  };
+  os_fotos: {
+    id: number;
+  };
+  os_historico: {
+    id: number;
+  };
+  os_item_excluir: {
+    id: number;
+  };
+  os_item_salvar: {
+    osId: number;
+    x: EntradaOsItemIn;
+  };
+  os_listar: {
+    f: EntradaFiltroOs;
+  };
+  os_mudar_status: {
+    id: number;
+    statusId: number;
+  };
+  os_obter: {
+    id: number;
+  };
+  os_recebimento_adicionar: {
+    osId: number;
+    r: EntradaRecebimentoIn;
+  };
+  os_recebimento_excluir: {
+    id: number;
+  };
+  os_recusar: {
+    id: number;
+    taxa: number;
+    motivo: string;
+  };
+  os_tecnico_remover: {
+    osId: number;
+    usuarioId: number;
+  };
+  os_tecnico_salvar: {
+    osId: number;
+    t: EntradaTecnicoIn;
+  };
+  pagar_baixar: {
+    id: number;
+    formaId: number;
+    data: string;
+  };
+  pagar_criar: {
+    x: EntradaContaPagarIn;
+  };
+  pagar_estornar: {
+    id: number;
+  };
+  pagar_excluir: {
+    id: number;
+  };
+  pagar_listar: {
+    f: EntradaFiltro;
+  };
+  painel: Record<never, never>;
+  ping: Record<never, never>;
+  receber_baixar: {
+    id: number;
+    formaId: number;
+    data: string;
+  };
+  receber_listar: {
+    f: EntradaFiltro;
+  };
+  rel_comissoes: {
+    inicio: string;
+    fim: string;
+    usuarioId?: number | null;
+  };
+  rel_compras_fornecedor: {
+    inicio: string;
+    fim: string;
+  };
+  rel_faturamento: {
+    inicio: string;
+    fim: string;
+  };
+  rel_mais_vendidos: {
+    inicio: string;
+    fim: string;
+  };
+  rel_os_status: {
+    inicio: string;
+    fim: string;
+  };
+  rel_parados: {
+    dias: number;
+  };
+  sistema_definir_modo: {
+    modo: 'local' | 'servidor' | 'terminal';
+  };
+  sistema_estado: Record<never, never>;
+  status_os_excluir: {
+    id: number;
+  };
+  status_os_listar: Record<never, never>;
+  status_os_salvar: {
+    x: EntradaStatus;
+  };
+  textos_obter: Record<never, never>;
+  textos_padrao: Record<never, never>;
+  textos_salvar: {
+    t: EntradaTextos;
+  };
+  tipo_equipamento_salvar: {
+    t: EntradaTipoEquipamento;
+  };
+  tipos_equipamento_listar: Record<never, never>;
+  usuario_salvar: {
+    u: EntradaUsuarioIn;
+  };
+  usuarios_ativos: Record<never, never>;
+  usuarios_listar: Record<never, never>;
+  venda_cancelar: {
+    id: number;
+    motivo: string;
+  };
+  venda_finalizar: {
+    v: EntradaVendaIn;
+  };
+  venda_obter: {
+    id: number;
+  };
+  vendas_listar: {
+    inicio: string;
+    fim: string;
+  };
+}
+
+/** Each command's argument keys, in the order the core reads them. */
+export const chavesComandos = {
+  auth_criar_admin: ['nome', 'login', 'senha'],
+  auth_entrar: ['login', 'senha'],
+  auth_recuperar: ['login', 'chave', 'nova'],
+  auth_sair: [],
+  auth_trocar_senha: ['atual', 'nova'],
+  backup_fazer: [],
+  backup_info: [],
+  backup_pasta_extra: ['pasta'],
+  backup_restaurar: ['arquivo'],
+  caixa_dia: ['data'],
+  caixa_movimento: ['data', 'tipo', 'valor', 'descricao'],
+  caixa_movimento_excluir: ['id'],
+  catalogo_categorias: [],
+  catalogo_excluir: ['id'],
+  catalogo_listar: ['f'],
+  catalogo_por_codigo: ['codigo'],
+  catalogo_salvar: ['x'],
+  cliente_excluir: ['id'],
+  cliente_obter: ['id'],
+  cliente_salvar: ['x'],
+  clientes_listar: ['busca'],
+  compra_cancelar: ['id'],
+  compra_enviar: ['id'],
+  compra_obter: ['id'],
+  compra_receber: ['id', 'r'],
+  compra_salvar: ['p'],
+  compras_listar: ['status'],
+  empresa_obter: [],
+  empresa_salvar: ['e'],
+  equipamento_excluir: ['id'],
+  equipamento_salvar: ['e'],
+  equipamento_ver_senha: ['id'],
+  equipamentos_listar: ['clienteId', 'busca'],
+  estoque_ajustar: ['catalogoId', 'qtd', 'motivo'],
+  estoque_movimentos: ['catalogoId'],
+  estoque_permitir_negativo: ['sim'],
+  estoque_resumo: [],
+  estoque_sugestao_compra: [],
+  forma_salvar: ['f'],
+  formas_pagamento_listar: [],
+  formas_todas: [],
+  fornecedor_excluir: ['id'],
+  fornecedor_salvar: ['f'],
+  fornecedores_listar: ['busca'],
+  inventario_abrir: ['observacao'],
+  inventario_cancelar: ['id'],
+  inventario_contar: ['id', 'contagens'],
+  inventario_fechar: ['id'],
+  inventario_obter: ['id'],
+  inventarios_listar: [],
+  os_aprovar: ['id'],
+  os_atualizar: ['id', 'd'],
+  os_config_obter: [],
+  os_config_salvar: ['x'],
+  os_criar: ['n'],
+  os_foto_adicionar: ['osId', 'momento', 'dados', 'legenda'],
+  os_foto_excluir: ['id'],
+  os_fotos: ['id'],
+  os_historico: ['id'],
+  os_item_excluir: ['id'],
+  os_item_salvar: ['osId', 'x'],
+  os_listar: ['f'],
+  os_mudar_status: ['id', 'statusId'],
+  os_obter: ['id'],
+  os_recebimento_adicionar: ['osId', 'r'],
+  os_recebimento_excluir: ['id'],
+  os_recusar: ['id', 'taxa', 'motivo'],
+  os_tecnico_remover: ['osId', 'usuarioId'],
+  os_tecnico_salvar: ['osId', 't'],
+  pagar_baixar: ['id', 'formaId', 'data'],
+  pagar_criar: ['x'],
+  pagar_estornar: ['id'],
+  pagar_excluir: ['id'],
+  pagar_listar: ['f'],
+  painel: [],
+  ping: [],
+  receber_baixar: ['id', 'formaId', 'data'],
+  receber_listar: ['f'],
+  rel_comissoes: ['inicio', 'fim', 'usuarioId'],
+  rel_compras_fornecedor: ['inicio', 'fim'],
+  rel_faturamento: ['inicio', 'fim'],
+  rel_mais_vendidos: ['inicio', 'fim'],
+  rel_os_status: ['inicio', 'fim'],
+  rel_parados: ['dias'],
+  sistema_definir_modo: ['modo'],
+  sistema_estado: [],
+  status_os_excluir: ['id'],
+  status_os_listar: [],
+  status_os_salvar: ['x'],
+  textos_obter: [],
+  textos_padrao: [],
+  textos_salvar: ['t'],
+  tipo_equipamento_salvar: ['t'],
+  tipos_equipamento_listar: [],
+  usuario_salvar: ['u'],
+  usuarios_ativos: [],
+  usuarios_listar: [],
+  venda_cancelar: ['id', 'motivo'],
+  venda_finalizar: ['v'],
+  venda_obter: ['id'],
+  vendas_listar: ['inicio', 'fim'],
+} as const;
