@@ -86,6 +86,7 @@ void Aplicativo::web_preparar() {
   pagina->setBackgroundColor(cor_entrada);
   janela_->visao().setPage(pagina);
   janela_->visao().pagina_preparada();
+  janela_->visao().impressao().lembrar_em(estado_->pasta_dados);
   pagina->load(QUrl(pagina_inicial));
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zantu {
@@ -30,7 +31,8 @@ QLabel* texto_simples(const QString& texto) {
 }  // namespace
 
 DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
-                                   const DocumentoImpresso& documento, QWidget* pai)
+                                   const DocumentoImpresso& documento, std::size_t inicial,
+                                   QWidget* pai)
     : QDialog(pai),
       total_impressoras_(impressoras.size()),
       destinos_(new QListWidget),
@@ -44,7 +46,7 @@ DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
     destinos_->addItem(i.padrao ? nome + " (padrão)" : nome);
   }
   destinos_->addItem("Salvar como PDF");
-  destinos_->setCurrentRow(0);
+  destinos_->setCurrentRow(static_cast<int>(std::min(inicial, impressoras.size())));
   destinos_->setObjectName("destinos");
 
   copias_->setRange(1, copias_maximo);

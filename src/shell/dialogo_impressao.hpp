@@ -17,10 +17,10 @@ namespace zantu {
 class DialogoImpressao : public QDialog {
   Q_OBJECT
  public:
-  // Printers in the order given (the default one first); "Salvar como PDF" after them, the one
-  // chosen at first when there is no printer.
+  // Printers in the order given (the default one first), "Salvar como PDF" after them; the row
+  // `inicial` chosen at first (impressoras.size() is "Salvar como PDF").
   DialogoImpressao(const std::vector<Impressora>& impressoras, const DocumentoImpresso& documento,
-                   QWidget* pai);
+                   std::size_t inicial, QWidget* pai);
 
   // The chosen printer's position in the list given, or nullopt for "Salvar como PDF".
   std::optional<std::size_t> impressora() const;

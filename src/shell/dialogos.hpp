@@ -3,6 +3,7 @@
 // every file dialog of the program shares.
 #include <QFileDialog>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -22,5 +23,12 @@ void dialogo_arquivos_preparar(QFileDialog& dialogo);
 // shape; never waits: `resposta` is called later.
 void dialogo_abrir(QWidget* pai, const Json& opcoes,
                    std::function<void(std::optional<QString>)> resposta);
+
+// The page's own file picker (an <input type=file>), answered by the program's dialog: files of
+// the types the input accepts (its list of MIME types, "image/*" and ".ext" entries), under a
+// Portuguese name ("Imagens" when every one is a picture), starting in the user's home. Waits
+// for the user, as the engine asks; answers the chosen paths, none when the user cancels.
+QStringList dialogo_arquivos_pagina(QWidget* pai, bool varios, bool pasta,
+                                    const QStringList& aceitos);
 
 }  // namespace zantu

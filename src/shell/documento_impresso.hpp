@@ -12,6 +12,8 @@ inline constexpr double a4_largura_mm = 210;
 inline constexpr double a4_altura_mm = 297;
 inline constexpr double a4_margem_mm = 12;
 inline constexpr double rolo_largura_mm = 80;
+// The roll has margins above and below only: the page puts its 72 mm of text in the middle of its
+// 80 mm itself, where a thermal printer prints.
 inline constexpr double rolo_margem_mm = 2;
 // A roll is cut where the receipt ends; these bound what any receipt can measure.
 inline constexpr double rolo_altura_minima_mm = 20;

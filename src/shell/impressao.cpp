@@ -8,10 +8,16 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <functional>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "shell/destino_impressao.hpp"
 #include "shell/dialogo_impressao.hpp"
 #include "shell/dialogos.hpp"
 #include "shell/impressoras.hpp"
@@ -93,7 +99,7 @@ QPageLayout documento_pagina(const DocumentoImpresso& d) {
   const qreal m = rolo_margem_mm;
   const QPageSize rolo(QSizeF(rolo_largura_mm, d.altura_mm), QPageSize::Millimeter, "Rolo 80 mm",
                        QPageSize::ExactMatch);
-  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(0, m, 0, m), QPageLayout::Millimeter);
 }
 
 // One print, from the page's request to the file saved or the job sent. The PDF is drawn while the
@@ -101,14 +107,20 @@ QPageLayout documento_pagina(const DocumentoImpresso& d) {
 // drawing and the user's part have ended.
 class PedidoImpressao final : public QObject {
  public:
-  PedidoImpressao(QWebEngineView* visao, QObject* pai) : QObject(pai), visao_(visao) {}
+  PedidoImpressao(QWebEngineView* visao, std::filesystem::path pasta_dados, QObject* pai)
+      : QObject(pai), visao_(visao), pasta_dados_(std::move(pasta_dados)) {}
 
   void comecar() {
-    em_segundo_plano<std::vector<Impressora>>(this, impressoras_listar,
-                                              [this](std::vector<Impressora> lista) {
-                                                impressoras_ = std::move(lista);
-                                                talvez_perguntar();
-                                              });
+    em_segundo_plano<Destinos>(
+        this,
+        [pasta = pasta_dados_] {
+          return Destinos{impressoras_listar(),
+                          pasta.empty() ? DestinosLembrados{} : destinos_carregar(pasta)};
+        },
+        [this](Destinos d) {
+          destinos_ = std::move(d);
+          talvez_perguntar();
+        });
     visao_->page()->runJavaScript(descricao_pagina, [self = QPointer(this)](const QVariant& v) {
       if (self) self->descrito(v.toString());
     });
@@ -127,19 +139,33 @@ class PedidoImpressao final : public QObject {
   }
 
   void talvez_perguntar() {
-    if (!documento_ || !impressoras_) return;
-    auto* dialogo = new DialogoImpressao(*impressoras_, *documento_, janela());
+    if (!documento_ || !destinos_) return;
+    const auto& impressoras = destinos_->impressoras;
+    auto* dialogo = new DialogoImpressao(
+        impressoras, *documento_,
+        destino_inicial(impressoras, destinos_->lembrados.de(documento_->papel)), janela());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogo, &QDialog::accepted, this, [this, dialogo] {
       const auto escolhida = dialogo->impressora();
+      const auto& impressoras = destinos_->impressoras;
+      lembrar(escolhida ? Destino{impressoras[*escolhida].nome} : Destino{});
       if (escolhida) {
-        imprimir((*impressoras_)[*escolhida], dialogo->copias());
+        imprimir(impressoras[*escolhida], dialogo->copias());
       } else {
         perguntar_arquivo();
       }
     });
     connect(dialogo, &QDialog::rejected, this, [this] { concluir(); });
     dialogo->open();
+  }
+
+  // The destination chosen is where this paper's next document starts.
+  void lembrar(const Destino& destino) {
+    if (pasta_dados_.empty() || destinos_->lembrados.de(documento_->papel) == destino) return;
+    QThreadPool::globalInstance()->start(
+        [pasta = pasta_dados_, papel = documento_->papel, destino] {
+          (void)destino_lembrar(pasta, papel, destino);
+        });
   }
 
   void perguntar_arquivo() {
@@ -220,21 +246,45 @@ class PedidoImpressao final : public QObject {
 
   QWidget* janela() const { return visao_->window(); }
 
+  // This computer's printers and where each paper went last.
+  struct Destinos {
+    std::vector<Impressora> impressoras;
+    DestinosLembrados lembrados;
+  };
+
   QWebEngineView* visao_;
+  const std::filesystem::path pasta_dados_;
   std::optional<DocumentoImpresso> documento_;
-  std::optional<std::vector<Impressora>> impressoras_;
+  std::optional<Destinos> destinos_;
   std::optional<QByteArray> pdf_;
   std::function<void(const QByteArray&)> usar_;
   bool desenhando_ = false;
   bool usuario_terminou_ = false;
 };
 
-Impressao::Impressao(QWebEngineView* visao) : QObject(visao), visao_(visao) {}
+Impressao::Impressao(QWebEngineView* visao)
+    : QObject(visao), visao_(visao), devolver_(new QTimer(this)) {
+  // What a print used (its PDF, the engine's buffers and the dialogs) is freed in pieces while
+  // the print ends; a moment later the memory left free is handed back to the system, which the
+  // allocator would otherwise keep for the next allocations.
+  devolver_->setSingleShot(true);
+  devolver_->setInterval(std::chrono::seconds(3));
+  connect(devolver_, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
+  });
+}
+
+void Impressao::lembrar_em(std::filesystem::path pasta_dados) {
+  pasta_dados_ = std::move(pasta_dados);
+}
 
 void Impressao::iniciar() {
   if (atual_) return;
-  auto* pedido = new PedidoImpressao(visao_, this);
+  auto* pedido = new PedidoImpressao(visao_, pasta_dados_, this);
   atual_ = pedido;
+  connect(pedido, &QObject::destroyed, devolver_, qOverload<>(&QTimer::start));
   pedido->comecar();
 }
 

@@ -6,14 +6,16 @@
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineView>
+#include <filesystem>
 
 #include "shell/documento_impresso.hpp"
 
 namespace zantu {
 
 // The PDF's page for a document: A4 portrait with 12 mm margins, or the 80 mm roll at the
-// document's own length with 2 mm margins.
+// document's own length with 2 mm above and below (the page centres its text between the sides).
 QPageLayout documento_pagina(const DocumentoImpresso& d);
 
 class Impressao : public QObject {
@@ -21,12 +23,18 @@ class Impressao : public QObject {
  public:
   explicit Impressao(QWebEngineView* visao);
 
+  // The data folder, where the destination last used for each paper is kept. Until it is known,
+  // the dialog starts at the default printer and remembers nothing.
+  void lembrar_em(std::filesystem::path pasta_dados);
+
   // The page asked to print. One print at a time: a request while one is under way is dropped.
   void iniciar();
 
  private:
   QWebEngineView* visao_;
+  std::filesystem::path pasta_dados_;
   QPointer<QObject> atual_;
+  QTimer* devolver_;
 };
 
 }  // namespace zantu

@@ -1,6 +1,9 @@
 #include "shell/pagina.hpp"
 
+#include <QWebEngineView>
+
 #include "shell/ativos.hpp"
+#include "shell/dialogos.hpp"
 
 namespace zantu {
 
@@ -44,6 +47,13 @@ bool PaginaWeb::acceptNavigationRequest(const QUrl& url, NavigationType tipo, bo
 
 QWebEnginePage* PaginaWeb::createWindow(WebWindowType) {
   return new CapturaLink(profile(), this);
+}
+
+// The engine's own picker speaks English and names folders by their MIME type.
+QStringList PaginaWeb::chooseFiles(FileSelectionMode modo, const QStringList&,
+                                   const QStringList& aceitos) {
+  return dialogo_arquivos_pagina(QWebEngineView::forPage(this), modo == FileSelectOpenMultiple,
+                                 modo == FileSelectUploadFolder, aceitos);
 }
 
 void PaginaWeb::permissao_pedida(const QUrl& origem, Feature recurso) {

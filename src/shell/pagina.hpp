@@ -17,6 +17,8 @@ class PaginaWeb : public QWebEnginePage {
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override;
   QWebEnginePage* createWindow(WebWindowType tipo) override;
+  QStringList chooseFiles(FileSelectionMode modo, const QStringList& anteriores,
+                          const QStringList& aceitos) override;
 
  private:
   void permissao_pedida(const QUrl& origem, Feature recurso);

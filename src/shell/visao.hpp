@@ -15,6 +15,8 @@ class VisaoWeb : public QWebEngineView {
   // Called once the page is in place: the texts of the page's menu actions.
   void pagina_preparada();
 
+  Impressao& impressao() { return *impressao_; }
+
  protected:
   void contextMenuEvent(QContextMenuEvent* evento) override;
 

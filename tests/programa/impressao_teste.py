@@ -3,10 +3,13 @@
 four service-order documents on A4 and on the 80 mm roll, the sale receipt, the cash day, a report)
 is printed from its screen to "Salvar como PDF" by keys sent to the program's own dialogs, and the
 PDFs are checked with pdfinfo, pdffonts and pdftotext and turned into PNG for a person to look at.
-Then a print service of the test's own (cupsd in the foreground on a private folder and socket, a
-queue whose device is a file) takes a job through the same dialog, refuses one, and is stopped by
-its pid. Also: the text-field menu and the file dialogs in Portuguese, the open dialog starting in
-the user's home, and the figures: time to the PDF, its size, the memory at rest.
+The roll's text is checked to sit in the middle of its 80 mm (pdftotext -bbox). Then a print service
+of the test's own (cupsd in the foreground on a private folder and socket, an A4 queue and a thermal
+one whose devices are files) takes jobs through the same dialog, which starts at the destination
+each paper went to last, refuses one, and is stopped by its pid. Also: the text-field menu and the
+file dialogs in Portuguese (the page's own file picker among them), the open dialog starting in the
+user's home, and the figures: time to the PDF, its size, the memory at rest when the program is
+fresh and after eight prints.
 
 usage: xvfb-run -a impressao_teste.py <zantu-os> <zantu-ponte> <output folder>
 """
@@ -21,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
 from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, janela, janelas, medida,
@@ -166,6 +170,20 @@ def pdf_info(caminho):
     }
 
 
+def margens_texto(caminho):
+    """The first page's margins in mm beside its text (pdftotext -bbox): from the left edge to
+    where the leftmost word starts, from where the rightmost word ends to the right edge."""
+    caixas = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", caminho, "-"],
+                            capture_output=True, text=True).stdout
+    largura = float(re.search(r'<page width="([\d.]+)"', caixas)[1])
+    palavras = [(float(a), float(b)) for a, b in
+                re.findall(r'<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"', caixas)]
+    if not palavras:
+        return 0, 0
+    mm = 25.4 / 72
+    return min(a for a, _ in palavras) * mm, (largura - max(b for _, b in palavras)) * mm
+
+
 def png(caminho, nome):
     os.makedirs(PASTA_PNG, exist_ok=True)
     subprocess.run(["pdftoppm", "-r", "110", "-png", caminho, os.path.join(PASTA_PNG, nome)],
@@ -239,6 +257,11 @@ def verificar_pdf(caminho, area, descricao, textos, png_nome):
                   info["paginas"] == 1,
                   f"{descricao}: uma página de 80 mm × {area['altura']} mm, o comprimento que a "
                   f"página mediu (obtido {info['largura']} × {info['altura']} pt)")
+        esquerda, direita = margens_texto(caminho)
+        # (A word's box starts a few hundredths of a millimetre before its first letter.)
+        verificar(abs(esquerda - direita) <= 0.5 and min(esquerda, direita) >= 3.9,
+                  f"{descricao}: o texto no meio do rolo, margens iguais de pelo menos 4 mm "
+                  f"(obtido {esquerda:.1f} mm à esquerda, {direita:.1f} mm à direita)")
     else:
         verificar(abs(info["largura"] - 595.3) < 0.5 and abs(info["altura"] - 841.9) < 0.5,
                   f"{descricao}: A4 em pé (obtido {info['largura']} × {info['altura']} pt, "
@@ -251,7 +274,8 @@ def verificar_pdf(caminho, area, descricao, textos, png_nome):
     return info
 
 
-def documentos_os(s, numero):
+def abrir_impressao_os(s, numero):
+    """The delivered order's print dialog, from the list of orders and its detail."""
     numero6 = f"{numero:06d}"
     s.js("__t.menu('Ordens de serviço')")
     # A delivered order is not "in progress": the list shows it once that filter is off.
@@ -259,8 +283,29 @@ def documentos_os(s, numero):
     verificar(bool(esperar(lambda: s.js(f"__t.linha({json.dumps(numero6)})"), 20)),
               "a OS entregue aparece na lista e abre")
     if not verificar(bool(s.clicar("Imprimir")), "o detalhe da OS abre a impressão"):
+        return False
+    return bool(s.esperar_texto(f"Imprimir · OS nº {numero6}"))
+
+
+def memoria_em_repouso(s, quando, antes=None):
+    """The memory held at rest on the home screen (PSS of the program and its engine's
+    processes), printed beside the figure of the fresh program; answers the sum in kB."""
+    s.js("__t.menu('Início')")
+    time.sleep(6)
+    pss = s.programa.memoria_pss()
+    soma = sum(pss.values())
+    medida(f"memória em repouso no Início {quando} (PSS): " + ", ".join(
+        f"{k} {v / 1024:.0f} MB" for k, v in sorted(pss.items())) +
+        f"; soma {soma / 1024:.0f} MB" +
+        (f" (ao abrir: {antes / 1024:.0f} MB)" if antes else ""))
+    return soma
+
+
+def documentos_os(s, numero):
+    """The four documents on A4, then on the roll: eight prints."""
+    numero6 = f"{numero:06d}"
+    if not abrir_impressao_os(s, numero):
         return
-    s.esperar_texto(f"Imprimir · OS nº {numero6}")
     documentos = [("Entrada", "Ordem de serviço · Entrada"), ("Orçamento", "Orçamento"),
                   ("Entrega", "Comprovante de entrega"), ("Termo de garantia", "Termo de garantia")]
     for formato, rotulo in [("a4", "A4"), ("rolo", "Cupom 80 mm")]:
@@ -270,7 +315,8 @@ def documentos_os(s, numero):
             esperar(lambda: s.js("!!__t.botao('Imprimir / salvar PDF') && "
                                  "!__t.botao('Imprimir / salvar PDF').disabled"), 20)
             time.sleep(0.3)
-            nome = f"OS {numero6} - {titulo}.pdf"
+            # The roll's copy has a name of its own: another file, another job.
+            nome = f"OS {numero6} - {titulo}{' (cupom 80 mm)' if formato == 'rolo' else ''}.pdf"
             descricao = f"OS {titulo} ({formato})"
             caminho, area = s.salvar_pdf("Imprimir / salvar PDF", nome, descricao)
             if not caminho:
@@ -284,14 +330,22 @@ def documentos_os(s, numero):
                     tamanho = os.path.getsize(final)
                     verificar(tamanho < 500_000,
                               f"{descricao}: uma página A4 bem abaixo de 500 kB ({tamanho} bytes)")
+    s.clicar("Fechar")
 
 
 def substituir(s, numero):
     """Saving over a file of the same name asks first: "Não" keeps the file, "Sim" replaces it."""
-    nome = f"OS {numero:06d} - Termo de garantia.pdf"
+    nome = f"OS {numero:06d} - Termo de garantia (cupom 80 mm).pdf"
     caminho = os.path.join(s.documentos, nome)
     with open(caminho, "wb") as f:
         f.write(b"antigo")
+    if not abrir_impressao_os(s, numero):
+        return
+    # The paper chosen last is the one the dialog opens on.
+    s.clicar("Termo de garantia")
+    esperar(lambda: s.js("!!__t.botao('Imprimir / salvar PDF') && "
+                         "!__t.botao('Imprimir / salvar PDF').disabled"), 20)
+    verificar(s.js("__t.area()")["formato"] == "cupom", "a impressão da OS reabre no rolo")
     s.clicar("Imprimir / salvar PDF")
     esperar(lambda: janela("Imprimir"), 30, 0.01)
     time.sleep(0.2)
@@ -373,9 +427,51 @@ def dialogo_abrir(s, casa):
               "o diálogo abriu na pasta do usuário (é ela que fica escolhida), não na de trabalho")
 
 
+def png_pequeno(caminho, largura, altura, cor):
+    """A plain PNG of one colour."""
+    def bloco(tipo, dados):
+        return (struct.pack(">I", len(dados)) + tipo + dados +
+                struct.pack(">I", zlib.crc32(tipo + dados) & 0xFFFFFFFF))
+    linhas = b"".join(b"\0" + bytes(cor) * largura for _ in range(altura))
+    with open(caminho, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" +
+                bloco(b"IHDR", struct.pack(">IIBBBBB", largura, altura, 8, 2, 0, 0, 0)) +
+                bloco(b"IDAT", zlib.compress(linhas)) + bloco(b"IEND", b""))
+
+
+def escolher_logo(s, casa):
+    """The logo's file picker (the page's <input type=file>) is the program's own dialog, in
+    Portuguese: it opens in the home, shows the pictures ("Imagens") with Brazilian dates (looked
+    at in the screenshot), and the picture chosen there reaches the page."""
+    novo = os.path.join(casa, "logo-novo.png")
+    png_pequeno(novo, 120, 40, (200, 30, 30))
+    with open(os.path.join(casa, "anotacoes.txt"), "w") as f:
+        f.write("não é imagem\n")
+    s.js("__t.menu('Minha empresa')")
+    seletor = json.dumps('[title="Escolher imagem"]')
+    imagem = f"document.querySelector({seletor})?.querySelector('img')?.src ?? ''"
+    esperar(lambda: s.js(f"!!document.querySelector({seletor})"), 20)
+    antes = s.js(imagem)
+    x, y = s.js(f"__t.centro({seletor})")
+    clicar_em(x, y)
+    aberto = esperar(lambda: janela("Escolher arquivo"), 20, 0.05)
+    verificar(aberto is not None, "o logotipo é escolhido no diálogo do programa, "
+                                  "\"Escolher arquivo\"")
+    if not aberto:
+        return
+    time.sleep(0.8)
+    foto(os.path.join(PASTA_PNG, "dialogo-logo.png"))
+    subprocess.run(["xdotool", "type", "--delay", "10", novo], check=True)
+    teclas("Return")
+    verificar(bool(esperar(lambda: s.js(imagem) not in ("", antes), 20)),
+              "a imagem escolhida vai para o logotipo da página")
+    s.clicar("Desfazer")
+
+
 class Cupsd:
     """A print service of the test's own: cupsd in the foreground on a private folder and socket,
-    with one queue whose device is a file."""
+    with a shop's two queues whose devices are files: "Balcao" (the default, for A4) and
+    "Termica" (the 80 mm roll's)."""
 
     PPD = """*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -408,7 +504,8 @@ class Cupsd:
     def __init__(self, pasta):
         self.pasta = pasta
         self.socket = os.path.join(pasta, "cups.sock")
-        self.saida = os.path.join(pasta, "saida", "balcao.prn")
+        self.saidas = {fila: os.path.join(pasta, "saida", f"{fila.lower()}.prn")
+                       for fila in ("Balcao", "Termica")}
         self.processo = None
 
     def iniciar(self):
@@ -451,8 +548,10 @@ class Cupsd:
             self.processo = None
             return f"cupsd não abriu ({erro or 'sem mensagem'})"
         try:
-            self.admin("lpadmin", "-p", "Balcao", "-D", "Balcão", "-E",
-                       "-v", f"file://{self.saida}", "-P", os.path.join(p, "balcao.ppd"))
+            for fila, descricao in [("Balcao", "Balcão"), ("Termica", "Térmica 80 mm")]:
+                self.admin("lpadmin", "-p", fila, "-D", descricao, "-E",
+                           "-v", f"file://{self.saidas[fila]}", "-P",
+                           os.path.join(p, "balcao.ppd"))
             self.admin("lpadmin", "-d", "Balcao")
         except subprocess.CalledProcessError as e:
             return f"a fila de teste não foi criada: {e.stderr.strip()}"
@@ -461,6 +560,17 @@ class Cupsd:
     def admin(self, *comando):
         subprocess.run(comando, check=True, capture_output=True, text=True,
                        env=dict(os.environ, CUPS_SERVER=self.socket))
+
+    def impresso(self, fila):
+        """What the queue's device received, once it has: waits for it."""
+        saida = self.saidas[fila]
+        chegou = esperar(lambda: os.path.exists(saida) and os.path.getsize(saida) > 0, 30, 0.01)
+        return saida if chegou else None
+
+    def esvaziar(self):
+        for saida in self.saidas.values():
+            if os.path.exists(saida):
+                os.remove(saida)
 
     def controle(self, numero):
         """The job's attributes as the service keeps them (the spool's control file)."""
@@ -478,37 +588,69 @@ class Cupsd:
             self.processo.wait()
 
 
-def impressora(s, cups):
+def imprimir_cupom(s):
+    """The open sale's "Imprimir cupom": the program's dialog, once it is up."""
+    s.clicar("Imprimir cupom")
+    dialogo = esperar(lambda: janela("Imprimir"), 30, 0.01)
+    time.sleep(0.3)
+    return dialogo
+
+
+def abrir_venda(s):
+    s.js("__t.menu('Venda balcão')")
+    s.clicar("Vendas")
+    esperar(lambda: s.js("__t.linha('139,90')"), 20)
+    s.esperar_texto("Comprovante de venda")
+
+
+def comeca_em_pdf(descricao):
+    """Enter in the dialog asks where to save: "Salvar como PDF" was chosen; Escape leaves it."""
+    teclas("Return")
+    salvar = esperar(lambda: janela("Salvar como PDF"), 20, 0.02)
+    verificar(salvar is not None, descricao)
+    teclas("Escape")
+    esperar(lambda: janela("Salvar como PDF") is None and janela("Imprimir") is None, 10, 0.05)
+
+
+def impressora(s, cups, pasta_dados):
+    """A shop with an A4 printer (the default) and a thermal one: each paper starts where it went
+    last on this computer, a printer that is gone gives way to the default, and a refusal is told
+    in Portuguese."""
     motivo = cups.iniciar()
     if motivo:
         print(f"pulado: impressão pela fila do CUPS: {motivo}", flush=True)
         return
     try:
-        s.js("__t.menu('Venda balcão')")
-        s.clicar("Vendas")
-        esperar(lambda: s.js("__t.linha('139,90')"), 20)
-        s.esperar_texto("Comprovante de venda")
-        area = s.js("__t.area()")
-        s.clicar("Imprimir cupom")
-        dialogo = esperar(lambda: janela("Imprimir"), 30, 0.01)
-        verificar(dialogo is not None, "com uma impressora instalada, a janela \"Imprimir\" abre")
+        # Until now every paper went to "Salvar como PDF": with printers installed, that is where
+        # both start, not at the default printer.
+        s.js("__t.menu('Financeiro')")
+        s.esperar_texto("Troco inicial")
+        s.clicar("Imprimir")
+        verificar(esperar(lambda: janela("Imprimir"), 30, 0.01) is not None,
+                  "com impressoras instaladas, a janela \"Imprimir\" abre")
         time.sleep(0.3)
+        comeca_em_pdf("o A4 começa em \"Salvar como PDF\", onde o A4 foi da última vez")
+        abrir_venda(s)
+        area = s.js("__t.area()")
+        imprimir_cupom(s)
         foto(os.path.join(PASTA_PNG, "dialogo-imprimir.png"))
-        # The default printer comes first and is chosen; two copies; Enter prints.
-        teclas("Tab", "ctrl+a")
+        comeca_em_pdf("o rolo começa em \"Salvar como PDF\", onde o rolo foi da última vez")
+
+        # The thermal printer, one row up from "Salvar como PDF"; two copies; Enter prints.
+        imprimir_cupom(s)
+        teclas("Up", "Tab", "ctrl+a")
         subprocess.run(["xdotool", "type", "2"], check=True)
         inicio = time.monotonic()
         teclas("Return")
-        chegou = esperar(lambda: os.path.exists(cups.saida) and os.path.getsize(cups.saida) > 0,
-                         30, 0.01)
+        chegou = cups.impresso("Termica")
         fim = time.monotonic()
-        verificar(bool(chegou), "o trabalho chega à fila padrão e sai no arquivo da impressora")
+        verificar(bool(chegou), "o trabalho chega à fila escolhida e sai no arquivo da impressora")
         if chegou:
             time.sleep(0.5)
             medida(f"impressora: do \"Imprimir\" ao trabalho impresso pelo CUPS "
-                   f"{1000 * (fim - inicio):.0f} ms; {os.path.getsize(cups.saida) / 1000:.1f} kB")
+                   f"{1000 * (fim - inicio):.0f} ms; {os.path.getsize(chegou) / 1000:.1f} kB")
             impresso = os.path.join(PASTA_PNG, "impressora-cupom.pdf")
-            shutil.copy(cups.saida, impresso)
+            shutil.copy(chegou, impresso)
             verificar(open(impresso, "rb").read(5) == b"%PDF-", "a impressora recebe um PDF")
             verificar_pdf(impresso, area, "cupom na impressora", ["Venda nº 1", CLIENTE],
                           "impressora-cupom")
@@ -520,12 +662,28 @@ def impressora(s, cups):
             verificar("Venda 1 - Comprovante de venda".encode() in controle,
                       "o trabalho leva o nome do documento")
 
+        # The next receipt goes where the last one went: Enter alone prints on the thermal one.
+        cups.esvaziar()
+        imprimir_cupom(s)
+        teclas("Return")
+        verificar(bool(cups.impresso("Termica")) and not os.path.exists(cups.saidas["Balcao"]),
+                  "o próximo cupom começa na térmica, onde o rolo foi da última vez")
+
+        # A printer that is gone: the dialog starts at the default one again.
+        cups.esvaziar()
+        cups.admin("lpadmin", "-x", "Termica")
+        imprimir_cupom(s)
+        teclas("Return")
+        verificar(bool(cups.impresso("Balcao")),
+                  "a térmica removida: o cupom começa na impressora padrão")
+        lembrados = json.load(open(os.path.join(pasta_dados, "impressao.json")))
+        verificar(lembrados == {"a4": {"pdf": True}, "rolo": {"impressora": "Balcao"}},
+                  f"cada papel lembra o seu destino na pasta de dados (obtido {lembrados})")
+
         # A queue that refuses jobs: the program says so in Portuguese and nothing else happens.
         cups.admin("cupsreject", "Balcao")
-        os.remove(cups.saida)
-        s.clicar("Imprimir cupom")
-        esperar(lambda: janela("Imprimir"), 30, 0.01)
-        time.sleep(0.3)
+        cups.esvaziar()
+        imprimir_cupom(s)
         teclas("Return")
         aviso = esperar(lambda: janela("Imprimir"), 20, 0.05)
         verificar(aviso is not None, "uma fila que recusa trabalhos: o programa avisa")
@@ -533,7 +691,7 @@ def impressora(s, cups):
         foto(os.path.join(PASTA_PNG, "aviso-impressora.png"))
         teclas("Return")
         time.sleep(1)
-        verificar(not os.path.exists(cups.saida) and janela("Imprimir") is None,
+        verificar(not os.path.exists(cups.saidas["Balcao"]) and janela("Imprimir") is None,
                   "nada é impresso e o aviso fecha")
         s.clicar("Fechar")
     finally:
@@ -550,6 +708,10 @@ def main():
     os.makedirs(os.path.join(base, "config"))
     with open(os.path.join(base, "config", "user-dirs.dirs"), "w") as f:
         f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+    # The file dialogs in their detailed view, as a user who switched to it keeps them: sizes,
+    # types and dates in columns.
+    with open(os.path.join(base, "config", "QtProject.conf"), "w") as f:
+        f.write("[FileDialog]\nviewMode=Detail\n")
     shutil.rmtree(PASTA_PNG, ignore_errors=True)
     os.makedirs(PASTA_PNG)
 
@@ -580,15 +742,10 @@ def main():
         teclas("Return")
         verificar(bool(s.esperar_texto("Ordens de serviço")), "entra com as teclas do usuário")
 
-        # At rest on the home screen.
-        time.sleep(6)
-        pss = programa.memoria_pss()
-        medida("memória em repouso no Início (PSS): " + ", ".join(
-            f"{k} {v / 1024:.0f} MB" for k, v in sorted(pss.items())) +
-            f"; soma {sum(pss.values()) / 1024:.0f} MB")
-
+        nova = memoria_em_repouso(s, "ao abrir")
         s.js(AJUDA_JS)
         documentos_os(s, numero)
+        memoria_em_repouso(s, "após 8 impressões", nova)
         substituir(s, numero)
         outros_documentos(s)
         if s.tempos_pdf:
@@ -597,7 +754,8 @@ def main():
                    f"maior {1000 * t[-1]:.0f} ms ({len(t)} documentos)")
         menu_de_texto(s)
         dialogo_abrir(s, casa)
-        impressora(s, cups)
+        escolher_logo(s, casa)
+        impressora(s, cups, os.path.join(base, "dados", "Zantu OS"))
     finally:
         codigo, _ = programa.encerrar()
     verificar(codigo == 0, f"o programa termina com código 0 (obtido {codigo})")

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "apoio/pasta_temporaria.hpp"
+#include "shell/destino_impressao.hpp"
 #include "shell/documento_impresso.hpp"
 #include "shell/impressoras.hpp"
 #include "shell/inicio_automatico.hpp"
@@ -129,6 +130,89 @@ TEST(DocumentoImpresso, LongNamesAreCutAtACharacterBoundary) {
   const std::string arquivo = documento_arquivo(d);
   EXPECT_EQ(arquivo, std::string(199, 'a') + ".pdf");
   EXPECT_LE(arquivo.size(), 255u);
+}
+
+// The dialog starts where the paper's documents went last, while that destination still exists;
+// otherwise where it always did: the first printer listed (the default), or "Salvar como PDF".
+TEST(DestinoImpressao, TheRememberedDestinationWhileItIsThereElseTheFirstRow) {
+  const std::vector<Impressora> duas = {{"Laser", "Laser do escritório", true},
+                                        {"Termica", "Térmica do balcão", false}};
+  const std::vector<Impressora> nenhuma;
+  struct Caso {
+    const char* porque;
+    const std::vector<Impressora>& impressoras;
+    std::optional<Destino> lembrado;
+    std::size_t linha;
+  };
+  const Caso casos[] = {
+      {"nada lembrado: a padrão", duas, std::nullopt, 0},
+      {"nada lembrado, sem impressoras: o PDF", nenhuma, std::nullopt, 0},
+      {"a térmica lembrada", duas, Destino{"Termica"}, 1},
+      {"o PDF lembrado", duas, Destino{}, 2},
+      {"o PDF lembrado, sem impressoras", nenhuma, Destino{}, 0},
+      {"a lembrada foi removida", duas, Destino{"Antiga"}, 0},
+      {"a lembrada foi removida, sem impressoras", nenhuma, Destino{"Termica"}, 0},
+      // The queue's name, not what the list shows.
+      {"a descrição não é o nome da fila", duas, Destino{"Térmica do balcão"}, 0},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(destino_inicial(c.impressoras, c.lembrado), c.linha) << c.porque;
+  }
+}
+
+// Each paper keeps its own destination in the data folder, across runs; a file that is not what
+// the program wrote remembers nothing and is replaced by the next print.
+TEST(DestinoImpressao, EachPaperIsRememberedInTheDataFolder) {
+  teste::PastaTemporaria pasta;
+  const auto& p = pasta.caminho();
+  EXPECT_FALSE(destinos_carregar(p).a4);
+  EXPECT_FALSE(destinos_carregar(p).rolo);
+
+  ASSERT_TRUE(destino_lembrar(p, Papel::a4, Destino{"Laser"}));
+  ASSERT_TRUE(destino_lembrar(p, Papel::rolo, Destino{}));
+  DestinosLembrados d = destinos_carregar(p);
+  EXPECT_EQ(d.a4, Destino{"Laser"});
+  EXPECT_EQ(d.rolo, Destino{});
+  ASSERT_TRUE(destino_lembrar(p, Papel::rolo, Destino{"Termica"}));
+  d = destinos_carregar(p);
+  EXPECT_EQ(d.a4, Destino{"Laser"});
+  EXPECT_EQ(d.rolo, Destino{"Termica"});
+  // Only the file itself is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(p), {}), 1);
+
+  std::ofstream(destinos_arquivo(p), std::ios::trunc) << "{\"a4\": ";
+  EXPECT_FALSE(destinos_carregar(p).a4);
+  ASSERT_TRUE(destino_lembrar(p, Papel::a4, Destino{"Laser"}));
+  EXPECT_EQ(destinos_carregar(p).a4, Destino{"Laser"});
+  EXPECT_FALSE(destinos_carregar(p).rolo);
+
+  // A folder that cannot be written: nothing is remembered, and nothing fails.
+  EXPECT_FALSE(destino_lembrar(p / "nao-existe", Papel::a4, Destino{}));
+}
+
+TEST(DestinoImpressao, EntriesOfAnotherShapeAreNotRemembered) {
+  struct Caso {
+    const char* json;
+    std::optional<Destino> a4;
+    std::optional<Destino> rolo;
+  };
+  const Caso casos[] = {
+      {R"({"a4": {"impressora": "Laser"}, "rolo": {"pdf": true}})", Destino{"Laser"}, Destino{}},
+      {R"({"a4": {"impressora": ""}, "rolo": {"pdf": false}})", std::nullopt, std::nullopt},
+      {R"({"a4": "Laser", "rolo": {"impressora": 3}})", std::nullopt, std::nullopt},
+      {R"({"A4": {"pdf": true}, "rolo": {"pdf": 1}})", std::nullopt, std::nullopt},
+      {"[]", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : casos) {
+    const DestinosLembrados d = destinos_ler(c.json);
+    EXPECT_EQ(d.a4, c.a4) << c.json;
+    EXPECT_EQ(d.rolo, c.rolo) << c.json;
+    // What is remembered reads back the same.
+    const DestinosLembrados relido = destinos_ler(destinos_json(d));
+    EXPECT_EQ(relido.a4, d.a4) << c.json;
+    EXPECT_EQ(relido.rolo, d.rolo) << c.json;
+  }
 }
 
 // With no print service to talk to, there is no printer to offer, and a job sent anyway is

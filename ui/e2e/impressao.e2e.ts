@@ -198,20 +198,32 @@ test('the four documents and the return, on A4 and on the roll, as the print are
   expect((await d.raiz.boundingBox())?.width).toBe(920);
   await fotografar(pagina, 'impressao-dialogo-entrega-a4');
 
+  const {numero} = await ponte.chamar('os_obter', {id: entregue});
+  const numero6 = String(numero).padStart(6, '0');
   for (const formato of ['A4', 'Cupom 80 mm']) {
     await d.formato.escolher(formato);
-    for (const [doc, id] of [
-      ['Entrada', 'entrada'],
-      ['Orçamento', 'orcamento'],
-      ['Entrega', 'entrega'],
-      ['Termo de garantia', 'garantia'],
+    for (const [doc, id, titulo] of [
+      ['Entrada', 'entrada', 'Ordem de serviço · Entrada'],
+      ['Orçamento', 'orcamento', 'Orçamento'],
+      ['Entrega', 'entrega', 'Comprovante de entrega'],
+      ['Termo de garantia', 'garantia', 'Termo de garantia'],
     ]) {
       await d.documento.escolher(doc);
       const nome = `impressao-os-${id}-${formato === 'A4' ? 'a4' : 'cupom'}`;
       const folha = await d.salvarPdf(nome);
       expect(folha.paginas).toBeGreaterThan(0);
-      if (formato === 'A4') expect([folha.largura, folha.altura]).toEqual([210, 297]);
-      else expect(folha.largura).toBe(80);
+      if (formato === 'A4') {
+        expect([folha.largura, folha.altura]).toEqual([210, 297]);
+        expect(await d.nomeImpresso()).toBe(`OS ${numero6} - ${titulo}`);
+      } else {
+        expect(folha.largura).toBe(80);
+        // The roll's 72 mm in the middle of its 80 mm, where a thermal printer prints (a word's
+        // box starts a few hundredths of a millimetre before its first letter).
+        expect(Math.abs(folha.margemEsquerda - folha.margemDireita)).toBeLessThanOrEqual(0.5);
+        expect(Math.min(folha.margemEsquerda, folha.margemDireita)).toBeGreaterThanOrEqual(3.9);
+        // Its own name: another file and another job than the same document on A4.
+        expect(await d.nomeImpresso()).toBe(`OS ${numero6} - ${titulo} (cupom 80 mm)`);
+      }
     }
   }
   await d.fechar();
@@ -318,7 +330,7 @@ test('print dialog: print waits for the texts, paper remembered, notice before d
   const regras = () =>
     pagina.evaluate(() => [...document.head.querySelectorAll('style')].map((s) => s.textContent));
   expect((await regras()).filter((r) => r?.startsWith('@page'))).toEqual([
-    expect.stringMatching(/^@page \{ size: 80mm \d+mm; margin: 2mm; \}$/),
+    expect.stringMatching(/^@page \{ size: 80mm \d+mm; margin: 2mm 0; \}$/),
   ]);
   // Paper: only the print area shows, in the light colours even when the screen is dark.
   await pagina.evaluate(() => (document.documentElement.dataset.modo = 'escuro'));

@@ -47,6 +47,14 @@ class Abas {
   }
 }
 
+export interface Folha {
+  paginas: number;
+  largura: number;
+  altura: number;
+  margemEsquerda: number;
+  margemDireita: number;
+}
+
 export class DialogoImpressao extends ModeloTela {
   readonly documento: Abas;
   readonly formato: Abas;
@@ -69,19 +77,36 @@ export class DialogoImpressao extends ModeloTela {
     return this.botaoRodape('Imprimir / salvar PDF');
   }
 
+  /** The name the printed document goes by: its PDF file and its printer job. */
+  nomeImpresso(): Promise<string | null> {
+    return this.pagina.locator('.area-impressao .doc').last().getAttribute('data-nome');
+  }
+
   /**
    * The page's print area as paper: a PDF in build/telas, its pages turned to PNG beside it; the
-   * number of pages and the first page's size in millimetres.
+   * number of pages, the first page's size in millimetres and the margins beside its text (from
+   * the page's left edge to where the leftmost word starts, from where the rightmost word ends to
+   * the right edge, in millimetres).
    */
-  async salvarPdf(nome: string): Promise<{paginas: number; largura: number; altura: number}> {
+  async salvarPdf(nome: string): Promise<Folha> {
     mkdirSync(TELAS, {recursive: true});
     const pdf = join(TELAS, `${nome}.pdf`);
     writeFileSync(pdf, await this.pagina.pdf({preferCSSPageSize: true, printBackground: true}));
     execFileSync('pdftoppm', ['-png', '-r', '110', pdf, join(TELAS, nome)]);
     const info = execFileSync('pdfinfo', [pdf]).toString();
     const [, l, a] = /Page size:\s+([\d.]+) x ([\d.]+)/.exec(info) ?? [];
-    const mm = (pontos: string) => Math.round((Number(pontos) * 25.4) / 72);
-    return {paginas: Number(/Pages:\s+(\d+)/.exec(info)?.[1]), largura: mm(l), altura: mm(a)};
+    const mm = (pontos: number) => (pontos * 25.4) / 72;
+    const caixas = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', pdf, '-']).toString();
+    const palavras = [...caixas.matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"/g)];
+    const inicio = Math.min(...palavras.map((p) => Number(p[1])));
+    const fim = Math.max(...palavras.map((p) => Number(p[2])));
+    return {
+      paginas: Number(/Pages:\s+(\d+)/.exec(info)?.[1]),
+      largura: Math.round(mm(Number(l))),
+      altura: Math.round(mm(Number(a))),
+      margemEsquerda: mm(inicio),
+      margemDireita: mm(Number(l) - fim),
+    };
   }
 
   async fechar(): Promise<void> {

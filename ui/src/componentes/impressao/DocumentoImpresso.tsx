@@ -23,13 +23,13 @@ export type FormatoDoc = 'a4' | 'cupom';
 /**
  * The page rule a format installs while it can be printed. A roll has no fixed length: its page is
  * as long as the receipt (height in millimetres, measured), since the engine ignores an "auto"
- * length beside a width and would fall back to a full sheet.
+ * length beside a width and would fall back to a full sheet. Its sides have no page margin: the
+ * 72 mm of text are put in the middle of its 80 mm by the print rules, where a thermal printer
+ * prints.
  */
 export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
   if (formato === 'a4') return '@page { size: A4; margin: 12mm; }';
-  return alturaMm
-    ? `@page { size: 80mm ${alturaMm}mm; margin: 2mm; }`
-    : '@page { size: 80mm 297mm; margin: 2mm; }';
+  return `@page { size: 80mm ${alturaMm || 297}mm; margin: 2mm 0; }`;
 }
 
 /** Length of roll paper for content of the given height in CSS pixels: margins and 1 mm to spare. */
@@ -114,12 +114,15 @@ export function RodapeDocumento() {
 }
 
 export interface PropsDocumentoImpresso extends PropsCabecalho {
+  /** The document is printed on both papers: the roll's copy is named as the roll's. */
+  doisPapeis?: boolean;
   children: ComponentChildren;
 }
 
 export function DocumentoImpresso(p: PropsDocumentoImpresso) {
+  const nome = nomeDocumento(p.titulo, p.numero, p.doisPapeis && p.formato === 'cupom');
   return (
-    <div class={`doc doc-${p.formato}`} data-nome={nomeDocumento(p.titulo, p.numero)}>
+    <div class={`doc doc-${p.formato}`} data-nome={nome}>
       <CabecalhoDocumento formato={p.formato} titulo={p.titulo} numero={p.numero} data={p.data} />
       <div class="doc-corpo">{p.children}</div>
       <RodapeDocumento />

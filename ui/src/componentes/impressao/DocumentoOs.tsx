@@ -402,6 +402,7 @@ export function DocumentoOs({os, doc, formato, textos}: PropsDocumentoOs) {
   return (
     <DocumentoImpresso
       formato={formato}
+      doisPapeis
       titulo={tituloDocumento(os, doc)}
       numero={`OS nº ${numeroOs(os.numero)}`}
       data={dataDocumento(os, doc)}

@@ -351,4 +351,17 @@ describe('nomeDocumento', () => {
   ])('%s · %s', (titulo, numero, nome) => {
     expect(nomeDocumento(titulo, numero)).toBe(nome);
   });
+
+  // An order's documents are printed on both papers: the roll's copy is another file, another job.
+  it.each([
+    ['Termo de garantia', 'OS nº 000001', 'OS 000001 - Termo de garantia (cupom 80 mm)'],
+    [
+      'Comprovante de devolução',
+      'OS nº 000123',
+      'OS 000123 - Comprovante de devolução (cupom 80 mm)',
+    ],
+    ['Caixa do dia', '12/05/2026', 'Caixa do dia 12/05/2026 (cupom 80 mm)'],
+  ])('%s · %s on the roll', (titulo, numero, nome) => {
+    expect(nomeDocumento(titulo, numero, true)).toBe(nome);
+  });
 });
