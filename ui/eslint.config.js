@@ -120,7 +120,7 @@ export default [
   // once that work is in.
   {
     files: [
-      'src/telas/{os,pdv,estoque,config,entrada}/**',
+      'src/telas/{pdv,estoque,config,entrada}/**',
       'src/raiz.tsx',
       'src/componentes/{impressao,os}/**',
     ],

@@ -181,7 +181,8 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await dialogo.campo('Descrição').fill('Mão de obra');
   await dialogo.campo('Valor unitário').fill('8000');
   expect(await ler(dialogo.raiz.getByText('Total do item:'))).toBe('Total do item: R$ 80,00');
-  await dialogo.botaoRodape('Adicionar').click();
+  // Enter in a field sends the dialog's form.
+  await dialogo.campo('Valor unitário').press('Enter');
   await dialogo.raiz.waitFor({state: 'detached'});
   expect(await ler(aba.locator('.totais-os'))).toMatch(
     /^Subtotal\s+R\$ 330,00\s+Desconto geral\s+Total\s+R\$ 330,00$/,
@@ -273,6 +274,8 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await fotografar(pagina, 'os-detalhe-fotos');
   await aba.getByRole('button', {name: 'Foto de saída'}).click();
   const foto = new ModeloTela(pagina, pagina.getByRole('dialog', {name: /^Foto de saída · /}));
+  await foto.botaoRodape('Fechar').waitFor();
+  await fotografar(pagina, 'os-detalhe-foto');
   await foto.botaoRodape('Excluir foto').click();
   await foto.raiz.waitFor({state: 'detached'});
   await aba.getByText('Saída (0)').waitFor();

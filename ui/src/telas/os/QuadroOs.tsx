@@ -71,13 +71,14 @@ export function QuadroOs({filtro, status, aoMudar}: PropsQuadroOs) {
   const [alvo, setAlvo] = useState<Id | null>(null);
   const [erro, setErro] = useState('');
   const montado = usarMontado();
+  const {busca, tecnico_id} = filtro;
   const carga = usarCarga(
     async () => {
-      const [abertas, recentes] = filtrosQuadro(filtro);
+      const [abertas, recentes] = filtrosQuadro({busca, tecnico_id});
       const [a, r] = await Promise.all([cmd.osListar(abertas), cmd.osListar(recentes)]);
       return linhasQuadro(a, r, corteEntregues(new Date()));
     },
-    [filtro.busca, filtro.tecnico_id],
+    [busca, tecnico_id],
     {falha: 'mostrar'},
   );
   const linhas = carga.dados ?? [];

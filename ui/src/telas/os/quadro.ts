@@ -34,7 +34,7 @@ export function colunasQuadro(status: readonly StatusOs[]): StatusOs[] {
  * The board's two lists: every open order, and the latest orders of any status (for those
  * delivered lately). Only the search and the technician narrow them.
  */
-export function filtrosQuadro(f: FiltroPagina): [FiltroOs, FiltroOs] {
+export function filtrosQuadro(f: Pick<FiltroPagina, 'busca' | 'tecnico_id'>): [FiltroOs, FiltroOs] {
   const base = {busca: f.busca, tecnico_id: f.tecnico_id, status_id: null, inicio: null, fim: null};
   return [
     {...base, abertas: true},

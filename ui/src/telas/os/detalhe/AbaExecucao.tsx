@@ -1,42 +1,14 @@
-import {useEffect, useState} from 'preact/hooks';
-
 import {Campo, CampoDinheiro, CampoInteiro} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
-import {type OsTecnico, type TecnicoIn, cmd} from '../../../ponte';
-import {usarCarga} from '../../../ganchos/usarCarga';
+import type {OsTecnico, TecnicoIn} from '../../../ponte';
 import {recusada, travada} from './regras';
-import type {Acao, PropsAba} from './tipos';
+import type {AcoesOs, PropsAba} from './tipos';
+import {usarComissao, usarTecnicos} from './usarAbas';
 
 const pct = new Intl.NumberFormat('pt-BR', {maximumFractionDigits: 2});
 
-function LinhaTecnico({
-  osId,
-  t,
-  bloq,
-  acao,
-}: {
-  osId: number;
-  t: OsTecnico;
-  bloq: boolean;
-  acao: Acao;
-}) {
-  const carregado: TecnicoIn = {
-    usuario_id: t.usuario_id,
-    comissao_tipo: t.comissao_tipo,
-    comissao_pct: t.comissao_pct,
-    comissao_fixo: t.comissao_fixo,
-  };
-  const [v, setV] = useState(carregado);
-  // The percentage as typed: a half-typed "12." must stay on screen while the value reads 12.
-  const [textoPct, setTextoPct] = useState(String(t.comissao_pct));
-  useEffect(() => {
-    setV(carregado);
-    setTextoPct(String(t.comissao_pct));
-  }, [t.comissao_tipo, t.comissao_pct, t.comissao_fixo]);
-  const mudou =
-    v.comissao_tipo !== t.comissao_tipo ||
-    v.comissao_pct !== t.comissao_pct ||
-    v.comissao_fixo !== t.comissao_fixo;
+function LinhaTecnico({t, bloq, acoes}: {t: OsTecnico; bloq: boolean; acoes: AcoesOs}) {
+  const {v, setV, textoPct, digitarPct, mudou} = usarComissao(t);
   return (
     <div class="lista-item linha-tecnico">
       <b class="tecnico-nome">{t.nome}</b>
@@ -66,12 +38,7 @@ function LinhaTecnico({
                 max={100}
                 step={0.5}
                 value={textoPct}
-                onInput={(e) => {
-                  const texto = e.currentTarget.value;
-                  const n = Number(texto);
-                  setTextoPct(texto);
-                  setV({...v, comissao_pct: Number.isFinite(n) ? n : 0});
-                }}
+                onInput={(e) => digitarPct(e.currentTarget.value)}
               />
             ) : (
               <span class="tecnico-valor" aria-label={`Comissão fixa de ${t.nome}`}>
@@ -85,7 +52,7 @@ function LinhaTecnico({
               <button
                 type="button"
                 class="btn mini primario"
-                onClick={() => void acao(() => cmd.osTecnicoSalvar(osId, v))}
+                onClick={() => acoes.salvarTecnico(v)}
               >
                 Salvar
               </button>
@@ -100,7 +67,7 @@ function LinhaTecnico({
             type="button"
             class="btn mini perigo"
             aria-label={`Remover ${t.nome}`}
-            onClick={() => void acao(() => cmd.osTecnicoRemover(osId, t.usuario_id))}
+            onClick={() => acoes.removerTecnico(t.usuario_id)}
           >
             ×
           </button>
@@ -110,26 +77,10 @@ function LinhaTecnico({
   );
 }
 
-export function AbaExecucao({os, edicao, setEdicao, acao, ocupado, perfil}: PropsAba) {
+export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: PropsAba) {
   const bloq = travada(os);
   const mudar = (parte: Partial<typeof edicao>) => setEdicao({...edicao, ...parte});
-  const usuarios = usarCarga(() => cmd.usuariosAtivos(), [], {falha: 'vazia'}).dados ?? [];
-  const [escolhido, setEscolhido] = useState('');
-  const livres = usuarios.filter((u) => !os.tecnicos.some((t) => t.usuario_id === u.id));
-
-  const adicionar = () => {
-    const u = livres.find((x) => String(x.id) === escolhido);
-    if (!u) return;
-    setEscolhido('');
-    void acao(() =>
-      cmd.osTecnicoSalvar(os.id, {
-        usuario_id: u.id,
-        comissao_tipo: 'pct',
-        comissao_pct: u.comissao_padrao_pct,
-        comissao_fixo: 0,
-      }),
-    );
-  };
+  const {livres, escolhido, setEscolhido, adicionar} = usarTecnicos(os, acoes.salvarTecnico);
 
   return (
     <div class="grade g2">
@@ -180,7 +131,7 @@ export function AbaExecucao({os, edicao, setEdicao, acao, ocupado, perfil}: Prop
         <div class="painel-titulo">Técnicos e comissão</div>
         {os.tecnicos.length === 0 && <div class="suave">Nenhum técnico nesta OS.</div>}
         {os.tecnicos.map((t) => (
-          <LinhaTecnico key={t.usuario_id} osId={os.id} t={t} bloq={bloq} acao={acao} />
+          <LinhaTecnico key={t.usuario_id} t={t} bloq={bloq} acoes={acoes} />
         ))}
         {!bloq && livres.length > 0 && (
           <div class="linha tecnico-adicionar">

@@ -1,8 +1,8 @@
 import {dataHoraBr} from '../../../formatos';
-import {usarCarga} from '../../../ganchos/usarCarga';
-import {type OsHistorico, cmd} from '../../../ponte';
-import type {PropsAba} from './tipos';
 import {TextoLivre} from '../../../componentes';
+import type {OsHistorico} from '../../../ponte';
+import type {PropsAba} from './tipos';
+import {usarHistorico} from './usarAbas';
 
 function OQue({h}: {h: OsHistorico}) {
   if (!h.status_para) return <TextoLivre texto={h.acao} />;
@@ -21,7 +21,7 @@ function OQue({h}: {h: OsHistorico}) {
 }
 
 export function AbaHistorico({os, cargas}: PropsAba) {
-  const hist = usarCarga(() => cmd.osHistorico(os.id), [os.id, cargas], {falha: 'mostrar'});
+  const hist = usarHistorico(os.id, cargas);
   return (
     <div class="painel">
       {!hist.dados ? (

@@ -1,61 +1,17 @@
-import {useState} from 'preact/hooks';
-
 import {CampoDinheiro, Confirmacao, Corte} from '../../../componentes';
 import {dataHoraBr, dinheiro} from '../../../formatos';
-import {type ItemCatalogo, type OsItem, type OsItemIn, cmd, mensagemErro} from '../../../ponte';
-import {DialogoItem} from './DialogoItem';
+import {DialogoItemOs} from './DialogoItemOs';
 import {ETIQUETA_ESTOQUE, aprovada, recusada, travada} from './regras';
 import {SeletorCatalogo} from './SeletorCatalogo';
 import type {PropsAba} from './tipos';
+import {usarOrcamento} from './usarAbas';
 
-const avulso = (tipo: 'servico' | 'peca'): OsItemIn => ({
-  id: null,
-  tipo,
-  catalogo_id: null,
-  descricao: '',
-  qtd: 1,
-  valor_unit: 0,
-  desconto: 0,
-  comissionavel: tipo === 'servico',
-});
-
-export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}: PropsAba) {
-  const [item, setItem] = useState<OsItemIn | null>(null);
-  const [erroItem, setErroItem] = useState('');
-  const [removendo, setRemovendo] = useState<OsItem | null>(null);
+export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) {
+  const o = usarOrcamento(os, acoes);
+  const {item, removendo} = o;
   const bloq = travada(os);
   const rec = recusada(os);
   const editavel = !bloq && !rec;
-
-  const abrir = (x: OsItemIn) => {
-    setErroItem('');
-    setItem(x);
-  };
-  const doCatalogo = (c: ItemCatalogo) =>
-    abrir({
-      id: null,
-      tipo: c.tipo === 'servico' ? 'servico' : 'peca',
-      catalogo_id: c.id,
-      descricao: c.nome,
-      qtd: 1,
-      valor_unit: os.os_origem_id !== null ? 0 : c.preco,
-      desconto: 0,
-      comissionavel: c.comissionavel,
-    });
-
-  const salvar = async (x: OsItemIn) => {
-    let falha = '';
-    const feito = await acao(async () => {
-      try {
-        await cmd.osItemSalvar(os.id, x);
-      } catch (e) {
-        falha = mensagemErro(e);
-        throw e;
-      }
-    });
-    if (feito) setItem(null);
-    else setErroItem(falha);
-  };
 
   return (
     <div>
@@ -73,11 +29,11 @@ export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}:
       <div class="painel">
         {editavel && (
           <div class="linha orcamento-adicionar">
-            <SeletorCatalogo aoEscolher={doCatalogo} />
-            <button type="button" class="btn" onClick={() => abrir(avulso('servico'))}>
+            <SeletorCatalogo aoEscolher={o.doCatalogo} />
+            <button type="button" class="btn" onClick={() => o.avulso('servico')}>
               + Serviço avulso
             </button>
-            <button type="button" class="btn" onClick={() => abrir(avulso('peca'))}>
+            <button type="button" class="btn" onClick={() => o.avulso('peca')}>
               + Peça avulsa
             </button>
           </div>
@@ -111,7 +67,7 @@ export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}:
               <tr
                 key={i.id}
                 class={rec ? 'item-recusado' : undefined}
-                onClick={editavel ? () => abrir({...i}) : undefined}
+                onClick={editavel ? () => o.abrir({...i}) : undefined}
               >
                 <td>
                   <Corte texto={i.descricao}>
@@ -135,7 +91,7 @@ export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}:
                         aria-label={`Remover ${i.descricao}`}
                         onClick={(e) => {
                           e.stopPropagation();
-                          setRemovendo(i);
+                          o.setRemovendo(i);
                         }}
                       >
                         ×
@@ -187,13 +143,13 @@ export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}:
         </div>
       </div>
       {item && (
-        <DialogoItem
+        <DialogoItemOs
           inicial={item}
           aprovada={aprovada(os)}
-          erro={erroItem}
+          erro={o.erroItem}
           ocupado={ocupado}
-          aoFechar={() => setItem(null)}
-          aoSalvar={salvar}
+          aoFechar={o.fecharItem}
+          aoSalvar={o.salvar}
         />
       )}
       {removendo && (
@@ -208,15 +164,8 @@ export function AbaOrcamento({os, edicao, setEdicao, acao, ocupado, recarregar}:
               {removendo.estoque === 'reservado' && ' A reserva é liberada.'}
             </>
           }
-          aoConfirmar={async () => {
-            try {
-              await cmd.osItemExcluir(removendo.id);
-            } catch (e) {
-              throw mensagemErro(e);
-            }
-            await recarregar();
-          }}
-          aoFechar={() => setRemovendo(null)}
+          aoConfirmar={o.excluir}
+          aoFechar={() => o.setRemovendo(null)}
         />
       )}
     </div>

@@ -1,64 +1,12 @@
-import {useEffect, useState} from 'preact/hooks';
-
 import {Campo, CampoDinheiro, Corte} from '../../../componentes';
-import {dataBr, dataHoraBr, dinheiro, ehDinheiro, hoje} from '../../../formatos';
-import {cmd} from '../../../ponte';
-import {usarCarga} from '../../../ganchos/usarCarga';
-import {podeReceber, travada, troco} from './regras';
+import {dataBr, dataHoraBr, dinheiro} from '../../../formatos';
+import {travada} from './regras';
 import type {PropsAba} from './tipos';
+import {PRAZO, usarPagamento} from './usarPagamento';
 
-const PRAZO = 'prazo';
-
-export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
-  const inicial = Math.max(0, os.falta);
-  const [valor, setValor] = useState(inicial);
-  const [forma, setForma] = useState<string>(PRAZO);
-  const [vencimento, setVencimento] = useState(hoje());
-  const [observacao, setObservacao] = useState('');
-  const [ultimoTroco, setUltimoTroco] = useState(0);
-
-  useEffect(() => setValor(Math.max(0, os.falta)), [os.falta]);
-  // The first method is chosen as the list arrives, before it is drawn.
-  const formas =
-    usarCarga(
-      () =>
-        cmd.formasPagamento().then((l) => {
-          if (l.length) setForma(String(l[0].id));
-          return l;
-        }),
-      [],
-      {falha: 'vazia'},
-    ).dados ?? [];
-
-  const prazo = forma === PRAZO;
-  const escolhida = prazo ? undefined : formas.find((f) => String(f.id) === forma);
-  const emDinheiro = !prazo && ehDinheiro(escolhida?.nome);
-  const conta = troco(valor, os.falta, emDinheiro);
-  const pode = podeReceber(perfil);
-
-  const lancar = async () => {
-    const dado = conta.troco;
-    const texto = prazo
-      ? 'Lançado a prazo.'
-      : dado > 0
-        ? `Pagamento registrado. Troco: ${dinheiro(dado)}.`
-        : 'Pagamento registrado.';
-    const feito = await acao(
-      () =>
-        cmd.osRecebimentoAdicionar(os.id, {
-          valor: conta.registrado,
-          forma_pagamento_id: prazo ? null : Number(forma),
-          a_prazo: prazo,
-          vencimento: prazo ? vencimento : null,
-          observacao,
-        }),
-      texto,
-    );
-    if (feito) {
-      setObservacao('');
-      setUltimoTroco(dado);
-    }
-  };
+export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
+  const p = usarPagamento(os, perfil, acoes.lancarPagamento);
+  const {valor, forma, prazo, emDinheiro, conta, pode} = p;
 
   return (
     <div class="grade g2 pagamento-os">
@@ -99,11 +47,11 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
               <div class="painel-titulo">Lançar</div>
               <div class="grade g2">
                 <Campo rotulo={emDinheiro ? 'Valor recebido' : 'Valor'}>
-                  <CampoDinheiro valor={valor} aoMudar={setValor} />
+                  <CampoDinheiro valor={valor} aoMudar={p.setValor} />
                 </Campo>
                 <Campo rotulo="Forma">
-                  <select value={forma} onChange={(e) => setForma(e.currentTarget.value)}>
-                    {formas.map((f) => (
+                  <select value={forma} onChange={(e) => p.setForma(e.currentTarget.value)}>
+                    {p.formas.map((f) => (
                       <option key={f.id} value={String(f.id)}>
                         {f.nome}
                       </option>
@@ -116,8 +64,8 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
                 <Campo rotulo="Vencimento">
                   <input
                     type="date"
-                    value={vencimento}
-                    onInput={(e) => setVencimento(e.currentTarget.value)}
+                    value={p.vencimento}
+                    onInput={(e) => p.setVencimento(e.currentTarget.value)}
                   />
                 </Campo>
               )}
@@ -125,8 +73,8 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
                 <input
                   maxLength={200}
                   placeholder="Ex.: crédito em 3x na maquininha"
-                  value={observacao}
-                  onInput={(e) => setObservacao(e.currentTarget.value)}
+                  value={p.observacao}
+                  onInput={(e) => p.setObservacao(e.currentTarget.value)}
                 />
               </Campo>
               {conta.troco > 0 && (
@@ -140,7 +88,7 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
                   type="button"
                   class="btn primario"
                   disabled={valor <= 0 || ocupado}
-                  onClick={lancar}
+                  onClick={p.lancar}
                 >
                   {prazo ? 'Lançar a prazo' : 'Registrar pagamento'}
                 </button>
@@ -148,9 +96,9 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
             </div>
           )
         )}
-        {ultimoTroco > 0 && os.falta <= 0 && (
+        {p.ultimoTroco > 0 && os.falta <= 0 && (
           <div class="troco">
-            Troco: <b>{dinheiro(ultimoTroco)}</b>
+            Troco: <b>{dinheiro(p.ultimoTroco)}</b>
           </div>
         )}
       </div>
@@ -198,9 +146,7 @@ export function AbaPagamento({os, acao, ocupado, perfil}: PropsAba) {
                         type="button"
                         class="btn mini perigo"
                         aria-label="Excluir pagamento"
-                        onClick={() =>
-                          void acao(() => cmd.osRecebimentoExcluir(r.id), 'Pagamento excluído.')
-                        }
+                        onClick={() => acoes.excluirPagamento(r.id)}
                       >
                         ×
                       </button>

@@ -1,8 +1,6 @@
-import {useEffect, useState} from 'preact/hooks';
-
 import {Partes} from '../../../componentes';
 import {dataBr, dataHoraBr, diasAte, dinheiro, hoje} from '../../../formatos';
-import {type OsDetalhe, type Perfil, cmd, mensagemErro} from '../../../ponte';
+import type {OsDetalhe, Perfil} from '../../../ponte';
 import {garantiaAtiva, podeVerSenha, recusada} from './regras';
 
 const juntar = (partes: (string | null | undefined)[], sep: string) =>
@@ -12,25 +10,20 @@ const juntar = (partes: (string | null | undefined)[], sep: string) =>
 export function ResumoOs({
   os,
   perfil,
-  aoErro,
+  senha,
+  verSenha,
 }: {
   os: OsDetalhe;
   perfil: Perfil;
-  aoErro: (texto: string) => void;
+  /** The device's password once asked for; null while not shown. */
+  senha: string | null;
+  verSenha: () => void;
 }) {
-  const [senha, setSenha] = useState<string | null>(null);
-  useEffect(() => setSenha(null), [os.equipamento.id]);
   const c = os.cliente;
   const e = os.equipamento;
   const contato = [c.whatsapp || c.telefone, c.cpf_cnpj].filter((x) => x && x.trim());
   const aparelho = juntar([e.tipo_nome, e.marca, e.modelo], ' ');
   const ativa = garantiaAtiva(os);
-
-  const verSenha = () =>
-    cmd
-      .equipamentoVerSenha(e.id)
-      .then(setSenha)
-      .catch((x: unknown) => aoErro(mensagemErro(x)));
 
   return (
     <div class="resumo-os">

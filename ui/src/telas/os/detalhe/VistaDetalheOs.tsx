@@ -39,11 +39,10 @@ export function VistaDetalheOs({e, aoVoltar}: {e: EstadoDetalheOs; aoVoltar: () 
     os,
     edicao,
     setEdicao: e.setEdicao,
-    acao: e.acao,
+    acoes: e.acoes,
     ocupado,
     perfil,
     cargas: e.cargas,
-    recarregar: e.recarregar,
   };
   const cor = corSegura(os.status.cor);
   const Corpo = ABAS.find((a) => a.id === aba)!.corpo;
@@ -116,7 +115,7 @@ export function VistaDetalheOs({e, aoVoltar}: {e: EstadoDetalheOs; aoVoltar: () 
           {adm ? '. Como administrador, você pode voltar o status para corrigir.' : '.'}
         </div>
       )}
-      <ResumoOs os={os} perfil={perfil} aoErro={e.setErro} />
+      <ResumoOs os={os} perfil={perfil} senha={e.senha} verSenha={e.verSenha} />
       <div class="abas-os rola-fino" role="tablist">
         {ABAS.map((a) => (
           <button

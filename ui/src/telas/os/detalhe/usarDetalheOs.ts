@@ -4,6 +4,7 @@ import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 import type {IdDocumentoOs} from '../../../componentes/impressao';
 import type {IdModeloWhatsapp} from '../../../componentes/whatsapp';
 import {usarPrincipal} from '../../../ganchos/contextoPrincipal';
+import {usarAcao} from '../../../ganchos/usarAcao';
 import {usarCarga, usarUltimo} from '../../../ganchos/usarCarga';
 import {usarMontado} from '../../../ganchos/usarMontado';
 import {
@@ -16,7 +17,7 @@ import {
   mensagemErro,
 } from '../../../ponte';
 import {alterada, bloqueioEntrega, copiaEdicao, manterEdicoes} from './regras';
-import type {Acao} from './tipos';
+import type {AcoesOs} from './tipos';
 
 export type IdAba = 'entrada' | 'orcamento' | 'execucao' | 'fotos' | 'pagamento' | 'historico';
 
@@ -48,12 +49,14 @@ export interface EstadoDetalheOs {
   garantia: boolean;
   setEdicao: (d: DadosOs) => void;
   setAba: (a: IdAba) => void;
-  setErro: (e: string) => void;
   setImpressao: (d: IdDocumentoOs | null) => void;
   setZap: (m: IdModeloWhatsapp | null) => void;
   setGarantia: (aberta: boolean) => void;
-  acao: Acao;
-  recarregar: () => Promise<boolean>;
+  /** What the tabs' buttons do to the order. */
+  acoes: AcoesOs;
+  /** The device's password once asked for ("ver"); null while not shown. */
+  senha: string | null;
+  verSenha: () => void;
   /** Saves pending edits, then moves the order to the status. */
   mudarStatus: (statusId: Id, texto?: string) => Promise<void>;
   /** The workflow buttons: moves to the status of that role, unless delivery is blocked. */
@@ -72,17 +75,16 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
   const [erroCarga, setErroCarga] = useState('');
   const [edicao, setEdicao] = useState<DadosOs | null>(null);
   const [cargas, setCargas] = useState(0);
-  const [erro, setErro] = useState('');
   const [ok, setOk] = useState('');
-  const [ocupado, setOcupado] = useState(false);
   const [aba, setAba] = useState<IdAba>('entrada');
   const [impressao, setImpressao] = useState<IdDocumentoOs | null>(null);
   const [zap, setZap] = useState<IdModeloWhatsapp | null>(null);
   const [recusando, setRecusando] = useState(false);
   const [garantia, setGarantia] = useState(false);
+  // The password shown, with the device it is of: another device's is never shown.
+  const [senha, setSenha] = useState<{equipamento: Id; texto: string} | null>(null);
   const ultimo = usarUltimo();
   const carregada = useRef<OsDetalhe | null>(null);
-  const rodando = useRef(false);
   const montado = usarMontado();
   const {sessao, abrirOs} = usarPrincipal();
   const statusLista = usarCarga(() => cmd.statusOs(), [id], {falha: 'vazia'}).dados ?? SEM_STATUS;
@@ -98,7 +100,18 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     // Unsaved edits survive a load made by another part of the screen.
     setEdicao((e) => (antes && e ? manterEdicoes(antes, e, o) : copiaEdicao(o)));
     setCargas((c) => c + 1);
-  }, [id]);
+  }, [id, ultimo]);
+
+  // One action at a time: one asked while another runs is not run. Its failure, or that of the
+  // load after it, is the screen's error; the success text shows once the order is loaded again.
+  const acao = usarAcao(async (fazer: () => Promise<unknown>, texto?: string) => {
+    setOk('');
+    await fazer();
+    await carregar();
+    if (texto && montado.current) setOk(texto);
+    return true;
+  });
+  const {rodar, rodando: ocupado, erro, setErro} = acao;
 
   useEffect(() => {
     carregada.current = null;
@@ -109,61 +122,15 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     setOk('');
     setAba('entrada');
     carregar().catch((e: unknown) => montado.current && setErroCarga(mensagemErro(e)));
-  }, [id]);
+  }, [id, carregar, setErro, montado]);
 
-  /** Loads the order again; a failure goes to the error box. */
-  const recarregar = useCallback(async (): Promise<boolean> => {
-    try {
-      await carregar();
-      return true;
-    } catch (e) {
-      if (montado.current) setErro(mensagemErro(e));
-      return false;
-    }
-  }, [carregar]);
-
-  // One action at a time: a second one asked while the first runs is not run.
-  const acao: Acao = useCallback(
-    async (fazer, texto) => {
-      if (rodando.current) return false;
-      rodando.current = true;
-      setOcupado(true);
-      setErro('');
-      setOk('');
-      try {
-        await fazer();
-      } catch (e) {
-        if (montado.current) setErro(mensagemErro(e));
-        return false;
-      } finally {
-        rodando.current = false;
-        if (montado.current) setOcupado(false);
-      }
-      if (!(await recarregar())) return false;
-      if (texto && montado.current) setOk(texto);
-      return true;
-    },
-    [recarregar],
-  );
-
-  /** Saves pending edits before a status change; false when the save failed. */
-  const salvarPendente = async (o: OsDetalhe, e: DadosOs): Promise<boolean> => {
-    if (!alterada(o, e)) return true;
-    setErro('');
-    setOk('');
-    try {
-      await cmd.osAtualizar(o.id, e);
-      return true;
-    } catch (falha) {
-      setErro(mensagemErro(falha));
-      return false;
-    }
-  };
-
+  /** Saves pending edits, then moves the order to the status: a failed save moves nothing. */
   const mudarStatus = async (statusId: Id, texto?: string) => {
-    if (!os || !edicao || rodando.current) return;
-    if (!(await salvarPendente(os, edicao))) return;
-    await acao(() => cmd.osMudarStatus(os.id, statusId), texto);
+    if (!os || !edicao) return;
+    await rodar(async () => {
+      if (alterada(os, edicao)) await cmd.osAtualizar(os.id, edicao);
+      await cmd.osMudarStatus(os.id, statusId);
+    }, texto);
   };
 
   const irPara = (papel: string, texto: string) => {
@@ -177,6 +144,34 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
       return;
     }
     void mudarStatus(alvo.id, texto);
+  };
+
+  const acoes: AcoesOs = {
+    salvarTecnico: (t) => void rodar(() => cmd.osTecnicoSalvar(id, t)),
+    removerTecnico: (usuarioId) => void rodar(() => cmd.osTecnicoRemover(id, usuarioId)),
+    salvarItem: async (x) => {
+      let falha = '';
+      const feito = await rodar(() =>
+        cmd.osItemSalvar(id, x).catch((e: unknown) => {
+          falha = mensagemErro(e);
+          throw e;
+        }),
+      );
+      return feito ? null : falha;
+    },
+    excluirItem: async (itemId) => {
+      try {
+        await cmd.osItemExcluir(itemId);
+      } catch (e) {
+        throw mensagemErro(e);
+      }
+      // The line is gone: a failed load afterwards is the screen's error, not the confirmation's.
+      await carregar().catch((e: unknown) => montado.current && setErro(mensagemErro(e)));
+    },
+    lancarPagamento: async (r, texto) =>
+      (await rodar(() => cmd.osRecebimentoAdicionar(id, r), texto)) === true,
+    excluirPagamento: (recebimentoId) =>
+      void rodar(() => cmd.osRecebimentoExcluir(recebimentoId), 'Pagamento excluído.'),
   };
 
   return {
@@ -196,15 +191,22 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     garantia,
     setEdicao,
     setAba,
-    setErro,
     setImpressao,
     setZap,
     setGarantia,
-    acao,
-    recarregar,
+    acoes,
+    senha: os && senha?.equipamento === os.equipamento.id ? senha.texto : null,
+    verSenha: () => {
+      if (!os) return;
+      const equipamento = os.equipamento.id;
+      cmd
+        .equipamentoVerSenha(equipamento)
+        .then((texto) => montado.current && setSenha({equipamento, texto}))
+        .catch((e: unknown) => montado.current && setErro(mensagemErro(e)));
+    },
     mudarStatus,
     irPara,
-    aprovar: () => os && void acao(() => cmd.osAprovar(os.id), TEXTO_APROVADO),
+    aprovar: () => os && void rodar(() => cmd.osAprovar(os.id), TEXTO_APROVADO),
     abrirRecusa: () => {
       setErro('');
       setRecusando(true);
@@ -212,11 +214,11 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     fecharRecusa: () => setRecusando(false),
     recusar: async (taxa, motivo) => {
       if (!os) return;
-      const feito = await acao(() => cmd.osRecusar(os.id, taxa, motivo), TEXTO_RECUSADO);
+      const feito = await rodar(() => cmd.osRecusar(os.id, taxa, motivo), TEXTO_RECUSADO);
       if (feito) setRecusando(false);
     },
     salvar: () =>
-      os && edicao && void acao(() => cmd.osAtualizar(os.id, edicao), 'Alterações salvas.'),
+      os && edicao && void rodar(() => cmd.osAtualizar(os.id, edicao), 'Alterações salvas.'),
     garantiaCriada: (nova) => {
       setGarantia(false);
       abrirOs(nova);
