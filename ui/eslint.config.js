@@ -120,10 +120,9 @@ export default [
   // once that work is in.
   {
     files: [
-      'src/telas/{os,pdv,estoque,config,entrada,principal,rede,backup}/**',
+      'src/telas/{os,principal,rede,backup}/**',
       'src/ponte/**',
-      'src/raiz.tsx',
-      'src/componentes/{impressao,os}/**',
+      'src/componentes/impressao/**',
     ],
     rules: {
       'ganchos/rules-of-hooks': 'warn',
