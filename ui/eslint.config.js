@@ -116,20 +116,4 @@ export default [
       ],
     },
   },
-  // For now only warned: these files are being reworked at the same time, and take their fixes
-  // once that work is in.
-  {
-    files: [
-      'src/telas/{pdv,estoque,config,entrada}/**',
-      'src/raiz.tsx',
-      'src/componentes/{impressao,os}/**',
-    ],
-    rules: {
-      'ganchos/rules-of-hooks': 'warn',
-      'ganchos/exhaustive-deps': [
-        'warn',
-        {additionalHooks: `^(${GANCHOS_EFEITO.join('|')})Effect$`},
-      ],
-    },
-  },
 ];

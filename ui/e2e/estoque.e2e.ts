@@ -1,6 +1,7 @@
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloEstoque, aguardar, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
+import {botoesRodape} from './modelos/ModeloTela';
 
 async function entrar(
   ponte: Ponte,
@@ -154,6 +155,12 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   expect(await linhasTabela(dialogo.raiz.getByRole('table'))).toEqual([
     'Tela compatível X | 7 |  | -2',
   ]);
+  // An open count is left by its ×: its footer holds its own steps only.
+  expect(await botoesRodape(dialogo)).toEqual([
+    'Cancelar inventário',
+    'Salvar e continuar depois',
+    'Fechar e ajustar estoque',
+  ]);
   await dialogo.botao('Salvar e continuar depois').click();
   await aguardar(() => dialogo.ok.textContent()).toBe('Contagem salva. Pode continuar depois.');
   await fotografar(pagina, 'estoque-inventario-contagem');
@@ -179,6 +186,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await aguardar(() => linhasTabela(dialogo.raiz.getByRole('table'))).toEqual([
     'Tela compatível X | 7 | 5 | -2',
   ]);
+  expect(await botoesRodape(dialogo)).toEqual(['Fechar']);
   await fotografar(pagina, 'estoque-inventario-fechado');
   await dialogo.botaoRodape('Fechar').click();
   await tela.linha('Inventários', 'Fechado').waitFor();

@@ -3,6 +3,7 @@ import {join} from 'node:path';
 
 import {TELAS, type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloPdv} from './modelos/ModeloPdv';
+import {botoesRodape} from './modelos/ModeloTela';
 
 const NBSP = '\u00a0';
 /** Money as the page writes it. */
@@ -140,6 +141,10 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   });
   const dialogo = pdv.venda('Venda nº 1 concluída');
   await dialogo.raiz.waitFor();
+  // Its primary button "Nova venda" is focused: Enter goes on to the next sale.
+  expect(await dialogo.botao('Nova venda').evaluate((e) => e === document.activeElement)).toBe(
+    true,
+  );
   expect(await dialogo.raiz.locator('.troco').innerText()).toBe(`Troco: ${r$('20,00')}`);
   await dialogo
     .texto(`Total: ${r$('68,80')}. O estoque já foi baixado e o valor entrou no caixa do dia.`)
@@ -147,6 +152,7 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   expect(await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).toHaveLength(1);
   expect(await disponivel(ponte, cabo)).toBe(3);
   expect(await disponivel(ponte, pelicula)).toBe(0);
+  expect(await botoesRodape(dialogo)).toEqual(['Imprimir cupom', 'Nova venda']);
   await fotografar(pagina, 'pdv-concluida');
 
   // The print area holds the receipt; printed, it is the 80 mm roll.
@@ -222,7 +228,8 @@ test('a loose item; credit refused without a client with the core text, then sol
   });
   expect(await avulso.campo('Quantidade').inputValue()).toBe('1');
   await fotografar(pagina, 'pdv-item-avulso');
-  await avulso.botao('Adicionar').click();
+  // Enter in a field adds the item, as "Adicionar" does.
+  await avulso.campo('Valor unitário').press('Enter');
   await avulso.raiz.waitFor({state: 'detached'});
   // Enter on a name whose drop-down holds a single item adds that item.
   await pdv.busca.fill('usb');
@@ -283,6 +290,10 @@ test('a loose item; credit refused without a client with the core text, then sol
   await pdv.botao('Finalizar venda').click();
   const dialogo = pdv.venda('Venda nº 1 concluída');
   await dialogo.raiz.waitFor();
+  // Its primary button "Nova venda" is focused: Enter goes on to the next sale.
+  expect(await dialogo.botao('Nova venda').evaluate((e) => e === document.activeElement)).toBe(
+    true,
+  );
   expect(await dialogo.raiz.locator('.troco').count()).toBe(0);
   await pagina.emulateMedia({media: 'print'});
   await expect
@@ -335,6 +346,7 @@ test('a sale cancelled from the sales tab: the reason asked by the core, the sto
 
   const detalhe = pdv.venda('Venda nº 1');
   await detalhe.raiz.locator('.previa-papel').getByText('2x Cabo USB-C').waitFor();
+  expect(await botoesRodape(detalhe)).toEqual(['Cancelar venda', 'Imprimir cupom', 'Fechar']);
   await fotografar(pagina, 'pdv-venda');
   await detalhe.botao('Cancelar venda').click();
   const confirmar = pdv.dialogo('Cancelar venda');
@@ -346,15 +358,17 @@ test('a sale cancelled from the sales tab: the reason asked by the core, the sto
     .toBe(true);
   await confirmar.botaoRodape('Cancelar venda').click();
   await expect.poll(() => confirmar.erro.textContent()).toBe('Informe o motivo do cancelamento.');
+  await fotografar(pagina, 'pdv-cancelar-recusado');
+  // Enter in the reason confirms.
   await confirmar.campo('Motivo *').fill('Cliente desistiu');
-  await confirmar.botaoRodape('Cancelar venda').click();
+  await confirmar.campo('Motivo *').press('Enter');
   await confirmar.raiz.waitFor({state: 'detached'});
 
   await expect
     .poll(() => detalhe.raiz.locator('.erro').innerText())
     .toMatch(/^Cancelada em \d\d\/\d\d\/\d{4} \d\d:\d\d: Cliente desistiu$/);
   await detalhe.raiz.locator('.previa-papel').getByText('Venda CANCELADA').waitFor();
-  expect(await detalhe.botao('Cancelar venda').count()).toBe(0);
+  expect(await botoesRodape(detalhe)).toEqual(['Imprimir cupom', 'Fechar']);
   expect(await disponivel(ponte, cabo)).toBe(5);
   await fotografar(pagina, 'pdv-venda-cancelada');
   await detalhe.botaoRodape('Fechar').click();

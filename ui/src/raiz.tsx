@@ -56,7 +56,7 @@ export function Raiz() {
     } catch (e) {
       if (vale() && !semServidor.current) setErro(mensagemErro(e));
     }
-  }, []);
+  }, [ultimo]);
 
   useEffect(() => {
     void carregar();

@@ -57,3 +57,8 @@ export function telaAberta(pagina: Page): Locator {
 export function caixa(tela: Locator, classe: 'erro' | 'ok'): Locator {
   return tela.locator(`:scope > .${classe}`);
 }
+
+/** The texts of a dialog's footer buttons, in their order on screen. */
+export function botoesRodape(dialogo: ModeloTela): Promise<string[]> {
+  return dialogo.raiz.locator('.modal-rodape button').allTextContents();
+}

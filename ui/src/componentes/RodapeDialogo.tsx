@@ -7,8 +7,8 @@ export type PropsRodapeDialogo = {
   aoFechar: () => void;
   /** The primary button's text. */
   rotulo?: ComponentChildren;
-  /** The closing button's text. */
-  fechar?: 'Cancelar' | 'Voltar' | 'Fechar';
+  /** The closing button's text; null: none (the dialog closes by its × and Escape only). */
+  fechar?: 'Cancelar' | 'Voltar' | 'Fechar' | null;
   /** The primary button is disabled (its call runs, or it cannot run yet). */
   desativado?: boolean;
   /** The primary button confirms something that cannot be undone. */
@@ -21,6 +21,8 @@ export type PropsRodapeDialogo = {
   fecharAntes?: boolean;
   /** Without a primary button, the closing one is drawn as the primary (a dialog that shows). */
   fecharPrincipal?: boolean;
+  /** The primary button takes the focus on opening: Enter runs it (a dialog without fields). */
+  focarPrincipal?: boolean;
 } & (
   | {/** The id of the form the primary button submits. */ formulario: string; aoConfirmar?: never}
   | {/** Runs the primary action; none given, no primary button. */ aoConfirmar?: () => void}
@@ -30,26 +32,43 @@ export function RodapeDialogo(p: PropsRodapeDialogo) {
   const classe = p.perigo ? 'btn perigo-cheio' : 'btn primario';
   const formulario = 'formulario' in p ? p.formulario : undefined;
   const principal = formulario !== undefined || p.aoConfirmar !== undefined;
+  // The dialog gives the focus to its autofocus element once it is on the page.
+  const foco = p.focarPrincipal || undefined;
+  const fechar = p.fechar !== null && (
+    <button
+      type="button"
+      class={!principal && p.fecharPrincipal ? 'btn primario' : 'btn'}
+      onClick={p.aoFechar}
+    >
+      {p.fechar ?? 'Cancelar'}
+    </button>
+  );
   return (
     <>
       {p.esquerda}
       <span class="espaco" />
       {!p.fecharAntes && p.acoes}
-      <button
-        type="button"
-        class={!principal && p.fecharPrincipal ? 'btn primario' : 'btn'}
-        onClick={p.aoFechar}
-      >
-        {p.fechar ?? 'Cancelar'}
-      </button>
+      {fechar}
       {p.fecharAntes && p.acoes}
       {formulario !== undefined ? (
-        <button type="submit" form={formulario} class={classe} disabled={p.desativado}>
+        <button
+          type="submit"
+          form={formulario}
+          class={classe}
+          disabled={p.desativado}
+          autoFocus={foco}
+        >
           {p.rotulo ?? 'Salvar'}
         </button>
       ) : (
         p.aoConfirmar && (
-          <button type="button" class={classe} disabled={p.desativado} onClick={p.aoConfirmar}>
+          <button
+            type="button"
+            class={classe}
+            disabled={p.desativado}
+            onClick={p.aoConfirmar}
+            autoFocus={foco}
+          >
             {p.rotulo ?? 'Salvar'}
           </button>
         )

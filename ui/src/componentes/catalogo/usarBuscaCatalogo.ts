@@ -24,7 +24,7 @@ export function usarBuscaCatalogo(maximo: number, falha: 'manter' | 'vazia') {
       (busca.trim() ? cmd.catalogo({busca}) : Promise.resolve([])).then(
         (r): Resposta => ({busca, itens: r.slice(0, maximo)}),
       ),
-    [busca],
+    [busca, maximo],
     falha === 'vazia' ? {falha, vazio: NADA} : {falha},
   ).dados;
   const lista = busca.trim() ? (resposta?.itens ?? []) : [];

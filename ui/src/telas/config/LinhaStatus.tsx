@@ -1,4 +1,4 @@
-import {useEffect, useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {EtiquetaStatus} from '../../componentes/os';
 import {corSegura} from '../../formatos';
@@ -20,9 +20,12 @@ export interface PropsLinhaStatus {
  */
 export function LinhaStatus({status, aoSalvar, subir, descer, excluir}: PropsLinhaStatus) {
   const [copia, setCopia] = useState(status);
+  const atual = useRef(status);
+  atual.current = status;
   // The stored name or colour changed: the row starts over from it. Another row's save reloads
-  // the list too, and leaves what is being typed here alone.
-  useEffect(() => setCopia(status), [status.nome, status.cor]);
+  // the list too (a new `status` with the same name and colour), and leaves what is being typed
+  // here alone.
+  useEffect(() => setCopia(atual.current), [status.nome, status.cor]);
   const mudou = copia.nome !== status.nome || copia.cor !== status.cor;
   const cor = corSegura(copia.cor) ?? '#000000';
 

@@ -1,4 +1,4 @@
-import {useEffect, useRef, useState} from 'preact/hooks';
+import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, Campo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -27,7 +27,7 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
     aoConectar();
   });
 
-  const procurar = async () => {
+  const procurar = useCallback(async () => {
     const minha = ++busca.current;
     setServidores([]);
     setErroBusca('');
@@ -40,11 +40,12 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
     } finally {
       if (montado.current && minha === busca.current) setProcurando(false);
     }
-  };
+  }, [montado]);
 
+  // Searches once, on opening.
   useEffect(() => {
     void procurar();
-  }, []);
+  }, [procurar]);
 
   const conectando = conexao.rodando;
   return (

@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Confirmacao, Corte, Modal} from '../../componentes';
+import {CaixaErro, CaixaOk, Confirmacao, Corte, Modal, RodapeDialogo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
@@ -50,30 +50,30 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
       aoFechar={aoFechar}
       rodape={
         !inv ? undefined : aberto ? (
-          <>
-            <button
-              type="button"
-              class="btn perigo est-esquerda"
-              onClick={() => setPergunta('cancelar')}
-            >
-              Cancelar inventário
-            </button>
-            <button
-              type="button"
-              class="btn"
-              disabled={salvar.rodando}
-              onClick={() => void salvar.rodar()}
-            >
-              Salvar e continuar depois
-            </button>
-            <button type="button" class="btn primario" onClick={() => setPergunta('fechar')}>
-              Fechar e ajustar estoque
-            </button>
-          </>
+          // An open count is left by its × or Escape: its footer holds only its own steps.
+          <RodapeDialogo
+            esquerda={
+              <button type="button" class="btn perigo" onClick={() => setPergunta('cancelar')}>
+                Cancelar inventário
+              </button>
+            }
+            acoes={
+              <button
+                type="button"
+                class="btn"
+                disabled={salvar.rodando}
+                onClick={() => void salvar.rodar()}
+              >
+                Salvar e continuar depois
+              </button>
+            }
+            fechar={null}
+            rotulo="Fechar e ajustar estoque"
+            aoConfirmar={() => setPergunta('fechar')}
+            aoFechar={aoFechar}
+          />
         ) : (
-          <button type="button" class="btn primario" onClick={aoFechar}>
-            Fechar
-          </button>
+          <RodapeDialogo fechar="Fechar" fecharPrincipal aoFechar={aoFechar} />
         )
       }
     >

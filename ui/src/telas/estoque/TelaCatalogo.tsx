@@ -29,11 +29,15 @@ export function TelaCatalogo(_: PropsTela) {
   const [tipo, setTipo] = useState<TipoItem | ''>('');
   const [categoria, setCategoria] = useState('');
   const [inativos, setInativos] = useState(false);
-  const filtro = [busca, tipo, categoria, inativos];
-  const lista = usarCarga(() => cmd.catalogo({busca, tipo, categoria, inativos}), filtro, {
-    falha: 'mostrar',
+  const lista = usarCarga(
+    () => cmd.catalogo({busca, tipo, categoria, inativos}),
+    [busca, tipo, categoria, inativos],
+    {falha: 'mostrar'},
+  );
+  // Every change of the filter reads the categories again too.
+  const categorias = usarCarga(() => cmd.categorias(), [busca, tipo, categoria, inativos], {
+    falha: 'manter',
   });
-  const categorias = usarCarga(() => cmd.categorias(), filtro, {falha: 'manter'});
   const [editando, setEditando] = useState<ItemEditado | null>(null);
 
   const lerCodigo = async (codigo: string) => {

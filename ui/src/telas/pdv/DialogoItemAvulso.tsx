@@ -1,7 +1,8 @@
 // A line outside the catalogue: it never moves stock.
 import {useState} from 'preact/hooks';
 
-import {Campo, CampoDinheiro, Modal, RodapeDialogo} from '../../componentes';
+import {Campo, CampoDinheiro, DialogoFormulario} from '../../componentes';
+import {usarAcao} from '../../ganchos/usarAcao';
 import type {Centavos} from '../../ponte';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {CampoQuantidade} from './campos';
@@ -24,43 +25,39 @@ export function DialogoItemAvulso({
   const [valor, setValor] = useState(0);
   const vazio = descricao.trim() === '';
   const foco = usarFoco<HTMLInputElement>();
+  const adicionar = usarAcao(async () =>
+    aoAdicionar({descricao, qtd: Math.max(1, qtd), valor_unit: valor}),
+  );
 
   return (
-    <Modal
+    <DialogoFormulario
       titulo="Item avulso"
+      acao={adicionar}
+      rotulo="Adicionar"
+      desativado={vazio}
       aoFechar={aoFechar}
-      rodape={
-        <RodapeDialogo
-          rotulo="Adicionar"
-          desativado={vazio}
-          aoConfirmar={() => aoAdicionar({descricao, qtd: Math.max(1, qtd), valor_unit: valor})}
-          aoFechar={aoFechar}
-        />
-      }
     >
-      <div class="formulario">
-        <Campo rotulo="Descrição">
-          <input
-            type="text"
-            maxLength={200}
-            placeholder="Ex.: instalação de película"
-            value={descricao}
-            ref={foco}
-            onInput={(e) => setDescricao(e.currentTarget.value)}
-          />
+      <Campo rotulo="Descrição">
+        <input
+          type="text"
+          maxLength={200}
+          placeholder="Ex.: instalação de película"
+          value={descricao}
+          ref={foco}
+          onInput={(e) => setDescricao(e.currentTarget.value)}
+        />
+      </Campo>
+      <div class="grade g2">
+        <Campo rotulo="Quantidade">
+          <CampoQuantidade valor={qtd} aoMudar={setQtd} />
         </Campo>
-        <div class="grade g2">
-          <Campo rotulo="Quantidade">
-            <CampoQuantidade valor={qtd} aoMudar={setQtd} />
-          </Campo>
-          <Campo rotulo="Valor unitário">
-            <CampoDinheiro valor={valor} aoMudar={setValor} />
-          </Campo>
-        </div>
-        <div class="pequeno suave">
-          Item avulso não mexe no estoque. Para peças, cadastre no Catálogo.
-        </div>
+        <Campo rotulo="Valor unitário">
+          <CampoDinheiro valor={valor} aoMudar={setValor} />
+        </Campo>
       </div>
-    </Modal>
+      <div class="pequeno suave">
+        Item avulso não mexe no estoque. Para peças, cadastre no Catálogo.
+      </div>
+    </DialogoFormulario>
   );
 }

@@ -1,11 +1,12 @@
 // One sale of the list: its receipt, printed again, and its cancellation.
 import {useState} from 'preact/hooks';
 
-import {Campo, Confirmacao, Modal} from '../../componentes';
+import {Campo, DialogoFormulario, Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dataHoraBr} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {type Venda, cmd} from '../../ponte';
+import {usarAcao} from '../../ganchos/usarAcao';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {ComprovanteVenda} from './ComprovanteVenda';
 
@@ -29,20 +30,23 @@ export function DialogoVenda({
         titulo={`Venda nº ${venda.numero}`}
         aoFechar={aoFechar}
         rodape={
-          <>
-            {podeCancelar && (
-              <button type="button" class="btn perigo" onClick={() => setCancelando(true)}>
-                Cancelar venda
+          <RodapeDialogo
+            esquerda={
+              podeCancelar && (
+                <button type="button" class="btn perigo" onClick={() => setCancelando(true)}>
+                  Cancelar venda
+                </button>
+              )
+            }
+            acoes={
+              <button type="button" class="btn" onClick={imprimir}>
+                Imprimir cupom
               </button>
-            )}
-            <span class="espaco" />
-            <button type="button" class="btn" onClick={imprimir}>
-              Imprimir cupom
-            </button>
-            <button type="button" class="btn primario" onClick={aoFechar}>
-              Fechar
-            </button>
-          </>
+            }
+            fechar="Fechar"
+            fecharPrincipal
+            aoFechar={aoFechar}
+          />
         }
       >
         {venda.status === 'cancelada' && (
@@ -70,7 +74,10 @@ export function DialogoVenda({
   );
 }
 
-/** The confirmation with its reason, empty each time it opens; the command checks the reason. */
+/**
+ * The confirmation with its reason, empty each time it opens; the command checks the reason and
+ * its refusal stays in the dialog. Enter in the reason confirms.
+ */
 function CancelarVenda({
   aoConfirmar,
   aoFechar,
@@ -80,29 +87,29 @@ function CancelarVenda({
 }) {
   const [motivo, setMotivo] = useState('');
   const foco = usarFoco<HTMLInputElement>();
+  const cancelar = usarAcao(async () => {
+    await aoConfirmar(motivo);
+    aoFechar();
+  });
   return (
-    <Confirmacao
+    <DialogoFormulario
       titulo="Cancelar venda"
+      acao={cancelar}
       perigo
-      botao="Cancelar venda"
-      aoConfirmar={() => aoConfirmar(motivo)}
+      rotulo="Cancelar venda"
+      fechar="Voltar"
       aoFechar={aoFechar}
-      texto={
-        <>
-          <p>
-            Os itens voltam ao estoque e os pagamentos saem do caixa. Isto não pode ser desfeito.
-          </p>
-          <Campo rotulo="Motivo *">
-            <input
-              type="text"
-              maxLength={200}
-              value={motivo}
-              ref={foco}
-              onInput={(e) => setMotivo(e.currentTarget.value)}
-            />
-          </Campo>
-        </>
-      }
-    />
+    >
+      <p>Os itens voltam ao estoque e os pagamentos saem do caixa. Isto não pode ser desfeito.</p>
+      <Campo rotulo="Motivo *">
+        <input
+          type="text"
+          maxLength={200}
+          value={motivo}
+          ref={foco}
+          onInput={(e) => setMotivo(e.currentTarget.value)}
+        />
+      </Campo>
+    </DialogoFormulario>
   );
 }

@@ -1,10 +1,9 @@
 // The finished sale: its change, its total and the receipt ready to print.
-import {CaixaErro, Modal} from '../../componentes';
+import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, cmd} from '../../ponte';
-import {usarFoco} from '../../ganchos/usarFoco';
 import {ComprovanteVenda} from './ComprovanteVenda';
 
 export function DialogoVendaConcluida({
@@ -17,21 +16,25 @@ export function DialogoVendaConcluida({
   aoFechar: () => void;
 }) {
   const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id], {falha: 'mostrar'});
-  const foco = usarFoco<HTMLButtonElement>();
 
   return (
     <Modal
       titulo={venda ? `Venda nº ${venda.numero} concluída` : 'Venda concluída'}
       aoFechar={aoFechar}
       rodape={
-        <>
-          <button type="button" class="btn" disabled={!venda} onClick={imprimir}>
-            Imprimir cupom
-          </button>
-          <button type="button" class="btn primario" ref={foco} onClick={aoFechar}>
-            Nova venda
-          </button>
-        </>
+        // "Nova venda" closes, as the ×, Escape and a click outside do: the sale screen empties.
+        <RodapeDialogo
+          acoes={
+            <button type="button" class="btn" disabled={!venda} onClick={imprimir}>
+              Imprimir cupom
+            </button>
+          }
+          fechar={null}
+          rotulo="Nova venda"
+          focarPrincipal
+          aoConfirmar={aoFechar}
+          aoFechar={aoFechar}
+        />
       }
     >
       <CaixaErro msg={erro} />
