@@ -45,7 +45,7 @@ constexpr int pedidos_por_conexao = 5;
 constexpr const char* manter_viva = "timeout=1, max=5";
 constexpr std::chrono::milliseconds encerramento{2000};
 // A connection just accepted is not shed as idle before its request has had time to arrive.
-constexpr std::chrono::milliseconds carencia{20};
+constexpr std::chrono::milliseconds carencia{50};
 
 bool igual_sem_caixa(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -196,8 +196,11 @@ struct ServidorCurto {
   std::shared_ptr<std::atomic<int>> marcas = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<ServidorHttp> http;
 
-  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms) {
+  // `envio`: the sending buffer of every accepted connection, when not the system's.
+  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms,
+                         int envio = 0) {
     const auto escuta = tcp_escutar(0, 128).value();
+    if (envio > 0) ::setsockopt(escuta.descritor, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
     porta = escuta.porta;
     LimitesHttp l;
     l.ocioso = prazo;
@@ -319,17 +322,25 @@ TEST(ServidorHttpHostil, ConnectionsHeldInTheMiddleOfTheirHeadersNeverShutOutANe
     }
   });
   std::this_thread::sleep_for(100ms);
-  for (int i = 0; i < 24; ++i) EXPECT_EQ(troca(s.porta, pedido_p), resposta_p) << i;
+  // A terminal a little slower than loopback: its request follows its connection by a moment.
+  for (int i = 0; i < 24; ++i) {
+    const int fd = conectar(s.porta);
+    std::this_thread::sleep_for(5ms);
+    enviar(fd, pedido_p);
+    EXPECT_EQ(ler_ate_fechar(fd), resposta_p) << i;
+    ::close(fd);
+  }
   parar = true;
   atacante.join();
 }
 
 TEST(ServidorHttpHostil, AClientThatNeverReadsHoldsOnlyItsOwnConnection) {
-  ServidorCurto s(64);
-  // Each answer fills the client's small window; the request after it asks for 100 Continue,
-  // which then finds no room. One of these sizes leaves the socket full just when it is due.
+  // Small buffers at both ends: each answer fills the client's window and the server's sending
+  // buffer, some written whole, some left waiting; the request behind each asks for 100 Continue
+  // on a socket with little or no room.
+  ServidorCurto s(256, 300ms, 4096);
   std::vector<int> mudos;
-  for (std::size_t tamanho = 64 * 1024; tamanho <= 2 * 1024 * 1024; tamanho *= 2) {
+  for (std::size_t tamanho = 1024; tamanho <= 48 * 1024; tamanho += 256) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int janela = 4096;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &janela, sizeof janela);
