@@ -659,17 +659,21 @@ const ServidorHttp::Rota* ServidorHttp::Estado::rota(const PedidoHttp& p, int& s
 
 // Past the bound, a connection being closed goes first, then the one that has waited longest for a
 // request with nothing of it arrived, then the one that has waited longest without completing its
-// request (a connection just accepted is the youngest of these); one whose command runs or whose
-// answer is written never does.
+// request. A connection just accepted goes only when nothing else can: however fast others come
+// and go, its request has the moment it needs to arrive. One whose command runs or whose answer is
+// written never goes.
 void ServidorHttp::Estado::abrir_vaga() {
   const auto agora = Relogio::now();
+  const auto nova = [&](const Conexao& c) {
+    return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
+  };
   Conexao* encerrando = nullptr;
   Conexao* ociosa = nullptr;
   for (const auto& c : conexoes) {
     if (c->fase() == Conexao::Fase::encerrando &&
         (!encerrando || c->desde() < encerrando->desde())) {
       encerrando = c.get();
-    } else if (c->fase() == Conexao::Fase::ocioso && agora - c->desde() >= carencia &&
+    } else if (c->fase() == Conexao::Fase::ocioso && !nova(*c) &&
                (!ociosa || c->desde() < ociosa->desde())) {
       ociosa = c.get();
     }
@@ -678,13 +682,19 @@ void ServidorHttp::Estado::abrir_vaga() {
   // Its request may be in the socket already, not yet read: then it is no longer idle.
   if (ociosa && !ociosa->tem_bytes()) return ociosa->fechar();
   Conexao* esperando = nullptr;
+  Conexao* recente = nullptr;
+  const auto mais_antiga = [](Conexao*& atual, Conexao& c) {
+    if (!atual || c.esperando_desde() < atual->esperando_desde()) atual = &c;
+  };
   for (const auto& c : conexoes) {
-    const bool espera = c->fase() == Conexao::Fase::ocioso || c->fase() == Conexao::Fase::lendo;
-    if (espera && c.get() != ociosa &&
-        (!esperando || c->esperando_desde() < esperando->esperando_desde())) {
-      esperando = c.get();
+    if (c.get() == ociosa) continue;
+    if (c->fase() == Conexao::Fase::lendo || (c->fase() == Conexao::Fase::ocioso && !nova(*c))) {
+      mais_antiga(esperando, *c);
+    } else if (nova(*c)) {
+      mais_antiga(recente, *c);
     }
   }
+  if (!esperando) esperando = recente ? recente : ociosa;
   if (esperando) esperando->fechar();
 }
 
