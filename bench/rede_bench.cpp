@@ -1,7 +1,8 @@
 // A business command forwarded from a terminal to a server over loopback, against the same command
 // run on the server's own computer; then 1, 4 and 16 terminals sending at once; then a terminal's
 // ping while 1,000 idle connections and 64 clients sending one byte a second are held open
-// against the server (each reopened as soon as the server closes it).
+// against the server (each reopened as soon as the server closes it); and a body of 2,000,000
+// bytes sent in 1-byte chunks against the same body in one chunk.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -24,6 +25,8 @@
 #include "nucleo/config.hpp"
 #include "rede/cliente.hpp"
 #include "rede/comandos.hpp"
+#include "rede/http_servidor.hpp"
+#include "rede/plataforma_rede.hpp"
 #include "rede/servidor.hpp"
 #include "relatorio.hpp"
 
@@ -298,6 +301,57 @@ void BM_ping_terminal(benchmark::State& st, bool sob_ataque) {
 BENCHMARK_CAPTURE(BM_ping_terminal, ocioso, false)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ping_terminal, sob_ataque, true)->Iterations(1)->UseRealTime();
 
+// The whole request sent and its answer read on one connection, against a server whose one route
+// answers the body's size: the server's reading of the body is what differs.
+void BM_corpo_em_pedacos(benchmark::State& st, std::size_t pedaco) {
+  constexpr std::size_t tamanho = 2000000;
+  const auto escuta = tcp_escutar(0, 16).value();
+  ServidorHttp::Rotas rotas;
+  rotas.caminhos = {
+      {"/c", {{"POST", [](const PedidoHttp& p) {
+                 return RespostaHttp{200, "text/plain", std::to_string(p.corpo.size())};
+               }}}}};
+  ServidorHttp http(escuta.descritor, std::move(rotas));
+  std::string pedido =
+      "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  const std::string dados(pedaco, 'x');
+  const std::string linha = fmt::format("{:x}\r\n", pedaco);
+  for (std::size_t enviado = 0; enviado < tamanho; enviado += pedaco) {
+    pedido += linha;
+    pedido += dados;
+    pedido += "\r\n";
+  }
+  pedido += "0\r\n\r\n";
+  bool certo = true;
+  for (auto _ : st) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(escuta.porta);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+      st.SkipWithError("connect");
+      ::close(fd);
+      break;
+    }
+    for (std::size_t i = 0; i < pedido.size();) {
+      const ssize_t n = ::send(fd, pedido.data() + i, pedido.size() - i, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      i += static_cast<std::size_t>(n);
+    }
+    std::string resposta;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) resposta.append(buf, n);
+    ::close(fd);
+    certo = certo && resposta.ends_with("\r\n\r\n" + std::to_string(tamanho));
+  }
+  if (!certo) st.SkipWithError("the body did not arrive whole");
+}
+BENCHMARK_CAPTURE(BM_corpo_em_pedacos, um_byte, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_corpo_em_pedacos, um_pedaco, 2000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
     for (const char* cmd : {"ping", "usuarios_listar"}) {
@@ -326,6 +380,16 @@ const bool resumo = [] {
           o->second.mediana_ms, o->second.p99_ms, a->second.mediana_ms, a->second.p99_ms,
           a->second.perdidos, a->second.enviados, a->second.reaberturas);
       std::printf("(meta: sob esse ataque o ping responde em menos de 50 ms e nada se perde)\n");
+    }
+    const double miudos = tempo_ms(t, "BM_corpo_em_pedacos/um_byte/real_time");
+    const double inteiro = tempo_ms(t, "BM_corpo_em_pedacos/um_pedaco/real_time");
+    if (miudos >= 0 && inteiro >= 0) {
+      std::printf(
+          "corpo de 2.000.000 bytes: em pedaços de 1 byte (12 MB no fio) %.1f ms, num pedaço só "
+          "%.1f ms\n",
+          miudos, inteiro);
+      std::printf(
+          "(meta: pedaços miúdos custam o que custa ler os seus bytes, sem crescer ao quadrado)\n");
     }
   });
   return true;

@@ -7,7 +7,7 @@ pacotes=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libicu-dev libfmt-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libzip-dev libcurl4-openssl-dev
-  libasio-dev
+  libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   chromium chromium-l10n fonts-symbola poppler-utils
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <asio/io_context.hpp>
-#include <asio/ip/udp.hpp>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <thread>
 
 #include "nucleo/json.hpp"
@@ -15,6 +15,8 @@
 #include "rede/protocolo.hpp"
 
 namespace zantu {
+
+namespace asio = boost::asio;
 
 namespace {
 
@@ -26,7 +28,7 @@ std::optional<asio::ip::udp::endpoint> alvo_ler(const std::string& alvo) {
   const auto dois_pontos = alvo.rfind(':');
   if (dois_pontos == std::string::npos) return std::nullopt;
   const auto porta = porta_texto_ler(std::string_view(alvo).substr(dois_pontos + 1));
-  asio::error_code ec;
+  boost::system::error_code ec;
   const auto endereco = asio::ip::make_address(alvo.substr(0, dois_pontos), ec);
   if (!porta || ec) return std::nullopt;
   return asio::ip::udp::endpoint(endereco, *porta);
@@ -46,7 +48,7 @@ std::expected<std::vector<ServidorEncontrado>, std::string> servidores_descobrir
     const std::vector<std::string>& alvos, std::chrono::milliseconds janela) {
   asio::io_context io;
   asio::ip::udp::socket socket(io);
-  asio::error_code ec;
+  boost::system::error_code ec;
   socket.open(asio::ip::udp::v4(), ec);
   if (!ec) socket.set_option(asio::socket_base::broadcast(true), ec);
   if (!ec) socket.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), 0), ec);
@@ -54,7 +56,7 @@ std::expected<std::vector<ServidorEncontrado>, std::string> servidores_descobrir
 
   for (const std::string& alvo : alvos) {
     if (const auto destino = alvo_ler(alvo)) {
-      asio::error_code ignorado;
+      boost::system::error_code ignorado;
       socket.send_to(asio::buffer(sonda_descoberta.data(), sonda_descoberta.size()), *destino, 0,
                      ignorado);
     }
@@ -65,7 +67,7 @@ std::expected<std::vector<ServidorEncontrado>, std::string> servidores_descobrir
   asio::ip::udp::endpoint remetente;
   std::function<void()> receber = [&] {
     socket.async_receive_from(
-        asio::buffer(buffer), remetente, [&](const asio::error_code& erro, std::size_t n) {
+        asio::buffer(buffer), remetente, [&](const boost::system::error_code& erro, std::size_t n) {
           if (erro == asio::error::operation_aborted) return;
           if (!erro && n <= resposta_maxima) {
             const auto info = info_servidor_ler(std::string_view(buffer.data(), n));
@@ -83,8 +85,8 @@ std::expected<std::vector<ServidorEncontrado>, std::string> servidores_descobrir
         });
   };
   asio::steady_timer fim(io, janela);
-  fim.async_wait([&](const asio::error_code&) {
-    asio::error_code ignorado;
+  fim.async_wait([&](const boost::system::error_code&) {
+    boost::system::error_code ignorado;
     socket.cancel(ignorado);
   });
   receber();
@@ -104,7 +106,7 @@ struct RespondedorDescoberta::Interno {
 
   void receber() {
     socket.async_receive_from(asio::buffer(buffer), remetente,
-                              [this](const asio::error_code& erro, std::size_t n) {
+                              [this](const boost::system::error_code& erro, std::size_t n) {
                                 if (erro == asio::error::operation_aborted) return;
                                 if (!erro) responder(n);
                                 receber();
@@ -115,7 +117,7 @@ struct RespondedorDescoberta::Interno {
     if (std::string_view(buffer.data(), n) != sonda_descoberta) return;
     if (!ip_rede_local_verificar(remetente.address().to_string())) return;
     resposta = identidade();
-    asio::error_code ignorado;
+    boost::system::error_code ignorado;
     socket.send_to(asio::buffer(resposta), remetente, 0, ignorado);
   }
 };
@@ -124,11 +126,11 @@ RespondedorDescoberta::RespondedorDescoberta(uint16_t porta,
                                              std::function<std::string()> identidade)
     : interno_(std::make_unique<Interno>()) {
   interno_->identidade = std::move(identidade);
-  asio::error_code ec;
+  boost::system::error_code ec;
   interno_->socket.open(asio::ip::udp::v4(), ec);
   if (!ec) interno_->socket.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), porta), ec);
   if (ec) {
-    asio::error_code ignorado;
+    boost::system::error_code ignorado;
     interno_->socket.close(ignorado);
     return;
   }
@@ -140,7 +142,7 @@ RespondedorDescoberta::RespondedorDescoberta(uint16_t porta,
 RespondedorDescoberta::~RespondedorDescoberta() {
   if (!interno_->thread.joinable()) return;
   asio::post(interno_->io, [i = interno_.get()] {
-    asio::error_code ignorado;
+    boost::system::error_code ignorado;
     i->socket.close(ignorado);
   });
   interno_->io.stop();

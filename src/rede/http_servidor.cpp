@@ -1,18 +1,23 @@
 #include "rede/http_servidor.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <array>
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/write.hpp>
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/rfc7230.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <future>
+#include <limits>
 #include <list>
 #include <thread>
 
@@ -20,6 +25,11 @@
 #include "rede/plataforma_rede.hpp"
 
 namespace zantu {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using ErroRede = boost::system::error_code;
 
 namespace {
 
@@ -29,11 +39,13 @@ using Relogio = std::chrono::steady_clock;
 constexpr std::size_t linha_pedido_maxima = 8192;
 constexpr std::size_t linha_cabecalho_maxima = 8192;
 constexpr std::size_t cabecalhos_maximos = 64 * 1024;
-constexpr std::size_t linha_pedaco_maxima = 1024;
+constexpr std::size_t leitura_maxima = 16384;
 // Requests on one connection before it is closed, announced in every kept-alive answer.
 constexpr int pedidos_por_conexao = 5;
 constexpr const char* manter_viva = "timeout=1, max=5";
 constexpr std::chrono::milliseconds encerramento{2000};
+// A connection just accepted is not shed as idle before its request has had time to arrive.
+constexpr std::chrono::milliseconds carencia{50};
 
 bool igual_sem_caixa(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -47,35 +59,6 @@ bool menor_sem_caixa(std::string_view a, std::string_view b) {
     return std::tolower(static_cast<unsigned char>(x)) <
            std::tolower(static_cast<unsigned char>(y));
   });
-}
-
-const char* status_texto(int status) {
-  switch (status) {
-    case 100:
-      return "Continue";
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 413:
-      return "Payload Too Large";
-    case 414:
-      return "URI Too Long";
-    case 415:
-      return "Unsupported Media Type";
-    case 422:
-      return "Unprocessable Entity";
-    case 500:
-      return "Internal Server Error";
-    default:
-      return "";
-  }
 }
 
 int hex_valor(char c) {
@@ -98,18 +81,6 @@ std::string percentual_decodificar(std::string_view s) {
   return saida;
 }
 
-// A decimal number as strtoull reads it: the leading digits, 0 without any; saturated.
-uint64_t decimal_inicial(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  uint64_t n = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    const auto d = static_cast<uint64_t>(s[i] - '0');
-    n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
-  }
-  return n;
-}
-
 bool metodo_conhecido(std::string_view m) {
   for (const char* conhecido :
        {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"}) {
@@ -125,38 +96,186 @@ bool metodo_roteado(std::string_view m) {
   return false;
 }
 
-// "METHOD SP target SP HTTP/1.x CRLF"; false when the line is not of that form.
-bool linha_pedido_ler(std::string_view linha, PedidoHttp& p) {
-  if (!linha.ends_with("\r\n")) return false;
-  linha.remove_suffix(2);
-  const auto e1 = linha.find(' ');
-  if (e1 == std::string_view::npos) return false;
-  const auto e2 = linha.find(' ', e1 + 1);
-  if (e2 == std::string_view::npos || linha.find(' ', e2 + 1) != std::string_view::npos) {
-    return false;
+// Whether a field's value (a comma-separated list) holds `token` in any letter case.
+bool lista_tem(std::string_view valor, std::string_view token) {
+  for (const auto t : http::opt_token_list(beast::string_view(valor.data(), valor.size()))) {
+    if (igual_sem_caixa(std::string_view(t.data(), t.size()), token)) return true;
   }
-  const std::string_view metodo = linha.substr(0, e1);
-  const std::string_view alvo = linha.substr(e1 + 1, e2 - e1 - 1);
-  const std::string_view versao = linha.substr(e2 + 1);
-  if (!metodo_conhecido(metodo) || alvo.empty() || alvo.front() == '?') return false;
-  if (versao != "HTTP/1.1" && versao != "HTTP/1.0") return false;
-  p.metodo = metodo;
-  p.caminho = percentual_decodificar(alvo.substr(0, alvo.find('?')));
-  p.versao = versao;
-  return true;
+  return false;
 }
 
-// One header line without its CRLF: "name: value", blanks around the value dropped. A line without
-// a colon, or with nothing after it, is skipped.
-void cabecalho_ler(std::string_view linha, PedidoHttp& p) {
-  while (!linha.empty() && (linha.back() == ' ' || linha.back() == '\t')) linha.remove_suffix(1);
-  const auto dois_pontos = linha.find(':');
-  if (dois_pontos == std::string_view::npos) return;
-  std::string_view valor = linha.substr(dois_pontos + 1);
-  while (!valor.empty() && (valor.front() == ' ' || valor.front() == '\t')) valor.remove_prefix(1);
-  if (valor.empty()) return;
-  p.cabecalhos.emplace_back(linha.substr(0, dois_pontos), valor);
+// The transfer codings of a request, every Transfer-Encoding field joined: nothing but one
+// final "chunked" is read; another coding before it cannot be decoded here (501), and any other
+// list leaves the body's end unknown (400).
+int codificacoes_julgar(const std::string& lista) {
+  std::vector<std::string> nomes;
+  std::size_t inicio = 0;
+  for (;;) {
+    const auto virgula = lista.find(',', inicio);
+    std::string_view item = std::string_view(lista).substr(
+        inicio, virgula == std::string::npos ? std::string::npos : virgula - inicio);
+    item = item.substr(0, item.find(';'));
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (item.empty()) return 400;
+    nomes.emplace_back(item);
+    if (virgula == std::string::npos) break;
+    inicio = virgula + 1;
+  }
+  for (std::size_t i = 0; i < nomes.size(); ++i) {
+    if (igual_sem_caixa(nomes[i], "chunked") != (i + 1 == nomes.size())) return 400;
+  }
+  return nomes.size() == 1 ? 0 : 501;
 }
+
+// What RFC 9112 says about the lines of a header section that Beast's parser lets through or
+// only notices late: each line ends with CRLF (a lone CR or LF is refused, so a section ending in
+// CRLF LF never swallows the next request), no line is folded onto the one before, and the request
+// line and each header line keep within their limits. Scans each byte once however the section
+// arrives.
+class VarreduraCabecalhos {
+ public:
+  enum class Fim { incompleto, completo, recusado };
+
+  // Over the bytes received so far, which begin with the section.
+  Fim varrer(std::string_view dados) {
+    for (; varrido_ < dados.size(); ++varrido_) {
+      const char c = dados[varrido_];
+      const std::size_t linha = varrido_ - inicio_linha_;
+      if (linha == 0 && linhas_ > 0 && (c == ' ' || c == '\t')) return recusar(400);
+      if (c == '\r') {
+        if (varrido_ + 1 == dados.size()) break;
+        if (dados[varrido_ + 1] != '\n') return recusar(400);
+        continue;
+      }
+      if (c == '\n') {
+        if (linha == 0 || dados[varrido_ - 1] != '\r') return recusar(400);
+        if (linha_longa(linha + 1)) return Fim::recusado;
+        if (linha == 1) {
+          if (linhas_ == 0) return recusar(400);
+          tamanho_ = varrido_ + 1;
+          return Fim::completo;
+        }
+        ++linhas_;
+        inicio_linha_ = varrido_ + 1;
+        continue;
+      }
+      if (linha_longa(linha + 1)) return Fim::recusado;
+      if (varrido_ >= cabecalhos_maximos) return recusar(400);
+    }
+    return Fim::incompleto;
+  }
+
+  std::size_t tamanho() const { return tamanho_; }
+  int status() const { return status_; }
+
+ private:
+  Fim recusar(int status) {
+    status_ = status;
+    return Fim::recusado;
+  }
+  bool linha_longa(std::size_t n) {
+    const bool longa = n > (linhas_ == 0 ? linha_pedido_maxima : linha_cabecalho_maxima);
+    if (longa) status_ = linhas_ == 0 ? 414 : 400;
+    return longa;
+  }
+
+  std::size_t varrido_ = 0;
+  std::size_t inicio_linha_ = 0;
+  std::size_t linhas_ = 0;
+  std::size_t tamanho_ = 0;
+  int status_ = 0;
+};
+
+// Beast's request parser writing into a PedidoHttp: the headers in the order received, the body
+// as it comes (however small its chunks), and the framing RFC 9112 requires: a body is either
+// chunked, with chunked its one and final coding, or of one valid length, never both.
+class LeitorPedido : public http::basic_parser<true> {
+ public:
+  LeitorPedido(PedidoHttp& p, std::size_t corpo_maximo) : p_(p), corpo_maximo_(corpo_maximo) {
+    header_limit(static_cast<std::uint32_t>(cabecalhos_maximos + linha_pedido_maxima));
+    // The cap is this reader's, checked after the routes' look at the headers (boost::none here
+    // would refuse every length: Beast compares a length with the empty limit as greater).
+    body_limit(std::numeric_limits<std::uint64_t>::max());
+    eager(true);
+  }
+
+  // The status of a refusal this reader decided; 0 when the fault is Beast's finding (400).
+  int recusa() const { return recusa_; }
+  bool fecha() const { return fecha_; }
+
+ private:
+  void on_request_impl(http::verb, beast::string_view metodo, beast::string_view alvo, int versao,
+                       ErroRede& ec) override {
+    const std::string_view m(metodo.data(), metodo.size());
+    const std::string_view a(alvo.data(), alvo.size());
+    if (!metodo_conhecido(m) || a.empty() || a.front() == '?' || (versao != 10 && versao != 11)) {
+      ec = http::error::bad_method;
+      return;
+    }
+    p_.metodo = m;
+    p_.caminho = percentual_decodificar(a.substr(0, a.find('?')));
+    p_.versao = versao == 10 ? "HTTP/1.0" : "HTTP/1.1";
+  }
+
+  void on_response_impl(int, beast::string_view, int, ErroRede& ec) override {
+    ec = http::error::bad_version;
+  }
+
+  void on_field_impl(http::field f, beast::string_view nome, beast::string_view valor,
+                     ErroRede&) override {
+    if (is_header_done()) return;  // the trailers of a chunked body are read and dropped
+    const std::string_view v(valor.data(), valor.size());
+    if (f == http::field::transfer_encoding) {
+      if (!codificacoes_.empty()) codificacoes_ += ',';
+      codificacoes_ += v;
+    } else if (f == http::field::content_length) {
+      tem_tamanho_ = true;
+    } else if (f == http::field::connection && lista_tem(v, "close")) {
+      fecha_ = true;
+    }
+    if (!v.empty()) p_.cabecalhos.emplace_back(std::string_view(nome.data(), nome.size()), v);
+  }
+
+  void on_header_impl(ErroRede& ec) override {
+    if (!tem_tamanho_ && codificacoes_.empty()) return;
+    recusa_ = tem_tamanho_ && !codificacoes_.empty() ? 400
+              : codificacoes_.empty()                ? 0
+                                                     : codificacoes_julgar(codificacoes_);
+    if (recusa_ != 0) ec = http::error::bad_transfer_encoding;
+  }
+
+  void on_body_init_impl(const boost::optional<std::uint64_t>& tamanho, ErroRede&) override {
+    if (tamanho)
+      p_.corpo.reserve(static_cast<std::size_t>(std::min<uint64_t>(*tamanho, corpo_maximo_)));
+  }
+
+  std::size_t on_body_impl(beast::string_view dados, ErroRede&) override {
+    p_.corpo.append(dados.data(), dados.size());
+    return dados.size();
+  }
+
+  void on_chunk_header_impl(std::uint64_t tamanho, beast::string_view, ErroRede& ec) override {
+    if (tamanho > corpo_maximo_ - std::min(corpo_maximo_, p_.corpo.size())) {
+      recusa_ = 413;
+      ec = http::error::body_limit;
+    }
+  }
+
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view dados, ErroRede&) override {
+    p_.corpo.append(dados.data(), dados.size());
+    return dados.size();
+  }
+
+  void on_finish_impl(ErroRede&) override {}
+
+  PedidoHttp& p_;
+  std::size_t corpo_maximo_;
+  std::string codificacoes_;
+  bool tem_tamanho_ = false;
+  bool fecha_ = false;
+  int recusa_ = 0;
+};
 
 }  // namespace
 
@@ -185,11 +304,11 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
         espera_aceitar(io),
         rotas(std::move(r)),
         limites(l) {
-    asio::error_code ec;
+    ErroRede ec;
     aceitador.assign(asio::ip::tcp::v4(), descritor, ec);
     if (ec) {
       socket_fechar(descritor);
-      throw asio::system_error(ec);
+      throw boost::system::system_error(ec);
     }
     pool = std::make_unique<PoolTrabalhadores>(std::max<std::size_t>(1, l.trabalhadores));
   }
@@ -221,7 +340,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   enum class Fase { ocioso, lendo, executando, escrevendo, encerrando, fechada };
 
   Conexao(Estado& s, asio::ip::tcp::socket sock) : s_(s), sock_(std::move(sock)), prazo_(s.io) {
-    asio::error_code ec;
+    ErroRede ec;
     const auto ponta = sock_.remote_endpoint(ec);
     if (!ec) {
       const auto endereco = ponta.address();
@@ -240,11 +359,16 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
 
   Fase fase() const { return fase_; }
   Relogio::time_point desde() const { return desde_; }
+  Relogio::time_point esperando_desde() const { return espera_desde_; }
+  bool tem_bytes() {
+    ErroRede ec;
+    return sock_.available(ec) > 0 && !ec;
+  }
 
   void fechar() {
     if (fase_ == Fase::fechada) return;
     fase_ = Fase::fechada;
-    asio::error_code ec;
+    ErroRede ec;
     sock_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     sock_.close(ec);
     prazo_.cancel();
@@ -267,7 +391,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   void prazo_armar(Relogio::time_point ate) {
     prazo_ate_ = ate;
     prazo_.expires_at(ate);
-    prazo_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+    prazo_.async_wait([self = shared_from_this()](const ErroRede& ec) {
       if (ec == asio::error::operation_aborted || self->fase_ == Fase::fechada) return;
       if (self->prazo_ate_ && Relogio::now() >= *self->prazo_ate_) self->fechar();
     });
@@ -276,99 +400,70 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   void ocioso_entrar() {
     pedido_ = PedidoHttp{};
     pedido_.ip = ip_;
+    leitor_.emplace(pedido_, s_.limites.corpo_maximo);
+    varredura_ = VarreduraCabecalhos{};
     cabecalhos_lidos_ = false;
+    continuando_ = false;
     cabeca_ = false;
-    corpo_modo_ = CorpoModo::nenhum;
     fase_mudar(Fase::ocioso, s_.limites.ocioso);
+    espera_desde_ = desde_;
   }
 
   void ler() {
     if (lendo_ || fase_ == Fase::fechada) return;
     lendo_ = true;
-    sock_.async_read_some(asio::buffer(buf_),
-                          [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+    sock_.async_read_some(entrada_.prepare(leitura_maxima),
+                          [self = shared_from_this()](const ErroRede& ec, std::size_t n) {
                             self->lendo_ = false;
                             if (self->fase_ == Fase::fechada) return;
                             if (ec) return self->fechar();
-                            self->entrada_.append(self->buf_.data(), n);
+                            self->entrada_.commit(n);
                             self->processar();
                           });
+  }
+
+  std::string_view recebido() const {
+    const auto b = entrada_.data();
+    return {static_cast<const char*>(b.data()), b.size()};
   }
 
   // Works through what has arrived; reads more when the request is not complete.
   void processar() {
     if (fase_ == Fase::ocioso) {
-      if (entrada_.empty()) return ler();
+      if (entrada_.size() == 0) return ler();
       fase_mudar(Fase::lendo, s_.limites.cabecalhos);
     }
-    if (fase_ != Fase::lendo) return;
+    if (fase_ != Fase::lendo || continuando_) return;
     if (!cabecalhos_lidos_) {
-      const auto r = cabecalhos_ler();
-      if (r == Leitura::incompleto) return ler();
-      if (r == Leitura::recusado) return;
+      switch (varredura_.varrer(recebido())) {
+        case VarreduraCabecalhos::Fim::incompleto:
+          return ler();
+        case VarreduraCabecalhos::Fim::recusado:
+          return recusar_cedo(varredura_.status());
+        case VarreduraCabecalhos::Fim::completo:
+          break;
+      }
+      ErroRede ec;
+      leitor_->put(asio::buffer(entrada_.data().data(), varredura_.tamanho()), ec);
+      if (ec || !leitor_->is_header_done()) {
+        return recusar_cedo(leitor_->recusa() == 0 ? 400 : leitor_->recusa());
+      }
+      entrada_.consume(varredura_.tamanho());
       cabecalhos_lidos_ = true;
       cabeca_ = pedido_.metodo == "HEAD";
       if (!depois_dos_cabecalhos()) return;
     }
-    const auto r = corpo_ler();
-    if (r == Leitura::incompleto) return ler();
-    if (r == Leitura::recusado) return;
-    despachar();
-  }
-
-  enum class Leitura { pronto, incompleto, recusado };
-
-  Leitura cabecalhos_ler() {
-    const auto fim_linha = entrada_.find('\n');
-    if (fim_linha == std::string::npos) {
-      if (entrada_.size() > linha_pedido_maxima) return recusar_cedo(414);
-      return Leitura::incompleto;
-    }
-    const std::string_view linha(entrada_.data(), fim_linha + 1);
-    if (linha.size() > linha_pedido_maxima) return recusar_cedo(414);
-    if (!linha_pedido_ler(linha, pedido_)) return recusar_cedo(400);
-    std::size_t p = fim_linha + 1;
-    for (;;) {
-      const auto fim = entrada_.find('\n', p);
-      if (fim == std::string::npos) {
-        if (entrada_.size() - p > linha_cabecalho_maxima || p > cabecalhos_maximos) {
-          return recusar_cedo(400);
-        }
-        pedido_.cabecalhos.clear();
-        return Leitura::incompleto;
-      }
-      const std::string_view h(entrada_.data() + p, fim + 1 - p);
-      if (h.size() > linha_cabecalho_maxima || fim > cabecalhos_maximos) return recusar_cedo(400);
-      p = fim + 1;
-      if (h == "\r\n") break;
-      // A line that does not end with CRLF is not a header line.
-      if (h.ends_with("\r\n")) cabecalho_ler(h.substr(0, h.size() - 2), pedido_);
-    }
-    entrada_.erase(0, p);
-    return Leitura::pronto;
+    corpo_ler();
   }
 
   // A request that could not be read: answered, then the connection closes.
-  Leitura recusar_cedo(int status) {
-    responder_texto(RespostaHttp{status}, true, false);
-    return Leitura::recusado;
-  }
+  void recusar_cedo(int status) { responder_texto(RespostaHttp{status}, true, false); }
 
-  // The decisions taken once the headers are in: keep-alive, 100-continue, the refusals that need
-  // no body, how the body comes.
+  // The decisions taken once the headers are in: keep-alive, the refusals that need no body,
+  // 100-continue. False when the body is not to be read now.
   bool depois_dos_cabecalhos() {
-    const std::string conexao = pedido_.cabecalho("Connection");
-    pedido_fecha_ = conexao == "close";
-    fechar_depois_ = pedido_fecha_ || (pedido_.versao == "HTTP/1.0" && conexao != "Keep-Alive");
-    if (pedido_.cabecalho("Expect") == "100-continue") {
-      const std::string continuar = "HTTP/1.1 100 Continue\r\n\r\n";
-      asio::error_code ec;
-      asio::write(sock_, asio::buffer(continuar), ec);
-      if (ec) {
-        fechar();
-        return false;
-      }
-    }
+    pedido_fecha_ = leitor_->fecha();
+    fechar_depois_ = pedido_fecha_ || !leitor_->keep_alive();
     if (s_.rotas.triagem) {
       if (auto recusa = s_.rotas.triagem(pedido_)) {
         // The body stays unread: the connection cannot go on after the answer.
@@ -377,20 +472,25 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
         return false;
       }
     }
-    if (igual_sem_caixa(pedido_.cabecalho("Transfer-Encoding"), "chunked")) {
-      corpo_modo_ = CorpoModo::pedacos;
-      pedaco_fase_ = PedacoFase::tamanho;
-    } else if (const uint64_t n = decimal_inicial(pedido_.cabecalho("Content-Length")); n > 0) {
-      if (n > s_.limites.corpo_maximo) {
-        responder(corpo_grande());
-        return false;
-      }
-      corpo_modo_ = CorpoModo::tamanho;
-      faltam_ = static_cast<std::size_t>(n);
+    if (leitor_->is_done()) return true;
+    if (const auto n = leitor_->content_length(); n && *n > s_.limites.corpo_maximo) {
+      responder(corpo_grande());
+      return false;
     }
-    if (corpo_modo_ != CorpoModo::nenhum) {
-      corpo_inicio_ = Relogio::now();
-      prazo_armar(corpo_inicio_ + s_.limites.corpo);
+    corpo_inicio_ = Relogio::now();
+    prazo_armar(corpo_inicio_ + s_.limites.corpo);
+    if (pedido_.versao == "HTTP/1.1" &&
+        igual_sem_caixa(pedido_.cabecalho("Expect"), "100-continue")) {
+      // Written like any answer, so a client that does not read holds only its own connection.
+      continuando_ = true;
+      asio::async_write(sock_, asio::buffer(continuar.data(), continuar.size()),
+                        [self = shared_from_this()](const ErroRede& ec, std::size_t) {
+                          if (self->fase_ != Fase::lendo) return;
+                          if (ec) return self->fechar();
+                          self->continuando_ = false;
+                          self->corpo_ler();
+                        });
+      return false;
     }
     return true;
   }
@@ -399,73 +499,27 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     return {413, "text/plain; charset=utf-8", "Length limit exceeded", true};
   }
 
-  Leitura corpo_ler() {
-    if (corpo_modo_ == CorpoModo::nenhum) return Leitura::pronto;
-    Leitura r = corpo_modo_ == CorpoModo::tamanho ? corpo_tamanho_ler() : corpo_pedacos_ler();
-    if (r == Leitura::incompleto) {
-      // The body may take longer the longer it is, at no less than the minimum rate.
-      const auto extra = std::chrono::seconds(
-          pedido_.corpo.size() / std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo));
-      prazo_armar(corpo_inicio_ + s_.limites.corpo + extra);
-    }
-    return r;
-  }
-
-  Leitura corpo_tamanho_ler() {
-    const std::size_t k = std::min(faltam_, entrada_.size());
-    pedido_.corpo.append(entrada_, 0, k);
-    entrada_.erase(0, k);
-    faltam_ -= k;
-    return faltam_ == 0 ? Leitura::pronto : Leitura::incompleto;
-  }
-
-  Leitura corpo_pedacos_ler() {
-    for (;;) {
-      if (pedaco_fase_ == PedacoFase::dados) {
-        const std::size_t k = std::min(faltam_, entrada_.size());
-        if (pedido_.corpo.size() + k > s_.limites.corpo_maximo) {
-          responder(corpo_grande());
-          return Leitura::recusado;
+  void corpo_ler() {
+    if (!leitor_->is_done()) {
+      ErroRede ec;
+      while (entrada_.size() > 0 && !leitor_->is_done()) {
+        const std::size_t n = leitor_->put(entrada_.data(), ec);
+        entrada_.consume(n);
+        if (ec == http::error::need_more || (!ec && n == 0)) break;
+        if (ec) {
+          if (leitor_->recusa() == 413) return responder(corpo_grande());
+          return recusar_cedo(400);
         }
-        pedido_.corpo.append(entrada_, 0, k);
-        entrada_.erase(0, k);
-        faltam_ -= k;
-        if (faltam_ > 0) return Leitura::incompleto;
-        pedaco_fase_ = PedacoFase::fim_dados;
-        continue;
       }
-      const auto fim = entrada_.find('\n');
-      if (fim == std::string::npos) {
-        return entrada_.size() > linha_pedaco_maxima ? recusar_cedo(400) : Leitura::incompleto;
-      }
-      const std::string linha = entrada_.substr(0, fim + 1);
-      entrada_.erase(0, fim + 1);
-      if (linha.size() > linha_pedaco_maxima) return recusar_cedo(400);
-      if (pedaco_fase_ == PedacoFase::fim_dados) {
-        if (linha != "\r\n") return recusar_cedo(400);
-        pedaco_fase_ = PedacoFase::tamanho;
-      } else if (pedaco_fase_ == PedacoFase::tamanho) {
-        std::size_t i = 0;
-        uint64_t n = 0;
-        for (; i < linha.size() && hex_valor(linha[i]) >= 0; ++i) {
-          if (n > (UINT64_MAX >> 4)) return recusar_cedo(400);
-          n = n * 16 + static_cast<uint64_t>(hex_valor(linha[i]));
-        }
-        if (i == 0) return recusar_cedo(400);
-        if (n == 0) {
-          pedaco_fase_ = PedacoFase::rodape;
-        } else {
-          if (n > s_.limites.corpo_maximo || pedido_.corpo.size() + n > s_.limites.corpo_maximo) {
-            responder(corpo_grande());
-            return Leitura::recusado;
-          }
-          faltam_ = static_cast<std::size_t>(n);
-          pedaco_fase_ = PedacoFase::dados;
-        }
-      } else if (linha == "\r\n") {  // the end of the trailers
-        return Leitura::pronto;
+      if (!leitor_->is_done()) {
+        // The body may take longer the longer it is, at no less than the minimum rate.
+        const auto extra = std::chrono::seconds(
+            pedido_.corpo.size() / std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo));
+        prazo_armar(corpo_inicio_ + s_.limites.corpo + extra);
+        return ler();
       }
     }
+    despachar();
   }
 
   void despachar() {
@@ -494,11 +548,12 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   void responder(RespostaHttp r) { responder_texto(std::move(r), false, cabeca_); }
 
   // The answer's bytes as the terminals know them: the status line, then the headers sorted by
-  // name without regard to case (a name twice keeps its order), then the body.
+  // name without regard to case (a name twice keeps its order), then the body. Beast writes the
+  // fields in the order they were put in, so they go in already sorted.
   void responder_texto(RespostaHttp r, bool sem_pedido, bool cabeca) {
     --restantes_;
     const bool ultimo = restantes_ <= 0;
-    std::vector<std::pair<std::string, std::string>> cabecalhos;
+    std::vector<std::pair<const char*, std::string>> cabecalhos;
     if (r.fechar) cabecalhos.emplace_back("Connection", "close");
     if (!sem_pedido && (ultimo || pedido_fecha_)) {
       cabecalhos.emplace_back("Connection", "close");
@@ -516,44 +571,44 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     std::stable_sort(cabecalhos.begin(), cabecalhos.end(), [](const auto& a, const auto& b) {
       return menor_sem_caixa(a.first, b.first);
     });
-    saida_ = fmt::format("HTTP/1.1 {} {}\r\n", r.status, status_texto(r.status));
-    for (const auto& [n, v] : cabecalhos) saida_ += fmt::format("{}: {}\r\n", n, v);
-    saida_ += "\r\n";
-    if (!cabeca) saida_ += r.corpo;
+    saida_ = {};
+    saida_.version(11);
+    saida_.result(static_cast<unsigned>(r.status));
+    for (const auto& [n, v] : cabecalhos) saida_.insert(n, v);
+    if (!cabeca) saida_.body() = std::move(r.corpo);
     fechar_apos_escrita_ = r.fechar || sem_pedido || ultimo || fechar_depois_;
     fase_mudar(Fase::escrevendo, s_.limites.escrita);
-    asio::async_write(sock_, asio::buffer(saida_),
-                      [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-                        if (self->fase_ != Fase::escrevendo) return;
-                        if (ec) return self->fechar();
-                        if (self->fechar_apos_escrita_) return self->encerrar();
-                        self->ocioso_entrar();
-                        self->processar();
-                      });
+    http::async_write(sock_, saida_, [self = shared_from_this()](const ErroRede& ec, std::size_t) {
+      if (self->fase_ != Fase::escrevendo) return;
+      if (ec && ec != http::error::end_of_stream) return self->fechar();
+      if (self->fechar_apos_escrita_) return self->encerrar();
+      self->ocioso_entrar();
+      self->processar();
+    });
   }
 
   // After an answer that closes the connection: no more writing, and what the client still sends
   // (the rest of a refused body) is read and dropped for a moment, so that closing does not reset
   // the connection before the client has read the answer.
   void encerrar() {
-    asio::error_code ec;
+    ErroRede ec;
     sock_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     if (ec) return fechar();
     fase_mudar(Fase::encerrando, encerramento);
+    entrada_.clear();
     descartar();
   }
 
   void descartar() {
-    sock_.async_read_some(asio::buffer(buf_),
-                          [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+    sock_.async_read_some(entrada_.prepare(leitura_maxima),
+                          [self = shared_from_this()](const ErroRede& ec, std::size_t) {
                             if (self->fase_ != Fase::encerrando) return;
                             if (ec) return self->fechar();
                             self->descartar();
                           });
   }
 
-  enum class CorpoModo { nenhum, tamanho, pedacos };
-  enum class PedacoFase { tamanho, dados, fim_dados, rodape };
+  static constexpr std::string_view continuar = "HTTP/1.1 100 Continue\r\n\r\n";
 
   Estado& s_;
   asio::ip::tcp::socket sock_;
@@ -563,21 +618,21 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   std::string ip_;
   Fase fase_ = Fase::ocioso;
   Relogio::time_point desde_ = Relogio::now();
-  std::array<char, 16384> buf_{};
+  Relogio::time_point espera_desde_ = desde_;
   bool lendo_ = false;
-  std::string entrada_;
-  std::string saida_;
+  beast::flat_buffer entrada_;
+  http::response<http::string_body> saida_;
   int restantes_ = pedidos_por_conexao;
 
   PedidoHttp pedido_;
+  std::optional<LeitorPedido> leitor_;
+  VarreduraCabecalhos varredura_;
   bool cabecalhos_lidos_ = false;
+  bool continuando_ = false;
   bool pedido_fecha_ = false;
   bool fechar_depois_ = false;
   bool fechar_apos_escrita_ = false;
   bool cabeca_ = false;
-  CorpoModo corpo_modo_ = CorpoModo::nenhum;
-  PedacoFase pedaco_fase_ = PedacoFase::tamanho;
-  std::size_t faltam_ = 0;
   Relogio::time_point corpo_inicio_;
 };
 
@@ -603,28 +658,55 @@ const ServidorHttp::Rota* ServidorHttp::Estado::rota(const PedidoHttp& p, int& s
 }
 
 // Past the bound, a connection being closed goes first, then the one that has waited longest for a
-// request, then the one that has taken longest to send its request; one whose command runs or
-// whose answer is written never does.
+// request with nothing of it arrived, then the one that has waited longest without completing its
+// request. A connection just accepted goes only when nothing else can: however fast others come
+// and go, its request has the moment it needs to arrive. One whose command runs or whose answer is
+// written never goes.
 void ServidorHttp::Estado::abrir_vaga() {
-  Conexao* vitima = nullptr;
-  for (const auto fase : {Conexao::Fase::encerrando, Conexao::Fase::ocioso, Conexao::Fase::lendo}) {
-    for (const auto& c : conexoes) {
-      if (c->fase() == fase && (!vitima || c->desde() < vitima->desde())) vitima = c.get();
+  const auto agora = Relogio::now();
+  const auto nova = [&](const Conexao& c) {
+    return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
+  };
+  Conexao* encerrando = nullptr;
+  Conexao* ociosa = nullptr;
+  for (const auto& c : conexoes) {
+    if (c->fase() == Conexao::Fase::encerrando &&
+        (!encerrando || c->desde() < encerrando->desde())) {
+      encerrando = c.get();
+    } else if (c->fase() == Conexao::Fase::ocioso && !nova(*c) &&
+               (!ociosa || c->desde() < ociosa->desde())) {
+      ociosa = c.get();
     }
-    if (vitima) break;
   }
-  if (vitima) vitima->fechar();
+  if (encerrando) return encerrando->fechar();
+  // Its request may be in the socket already, not yet read: then it is no longer idle.
+  if (ociosa && !ociosa->tem_bytes()) return ociosa->fechar();
+  Conexao* esperando = nullptr;
+  Conexao* recente = nullptr;
+  const auto mais_antiga = [](Conexao*& atual, Conexao& c) {
+    if (!atual || c.esperando_desde() < atual->esperando_desde()) atual = &c;
+  };
+  for (const auto& c : conexoes) {
+    if (c.get() == ociosa) continue;
+    if (c->fase() == Conexao::Fase::lendo || (c->fase() == Conexao::Fase::ocioso && !nova(*c))) {
+      mais_antiga(esperando, *c);
+    } else if (nova(*c)) {
+      mais_antiga(recente, *c);
+    }
+  }
+  if (!esperando) esperando = recente ? recente : ociosa;
+  if (esperando) esperando->fechar();
 }
 
 void ServidorHttp::Estado::aceitar() {
   aceitador.async_accept(
-      [self = shared_from_this()](const asio::error_code& ec, asio::ip::tcp::socket sock) {
+      [self = shared_from_this()](const ErroRede& ec, asio::ip::tcp::socket sock) {
         if (self->parando) return;
         if (ec) {
           // Out of descriptors, say: make room and try again shortly, never in a tight loop.
           self->abrir_vaga();
           self->espera_aceitar.expires_after(std::chrono::milliseconds(50));
-          self->espera_aceitar.async_wait([self](const asio::error_code& e) {
+          self->espera_aceitar.async_wait([self](const ErroRede& e) {
             if (!e && !self->parando) self->aceitar();
           });
           return;
@@ -651,7 +733,7 @@ ServidorHttp::~ServidorHttp() {
   std::promise<void> fechado;
   asio::post(e.io, [&] {
     e.parando = true;
-    asio::error_code ec;
+    ErroRede ec;
     e.aceitador.close(ec);
     e.espera_aceitar.cancel();
     while (!e.conexoes.empty()) e.conexoes.front()->fechar();

@@ -1,11 +1,14 @@
 #pragma once
-// The HTTP/1.1 server of `servidor` mode, event-driven on Asio: one thread reads and writes every
-// connection, so a slow or silent client costs a little memory and never a thread. Each connection
+// The HTTP/1.1 server of `servidor` mode, event-driven on Boost.Asio with Boost.Beast's parser and
+// writer: one thread reads and writes every connection, and every write is asynchronous, so a
+// slow, silent or non-reading client costs a little memory and never a thread. Each connection
 // has a deadline for each phase (waiting for a request, its request line and headers, its body,
 // the answer's writing), and the number of open connections is bounded: past the bound the oldest
-// idle connection is closed first, then the oldest one still sending its request, never one whose
-// command runs. The bytes on the wire are those the program's terminals have always read: status
-// lines, header order and values, bodies.
+// idle connection is closed first, then the one that has waited longest without completing its
+// request, never one whose command runs. A request whose framing RFC 9112 refuses (transfer
+// codings, lengths, field lines) is answered 400, or 501 for a coding it cannot decode, and its
+// connection closed. The bytes on the wire are those the program's terminals have always read:
+// status lines, header order and values, bodies.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -67,7 +70,7 @@ class ServidorHttp {
   };
 
   // Serves on a listening socket already bound; the server owns it from here on, also when the
-  // construction fails (asio::system_error, std::system_error).
+  // construction fails (boost::system::system_error, std::system_error).
   ServidorHttp(int descritor, Rotas rotas, LimitesHttp limites = {});
   // Closes the listener and every connection, waits for the work in progress, then for the thread.
   ~ServidorHttp();

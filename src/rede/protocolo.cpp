@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
-#include <asio/ip/address.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <cctype>
 
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
 
 namespace zantu {
+
+namespace asio = boost::asio;
 
 namespace {
 
@@ -183,7 +185,7 @@ std::string cabecalho_texto(std::string_view valor) {
 }
 
 bool ip_rede_local_verificar(std::string_view ip) {
-  asio::error_code ec;
+  boost::system::error_code ec;
   const auto endereco = asio::ip::make_address(std::string(ip), ec);
   if (ec) return false;
   if (endereco.is_v4()) return ipv4_local(endereco.to_v4());

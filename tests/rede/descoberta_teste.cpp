@@ -1,8 +1,8 @@
 // Discovery on loopback: which datagrams the responder answers, and which replies the probe keeps.
 #include <gtest/gtest.h>
 
-#include <asio/io_context.hpp>
-#include <asio/ip/udp.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <thread>
 
 #include "apoio_rede.hpp"
@@ -11,6 +11,8 @@
 
 namespace zantu {
 namespace {
+
+namespace asio = boost::asio;
 
 using namespace std::chrono_literals;
 using asio::ip::udp;
@@ -23,7 +25,7 @@ std::optional<std::string> sondar(uint16_t porta, std::string_view dados) {
             udp::endpoint(asio::ip::make_address("127.0.0.1"), porta));
   std::array<char, 2048> buf;
   std::optional<std::string> recebido;
-  s.async_receive(asio::buffer(buf), [&](const asio::error_code& e, std::size_t n) {
+  s.async_receive(asio::buffer(buf), [&](const boost::system::error_code& e, std::size_t n) {
     if (!e) recebido = std::string(buf.data(), n);
   });
   io.run_for(300ms);

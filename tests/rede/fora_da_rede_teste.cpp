@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <asio/io_context.hpp>
-#include <asio/ip/udp.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <cstdio>
 
 #include "apoio_rede.hpp"
@@ -16,6 +16,8 @@
 
 namespace zantu {
 namespace {
+
+namespace asio = boost::asio;
 
 constexpr const char* fora = "203.0.113.5";
 constexpr const char* servidor_ip = "203.0.113.6";
@@ -50,7 +52,7 @@ std::optional<std::string> sonda_de(const char* origem, uint16_t porta) {
             udp::endpoint(asio::ip::make_address(servidor_ip), porta));
   std::array<char, 1024> buf;
   std::optional<std::string> r;
-  s.async_receive(asio::buffer(buf), [&](const asio::error_code& e, std::size_t n) {
+  s.async_receive(asio::buffer(buf), [&](const boost::system::error_code& e, std::size_t n) {
     if (!e) r = std::string(buf.data(), n);
   });
   io.run_for(std::chrono::milliseconds(300));

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -189,13 +190,17 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
 }
 
 // A server on its own route, with short deadlines and a small bound, so that the test waits
-// little.
+// little. /marca counts the requests that reach it: a request smuggled past a refusal would.
 struct ServidorCurto {
   uint16_t porta = 0;
+  std::shared_ptr<std::atomic<int>> marcas = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<ServidorHttp> http;
 
-  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms) {
+  // `envio`: the sending buffer of every accepted connection, when not the system's.
+  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms,
+                         int envio = 0) {
     const auto escuta = tcp_escutar(0, 128).value();
+    if (envio > 0) ::setsockopt(escuta.descritor, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
     porta = escuta.porta;
     LimitesHttp l;
     l.ocioso = prazo;
@@ -203,16 +208,20 @@ struct ServidorCurto {
     l.corpo = 2 * prazo;
     l.conexoes = conexoes;
     ServidorHttp::Rotas rotas;
-    rotas.caminhos = {{"/p",
-                       {{"GET",
-                         [](const PedidoHttp&) {
-                           return RespostaHttp{200, "application/json", "true"};
-                         }},
-                        {"POST",
-                         [](const PedidoHttp& p) {
-                           return RespostaHttp{200, "application/json", p.corpo};
-                         },
-                         true}}}};
+    rotas.caminhos = {
+        {"/p",
+         {{"GET",
+           [](const PedidoHttp&) {
+             return RespostaHttp{200, "application/json", "true"};
+           }},
+          {"POST",
+           [](const PedidoHttp& p) {
+             return RespostaHttp{200, "application/json", p.corpo};
+           },
+           true}}},
+        {"/marca",
+         {{"GET", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }},
+          {"POST", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }}}}};
     http = std::make_unique<ServidorHttp>(escuta.descritor, std::move(rotas), l);
   }
 };
@@ -290,6 +299,158 @@ TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
     ::close(fd);
   }
   for (int fd : abertos) ::close(fd);
+}
+
+TEST(ServidorHttpHostil, ConnectionsHeldInTheMiddleOfTheirHeadersNeverShutOutANewRequest) {
+  // More clients than the bound, each stuck in its headers and back as soon as it is closed.
+  ServidorCurto s(16, 10s);
+  std::atomic<bool> parar = false;
+  std::thread atacante([&] {
+    std::vector<int> fds(24, -1);
+    while (!parar) {
+      for (int& fd : fds) {
+        if (fd >= 0 && fechada(fd)) {
+          ::close(fd);
+          fd = -1;
+        }
+        if (fd < 0 && (fd = conectar(s.porta)) >= 0) enviar(fd, "GET /p HTTP/1.1\r\nX-a: b");
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    for (int fd : fds) {
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  std::this_thread::sleep_for(100ms);
+  // A terminal a little slower than loopback: its request follows its connection by a moment.
+  for (int i = 0; i < 24; ++i) {
+    const int fd = conectar(s.porta);
+    std::this_thread::sleep_for(5ms);
+    enviar(fd, pedido_p);
+    EXPECT_EQ(ler_ate_fechar(fd), resposta_p) << i;
+    ::close(fd);
+  }
+  parar = true;
+  atacante.join();
+}
+
+TEST(ServidorHttpHostil, AClientThatNeverReadsHoldsOnlyItsOwnConnection) {
+  // Small buffers at both ends: each answer fills the client's window and the server's sending
+  // buffer, some written whole, some left waiting; the request behind each asks for 100 Continue
+  // on a socket with little or no room.
+  ServidorCurto s(256, 300ms, 4096);
+  std::vector<int> mudos;
+  for (std::size_t tamanho = 1024; tamanho <= 48 * 1024; tamanho += 256) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int janela = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &janela, sizeof janela);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(s.porta);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para), 0);
+    enviar(fd, "POST /p HTTP/1.1\r\nContent-Length: " + std::to_string(tamanho - 1) + "\r\n\r\n" +
+                   std::string(tamanho - 1, 'x') +
+                   "POST /p HTTP/1.1\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n");
+    mudos.push_back(fd);
+  }
+  std::this_thread::sleep_for(200ms);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(troca(s.porta, pedido_p), resposta_p) << i;
+  // The answers' deadline closes the clients that never read.
+  for (int i = 0; i < 800 && s.http->conexoes_abertas() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.http->conexoes_abertas(), 0u);
+  for (int fd : mudos) ::close(fd);
+}
+
+TEST(ServidorHttpMoldura, TinyChunksAreReadAsOneBody) {
+  ServidorCurto s(8);
+  std::string corpo, pedacos;
+  for (int i = 0; i < 300000; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    corpo += c;
+    pedacos +=
+        i % 1000 == 0 ? std::string("1;ext=1\r\n") + c + "\r\n" : std::string("1\r\n") + c + "\r\n";
+  }
+  const std::string r =
+      troca(s.porta, "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+                         pedacos + "0\r\nX-fim: 1\r\n\r\n");
+  EXPECT_TRUE(r.starts_with("HTTP/1.1 200 OK\r\n")) << r.substr(0, 200);
+  EXPECT_TRUE(r.ends_with("\r\n\r\n" + corpo)) << r.size();
+}
+
+// Framing that RFC 9112 refuses: each request is answered with the status, once, and its
+// connection closed; the request behind it (or the refused one itself, on /marca) never runs.
+TEST(ServidorHttpMoldura, AmbiguousFramingIsRefusedAndClosesTheConnection) {
+  ServidorCurto s(64);
+  const std::string marca = "GET /marca HTTP/1.1\r\n\r\n";
+  const std::string post = "POST /marca HTTP/1.1\r\nHost: x\r\n";
+  const std::string pedacos = "0\r\n\r\n" + marca;
+  struct Caso {
+    const char* nome;
+    std::string pedido;
+    int status;
+  };
+  const std::vector<Caso> casos = {
+      {"a coding before chunked", post + "Transfer-Encoding: identity, chunked\r\n\r\n" + pedacos,
+       501},
+      {"a coding before chunked, in two fields",
+       post + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + pedacos, 501},
+      {"a coding that only looks like chunked",
+       post + "Transfer-Encoding: xchunked\r\n\r\n" + marca, 400},
+      {"the same with a length",
+       post + "Transfer-Encoding: xchunked\r\nContent-Length: 0\r\n\r\n" + marca, 400},
+      {"chunked not last", post + "Transfer-Encoding: chunked, gzip\r\n\r\n" + pedacos, 400},
+      {"chunked twice",
+       post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + pedacos, 400},
+      {"chunked, then another field",
+       post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n" + pedacos, 400},
+      {"an empty coding", post + "Transfer-Encoding: ,chunked\r\n\r\n" + pedacos, 400},
+      {"a folded coding", post + "Transfer-Encoding: gzip,\r\n chunked\r\n\r\n" + pedacos, 400},
+      {"chunked after a length",
+       post + "Content-Length: 28\r\nTransfer-Encoding: chunked\r\n\r\n" + pedacos, 400},
+      {"a length after chunked",
+       post + "Transfer-Encoding: chunked\r\nContent-Length: 28\r\n\r\n" + pedacos, 400},
+      {"a length with a sign", post + "Content-Length: +5\r\n\r\n" + marca, 400},
+      {"a negative length", post + "Content-Length: -1\r\n\r\n" + marca, 400},
+      {"a length in hexadecimal", post + "Content-Length: 0x0b\r\n\r\n" + marca, 400},
+      {"a length followed by letters", post + "Content-Length: 11abc\r\n\r\n" + marca, 400},
+      {"two lengths in one field", post + "Content-Length: 11, 99\r\n\r\n" + marca, 400},
+      {"two different length fields",
+       post + "Content-Length: 0\r\nContent-Length: 5\r\n\r\n" + marca, 400},
+      {"an empty length", post + "Content-Length:\r\n\r\n" + marca, 400},
+      {"a folded header line", post + "X-a: b\r\n c\r\n\r\n" + marca, 400},
+      {"a lone LF inside the headers", post + "X-a: b\nX-c: d\r\n\r\n" + marca, 400},
+      {"a lone CR inside the headers", post + "X-a: b\rX-c: d\r\n\r\n" + marca, 400},
+      {"a line without a colon", post + "X-a b\r\n\r\n" + marca, 400},
+      {"a blank before the colon", post + "X-a : b\r\n\r\n" + marca, 400},
+      {"a NUL in a value", post + std::string("X-a: b\0c\r\n\r\n", 13) + marca, 400},
+      {"headers ending in CRLF LF", post + "X-a: b\r\n\n" + marca, 400},
+      {"a chunk size with letters after it",
+       post + "Transfer-Encoding: chunked\r\n\r\nbzz\r\nhello world\r\n" + pedacos, 400},
+      {"a chunk size in C notation",
+       post + "Transfer-Encoding: chunked\r\n\r\n0xb\r\nhello world\r\n" + pedacos, 400},
+      {"a chunk size past 64 bits",
+       post + "Transfer-Encoding: chunked\r\n\r\n10000000000000000\r\nx\r\n" + pedacos, 400},
+      {"a chunk longer than its size",
+       post + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello!\r\n" + pedacos, 400},
+      {"Connection: Close in capitals closes after the answer",
+       "GET /p HTTP/1.1\r\nConnection: Close\r\n\r\n" + marca, 200},
+      {"close among other connection options",
+       "GET /p HTTP/1.1\r\nConnection: keep-alive, CLOSE\r\n\r\n" + marca, 200},
+  };
+  for (const Caso& c : casos) {
+    const std::string r = troca(s.porta, c.pedido);
+    EXPECT_TRUE(r.starts_with("HTTP/1.1 " + std::to_string(c.status) + " "))
+        << c.nome << ": " << r.substr(0, 60);
+    EXPECT_EQ(r.find("HTTP/1.1", 1), std::string::npos) << c.nome << ": one answer only";
+    EXPECT_FALSE(r.ends_with("<aberta>")) << c.nome << ": the connection closes";
+    EXPECT_EQ(*s.marcas, 0) << c.nome;
+    *s.marcas = 0;
+  }
+  // The route itself counts: a request that is well framed reaches it.
+  EXPECT_TRUE(troca(s.porta, post + "Content-Length: 0\r\nConnection: close\r\n\r\n")
+                  .starts_with("HTTP/1.1 200 OK"));
+  EXPECT_EQ(*s.marcas, 1);
 }
 
 }  // namespace
