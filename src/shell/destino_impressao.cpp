@@ -63,7 +63,7 @@ bool destino_lembrar(const std::filesystem::path& pasta_dados, Papel papel,
   DestinosLembrados d = destinos_carregar(pasta_dados);
   d.de(papel) = destino;
   try {
-    const std::string temporario = arquivo_temporario_escrever(pasta_dados, {}, destinos_json(d));
+    const std::string temporario = gravar_arquivo_temporario(pasta_dados, {}, destinos_json(d));
     try {
       arquivo_temporario_substituir(pasta_dados, {}, temporario, nome_arquivo);
     } catch (const Falha&) {

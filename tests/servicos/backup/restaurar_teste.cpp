@@ -34,7 +34,7 @@ struct Entrada {
   MetodoZip metodo = MetodoZip::deflate;
 };
 
-void zip_escrever(const fs::path& caminho, const std::vector<Entrada>& entradas) {
+void gravar_zip(const fs::path& caminho, const std::vector<Entrada>& entradas) {
   ArquivoAberto f = ArquivoAberto::criar(caminho);
   ZipEscrita z(f);
   for (const Entrada& e : entradas) z.adicionar_bytes(e.nome, e.bytes, e.metodo);
@@ -109,7 +109,7 @@ class Restauracao : public testing::Test {
 
   fs::path arquivo(const std::vector<Entrada>& entradas) {
     const fs::path caminho = loja.temp.caminho() / "entrada.zip";
-    zip_escrever(caminho, entradas);
+    gravar_zip(caminho, entradas);
     return caminho;
   }
 
@@ -479,9 +479,9 @@ TEST_F(Restauracao, OnlyPhotosThatDifferAreRewritten) {
 TEST_F(Restauracao, TheOldestOfFifteenArchivesIsRestoredThoughTheSafetyCopyRotatesItAway) {
   fs::create_directories(loja.backups());
   for (int dia = 1; dia <= 15; ++dia) {
-    zip_escrever(loja.backups() / fmt::format("zevuruz-backup-2024-01-{:02}-120000.zip", dia),
-                 {{"zevuruz.db", banco_valido(fmt::format(
-                                     "INSERT INTO clientes (nome) VALUES ('dia {}')", dia))}});
+    gravar_zip(loja.backups() / fmt::format("zevuruz-backup-2024-01-{:02}-120000.zip", dia),
+               {{"zevuruz.db",
+                 banco_valido(fmt::format("INSERT INTO clientes (nome) VALUES ('dia {}')", dia))}});
   }
   const fs::path mais_antigo = loja.backups() / "zevuruz-backup-2024-01-01-120000.zip";
   const auto r = restaurar(mais_antigo);
@@ -551,8 +551,8 @@ fs::path arquivo_novo(Restauracao& t, const std::string& chave, std::string_view
 TEST_F(Restauracao, ARefusedArchiveLeavesNoSafetyBackupAndRotatesNothingAway) {
   fs::create_directories(loja.backups());
   for (int dia = 1; dia <= 15; ++dia) {
-    zip_escrever(loja.backups() / fmt::format("zevuruz-backup-2024-01-{:02}-120000.zip", dia),
-                 {{"zevuruz.db", banco_valido()}});
+    gravar_zip(loja.backups() / fmt::format("zevuruz-backup-2024-01-{:02}-120000.zip", dia),
+               {{"zevuruz.db", banco_valido()}});
   }
   const auto antes = arvore(loja.backups());
   const auto r = restaurar(arquivo({{"zevuruz.db", banco_valido("CREATE TABLE espiao (x)")}}));
