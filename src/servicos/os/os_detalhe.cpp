@@ -108,9 +108,8 @@ OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
   int64_t status_id = 0;
   std::string checklist;
   {
-    static const std::string sql = "SELECT " + colunas_os.sql() +
-                                   " FROM ordens_servico o LEFT JOIN usuarios u ON u.id = "
-                                   "o.criado_por WHERE o.id = ?1";
+    static const std::string sql = colunas_os.selecionar(
+        "FROM ordens_servico o LEFT JOIN usuarios u ON u.id = o.criado_por WHERE o.id = ?1");
     auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar("OS não encontrada.");
     d.id = id;
