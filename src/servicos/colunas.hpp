@@ -31,6 +31,13 @@ struct Colunas {
     }
     return saida;
   }
+
+  // The statement "SELECT <the list> <resto>", `resto` starting at its FROM.
+  std::string selecionar(std::string_view resto) const {
+    std::string saida = "SELECT " + sql() + " ";
+    saida += resto;
+    return saida;
+  }
 };
 template <class... T>
 Colunas(T...) -> Colunas<sizeof...(T)>;

@@ -8,6 +8,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -16,18 +17,23 @@ namespace {
 constexpr const char* texto_nao_encontrado = "Cliente não encontrado.";
 constexpr std::size_t busca_digitos_minimo = 3;
 
-// The customer column list shared by the lookup and the list; read back by cliente_da_linha.
-#define ZANTU_CLIENTE_COLUNAS                                                              \
-  "SELECT c.id, c.tipo, c.nome, c.cpf_cnpj, c.telefone, c.whatsapp, c.email, c.endereco, " \
-  "c.observacoes, c.criado_em, "                                                           \
-  "(SELECT COUNT(*) FROM equipamentos e WHERE e.cliente_id = c.id) "                       \
-  "FROM clientes c "
-
-constexpr const char* sql_obter = ZANTU_CLIENTE_COLUNAS "WHERE c.id = ?1";
+// The customer columns shared by the lookup and the list; read back by cliente_da_linha.
+constexpr Colunas colunas_cliente{
+    "c.id",
+    "c.tipo",
+    "c.nome",
+    "c.cpf_cnpj",
+    "c.telefone",
+    "c.whatsapp",
+    "c.email",
+    "c.endereco",
+    "c.observacoes",
+    "c.criado_em",
+    "(SELECT COUNT(*) FROM equipamentos e WHERE e.cliente_id = c.id) AS equipamentos"};
 
 // Punctuation people type in phones and tax numbers is removed before the digits are compared.
-constexpr const char* sql_listar = ZANTU_CLIENTE_COLUNAS
-    "WHERE c.nome LIKE ?1 OR c.email LIKE ?1 OR (?2 IS NOT NULL AND "
+constexpr std::string_view sql_listar_resto =
+    "FROM clientes c WHERE c.nome LIKE ?1 OR c.email LIKE ?1 OR (?2 IS NOT NULL AND "
     "replace(replace(replace(replace(replace(replace("
     "c.telefone || ' ' || c.whatsapp || ' ' || c.cpf_cnpj, "
     "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?2) OR (?3 IS NOT NULL AND "
@@ -35,21 +41,19 @@ constexpr const char* sql_listar = ZANTU_CLIENTE_COLUNAS
     "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?3) "
     "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 200";
 
-#undef ZANTU_CLIENTE_COLUNAS
-
 Cliente cliente_da_linha(const Comando& c) {
   Cliente x;
-  x.id = c.inteiro(0);
-  x.tipo = c.texto(1);
-  x.nome = c.texto(2);
-  x.cpf_cnpj = c.texto(3);
-  x.telefone = c.texto(4);
-  x.whatsapp = c.texto(5);
-  x.email = c.texto(6);
-  x.endereco = c.texto(7);
-  x.observacoes = c.texto(8);
-  x.criado_em = c.texto(9);
-  x.equipamentos = c.inteiro(10);
+  x.id = c.inteiro(colunas_cliente["c.id"]);
+  x.tipo = c.texto(colunas_cliente["c.tipo"]);
+  x.nome = c.texto(colunas_cliente["c.nome"]);
+  x.cpf_cnpj = c.texto(colunas_cliente["c.cpf_cnpj"]);
+  x.telefone = c.texto(colunas_cliente["c.telefone"]);
+  x.whatsapp = c.texto(colunas_cliente["c.whatsapp"]);
+  x.email = c.texto(colunas_cliente["c.email"]);
+  x.endereco = c.texto(colunas_cliente["c.endereco"]);
+  x.observacoes = c.texto(colunas_cliente["c.observacoes"]);
+  x.criado_em = c.texto(colunas_cliente["c.criado_em"]);
+  x.equipamentos = c.inteiro(colunas_cliente["equipamentos"]);
   return x;
 }
 
@@ -175,7 +179,8 @@ int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
 
 Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(sql_obter);
+  static const std::string sql = colunas_cliente.selecionar("FROM clientes c WHERE c.id = ?1");
+  auto c = banco.preparar(sql);
   if (!c.com(id).passo()) falhar(texto_nao_encontrado);
   return cliente_da_linha(c);
 }
@@ -196,7 +201,8 @@ std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& 
     padrao_caracteres = "%" + caracteres + "%";
   }
 
-  auto c = banco.preparar(sql_listar);
+  static const std::string sql = colunas_cliente.selecionar(sql_listar_resto);
+  auto c = banco.preparar(sql);
   c.com(padrao, padrao_digitos, padrao_caracteres);
   std::vector<Cliente> lista;
   while (c.passo()) lista.push_back(cliente_da_linha(c));

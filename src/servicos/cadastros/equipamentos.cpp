@@ -8,6 +8,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -273,33 +274,39 @@ std::string equipamento_ver_senha(Banco& banco, const std::optional<Sessao>& ses
 namespace {
 
 // The columns of an `Equipamento`, read by equipamento_da_linha.
-#define ZANTU_EQUIPAMENTO_COLUNAS                                                           \
-  "SELECT e.id, e.cliente_id, c.nome, e.tipo_id, t.nome, e.marca, e.modelo, e.serie_imei, " \
-  "e.senha_desbloqueio <> '', e.acessorios, e.observacoes, e.criado_em "                    \
-  "FROM equipamentos e JOIN clientes c ON c.id = e.cliente_id "                             \
+constexpr Colunas colunas_equipamento{
+    "e.id",         "e.cliente_id",  "c.nome",
+    "e.tipo_id",    "t.nome",        "e.marca",
+    "e.modelo",     "e.serie_imei",  "e.senha_desbloqueio <> '' AS tem_senha",
+    "e.acessorios", "e.observacoes", "e.criado_em"};
+
+#define ZANTU_EQUIPAMENTO_JUNCOES                               \
+  "FROM equipamentos e JOIN clientes c ON c.id = e.cliente_id " \
   "LEFT JOIN tipos_equipamento t ON t.id = e.tipo_id "
 
 Equipamento equipamento_da_linha(const Comando& c) {
   Equipamento e;
-  e.id = c.inteiro(0);
-  e.cliente_id = c.inteiro(1);
-  e.cliente_nome = c.texto(2);
-  e.tipo_id = c.inteiro_opcional(3);
-  e.tipo_nome = c.texto_opcional(4);
-  e.marca = c.texto(5);
-  e.modelo = c.texto(6);
-  e.serie_imei = c.texto(7);
-  e.tem_senha = c.booleano(8);
-  e.acessorios = c.texto(9);
-  e.observacoes = c.texto(10);
-  e.criado_em = c.texto(11);
+  e.id = c.inteiro(colunas_equipamento["e.id"]);
+  e.cliente_id = c.inteiro(colunas_equipamento["e.cliente_id"]);
+  e.cliente_nome = c.texto(colunas_equipamento["c.nome"]);
+  e.tipo_id = c.inteiro_opcional(colunas_equipamento["e.tipo_id"]);
+  e.tipo_nome = c.texto_opcional(colunas_equipamento["t.nome"]);
+  e.marca = c.texto(colunas_equipamento["e.marca"]);
+  e.modelo = c.texto(colunas_equipamento["e.modelo"]);
+  e.serie_imei = c.texto(colunas_equipamento["e.serie_imei"]);
+  e.tem_senha = c.booleano(colunas_equipamento["tem_senha"]);
+  e.acessorios = c.texto(colunas_equipamento["e.acessorios"]);
+  e.observacoes = c.texto(colunas_equipamento["e.observacoes"]);
+  e.criado_em = c.texto(colunas_equipamento["e.criado_em"]);
   return e;
 }
 
 }  // namespace
 
 std::optional<Equipamento> equipamento_obter(Banco& banco, int64_t id) {
-  auto c = banco.preparar(ZANTU_EQUIPAMENTO_COLUNAS "WHERE e.id = ?1");
+  static const std::string sql =
+      colunas_equipamento.selecionar(ZANTU_EQUIPAMENTO_JUNCOES "WHERE e.id = ?1");
+  auto c = banco.preparar(sql);
   if (!c.com(id).passo()) return std::nullopt;
   return equipamento_da_linha(c);
 }
@@ -308,16 +315,19 @@ std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<S
                                              std::optional<int64_t> cliente_id,
                                              std::string_view busca) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(
-      ZANTU_EQUIPAMENTO_COLUNAS
+  static const std::string sql = colunas_equipamento.selecionar(
+      ZANTU_EQUIPAMENTO_JUNCOES
       "WHERE (?1 IS NULL OR e.cliente_id = ?1) AND (e.marca || ' ' || e.modelo LIKE ?2 OR "
       "e.serie_imei LIKE ?2 OR c.nome LIKE ?2 OR t.nome LIKE ?2) "
       "ORDER BY e.id DESC LIMIT 300");
+  auto c = banco.preparar(sql);
   c.com(cliente_id, "%" + aparar(busca) + "%");
   std::vector<Equipamento> lista;
   while (c.passo()) lista.push_back(equipamento_da_linha(c));
   return lista;
 }
+
+#undef ZANTU_EQUIPAMENTO_JUNCOES
 
 void equipamento_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   admin_exigir(sessao);

@@ -10,6 +10,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/parcelas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 
@@ -62,9 +63,21 @@ ContaIn conta_in_de_json(const Json& v) {
 }
 
 // The order header shared by the detail and the list: one statement, two joins.
-constexpr const char* sql_cabecalho =
-    "SELECT p.id, p.numero, p.fornecedor_id, f.nome, p.status, p.frete, p.desconto, p.total, "
-    "p.previsao, p.recebido_em, p.numero_nota_fornecedor, p.observacoes, u.nome, p.criado_em "
+constexpr Colunas colunas_compra{"p.id",
+                                 "p.numero",
+                                 "p.fornecedor_id",
+                                 "f.nome",
+                                 "p.status",
+                                 "p.frete",
+                                 "p.desconto",
+                                 "p.total",
+                                 "p.previsao",
+                                 "p.recebido_em",
+                                 "p.numero_nota_fornecedor",
+                                 "p.observacoes",
+                                 "u.nome",
+                                 "p.criado_em"};
+constexpr std::string_view sql_juncoes =
     "FROM compras p JOIN fornecedores f ON f.id = p.fornecedor_id "
     "LEFT JOIN usuarios u ON u.id = p.usuario_id ";
 
@@ -72,23 +85,27 @@ constexpr const char* sql_cabecalho =
 template <class F>
 void cabecalho_para_json(EscritorJson& e, const Comando& c, F&& itens) {
   e.objeto();
-  e.campo("criado_em", c.vista(13));
-  e.campo("desconto", c.inteiro(6));
-  e.campo("fornecedor_id", c.inteiro(2));
-  e.campo("fornecedor_nome", c.vista(3));
-  e.campo("frete", c.inteiro(5));
-  e.campo("id", c.inteiro(0));
+  e.campo("criado_em", c.vista(colunas_compra["p.criado_em"]));
+  e.campo("desconto", c.inteiro(colunas_compra["p.desconto"]));
+  e.campo("fornecedor_id", c.inteiro(colunas_compra["p.fornecedor_id"]));
+  e.campo("fornecedor_nome", c.vista(colunas_compra["f.nome"]));
+  e.campo("frete", c.inteiro(colunas_compra["p.frete"]));
+  e.campo("id", c.inteiro(colunas_compra["p.id"]));
   itens(e.chave("itens"));
-  e.campo("numero", c.inteiro(1));
-  e.campo("numero_nota_fornecedor", c.vista(10));
-  e.campo("observacoes", c.vista(11));
-  e.campo("previsao", c.vista_opcional(8));
-  e.campo("recebido_em", c.vista_opcional(9));
-  e.campo("status", c.vista(4));
-  e.campo("total", c.inteiro(7));
-  e.campo("usuario_nome", c.vista_opcional(12));
+  e.campo("numero", c.inteiro(colunas_compra["p.numero"]));
+  e.campo("numero_nota_fornecedor", c.vista(colunas_compra["p.numero_nota_fornecedor"]));
+  e.campo("observacoes", c.vista(colunas_compra["p.observacoes"]));
+  e.campo("previsao", c.vista_opcional(colunas_compra["p.previsao"]));
+  e.campo("recebido_em", c.vista_opcional(colunas_compra["p.recebido_em"]));
+  e.campo("status", c.vista(colunas_compra["p.status"]));
+  e.campo("total", c.inteiro(colunas_compra["p.total"]));
+  e.campo("usuario_nome", c.vista_opcional(colunas_compra["u.nome"]));
   e.fim_objeto();
 }
+
+// An order's lines, read by compra_obter.
+constexpr Colunas colunas_item_compra{"i.id",         "i.catalogo_id",  "c.nome",      "c.unidade",
+                                      "i.qtd_pedida", "i.qtd_recebida", "i.custo_unit"};
 
 void compra_perfil_exigir(const std::optional<Sessao>& sessao) {
   perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
@@ -248,26 +265,27 @@ void compra_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
 
 TextoJson compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   compra_perfil_exigir(sessao);
-  static const std::string sql = std::string(sql_cabecalho) + "WHERE p.id = ?1";
+  static const std::string sql =
+      colunas_compra.selecionar(std::string(sql_juncoes) + "WHERE p.id = ?1");
   auto c = banco.preparar(sql);
   if (!c.com(id).passo()) falhar(texto_compra_nao_encontrada);
   EscritorJson e;
   cabecalho_para_json(e, c, [&](EscritorJson& l) {
-    auto i = banco.preparar(
-        "SELECT i.id, i.catalogo_id, c.nome, c.unidade, i.qtd_pedida, i.qtd_recebida, "
-        "i.custo_unit FROM compra_itens i JOIN catalogo c ON c.id = i.catalogo_id "
+    static const std::string sql_itens = colunas_item_compra.selecionar(
+        "FROM compra_itens i JOIN catalogo c ON c.id = i.catalogo_id "
         "WHERE i.compra_id = ?1 ORDER BY i.id");
+    auto i = banco.preparar(sql_itens);
     i.com(id);
     l.lista();
     while (i.passo()) {
       l.objeto();
-      l.campo("catalogo_id", i.inteiro(1));
-      l.campo("custo_unit", i.inteiro(6));
-      l.campo("id", i.inteiro(0));
-      l.campo("nome", i.vista(2));
-      l.campo("qtd_pedida", i.inteiro(4));
-      l.campo("qtd_recebida", i.inteiro(5));
-      l.campo("unidade", i.vista(3));
+      l.campo("catalogo_id", i.inteiro(colunas_item_compra["i.catalogo_id"]));
+      l.campo("custo_unit", i.inteiro(colunas_item_compra["i.custo_unit"]));
+      l.campo("id", i.inteiro(colunas_item_compra["i.id"]));
+      l.campo("nome", i.vista(colunas_item_compra["c.nome"]));
+      l.campo("qtd_pedida", i.inteiro(colunas_item_compra["i.qtd_pedida"]));
+      l.campo("qtd_recebida", i.inteiro(colunas_item_compra["i.qtd_recebida"]));
+      l.campo("unidade", i.vista(colunas_item_compra["c.unidade"]));
       l.fim_objeto();
     }
     l.fim_lista();
@@ -278,8 +296,8 @@ TextoJson compra_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_
 TextoJson compras_listar(Banco& banco, const std::optional<Sessao>& sessao,
                          std::string_view status) {
   compra_perfil_exigir(sessao);
-  static const std::string sql = std::string(sql_cabecalho) +
-                                 "WHERE ?1 = '' OR p.status = ?1 ORDER BY p.numero DESC LIMIT 500";
+  static const std::string sql = colunas_compra.selecionar(
+      std::string(sql_juncoes) + "WHERE ?1 = '' OR p.status = ?1 ORDER BY p.numero DESC LIMIT 500");
   auto c = banco.preparar(sql);
   c.com(status);
   EscritorJson e;

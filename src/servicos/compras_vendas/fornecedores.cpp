@@ -6,6 +6,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -50,30 +51,42 @@ Fornecedor fornecedor_de_json(const Json& v) {
   return f;
 }
 
+namespace {
+constexpr Colunas colunas_fornecedor{
+    "f.id",
+    "f.nome",
+    "f.cnpj_cpf",
+    "f.telefone",
+    "f.whatsapp",
+    "f.email",
+    "f.contato",
+    "f.observacoes",
+    "(SELECT COUNT(*) FROM compras p WHERE p.fornecedor_id = f.id) AS compras"};
+}  // namespace
+
 TextoJson fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
                               std::string_view busca) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(
-      "SELECT f.id, f.nome, f.cnpj_cpf, f.telefone, f.whatsapp, f.email, f.contato, "
-      "f.observacoes, (SELECT COUNT(*) FROM compras p WHERE p.fornecedor_id = f.id) "
+  static const std::string sql = colunas_fornecedor.selecionar(
       "FROM fornecedores f "
       "WHERE f.nome LIKE '%' || ?1 || '%' OR f.contato LIKE '%' || ?1 || '%' "
       "OR f.cnpj_cpf LIKE '%' || ?1 || '%' "
       "ORDER BY f.nome COLLATE NOCASE");
+  auto c = banco.preparar(sql);
   c.com(aparar(busca));
   EscritorJson e;
   e.lista();
   while (c.passo()) {
     e.objeto();
-    e.campo("cnpj_cpf", c.vista(2));
-    e.campo("compras", c.inteiro(8));
-    e.campo("contato", c.vista(6));
-    e.campo("email", c.vista(5));
-    e.campo("id", c.inteiro(0));
-    e.campo("nome", c.vista(1));
-    e.campo("observacoes", c.vista(7));
-    e.campo("telefone", c.vista(3));
-    e.campo("whatsapp", c.vista(4));
+    e.campo("cnpj_cpf", c.vista(colunas_fornecedor["f.cnpj_cpf"]));
+    e.campo("compras", c.inteiro(colunas_fornecedor["compras"]));
+    e.campo("contato", c.vista(colunas_fornecedor["f.contato"]));
+    e.campo("email", c.vista(colunas_fornecedor["f.email"]));
+    e.campo("id", c.inteiro(colunas_fornecedor["f.id"]));
+    e.campo("nome", c.vista(colunas_fornecedor["f.nome"]));
+    e.campo("observacoes", c.vista(colunas_fornecedor["f.observacoes"]));
+    e.campo("telefone", c.vista(colunas_fornecedor["f.telefone"]));
+    e.campo("whatsapp", c.vista(colunas_fornecedor["f.whatsapp"]));
     e.fim_objeto();
   }
   e.fim_lista();

@@ -10,6 +10,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/taxas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/periodo.hpp"
@@ -191,31 +192,54 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
   return venda_id;
 }
 
+namespace {
+
+// A row of the sales list.
+constexpr Colunas colunas_venda_linha{
+    "v.id",
+    "v.numero",
+    "k.nome",
+    "u.nome",
+    "v.total",
+    "v.status",
+    "COALESCE((SELECT GROUP_CONCAT(COALESCE(f.nome, 'A prazo'), ', ') FROM recebimentos r "
+    "LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id WHERE r.venda_id = v.id), '') "
+    "AS formas",
+    "v.criado_em"};
+
+// A sale's header, its lines and its payments, as venda_obter reads them.
+constexpr Colunas colunas_venda{"v.id",       "v.numero", "v.cliente_id",    "k.nome",
+                                "k.cpf_cnpj", "u.nome",   "v.subtotal",      "v.desconto",
+                                "v.total",    "v.status", "v.motivo_cancel", "v.cancelado_em",
+                                "v.criado_em"};
+constexpr Colunas colunas_item_venda{"id",  "catalogo_id", "descricao",
+                                     "qtd", "valor_unit",  "desconto"};
+constexpr Colunas colunas_pagamento_venda{"f.nome", "r.valor", "r.vencimento", "r.pago_em"};
+
+}  // namespace
+
 TextoJson vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
                         std::string_view fim) {
   venda_perfil_exigir(sessao);
-  auto c = banco.preparar(
-      "SELECT v.id, v.numero, k.nome, u.nome, v.total, v.status, "
-      "COALESCE((SELECT GROUP_CONCAT(COALESCE(f.nome, 'A prazo'), ', ') FROM recebimentos r "
-      "LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id WHERE r.venda_id = v.id), ''), "
-      "v.criado_em "
+  static const std::string sql = colunas_venda_linha.selecionar(
       "FROM vendas v LEFT JOIN clientes k ON k.id = v.cliente_id "
       "LEFT JOIN usuarios u ON u.id = v.usuario_id "
       "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " ORDER BY v.numero DESC");
+  auto c = banco.preparar(sql);
   c.com(inicio, fim);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
     e.objeto();
-    e.campo("cliente_nome", c.vista_opcional(2));
-    e.campo("criado_em", c.vista(7));
-    e.campo("formas", c.vista(6));
-    e.campo("id", c.inteiro(0));
-    e.campo("numero", c.inteiro(1));
-    e.campo("status", c.vista(5));
-    e.campo("total", c.inteiro(4));
-    e.campo("usuario_nome", c.vista_opcional(3));
+    e.campo("cliente_nome", c.vista_opcional(colunas_venda_linha["k.nome"]));
+    e.campo("criado_em", c.vista(colunas_venda_linha["v.criado_em"]));
+    e.campo("formas", c.vista(colunas_venda_linha["formas"]));
+    e.campo("id", c.inteiro(colunas_venda_linha["v.id"]));
+    e.campo("numero", c.inteiro(colunas_venda_linha["v.numero"]));
+    e.campo("status", c.vista(colunas_venda_linha["v.status"]));
+    e.campo("total", c.inteiro(colunas_venda_linha["v.total"]));
+    e.campo("usuario_nome", c.vista_opcional(colunas_venda_linha["u.nome"]));
     e.fim_objeto();
   }
   e.fim_lista();
@@ -226,59 +250,63 @@ Json venda_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) 
   venda_perfil_exigir(sessao);
   Json venda;
   {
-    auto c = banco.preparar(
-        "SELECT v.id, v.numero, v.cliente_id, k.nome, k.cpf_cnpj, u.nome, v.subtotal, "
-        "v.desconto, v.total, v.status, v.motivo_cancel, v.cancelado_em, v.criado_em "
+    static const std::string sql = colunas_venda.selecionar(
         "FROM vendas v LEFT JOIN clientes k ON k.id = v.cliente_id "
         "LEFT JOIN usuarios u ON u.id = v.usuario_id WHERE v.id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar(texto_venda_nao_encontrada);
-    venda = Json{{"id", c.inteiro(0)},
-                 {"numero", c.inteiro(1)},
-                 {"cliente_id", opcional_json(c.inteiro_opcional(2))},
-                 {"cliente_nome", opcional_json(c.texto_opcional(3))},
-                 {"cliente_cpf_cnpj", opcional_json(c.texto_opcional(4))},
-                 {"usuario_nome", opcional_json(c.texto_opcional(5))},
-                 {"subtotal", c.inteiro(6)},
-                 {"desconto", c.inteiro(7)},
-                 {"total", c.inteiro(8)},
-                 {"status", c.texto(9)},
-                 {"motivo_cancel", c.texto(10)},
-                 {"cancelado_em", opcional_json(c.texto_opcional(11))},
-                 {"criado_em", c.texto(12)},
+    constexpr const auto& k = colunas_venda;
+    venda = Json{{"id", c.inteiro(k["v.id"])},
+                 {"numero", c.inteiro(k["v.numero"])},
+                 {"cliente_id", opcional_json(c.inteiro_opcional(k["v.cliente_id"]))},
+                 {"cliente_nome", opcional_json(c.texto_opcional(k["k.nome"]))},
+                 {"cliente_cpf_cnpj", opcional_json(c.texto_opcional(k["k.cpf_cnpj"]))},
+                 {"usuario_nome", opcional_json(c.texto_opcional(k["u.nome"]))},
+                 {"subtotal", c.inteiro(k["v.subtotal"])},
+                 {"desconto", c.inteiro(k["v.desconto"])},
+                 {"total", c.inteiro(k["v.total"])},
+                 {"status", c.texto(k["v.status"])},
+                 {"motivo_cancel", c.texto(k["v.motivo_cancel"])},
+                 {"cancelado_em", opcional_json(c.texto_opcional(k["v.cancelado_em"]))},
+                 {"criado_em", c.texto(k["v.criado_em"])},
                  {"itens", Json::array()},
                  {"pagamentos", Json::array()}};
   }
   {
-    auto c = banco.preparar(
-        "SELECT id, catalogo_id, descricao, qtd, valor_unit, desconto FROM venda_itens "
-        "WHERE venda_id = ?1 ORDER BY id");
+    static const std::string sql =
+        colunas_item_venda.selecionar("FROM venda_itens WHERE venda_id = ?1 ORDER BY id");
+    auto c = banco.preparar(sql);
     c.com(id);
     Json& itens = venda["itens"];
+    constexpr const auto& k = colunas_item_venda;
     while (c.passo()) {
-      const int64_t qtd = c.inteiro(3), valor_unit = c.inteiro(4), desconto = c.inteiro(5);
+      const int64_t qtd = c.inteiro(k["qtd"]);
+      const int64_t valor_unit = c.inteiro(k["valor_unit"]);
+      const int64_t desconto = c.inteiro(k["desconto"]);
       const auto bruto = produto_checado(qtd, valor_unit);
       const auto total = bruto ? subtracao_checada(*bruto, desconto) : std::nullopt;
       if (!total) falhar(texto_fora_do_limite);
-      itens.push_back({{"id", c.inteiro(0)},
-                       {"catalogo_id", opcional_json(c.inteiro_opcional(1))},
-                       {"descricao", c.texto(2)},
+      itens.push_back({{"id", c.inteiro(k["id"])},
+                       {"catalogo_id", opcional_json(c.inteiro_opcional(k["catalogo_id"]))},
+                       {"descricao", c.texto(k["descricao"])},
                        {"qtd", qtd},
                        {"valor_unit", valor_unit},
                        {"desconto", desconto},
                        {"total", *total}});
     }
   }
-  auto c = banco.preparar(
-      "SELECT f.nome, r.valor, r.vencimento, r.pago_em FROM recebimentos r "
-      "LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id "
+  static const std::string sql = colunas_pagamento_venda.selecionar(
+      "FROM recebimentos r LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id "
       "WHERE r.venda_id = ?1 ORDER BY r.id");
+  auto c = banco.preparar(sql);
   c.com(id);
   Json& pagamentos = venda["pagamentos"];
+  constexpr const auto& k = colunas_pagamento_venda;
   while (c.passo()) {
-    pagamentos.push_back({{"forma_nome", opcional_json(c.texto_opcional(0))},
-                          {"valor", c.inteiro(1)},
-                          {"vencimento", c.texto(2)},
-                          {"pago_em", opcional_json(c.texto_opcional(3))}});
+    pagamentos.push_back({{"forma_nome", opcional_json(c.texto_opcional(k["f.nome"]))},
+                          {"valor", c.inteiro(k["r.valor"])},
+                          {"vencimento", c.texto(k["r.vencimento"])},
+                          {"pago_em", opcional_json(c.texto_opcional(k["r.pago_em"]))}});
   }
   return venda;
 }

@@ -8,6 +8,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 
@@ -17,10 +18,22 @@ namespace {
 
 constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encontrado.";
 
-// Every ItemCatalogo comes from this select list (the balances kept in estoque_saldos).
-#define ZANTU_ITEM_COLUNAS                                                                         \
-  "SELECT c.id, c.tipo, c.nome, c.codigo_barras, c.categoria, c.unidade, c.preco, c.custo_medio, " \
-  "c.estoque_minimo, c.controla_estoque, c.comissionavel, c.ativo, s.fisico, s.reservado "
+// Every ItemCatalogo comes from this column list (the balances kept in estoque_saldos); each
+// statement below is the rest after it.
+constexpr Colunas colunas_item{"c.id",
+                               "c.tipo",
+                               "c.nome",
+                               "c.codigo_barras",
+                               "c.categoria",
+                               "c.unidade",
+                               "c.preco",
+                               "c.custo_medio",
+                               "c.estoque_minimo",
+                               "c.controla_estoque",
+                               "c.comissionavel",
+                               "c.ativo",
+                               "s.fisico",
+                               "s.reservado"};
 #define ZANTU_ITEM_SALDOS "JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
 // ?1 search text, ?2 type, ?3 category, ?4 inactive items too.
@@ -31,50 +44,46 @@ constexpr const char* texto_item_nao_encontrado = "Item do catálogo não encont
 
 #define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000"
 
-constexpr const char* sql_item_por_id =
-    ZANTU_ITEM_COLUNAS "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
+constexpr std::string_view sql_item_por_id = "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
 
-constexpr const char* sql_item_por_codigo = ZANTU_ITEM_COLUNAS "FROM catalogo c " ZANTU_ITEM_SALDOS
-                                                               "WHERE c.codigo_barras = ?1 AND "
-                                                               "c.ativo = 1 LIMIT 1";
+constexpr std::string_view sql_item_por_codigo =
+    "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.codigo_barras = ?1 AND c.ativo = 1 LIMIT 1";
 
 // The first page of the whole catalogue: walking the name index gives the rows in order and stops
 // after the 1000th.
-constexpr const char* sql_listar_pagina = ZANTU_ITEM_COLUNAS
+constexpr std::string_view sql_listar_pagina =
     "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
 
 // A search, a type or category, or the balances choose the rows: every item is looked at, and a
 // plain scan that sorts only the matches beats a walk of the name index with a row lookup for each
 // entry several times over.
-constexpr const char* sql_listar_filtrado =
-    ZANTU_ITEM_COLUNAS "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS
-                       "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
+constexpr std::string_view sql_listar_filtrado = "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS
+                                                 "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
 
-constexpr const char* sql_listar_abaixo_minimo = ZANTU_ITEM_COLUNAS
+constexpr std::string_view sql_listar_abaixo_minimo =
     "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO
     " AND c.controla_estoque = 1 AND s.fisico - s.reservado < c.estoque_minimo" ZANTU_ORDEM_PAGINA;
 
 #undef ZANTU_ORDEM_PAGINA
 #undef ZANTU_ITEM_SALDOS
 #undef ZANTU_FILTRO_CATALOGO
-#undef ZANTU_ITEM_COLUNAS
 
 ItemCatalogo item_da_linha(const Comando& c) {
   ItemCatalogo i;
-  i.id = c.inteiro(0);
-  i.tipo = c.texto(1);
-  i.nome = c.texto(2);
-  i.codigo_barras = c.texto(3);
-  i.categoria = c.texto(4);
-  i.unidade = c.texto(5);
-  i.preco = c.inteiro(6);
-  i.custo_medio = c.inteiro(7);
-  i.estoque_minimo = c.inteiro(8);
-  i.controla_estoque = c.booleano(9);
-  i.comissionavel = c.booleano(10);
-  i.ativo = c.booleano(11);
-  i.fisico = c.inteiro(12);
-  i.reservado = c.inteiro(13);
+  i.id = c.inteiro(colunas_item["c.id"]);
+  i.tipo = c.texto(colunas_item["c.tipo"]);
+  i.nome = c.texto(colunas_item["c.nome"]);
+  i.codigo_barras = c.texto(colunas_item["c.codigo_barras"]);
+  i.categoria = c.texto(colunas_item["c.categoria"]);
+  i.unidade = c.texto(colunas_item["c.unidade"]);
+  i.preco = c.inteiro(colunas_item["c.preco"]);
+  i.custo_medio = c.inteiro(colunas_item["c.custo_medio"]);
+  i.estoque_minimo = c.inteiro(colunas_item["c.estoque_minimo"]);
+  i.controla_estoque = c.booleano(colunas_item["c.controla_estoque"]);
+  i.comissionavel = c.booleano(colunas_item["c.comissionavel"]);
+  i.ativo = c.booleano(colunas_item["c.ativo"]);
+  i.fisico = c.inteiro(colunas_item["s.fisico"]);
+  i.reservado = c.inteiro(colunas_item["s.reservado"]);
   return i;
 }
 
@@ -92,30 +101,32 @@ namespace {
 
 // A statement's current row with item_da_linha's columns, as every catalogue command answers it.
 void item_para_json(EscritorJson& e, const Comando& c) {
-  const int64_t fisico = c.inteiro(12), reservado = c.inteiro(13);
+  const int64_t fisico = c.inteiro(colunas_item["s.fisico"]);
+  const int64_t reservado = c.inteiro(colunas_item["s.reservado"]);
   e.objeto();
-  e.campo("ativo", c.booleano(11));
-  e.campo("categoria", c.vista(4));
-  e.campo("codigo_barras", c.vista(3));
-  e.campo("comissionavel", c.booleano(10));
-  e.campo("controla_estoque", c.booleano(9));
-  e.campo("custo_medio", c.inteiro(7));
+  e.campo("ativo", c.booleano(colunas_item["c.ativo"]));
+  e.campo("categoria", c.vista(colunas_item["c.categoria"]));
+  e.campo("codigo_barras", c.vista(colunas_item["c.codigo_barras"]));
+  e.campo("comissionavel", c.booleano(colunas_item["c.comissionavel"]));
+  e.campo("controla_estoque", c.booleano(colunas_item["c.controla_estoque"]));
+  e.campo("custo_medio", c.inteiro(colunas_item["c.custo_medio"]));
   e.campo("disponivel", fisico - reservado);
-  e.campo("estoque_minimo", c.inteiro(8));
+  e.campo("estoque_minimo", c.inteiro(colunas_item["c.estoque_minimo"]));
   e.campo("fisico", fisico);
-  e.campo("id", c.inteiro(0));
-  e.campo("nome", c.vista(2));
-  e.campo("preco", c.inteiro(6));
+  e.campo("id", c.inteiro(colunas_item["c.id"]));
+  e.campo("nome", c.vista(colunas_item["c.nome"]));
+  e.campo("preco", c.inteiro(colunas_item["c.preco"]));
   e.campo("reservado", reservado);
-  e.campo("tipo", c.vista(1));
-  e.campo("unidade", c.vista(5));
+  e.campo("tipo", c.vista(colunas_item["c.tipo"]));
+  e.campo("unidade", c.vista(colunas_item["c.unidade"]));
   e.fim_objeto();
 }
 
 }  // namespace
 
 ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
-  auto c = banco.preparar(sql_item_por_id);
+  static const std::string sql = colunas_item.selecionar(sql_item_por_id);
+  auto c = banco.preparar(sql);
   if (!c.com(id).passo()) falhar(texto_item_nao_encontrado);
   return item_da_linha(c);
 }
@@ -181,9 +192,10 @@ TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
   sessao_exigir(sessao);
   const std::string busca = aparar(f.busca);
   const bool filtrado = !busca.empty() || !f.tipo.empty() || !f.categoria.empty();
-  auto c = banco.preparar(f.abaixo_minimo ? sql_listar_abaixo_minimo
-                          : filtrado      ? sql_listar_filtrado
-                                          : sql_listar_pagina);
+  static const std::string abaixo_minimo = colunas_item.selecionar(sql_listar_abaixo_minimo);
+  static const std::string com_filtro = colunas_item.selecionar(sql_listar_filtrado);
+  static const std::string pagina = colunas_item.selecionar(sql_listar_pagina);
+  auto c = banco.preparar(f.abaixo_minimo ? abaixo_minimo : filtrado ? com_filtro : pagina);
   c.com(busca, f.tipo, f.categoria, f.inativos);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
@@ -198,7 +210,8 @@ TextoJson catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
   sessao_exigir(sessao);
   EscritorJson e;
   if (const std::string aparado = aparar(codigo); !aparado.empty()) {
-    auto c = banco.preparar(sql_item_por_codigo);
+    static const std::string sql = colunas_item.selecionar(sql_item_por_codigo);
+    auto c = banco.preparar(sql);
     if (c.com(aparado).passo()) {
       item_para_json(e, c);
       return std::move(e).terminar();

@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 
@@ -18,16 +19,11 @@ namespace {
 
 constexpr const char* texto_nao_encontrado = "Inventário não encontrado.";
 
-#define ZANTU_INVENTARIOS_RECENTES                                                          \
-  "SELECT i.id, i.status, i.observacao, i.criado_em, i.fechado_em, u.nome AS usuario_nome " \
-  "FROM inventarios i LEFT JOIN usuarios u ON u.id = i.usuario_id ORDER BY i.id DESC LIMIT 50"
-
-constexpr const char* sql_listar = ZANTU_INVENTARIOS_RECENTES;
-// Only a count that the list shows can be opened.
-constexpr const char* sql_cabecalho =
-    "SELECT * FROM (" ZANTU_INVENTARIOS_RECENTES ") WHERE id = ?1";
-
-#undef ZANTU_INVENTARIOS_RECENTES
+// An inventory's header, as the list and the detail read it.
+constexpr Colunas colunas_inventario{"i.id",        "i.status",     "i.observacao",
+                                     "i.criado_em", "i.fechado_em", "u.nome AS usuario_nome"};
+constexpr std::string_view sql_recentes =
+    "FROM inventarios i LEFT JOIN usuarios u ON u.id = i.usuario_id ORDER BY i.id DESC LIMIT 50";
 
 constexpr const char* sql_itens =
     "SELECT ii.catalogo_id, c.nome, c.codigo_barras, c.unidade, ii.saldo_sistema, "
@@ -52,13 +48,13 @@ constexpr const char* sql_contados =
 template <class F>
 void cabecalho_para_json(EscritorJson& e, const Comando& c, F&& itens) {
   e.objeto();
-  e.campo("criado_em", c.vista(3));
-  e.campo("fechado_em", c.vista_opcional(4));
-  e.campo("id", c.inteiro(0));
+  e.campo("criado_em", c.vista(colunas_inventario["i.criado_em"]));
+  e.campo("fechado_em", c.vista_opcional(colunas_inventario["i.fechado_em"]));
+  e.campo("id", c.inteiro(colunas_inventario["i.id"]));
   itens(e.chave("itens"));
-  e.campo("observacao", c.vista(2));
-  e.campo("status", c.vista(1));
-  e.campo("usuario_nome", c.vista_opcional(5));
+  e.campo("observacao", c.vista(colunas_inventario["i.observacao"]));
+  e.campo("status", c.vista(colunas_inventario["i.status"]));
+  e.campo("usuario_nome", c.vista_opcional(colunas_inventario["usuario_nome"]));
   e.fim_objeto();
 }
 
@@ -83,7 +79,8 @@ void inventario_status_exigir(Banco& banco, int64_t id) {
 
 TextoJson inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
   admin_exigir(sessao);
-  auto c = banco.preparar(sql_listar);
+  static const std::string sql = colunas_inventario.selecionar(sql_recentes);
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
   while (c.passo()) cabecalho_para_json(e, c, [](EscritorJson& l) { l.lista().fim_lista(); });
@@ -93,7 +90,10 @@ TextoJson inventarios_listar(Banco& banco, const std::optional<Sessao>& sessao) 
 
 TextoJson inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   admin_exigir(sessao);
-  auto c = banco.preparar(sql_cabecalho);
+  // Only a count that the list shows can be opened.
+  static const std::string sql =
+      "SELECT * FROM (" + colunas_inventario.selecionar(sql_recentes) + ") WHERE id = ?1";
+  auto c = banco.preparar(sql);
   if (!c.com(id).passo()) falhar(texto_nao_encontrado);
   EscritorJson e;
   cabecalho_para_json(e, c, [&](EscritorJson& l) {

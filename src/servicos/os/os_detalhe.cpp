@@ -98,6 +98,15 @@ constexpr Colunas colunas_os{
     "u.nome",
     "o.criado_em",
     "o.atualizado_em"};
+
+// The order's lines, technicians and receipts, in the order their statements select them.
+constexpr Colunas colunas_item{"id",         "tipo",     "catalogo_id",   "descricao", "qtd",
+                               "valor_unit", "desconto", "comissionavel", "estoque"};
+constexpr Colunas colunas_tecnico{"t.usuario_id", "u.nome", "t.comissao_tipo", "t.comissao_pct",
+                                  "t.comissao_fixo"};
+constexpr Colunas colunas_recebimento{"r.id",         "r.valor",   "r.forma_pagamento_id", "f.nome",
+                                      "r.vencimento", "r.pago_em", "r.observacao",         "u.nome",
+                                      "r.criado_em",  "r.taxa"};
 }  // namespace
 
 OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
@@ -108,9 +117,8 @@ OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
   int64_t status_id = 0;
   std::string checklist;
   {
-    static const std::string sql = "SELECT " + colunas_os.sql() +
-                                   " FROM ordens_servico o LEFT JOIN usuarios u ON u.id = "
-                                   "o.criado_por WHERE o.id = ?1";
+    static const std::string sql = colunas_os.selecionar(
+        "FROM ordens_servico o LEFT JOIN usuarios u ON u.id = o.criado_por WHERE o.id = ?1");
     auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar("OS não encontrada.");
     d.id = id;
@@ -146,40 +154,40 @@ OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
   d.status = status_obter(banco, status_id);
 
   {
-    auto c = banco.preparar(
-        "SELECT id, tipo, catalogo_id, descricao, qtd, valor_unit, desconto, comissionavel, "
-        "estoque FROM os_itens WHERE os_id = ?1 ORDER BY tipo = 'peca', id");
+    static const std::string sql =
+        colunas_item.selecionar("FROM os_itens WHERE os_id = ?1 ORDER BY tipo = 'peca', id");
+    auto c = banco.preparar(sql);
     c.com(id);
     while (c.passo()) {
       OsItemDetalhe i;
-      i.id = c.inteiro(0);
-      i.tipo = c.texto(1);
-      i.catalogo_id = c.inteiro_opcional(2);
-      i.descricao = c.texto(3);
-      i.qtd = c.inteiro(4);
-      i.valor_unit = c.inteiro(5);
-      i.desconto = c.inteiro(6);
+      i.id = c.inteiro(colunas_item["id"]);
+      i.tipo = c.texto(colunas_item["tipo"]);
+      i.catalogo_id = c.inteiro_opcional(colunas_item["catalogo_id"]);
+      i.descricao = c.texto(colunas_item["descricao"]);
+      i.qtd = c.inteiro(colunas_item["qtd"]);
+      i.valor_unit = c.inteiro(colunas_item["valor_unit"]);
+      i.desconto = c.inteiro(colunas_item["desconto"]);
       i.total = linha_total(i.qtd, i.valor_unit, i.desconto);
-      i.comissionavel = c.booleano(7);
-      i.estoque = c.texto_opcional(8);
+      i.comissionavel = c.booleano(colunas_item["comissionavel"]);
+      i.estoque = c.texto_opcional(colunas_item["estoque"]);
       d.itens.push_back(std::move(i));
     }
   }
 
   const int64_t base = os_base_comissao(banco, id);
   {
-    auto c = banco.preparar(
-        "SELECT t.usuario_id, u.nome, t.comissao_tipo, t.comissao_pct, t.comissao_fixo "
+    static const std::string sql = colunas_tecnico.selecionar(
         "FROM os_tecnicos t JOIN usuarios u ON u.id = t.usuario_id WHERE t.os_id = ?1 "
         "ORDER BY t.id");
+    auto c = banco.preparar(sql);
     c.com(id);
     while (c.passo()) {
       OsTecnicoDetalhe t;
-      t.usuario_id = c.inteiro(0);
-      t.nome = c.texto(1);
-      t.comissao_tipo = c.texto(2);
-      t.comissao_pct = c.real(3);
-      t.comissao_fixo = c.inteiro(4);
+      t.usuario_id = c.inteiro(colunas_tecnico["t.usuario_id"]);
+      t.nome = c.texto(colunas_tecnico["u.nome"]);
+      t.comissao_tipo = c.texto(colunas_tecnico["t.comissao_tipo"]);
+      t.comissao_pct = c.real(colunas_tecnico["t.comissao_pct"]);
+      t.comissao_fixo = c.inteiro(colunas_tecnico["t.comissao_fixo"]);
       t.comissao_valor =
           comissao_valor_calcular(t.comissao_tipo, t.comissao_pct, t.comissao_fixo, base);
       d.tecnicos.push_back(std::move(t));
@@ -187,24 +195,24 @@ OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
   }
 
   {
-    auto c = banco.preparar(
-        "SELECT r.id, r.valor, r.forma_pagamento_id, f.nome, r.vencimento, r.pago_em, "
-        "r.observacao, u.nome, r.criado_em, r.taxa FROM recebimentos r "
-        "LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id "
+    static const std::string sql = colunas_recebimento.selecionar(
+        "FROM recebimentos r LEFT JOIN formas_pagamento f ON f.id = r.forma_pagamento_id "
         "LEFT JOIN usuarios u ON u.id = r.usuario_id WHERE r.os_id = ?1 ORDER BY r.id");
+    auto c = banco.preparar(sql);
     c.com(id);
     while (c.passo()) {
+      constexpr const auto& k = colunas_recebimento;
       OsRecebimentoDetalhe r;
-      r.id = c.inteiro(0);
-      r.valor = c.inteiro(1);
-      r.forma_pagamento_id = c.inteiro_opcional(2);
-      r.forma_nome = c.texto_opcional(3);
-      r.vencimento = c.texto(4);
-      r.pago_em = c.texto_opcional(5);
-      r.observacao = c.texto(6);
-      r.usuario_nome = c.texto_opcional(7);
-      r.criado_em = c.texto(8);
-      r.taxa = c.inteiro(9);
+      r.id = c.inteiro(k["r.id"]);
+      r.valor = c.inteiro(k["r.valor"]);
+      r.forma_pagamento_id = c.inteiro_opcional(k["r.forma_pagamento_id"]);
+      r.forma_nome = c.texto_opcional(k["f.nome"]);
+      r.vencimento = c.texto(k["r.vencimento"]);
+      r.pago_em = c.texto_opcional(k["r.pago_em"]);
+      r.observacao = c.texto(k["r.observacao"]);
+      r.usuario_nome = c.texto_opcional(k["u.nome"]);
+      r.criado_em = c.texto(k["r.criado_em"]);
+      r.taxa = c.inteiro(k["r.taxa"]);
       if (r.pago_em) {
         d.pago = somar(d.pago, r.valor);
       } else {

@@ -7,6 +7,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -15,24 +16,24 @@ namespace {
 constexpr const char* texto_nao_encontrado = "Status não encontrado.";
 
 // The list and the single lookup carry the same columns, `qtd_os` included, read by one function.
-constexpr const char* sql_listar =
-    "SELECT s.id, s.nome, s.cor, s.ordem, s.papel, s.finaliza, "
-    "(SELECT COUNT(*) FROM ordens_servico o WHERE o.status_id = s.id) "
-    "FROM status_os s ORDER BY s.ordem, s.id";
-constexpr const char* sql_obter =
-    "SELECT s.id, s.nome, s.cor, s.ordem, s.papel, s.finaliza, "
-    "(SELECT COUNT(*) FROM ordens_servico o WHERE o.status_id = s.id) "
-    "FROM status_os s WHERE s.id = ?1";
+constexpr Colunas colunas_status{
+    "s.id",
+    "s.nome",
+    "s.cor",
+    "s.ordem",
+    "s.papel",
+    "s.finaliza",
+    "(SELECT COUNT(*) FROM ordens_servico o WHERE o.status_id = s.id) AS qtd_os"};
 
 Status status_da_linha(const Comando& c) {
   Status s;
-  s.id = c.inteiro(0);
-  s.nome = c.texto(1);
-  s.cor = c.texto(2);
-  s.ordem = c.inteiro(3);
-  s.papel = c.texto_opcional(4);
-  s.finaliza = c.booleano(5);
-  s.qtd_os = c.inteiro(6);
+  s.id = c.inteiro(colunas_status["s.id"]);
+  s.nome = c.texto(colunas_status["s.nome"]);
+  s.cor = c.texto(colunas_status["s.cor"]);
+  s.ordem = c.inteiro(colunas_status["s.ordem"]);
+  s.papel = c.texto_opcional(colunas_status["s.papel"]);
+  s.finaliza = c.booleano(colunas_status["s.finaliza"]);
+  s.qtd_os = c.inteiro(colunas_status["qtd_os"]);
   return s;
 }
 
@@ -92,7 +93,9 @@ Json status_para_json(const Status& s) {
 }
 
 TextoJson status_os_listar(Banco& banco) {
-  auto c = banco.preparar(sql_listar);
+  static const std::string sql =
+      colunas_status.selecionar("FROM status_os s ORDER BY s.ordem, s.id");
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
   while (c.passo()) status_para_json(e, status_da_linha(c));
@@ -101,7 +104,8 @@ TextoJson status_os_listar(Banco& banco) {
 }
 
 Status status_obter(Banco& banco, int64_t id) {
-  auto c = banco.preparar(sql_obter);
+  static const std::string sql = colunas_status.selecionar("FROM status_os s WHERE s.id = ?1");
+  auto c = banco.preparar(sql);
   c.com(id);
   if (!c.passo()) falhar(texto_nao_encontrado);
   return status_da_linha(c);

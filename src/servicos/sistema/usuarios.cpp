@@ -7,6 +7,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/modo.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -52,19 +53,24 @@ bool login_buscar(Banco& banco, std::string_view login, std::optional<int64_t> i
   return false;
 }
 
+namespace {
+// A user's columns, as both lists read them.
+constexpr Colunas colunas_usuario{"id", "nome", "login", "perfil", "ativo", "comissao_padrao_pct"};
+}  // namespace
+
 TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(
-      "SELECT id, nome, perfil, comissao_padrao_pct FROM usuarios WHERE ativo = 1 "
-      "ORDER BY perfil <> 'tecnico', nome COLLATE NOCASE");
+  static const std::string sql = colunas_usuario.selecionar(
+      "FROM usuarios WHERE ativo = 1 ORDER BY perfil <> 'tecnico', nome COLLATE NOCASE");
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
   while (c.passo()) {
     e.objeto();
-    e.campo("comissao_padrao_pct", c.real(3));
-    e.campo("id", c.inteiro(0));
-    e.campo("nome", c.vista(1));
-    e.campo("perfil", c.vista(2));
+    e.campo("comissao_padrao_pct", c.real(colunas_usuario["comissao_padrao_pct"]));
+    e.campo("id", c.inteiro(colunas_usuario["id"]));
+    e.campo("nome", c.vista(colunas_usuario["nome"]));
+    e.campo("perfil", c.vista(colunas_usuario["perfil"]));
     e.fim_objeto();
   }
   e.fim_lista();
@@ -73,19 +79,19 @@ TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao) {
 
 TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
   admin_exigir(sessao);
-  auto c = banco.preparar(
-      "SELECT id, nome, login, perfil, ativo, comissao_padrao_pct FROM usuarios "
-      "ORDER BY ativo DESC, nome COLLATE NOCASE");
+  static const std::string sql =
+      colunas_usuario.selecionar("FROM usuarios ORDER BY ativo DESC, nome COLLATE NOCASE");
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
   while (c.passo()) {
     e.objeto();
-    e.campo("ativo", c.booleano(4));
-    e.campo("comissao_padrao_pct", c.real(5));
-    e.campo("id", c.inteiro(0));
-    e.campo("login", c.vista(2));
-    e.campo("nome", c.vista(1));
-    e.campo("perfil", c.vista(3));
+    e.campo("ativo", c.booleano(colunas_usuario["ativo"]));
+    e.campo("comissao_padrao_pct", c.real(colunas_usuario["comissao_padrao_pct"]));
+    e.campo("id", c.inteiro(colunas_usuario["id"]));
+    e.campo("login", c.vista(colunas_usuario["login"]));
+    e.campo("nome", c.vista(colunas_usuario["nome"]));
+    e.campo("perfil", c.vista(colunas_usuario["perfil"]));
     e.fim_objeto();
   }
   e.fim_lista();

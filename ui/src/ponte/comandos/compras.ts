@@ -48,6 +48,8 @@ export interface CompraLinha {
   observacoes: string;
   usuario_nome: string | null;
   criado_em: DataHora;
+  /** The list leaves the lines out (`compra_obter` has them). */
+  itens: [];
 }
 
 export interface ItemCompra {
@@ -60,7 +62,7 @@ export interface ItemCompra {
   custo_unit: Centavos;
 }
 
-export interface Compra extends CompraLinha {
+export interface Compra extends Omit<CompraLinha, 'itens'> {
   itens: ItemCompra[];
 }
 

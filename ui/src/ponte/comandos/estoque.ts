@@ -85,6 +85,8 @@ export interface InventarioLinha {
   criado_em: DataHora;
   fechado_em: DataHora | null;
   usuario_nome: string | null;
+  /** The list leaves the lines out (`inventario_obter` has them). */
+  itens: [];
 }
 
 export interface ItemInventario {
@@ -99,7 +101,7 @@ export interface ItemInventario {
   contado: number | null;
 }
 
-export interface Inventario extends InventarioLinha {
+export interface Inventario extends Omit<InventarioLinha, 'itens'> {
   itens: ItemInventario[];
 }
 
