@@ -86,7 +86,7 @@ void Aplicativo::web_preparar() {
   pagina->setBackgroundColor(cor_entrada);
   janela_->visao().setPage(pagina);
   janela_->visao().pagina_preparada();
-  janela_->visao().impressao().lembrar_em(estado_->pasta_dados);
+  janela_->visao().impressao().preparar(estado_->pasta_dados, esquema_.get());
   pagina->load(QUrl(pagina_inicial));
 }
 

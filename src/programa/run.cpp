@@ -67,9 +67,14 @@ int run(int argc, char** argv) {
 
   // The web view is composed in software (and the engine then draws without the GPU too): the
   // page needs nothing a GPU adds, and the OpenGL stack alone held about 65 MB. QT_QUICK_BACKEND
-  // still chooses otherwise.
+  // still chooses otherwise. The engine's start-up still makes an OpenGL context that nothing then
+  // uses; on X11 without a GPU driver that loads the system's software renderer (about 35 MB), so
+  // X11 gets no OpenGL at all (QT_XCB_GL_INTEGRATION still chooses otherwise).
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+      qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);

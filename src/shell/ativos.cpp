@@ -41,10 +41,24 @@ QByteArray ativo_tipo(const QString& recurso) {
   return "application/octet-stream";
 }
 
+namespace {
+void responder(QWebEngineUrlRequestJob* pedido, const QByteArray& tipo, const QByteArray& dados) {
+  // The buffer belongs to the request and goes with it.
+  auto* corpo = new QBuffer(pedido);
+  corpo->setData(dados);
+  corpo->open(QIODevice::ReadOnly);
+  pedido->reply(tipo, corpo);
+}
+}  // namespace
+
 void EsquemaAtivos::requestStarted(QWebEngineUrlRequestJob* pedido) {
   const QUrl url = pedido->requestUrl();
   if (pedido->requestMethod() != "GET" || url.host() != host_app) {
     pedido->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
+  if (const auto documento = documentos_.constFind(url.path()); documento != documentos_.cend()) {
+    responder(pedido, "text/html", *documento);
     return;
   }
   const QString recurso = ativo_recurso(url.path());
@@ -53,11 +67,17 @@ void EsquemaAtivos::requestStarted(QWebEngineUrlRequestJob* pedido) {
     pedido->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
-  // The buffer belongs to the request and goes with it.
-  auto* corpo = new QBuffer(pedido);
-  corpo->setData(arquivo.readAll());
-  corpo->open(QIODevice::ReadOnly);
-  pedido->reply(ativo_tipo(recurso), corpo);
+  responder(pedido, ativo_tipo(recurso), arquivo.readAll());
+}
+
+QUrl EsquemaAtivos::documento_servir(QByteArray html) {
+  const QString caminho = QString("/documento-%1.html").arg(++proximo_);
+  documentos_.insert(caminho, std::move(html));
+  return QUrl(QString("%1://%2%3").arg(esquema_app, host_app, caminho));
+}
+
+void EsquemaAtivos::documento_retirar(const QUrl& url) {
+  documentos_.remove(url.path());
 }
 
 }  // namespace zantu

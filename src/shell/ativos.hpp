@@ -1,7 +1,10 @@
 #pragma once
-// The page's files, embedded at build time, served under zantu://app/.
+// The page's files, embedded at build time, served under zantu://app/, and the documents the
+// program makes for a moment (a print's page) beside them.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace zantu {
@@ -21,6 +24,15 @@ class EsquemaAtivos : public QWebEngineUrlSchemeHandler {
  public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
   void requestStarted(QWebEngineUrlRequestJob* pedido) override;
+
+  // Serves `html` at the address answered, on the page's own origin (so its stylesheets and fonts
+  // load as the page's do), until it is withdrawn.
+  QUrl documento_servir(QByteArray html);
+  void documento_retirar(const QUrl& url);
+
+ private:
+  QHash<QString, QByteArray> documentos_;
+  quint64 proximo_ = 0;
 };
 
 }  // namespace zantu

@@ -17,9 +17,11 @@
 #include <malloc.h>
 #endif
 
+#include "shell/ativos.hpp"
 #include "shell/destino_impressao.hpp"
 #include "shell/dialogo_impressao.hpp"
 #include "shell/dialogos.hpp"
+#include "shell/folha_impressao.hpp"
 #include "shell/impressoras.hpp"
 
 namespace zantu {
@@ -27,17 +29,29 @@ namespace zantu {
 namespace {
 
 // What the page prints: its last print area (the one drawn above the others), the paper the area
-// was laid out for, its length when it is a roll, and the name of the document in it.
+// was laid out for, its length when it is a roll and the name of the document in it; and the area
+// alone as a document of its own, with the page's stylesheets and its root's attributes.
 constexpr char descricao_pagina[] = R"((() => {
   const areas = document.querySelectorAll('.area-impressao');
   const area = areas[areas.length - 1];
-  if (!area) return '';
+  if (!area) return null;
   const doc = area.querySelector('.doc[data-nome]');
-  return JSON.stringify({
-    formato: area.dataset.formato || 'a4',
-    altura_mm: Number(area.dataset.alturaMm) || 0,
-    nome: doc ? doc.dataset.nome : '',
-  });
+  const raiz = document.documentElement.cloneNode(false);
+  const cabeca = document.head.cloneNode(false);
+  for (const e of document.head.querySelectorAll('meta, style, link[rel~="stylesheet"]')) {
+    cabeca.append(e.cloneNode(true));
+  }
+  const corpo = document.body.cloneNode(false);
+  corpo.append(area.cloneNode(true));
+  raiz.append(cabeca, corpo);
+  return {
+    descricao: JSON.stringify({
+      formato: area.dataset.formato || 'a4',
+      altura_mm: Number(area.dataset.alturaMm) || 0,
+      nome: doc ? doc.dataset.nome : '',
+    }),
+    html: '<!doctype html>' + raiz.outerHTML,
+  };
 })())";
 
 // Runs `trabalho` on the shared pool and hands its answer to `depois` on the main thread, unless
@@ -107,8 +121,9 @@ QPageLayout documento_pagina(const DocumentoImpresso& d) {
 // drawing and the user's part have ended.
 class PedidoImpressao final : public QObject {
  public:
-  PedidoImpressao(QWebEngineView* visao, std::filesystem::path pasta_dados, QObject* pai)
-      : QObject(pai), visao_(visao), pasta_dados_(std::move(pasta_dados)) {}
+  PedidoImpressao(QWebEngineView* visao, std::filesystem::path pasta_dados, EsquemaAtivos* esquema,
+                  QObject* pai)
+      : QObject(pai), visao_(visao), pasta_dados_(std::move(pasta_dados)), esquema_(esquema) {}
 
   void comecar() {
     em_segundo_plano<Destinos>(
@@ -122,20 +137,25 @@ class PedidoImpressao final : public QObject {
           talvez_perguntar();
         });
     visao_->page()->runJavaScript(descricao_pagina, [self = QPointer(this)](const QVariant& v) {
-      if (self) self->descrito(v.toString());
+      if (self) self->descrito(v.toMap());
     });
   }
 
  private:
-  void descrito(const QString& json) {
-    documento_ = documento_ler(json.toStdString());
+  void descrito(const QVariantMap& pagina) {
+    documento_ = documento_ler(pagina.value("descricao").toString().toStdString());
     desenhando_ = true;
-    visao_->page()->printToPdf(
-        [self = QPointer(this)](const QByteArray& pdf) {
-          if (self) self->desenhado(pdf);
-        },
-        documento_pagina(*documento_));
     talvez_perguntar();
+    auto pronto = [self = QPointer(this)](const QByteArray& pdf) {
+      if (self) self->desenhado(pdf);
+    };
+    const QByteArray html = pagina.value("html").toString().toUtf8();
+    if (esquema_ && !html.isEmpty()) {
+      new FolhaImpressao(visao_->page()->profile(), *esquema_, html, documento_pagina(*documento_),
+                         pronto, this);
+    } else {
+      visao_->page()->printToPdf(pronto, documento_pagina(*documento_));
+    }
   }
 
   void talvez_perguntar() {
@@ -254,6 +274,7 @@ class PedidoImpressao final : public QObject {
 
   QWebEngineView* visao_;
   const std::filesystem::path pasta_dados_;
+  QPointer<EsquemaAtivos> esquema_;
   std::optional<DocumentoImpresso> documento_;
   std::optional<Destinos> destinos_;
   std::optional<QByteArray> pdf_;
@@ -276,13 +297,14 @@ Impressao::Impressao(QWebEngineView* visao)
   });
 }
 
-void Impressao::lembrar_em(std::filesystem::path pasta_dados) {
+void Impressao::preparar(std::filesystem::path pasta_dados, EsquemaAtivos* esquema) {
   pasta_dados_ = std::move(pasta_dados);
+  esquema_ = esquema;
 }
 
 void Impressao::iniciar() {
   if (atual_) return;
-  auto* pedido = new PedidoImpressao(visao_, pasta_dados_, this);
+  auto* pedido = new PedidoImpressao(visao_, pasta_dados_, esquema_, this);
   atual_ = pedido;
   connect(pedido, &QObject::destroyed, devolver_, qOverload<>(&QTimer::start));
   pedido->comecar();

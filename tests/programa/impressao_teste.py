@@ -289,7 +289,8 @@ def abrir_impressao_os(s, numero):
 
 def memoria_em_repouso(s, quando, antes=None):
     """The memory held at rest on the home screen (PSS of the program and its engine's
-    processes), printed beside the figure of the fresh program; answers the sum in kB."""
+    processes), printed beside the figure of the fresh program; answers the processes' PSS in kB
+    by name. Each print is drawn in a page process of its own, which is gone by then."""
     s.js("__t.menu('Início')")
     time.sleep(6)
     pss = s.programa.memoria_pss()
@@ -297,8 +298,11 @@ def memoria_em_repouso(s, quando, antes=None):
     medida(f"memória em repouso no Início {quando} (PSS): " + ", ".join(
         f"{k} {v / 1024:.0f} MB" for k, v in sorted(pss.items())) +
         f"; soma {soma / 1024:.0f} MB" +
-        (f" (ao abrir: {antes / 1024:.0f} MB)" if antes else ""))
-    return soma
+        (f" (ao abrir: {sum(antes.values()) / 1024:.0f} MB)" if antes else ""))
+    if antes:
+        verificar(sorted(pss) == sorted(antes),
+                  f"{quando}: os mesmos processos de quando abriu ({', '.join(sorted(pss))})")
+    return pss
 
 
 def documentos_os(s, numero):
