@@ -167,47 +167,43 @@ int64_t os_criar(Banco& banco, const std::optional<Sessao>& sessao, const NovaOs
 
 // ---- summary rows ---------------------------------------------------------------------------
 
-const std::string_view os_resumo_select =
-    "SELECT o.id, o.numero, o.cliente_id, c.nome, COALESCE(NULLIF(c.whatsapp, ''), c.telefone), "
-    "TRIM(e.marca || ' ' || e.modelo), e.serie_imei, o.status_id, s.nome, s.cor, s.finaliza, "
-    "o.prioridade, o.defeito_relatado, o.previsao_entrega, o.total, "
-    "COALESCE((SELECT GROUP_CONCAT(u.nome, ', ') FROM os_tecnicos t "
-    "JOIN usuarios u ON u.id = t.usuario_id WHERE t.os_id = o.id), ''), "
-    "o.criado_em, o.data_entrega "
+namespace {
+constexpr std::string_view os_resumo_de =
     "FROM ordens_servico o JOIN clientes c ON c.id = o.cliente_id "
-    "JOIN equipamentos e ON e.id = o.equipamento_id JOIN status_os s ON s.id = o.status_id";
+    "JOIN equipamentos e ON e.id = o.equipamento_id JOIN status_os s ON s.id = o.status_id ";
+}  // namespace
 
 std::string os_resumo_sql(ClausulaResumo clausula) {
-  std::string sql(os_resumo_select);
-  sql.push_back(' ');
-  sql.append(clausula.texto());
-  return sql;
+  std::string resto(os_resumo_de);
+  resto.append(clausula.texto());
+  return colunas_os_resumo.selecionar(resto);
 }
 
 void os_resumo_para_json(EscritorJson& e, const Comando& c, std::string_view hoje) {
-  const bool finalizada = c.booleano(10);
-  const std::optional<std::string_view> previsao = c.vista_opcional(13);
+  constexpr const auto& k = colunas_os_resumo;
+  const bool finalizada = c.booleano(k["s.finaliza"]);
+  const std::optional<std::string_view> previsao = c.vista_opcional(k["o.previsao_entrega"]);
   e.objeto();
   // Both are canonical YYYY-MM-DD, so their byte order is their calendar order.
   e.campo("atrasada", !finalizada && previsao && *previsao < hoje);
-  e.campo("cliente_id", c.inteiro(2));
-  e.campo("cliente_nome", c.vista(3));
-  e.campo("cliente_telefone", c.vista(4));
-  e.campo("criado_em", c.vista(16));
-  e.campo("data_entrega", c.vista_opcional(17));
-  e.campo("defeito_relatado", c.vista(12));
-  e.campo("equipamento", c.vista(5));
+  e.campo("cliente_id", c.inteiro(k["o.cliente_id"]));
+  e.campo("cliente_nome", c.vista(k["c.nome"]));
+  e.campo("cliente_telefone", c.vista(k["cliente_telefone"]));
+  e.campo("criado_em", c.vista(k["o.criado_em"]));
+  e.campo("data_entrega", c.vista_opcional(k["o.data_entrega"]));
+  e.campo("defeito_relatado", c.vista(k["o.defeito_relatado"]));
+  e.campo("equipamento", c.vista(k["equipamento"]));
   e.campo("finalizada", finalizada);
-  e.campo("id", c.inteiro(0));
-  e.campo("numero", c.inteiro(1));
+  e.campo("id", c.inteiro(k["o.id"]));
+  e.campo("numero", c.inteiro(k["o.numero"]));
   e.campo("previsao_entrega", previsao);
-  e.campo("prioridade", c.vista(11));
-  e.campo("serie_imei", c.vista(6));
-  e.campo("status_cor", c.vista(9));
-  e.campo("status_id", c.inteiro(7));
-  e.campo("status_nome", c.vista(8));
-  e.campo("tecnicos", c.vista(15));
-  e.campo("total", c.inteiro(14));
+  e.campo("prioridade", c.vista(k["o.prioridade"]));
+  e.campo("serie_imei", c.vista(k["e.serie_imei"]));
+  e.campo("status_cor", c.vista(k["s.cor"]));
+  e.campo("status_id", c.inteiro(k["o.status_id"]));
+  e.campo("status_nome", c.vista(k["s.nome"]));
+  e.campo("tecnicos", c.vista(k["tecnicos"]));
+  e.campo("total", c.inteiro(k["o.total"]));
   e.fim_objeto();
 }
 
@@ -283,25 +279,32 @@ void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
 
 // ---- history --------------------------------------------------------------------------------
 
+namespace {
+// A history line: sd names the status it left, sp the one it went to.
+constexpr Colunas colunas_historico{"h.id",    "h.acao", "sd.nome",
+                                    "sp.nome", "u.nome", "h.criado_em"};
+}  // namespace
+
 TextoJson os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(
-      "SELECT h.id, h.acao, sd.nome, sp.nome, u.nome, h.criado_em FROM os_historico h "
-      "LEFT JOIN status_os sd ON sd.id = h.status_de "
+  static const std::string sql = colunas_historico.selecionar(
+      "FROM os_historico h LEFT JOIN status_os sd ON sd.id = h.status_de "
       "LEFT JOIN status_os sp ON sp.id = h.status_para "
       "LEFT JOIN usuarios u ON u.id = h.usuario_id "
       "WHERE h.os_id = ?1 ORDER BY h.id DESC");
+  auto c = banco.preparar(sql);
   c.com(id);
+  constexpr const auto& k = colunas_historico;
   EscritorJson e;
   e.lista();
   while (c.passo()) {
     e.objeto();
-    e.campo("acao", c.vista(1));
-    e.campo("criado_em", c.vista(5));
-    e.campo("id", c.inteiro(0));
-    e.campo("status_de", c.vista_opcional(2));
-    e.campo("status_para", c.vista_opcional(3));
-    e.campo("usuario_nome", c.vista_opcional(4));
+    e.campo("acao", c.vista(k["h.acao"]));
+    e.campo("criado_em", c.vista(k["h.criado_em"]));
+    e.campo("id", c.inteiro(k["h.id"]));
+    e.campo("status_de", c.vista_opcional(k["sd.nome"]));
+    e.campo("status_para", c.vista_opcional(k["sp.nome"]));
+    e.campo("usuario_nome", c.vista_opcional(k["u.nome"]));
     e.fim_objeto();
   }
   e.fim_lista();

@@ -13,6 +13,7 @@
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -71,8 +72,28 @@ std::optional<double> tecnico_comissao_padrao(Banco& banco, int64_t usuario_id);
 //
 // The shared select: those fields but `atrasada`, in that order, over
 //   ordens_servico o JOIN clientes c JOIN equipamentos e JOIN status_os s
-// with no WHERE, ORDER BY or LIMIT. The aliases are part of the contract.
-extern const std::string_view os_resumo_select;
+// with no WHERE, ORDER BY or LIMIT. The aliases are part of the contract. A caller that reads a
+// column of the row itself (the stalled-orders report, its id) finds it in this list.
+inline constexpr Colunas colunas_os_resumo{
+    "o.id",
+    "o.numero",
+    "o.cliente_id",
+    "c.nome",
+    "COALESCE(NULLIF(c.whatsapp, ''), c.telefone) AS cliente_telefone",
+    "TRIM(e.marca || ' ' || e.modelo) AS equipamento",
+    "e.serie_imei",
+    "o.status_id",
+    "s.nome",
+    "s.cor",
+    "s.finaliza",
+    "o.prioridade",
+    "o.defeito_relatado",
+    "o.previsao_entrega",
+    "o.total",
+    "COALESCE((SELECT GROUP_CONCAT(u.nome, ', ') FROM os_tecnicos t "
+    "JOIN usuarios u ON u.id = t.usuario_id WHERE t.os_id = o.id), '') AS tecnicos",
+    "o.criado_em",
+    "o.data_entrega"};
 
 // A clause appended to the shared select (WHERE…, ORDER BY…, LIMIT…). It can only be made from a
 // constant, so the statement text never carries a value: values go in as ?1, ?2… parameters.

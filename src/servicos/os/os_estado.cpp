@@ -3,17 +3,32 @@
 #include <fmt/format.h>
 
 #include "nucleo/falha.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
+namespace {
+constexpr Colunas colunas_estado{
+    "s.papel",  "s.finaliza",  "o.aprovado_em IS NOT NULL AS aprovado",
+    "o.numero", "o.status_id", "o.recusado_em IS NOT NULL AS recusado"};
+constexpr Colunas colunas_recebido{
+    "o.total", "(SELECT COALESCE(SUM(valor), 0) FROM recebimentos WHERE os_id = o.id) AS recebido"};
+}  // namespace
+
 OsEstado os_estado_carregar(Banco& banco, int64_t os_id) {
-  auto c = banco.preparar(
-      "SELECT s.papel, s.finaliza, o.aprovado_em IS NOT NULL, o.numero, o.status_id, "
-      "o.recusado_em IS NOT NULL FROM ordens_servico o JOIN status_os s ON s.id = o.status_id "
-      "WHERE o.id = ?1");
+  static const std::string sql = colunas_estado.selecionar(
+      "FROM ordens_servico o JOIN status_os s ON s.id = o.status_id WHERE o.id = ?1");
+  auto c = banco.preparar(sql);
   if (!c.com(os_id).passo()) falhar("OS não encontrada.");
-  return OsEstado{c.texto_opcional(0), c.booleano(1), c.booleano(2),
-                  c.inteiro(3),        c.inteiro(4),  c.booleano(5)};
+  constexpr const auto& k = colunas_estado;
+  OsEstado estado;
+  estado.papel = c.texto_opcional(k["s.papel"]);
+  estado.finaliza = c.booleano(k["s.finaliza"]);
+  estado.aprovado = c.booleano(k["aprovado"]);
+  estado.numero = c.inteiro(k["o.numero"]);
+  estado.status_id = c.inteiro(k["o.status_id"]);
+  estado.recusado = c.booleano(k["recusado"]);
+  return estado;
 }
 
 void os_finalizada_bloquear(bool finaliza) {
@@ -54,11 +69,12 @@ void os_status_automatico(Banco& banco, int64_t os_id, int64_t usuario_id,
 }
 
 OsRecebido os_total_recebido(Banco& banco, int64_t os_id) {
-  auto c = banco.preparar(
-      "SELECT o.total, (SELECT COALESCE(SUM(valor), 0) FROM recebimentos WHERE os_id = o.id) "
-      "FROM ordens_servico o WHERE o.id = ?1");
+  static const std::string sql =
+      colunas_recebido.selecionar("FROM ordens_servico o WHERE o.id = ?1");
+  auto c = banco.preparar(sql);
   c.com(os_id).uma_linha();
-  return OsRecebido{c.inteiro(0), c.inteiro(1)};
+  return OsRecebido{.total = c.inteiro(colunas_recebido["o.total"]),
+                    .recebido = c.inteiro(colunas_recebido["recebido"])};
 }
 
 int64_t os_subtotal_obter(Banco& banco, int64_t os_id) {

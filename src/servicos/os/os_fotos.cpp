@@ -13,6 +13,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/os/os_estado.hpp"
 
 namespace zantu {
@@ -152,17 +153,26 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
   return id;
 }
 
+namespace {
+// A photo as the list answers it; `arquivo` says where its bytes are.
+constexpr Colunas colunas_foto{"id", "momento", "legenda", "criado_em", "arquivo"};
+// What removing a photo needs: its order and its file.
+constexpr Colunas colunas_foto_excluida{"os_id", "arquivo"};
+}  // namespace
+
 TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
                    const std::filesystem::path& pasta_dados, int64_t os_id) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(
-      "SELECT id, momento, legenda, criado_em, arquivo FROM os_fotos WHERE os_id = ?1 ORDER BY id");
+  static const std::string sql =
+      colunas_foto.selecionar("FROM os_fotos WHERE os_id = ?1 ORDER BY id");
+  auto c = banco.preparar(sql);
   c.com(os_id);
+  constexpr const auto& k = colunas_foto;
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
-    const std::string arquivo = c.texto(4);
+    const std::string arquivo = c.texto(k["arquivo"]);
     std::string dados;
     if (const auto partes = foto_arquivo_partes(arquivo)) {
       if (const auto conteudo = arquivo_ler_sem_links(pasta_dados, *partes, foto_bytes_maximo)) {
@@ -173,11 +183,11 @@ TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
       }
     }
     e.objeto();
-    e.campo("criado_em", c.vista(3));
+    e.campo("criado_em", c.vista(k["criado_em"]));
     e.campo("dados", dados);
-    e.campo("id", c.inteiro(0));
-    e.campo("legenda", c.vista(2));
-    e.campo("momento", c.vista(1));
+    e.campo("id", c.inteiro(k["id"]));
+    e.campo("legenda", c.vista(k["legenda"]));
+    e.campo("momento", c.vista(k["momento"]));
     e.fim_objeto();
   }
   e.fim_lista();
@@ -191,10 +201,11 @@ void os_foto_excluir(Banco& banco, const std::optional<Sessao>& sessao,
   int64_t os_id = 0;
   std::string arquivo;
   {
-    auto c = banco.preparar("SELECT os_id, arquivo FROM os_fotos WHERE id = ?1");
+    static const std::string sql = colunas_foto_excluida.selecionar("FROM os_fotos WHERE id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(foto_id).passo()) falhar("Foto não encontrada.");
-    os_id = c.inteiro(0);
-    arquivo = c.texto(1);
+    os_id = c.inteiro(colunas_foto_excluida["os_id"]);
+    arquivo = c.texto(colunas_foto_excluida["arquivo"]);
   }
   {
     Transacao tx(banco);

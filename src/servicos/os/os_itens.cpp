@@ -11,6 +11,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/estoque/catalogo.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
@@ -39,6 +40,13 @@ std::string_view estoque_alvo(const OsEstado& estado) {
 void peca_estado_gravar(Banco& banco, int64_t item_id, std::optional<std::string_view> estoque) {
   banco.preparar("UPDATE os_itens SET estoque = ?1 WHERE id = ?2").com(estoque, item_id).executar();
 }
+
+// The order's parts whose stock state is kept, as os_estoque_sincronizar reads them.
+constexpr Colunas colunas_peca{"i.id", "i.catalogo_id", "i.qtd", "i.estoque"};
+// One line's order and stock state, as os_item_estoque_desfazer reads them.
+constexpr Colunas colunas_item_estoque{"os_id", "catalogo_id", "qtd", "estoque"};
+// One line's order and description, as os_item_excluir reads them.
+constexpr Colunas colunas_item_excluido{"os_id", "descricao"};
 
 }  // namespace
 
@@ -94,14 +102,18 @@ void os_estoque_sincronizar(Banco& banco, int64_t os_id, int64_t usuario_id) {
   // Read first, then write: the movements and state updates must not run under an open cursor.
   std::vector<Peca> pecas;
   {
-    auto c = banco.preparar(
-        "SELECT i.id, i.catalogo_id, i.qtd, i.estoque FROM os_itens i "
-        "JOIN catalogo c ON c.id = i.catalogo_id "
+    static const std::string sql = colunas_peca.selecionar(
+        "FROM os_itens i JOIN catalogo c ON c.id = i.catalogo_id "
         "WHERE i.os_id = ?1 AND i.tipo = 'peca' "
         "AND (c.controla_estoque = 1 OR i.estoque IS NOT NULL)");
+    auto c = banco.preparar(sql);
     c.com(os_id);
+    constexpr const auto& k = colunas_peca;
     while (c.passo()) {
-      pecas.push_back(Peca{c.inteiro(0), c.inteiro(1), c.inteiro(2), c.texto_opcional(3)});
+      pecas.push_back(Peca{.id = c.inteiro(k["i.id"]),
+                           .catalogo_id = c.inteiro(k["i.catalogo_id"]),
+                           .qtd = c.inteiro(k["i.qtd"]),
+                           .estoque = c.texto_opcional(k["i.estoque"])});
     }
   }
 
@@ -128,12 +140,14 @@ void os_item_estoque_desfazer(Banco& banco, int64_t item_id, int64_t usuario_id)
   Peca p;
   std::optional<int64_t> catalogo_id;
   {
-    auto c = banco.preparar("SELECT os_id, catalogo_id, qtd, estoque FROM os_itens WHERE id = ?1");
+    static const std::string sql = colunas_item_estoque.selecionar("FROM os_itens WHERE id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(item_id).passo()) falhar(texto_item_nao_encontrado);
-    os_id = c.inteiro(0);
-    catalogo_id = c.inteiro_opcional(1);
-    p.qtd = c.inteiro(2);
-    p.estoque = c.texto_opcional(3);
+    constexpr const auto& k = colunas_item_estoque;
+    os_id = c.inteiro(k["os_id"]);
+    catalogo_id = c.inteiro_opcional(k["catalogo_id"]);
+    p.qtd = c.inteiro(k["qtd"]);
+    p.estoque = c.texto_opcional(k["estoque"]);
   }
   const OsEstado estado = os_estado_carregar(banco, os_id);
   if (catalogo_id && p.estoque) {
@@ -219,10 +233,11 @@ void os_item_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
   int64_t os_id = 0;
   std::string descricao;
   {
-    auto c = banco.preparar("SELECT os_id, descricao FROM os_itens WHERE id = ?1");
+    static const std::string sql = colunas_item_excluido.selecionar("FROM os_itens WHERE id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar(texto_item_nao_encontrado);
-    os_id = c.inteiro(0);
-    descricao = c.texto(1);
+    os_id = c.inteiro(colunas_item_excluido["os_id"]);
+    descricao = c.texto(colunas_item_excluido["descricao"]);
   }
   // A refused quote does not block removal: only a finished order does.
   os_finalizada_bloquear(os_estado_carregar(banco, os_id).finaliza);

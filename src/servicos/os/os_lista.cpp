@@ -10,6 +10,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
 #include "servicos/cadastros/clientes.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -113,6 +114,10 @@ bool telefones_contem(std::string_view telefones, std::string_view digitos) {
   return limpo.find(digitos) != std::string::npos;
 }
 
+// Every customer, whether its name is LIKE the pattern (?1), and its phones run together.
+constexpr Colunas colunas_cliente_busca{"id", "nome LIKE ?1 AS nome_confere",
+                                        "telefone || whatsapp AS telefones"};
+
 // Customers whose name is LIKE the pattern or, with four digits or more, whose phones hold them.
 std::vector<int64_t> clientes_da_busca(Banco& banco, std::string_view padrao,
                                        std::string_view digitos) {
@@ -123,10 +128,14 @@ std::vector<int64_t> clientes_da_busca(Banco& banco, std::string_view padrao,
     while (c.passo()) ids.push_back(c.inteiro(0));
     return ids;
   }
-  auto c = banco.preparar("SELECT id, nome LIKE ?1, telefone || whatsapp FROM clientes");
+  static const std::string sql = colunas_cliente_busca.selecionar("FROM clientes");
+  auto c = banco.preparar(sql);
   c.com(padrao);
+  constexpr const auto& k = colunas_cliente_busca;
   while (c.passo()) {
-    if (c.booleano(1) || telefones_contem(c.texto(2), digitos)) ids.push_back(c.inteiro(0));
+    if (c.booleano(k["nome_confere"]) || telefones_contem(c.texto(k["telefones"]), digitos)) {
+      ids.push_back(c.inteiro(k["id"]));
+    }
   }
   return ids;
 }

@@ -12,6 +12,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/taxas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
@@ -90,6 +91,11 @@ int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sess
   return id;
 }
 
+namespace {
+// What removing a receipt needs: its order and the amount its history line names.
+constexpr Colunas colunas_recebimento_excluido{"os_id", "valor"};
+}  // namespace
+
 void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
   const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
   const std::string agora = data_hora_agora();
@@ -99,11 +105,12 @@ void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, i
   int64_t os_id = 0;
   int64_t valor = 0;
   {
-    auto c =
-        banco.preparar("SELECT os_id, valor FROM recebimentos WHERE id = ?1 AND os_id IS NOT NULL");
+    static const std::string sql = colunas_recebimento_excluido.selecionar(
+        "FROM recebimentos WHERE id = ?1 AND os_id IS NOT NULL");
+    auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar("Pagamento não encontrado.");
-    os_id = c.inteiro(0);
-    valor = c.inteiro(1);
+    os_id = c.inteiro(colunas_recebimento_excluido["os_id"]);
+    valor = c.inteiro(colunas_recebimento_excluido["valor"]);
   }
   os_finalizada_bloquear(os_estado_carregar(banco, os_id).finaliza);
   banco.preparar("DELETE FROM recebimentos WHERE id = ?1").com(id).executar();

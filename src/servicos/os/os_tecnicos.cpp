@@ -6,6 +6,7 @@
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
 
@@ -82,14 +83,21 @@ void os_tecnico_remover(Banco& banco, const std::optional<Sessao>& sessao, int64
                          std::nullopt, agora);
 }
 
+namespace {
+// The order's figures that base_comissao_calcular takes.
+constexpr Colunas colunas_base_comissao{ZANTU_OS_SOMA_COMISSIONAVEL("o") " AS soma_comissionavel",
+                                        "o.subtotal", "o.total",
+                                        "o.recusado_em IS NOT NULL AS recusado"};
+}  // namespace
+
 int64_t os_base_comissao(Banco& banco, int64_t os_id) {
-  // clang-format off
-  auto c = banco.preparar(
-      "SELECT " ZANTU_OS_SOMA_COMISSIONAVEL("o") ", o.subtotal, o.total, "
-      "o.recusado_em IS NOT NULL FROM ordens_servico o WHERE o.id = ?1");
-  // clang-format on
+  static const std::string sql =
+      colunas_base_comissao.selecionar("FROM ordens_servico o WHERE o.id = ?1");
+  auto c = banco.preparar(sql);
   c.com(os_id).uma_linha();
-  return base_comissao_calcular(c.inteiro(0), c.inteiro(1), c.inteiro(2), c.booleano(3));
+  constexpr const auto& k = colunas_base_comissao;
+  return base_comissao_calcular(c.inteiro(k["soma_comissionavel"]), c.inteiro(k["o.subtotal"]),
+                                c.inteiro(k["o.total"]), c.booleano(k["recusado"]));
 }
 
 int64_t base_comissao_calcular(int64_t comissionavel, int64_t subtotal, int64_t total,

@@ -7,6 +7,7 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os.hpp"
 #include "servicos/relatorios/comum.hpp"
@@ -27,6 +28,13 @@ constexpr ClausulaResumo clausula_prontas =
     "WHERE b.papel = 'pronta' ORDER BY a.previsao_entrega, a.numero LIMIT 50) "
     "ORDER BY o.previsao_entrega, o.numero";
 
+// The month's receipts that count, and today's among them (?1 the month's first day, ?2 today).
+constexpr Colunas colunas_recebido{
+    "COALESCE(SUM(r.valor), 0) AS recebido_mes", "COALESCE(SUM(r.taxa), 0) AS taxas_mes",
+    "COALESCE(SUM(CASE WHEN r.pago_em = ?2 THEN r.valor END), 0) AS recebido_hoje"};
+// A status that does not finish an order, with the orders in it.
+constexpr Colunas colunas_por_status{"s.id", "s.nome", "s.cor", "s.papel", "COUNT(o.id) AS qtd"};
+
 template <class... A>
 int64_t soma(Banco& banco, std::string_view sql, const A&... valores) {
   auto c = banco.preparar(sql);
@@ -41,16 +49,15 @@ void financeiro_para_json(EscritorJson& e, Banco& banco, const std::string& mes,
   // month, so today's receipts are summed in the same pass.
   int64_t recebido_mes = 0, taxas_mes = 0, recebido_hoje = 0;
   {
-    auto c = banco.preparar(
-        "SELECT COALESCE(SUM(r.valor), 0), COALESCE(SUM(r.taxa), 0), "
-        "COALESCE(SUM(CASE WHEN r.pago_em = ?2 THEN r.valor END), 0) "
+    static const std::string sql = colunas_recebido.selecionar(
         "FROM recebimentos r LEFT JOIN vendas v ON v.id = r.venda_id "
         "WHERE (v.id IS NULL OR v.status = 'finalizada') AND r.pago_em >= ?1");
+    auto c = banco.preparar(sql);
     c.com(mes, hoje);
     linha_somando(c);
-    recebido_mes = soma_ler(c, 0);
-    taxas_mes = soma_ler(c, 1);
-    recebido_hoje = soma_ler(c, 2);
+    recebido_mes = soma_ler(c, colunas_recebido["recebido_mes"]);
+    taxas_mes = soma_ler(c, colunas_recebido["taxas_mes"]);
+    recebido_hoje = soma_ler(c, colunas_recebido["recebido_hoje"]);
   }
   // A delivered order counts by its delivery date while it is still delivered; a sale by the
   // instant it was made. Neither month condition has an upper bound.
@@ -107,14 +114,19 @@ TextoJson painel(Banco& banco, const std::optional<Sessao>& sessao) {
   std::vector<PorStatus> por_status;
   int64_t em_andamento = 0;
   {
-    auto c = banco.preparar(
-        "SELECT s.id, s.nome, s.cor, s.papel, COUNT(o.id) FROM status_os s "
-        "LEFT JOIN ordens_servico o ON o.status_id = s.id WHERE s.finaliza = 0 "
+    static const std::string sql = colunas_por_status.selecionar(
+        "FROM status_os s LEFT JOIN ordens_servico o ON o.status_id = s.id WHERE s.finaliza = 0 "
         "GROUP BY s.id ORDER BY s.ordem, s.id");
+    auto c = banco.preparar(sql);
+    constexpr const auto& k = colunas_por_status;
     while (c.passo()) {
-      const int64_t qtd = c.inteiro(4);
+      const int64_t qtd = c.inteiro(k["qtd"]);
       em_andamento += qtd;
-      por_status.push_back({c.inteiro(0), c.texto(1), c.texto(2), c.texto_opcional(3), qtd});
+      por_status.push_back({.id = c.inteiro(k["s.id"]),
+                            .nome = c.texto(k["s.nome"]),
+                            .cor = c.texto(k["s.cor"]),
+                            .papel = c.texto_opcional(k["s.papel"]),
+                            .qtd = qtd});
     }
   }
   const int64_t abertas_mes =

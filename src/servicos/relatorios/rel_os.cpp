@@ -9,6 +9,7 @@
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os.hpp"
 #include "servicos/os/os_tecnicos.hpp"
@@ -17,25 +18,33 @@
 
 namespace zantu {
 
+namespace {
+// A status with the count and the sum of the period's orders in it.
+constexpr Colunas colunas_os_status{"s.nome", "s.cor", "COALESCE(p.qtd, 0) AS qtd",
+                                    "COALESCE(p.valor, 0) AS valor"};
+}  // namespace
+
 TextoJson rel_os_status(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
                         std::string_view fim) {
   admin_exigir(sessao);
   // The period's orders are counted first, through the index on their creation, then set beside
   // every status; the status is the one they are in now.
-  auto c = banco.preparar(
-      "SELECT s.nome, s.cor, COALESCE(p.qtd, 0), COALESCE(p.valor, 0) FROM status_os s "
+  static const std::string sql = colunas_os_status.selecionar(
+      "FROM status_os s "
       "LEFT JOIN (SELECT status_id, COUNT(*) AS qtd, SUM(total) AS valor FROM ordens_servico "
       "WHERE " ZANTU_DIA_NO_PERIODO("criado_em") " GROUP BY status_id) p ON p.status_id = s.id "
       "ORDER BY s.ordem, s.id");
+  auto c = banco.preparar(sql);
   c.com(inicio, fim);
+  constexpr const auto& k = colunas_os_status;
   EscritorJson e;
   e.lista();
   while (passo_somando(c)) {
     e.objeto();
-    e.campo("cor", c.vista(1));
-    e.campo("qtd", c.inteiro(2));
-    e.campo("status", c.vista(0));
-    e.campo("valor", soma_ler(c, 3));
+    e.campo("cor", c.vista(k["s.cor"]));
+    e.campo("qtd", c.inteiro(k["qtd"]));
+    e.campo("status", c.vista(k["s.nome"]));
+    e.campo("valor", soma_ler(c, k["valor"]));
     e.fim_objeto();
   }
   e.fim_lista();
@@ -47,6 +56,9 @@ namespace {
 // ?1 now (local date and time), ?2 the days.
 #define PARADOS_CONDICAO "s.finaliza = 0 AND julianday(?1) - julianday(o.atualizado_em) >= ?2"
 constexpr ClausulaResumo clausula_parados = "WHERE " PARADOS_CONDICAO " ORDER BY o.atualizado_em";
+// Each stalled order with its whole days since its last change.
+constexpr Colunas colunas_idade{
+    "o.id", "CAST(julianday(?1) - julianday(o.atualizado_em) AS INTEGER) AS dias"};
 
 }  // namespace
 
@@ -56,11 +68,13 @@ TextoJson rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t
   // Two statements whatever the number of rows: every row's age, then the rows.
   std::unordered_map<int64_t, int64_t> idades;
   {
-    auto c = banco.preparar(
-        "SELECT o.id, CAST(julianday(?1) - julianday(o.atualizado_em) AS INTEGER) "
+    static const std::string sql = colunas_idade.selecionar(
         "FROM ordens_servico o JOIN status_os s ON s.id = o.status_id WHERE " PARADOS_CONDICAO);
+    auto c = banco.preparar(sql);
     c.com(agora, dias);
-    while (c.passo()) idades.emplace(c.inteiro(0), c.inteiro(1));
+    while (c.passo()) {
+      idades.emplace(c.inteiro(colunas_idade["o.id"]), c.inteiro(colunas_idade["dias"]));
+    }
   }
   const std::string hoje = agora.substr(0, 10);
   auto c = banco.preparar(os_resumo_sql(clausula_parados));
@@ -69,7 +83,7 @@ TextoJson rel_parados(Banco& banco, const std::optional<Sessao>& sessao, int64_t
   EscritorJson e(anterior);
   e.lista();
   while (c.passo()) {
-    const auto it = idades.find(c.inteiro(0));
+    const auto it = idades.find(c.inteiro(colunas_os_resumo["o.id"]));
     e.objeto();
     e.campo("dias", it == idades.end() ? 0 : it->second);
     os_resumo_para_json(e.chave("os"), c, hoje);
@@ -107,52 +121,66 @@ struct LinhasComissao {
 // its line (the figures os_base_comissao reads), so that the report costs one statement however
 // many orders it covers. The lines come by delivery date, as the index walks the orders; they are
 // put in the report's order here, where a year of them sorts in a fraction of the engine's time.
+// A technician's line on a delivered order, with the figures of the order's commission base.
+constexpr Colunas colunas_comissao{"o.id",
+                                   "o.numero",
+                                   "k.nome",
+                                   "o.data_entrega",
+                                   "o.total",
+                                   "t.usuario_id",
+                                   "u.nome",
+                                   "t.comissao_tipo",
+                                   "t.comissao_pct",
+                                   "t.comissao_fixo",
+                                   ZANTU_OS_SOMA_COMISSIONAVEL("o") " AS soma_comissionavel",
+                                   "o.subtotal",
+                                   "o.recusado_em IS NOT NULL AS recusado"};
+
 LinhasComissao comissoes_ler(Banco& banco, std::string_view inicio, std::string_view fim,
                              std::optional<int64_t> usuario_id,
                              std::optional<std::string> parte_inicio,
                              std::optional<std::string> parte_fim) {
-  auto c = banco.preparar(
-      "SELECT o.id, o.numero, k.nome, o.data_entrega, o.total, t.usuario_id, u.nome, "
-      "t.comissao_tipo, t.comissao_pct, t.comissao_fixo, " ZANTU_OS_SOMA_COMISSIONAVEL("o")
-      ", o.subtotal, "
-      "o.recusado_em IS NOT NULL "
+  static const std::string sql = colunas_comissao.selecionar(
       "FROM ordens_servico o JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
       "JOIN clientes k ON k.id = o.cliente_id JOIN os_tecnicos t ON t.os_id = o.id "
       "JOIN usuarios u ON u.id = t.usuario_id "
       "WHERE o.data_entrega BETWEEN ?1 AND ?2 AND (?3 IS NULL OR t.usuario_id = ?3) "
       "AND (?4 IS NULL OR o.data_entrega >= ?4) AND (?5 IS NULL OR o.data_entrega < ?5)");
+  auto c = banco.preparar(sql);
   c.com(inicio, fim, usuario_id, parte_inicio, parte_fim);
+  constexpr const auto& k = colunas_comissao;
   LinhasComissao r;
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   std::unordered_map<int64_t, std::size_t> posicao;
   while (passo_somando(c)) {
-    const int64_t total_os = c.inteiro(4);
-    const int64_t tecnico_id = c.inteiro(5);
-    const std::string_view tipo = c.vista(7);
-    const double pct = c.real(8);
+    const int64_t total_os = c.inteiro(k["o.total"]);
+    const int64_t tecnico_id = c.inteiro(k["t.usuario_id"]);
+    const std::string_view tipo = c.vista(k["t.comissao_tipo"]);
+    const double pct = c.real(k["t.comissao_pct"]);
     const int64_t base =
-        base_comissao_calcular(c.inteiro(10), c.inteiro(11), total_os, c.booleano(12));
-    const int64_t valor = comissao_valor_calcular(tipo, pct, c.inteiro(9), base);
+        base_comissao_calcular(c.inteiro(k["soma_comissionavel"]), c.inteiro(k["o.subtotal"]),
+                               total_os, c.booleano(k["recusado"]));
+    const int64_t valor = comissao_valor_calcular(tipo, pct, c.inteiro(k["t.comissao_fixo"]), base);
     const auto [it, novo] = posicao.try_emplace(tecnico_id, r.tecnicos.size());
-    if (novo) r.tecnicos.push_back({tecnico_id, c.texto(6)});
-    const std::string_view data = c.vista(3);
+    if (novo) r.tecnicos.push_back({tecnico_id, c.texto(k["u.nome"])});
+    const std::string_view data = c.vista(k["o.data_entrega"]);
+    const int64_t numero = c.inteiro(k["o.numero"]);
     e.objeto();
     const std::size_t inicio_linha = e.tamanho() - 1;
     e.campo("base", base);
-    e.campo("cliente_nome", c.vista(2));
+    e.campo("cliente_nome", c.vista(k["k.nome"]));
     e.campo("comissao_pct", pct);
     e.campo("comissao_tipo", tipo);
     e.campo("data_entrega", data);
-    e.campo("numero", c.inteiro(1));
-    e.campo("os_id", c.inteiro(0));
-    e.campo("tecnico", c.vista(6));
+    e.campo("numero", numero);
+    e.campo("os_id", c.inteiro(k["o.id"]));
+    e.campo("tecnico", c.vista(k["u.nome"]));
     e.campo("total_os", total_os);
     e.campo("usuario_id", tecnico_id);
     e.campo("valor", valor);
     e.fim_objeto();
-    r.linhas.push_back(
-        {inicio_linha, e.tamanho(), it->second, std::string(data), c.inteiro(1), valor});
+    r.linhas.push_back({inicio_linha, e.tamanho(), it->second, std::string(data), numero, valor});
   }
   r.texto = std::move(e).terminar().texto;
   return r;
