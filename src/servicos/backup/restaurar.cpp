@@ -31,6 +31,7 @@
 #include "nucleo/plataforma.hpp"
 #include "servicos/backup/backup.hpp"
 #include "servicos/backup/zip.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -151,10 +152,13 @@ struct Objeto {
 };
 std::vector<Objeto> objetos(Banco& banco) {
   std::vector<Objeto> lista;
-  auto c = banco.preparar(
-      "SELECT type, name, coalesce(sql, '') FROM sqlite_master "
-      "WHERE name NOT LIKE 'sqlite^_%' ESCAPE '^' ORDER BY type, name");
-  while (c.passo()) lista.push_back({c.texto(0), c.texto(1), c.texto(2)});
+  constexpr Colunas colunas{"type", "name", "coalesce(sql, '') AS sql"};
+  static const std::string sql = colunas.selecionar(
+      "FROM sqlite_master WHERE name NOT LIKE 'sqlite^_%' ESCAPE '^' ORDER BY type, name");
+  auto c = banco.preparar(sql);
+  while (c.passo()) {
+    lista.push_back({c.texto(colunas["type"]), c.texto(colunas["name"]), c.texto(colunas["sql"])});
+  }
   return lista;
 }
 

@@ -72,12 +72,14 @@ std::vector<std::string> tipo_checklist_ler(std::string_view texto) {
 
 std::vector<TipoEquipamento> tipos_equipamento_listar(Banco& banco) {
   // The comparison with 'Outro' uses the column's NOCASE collation: any case of it goes last.
-  auto c = banco.preparar(
-      "SELECT id, nome, checklist_padrao FROM tipos_equipamento "
-      "ORDER BY nome = 'Outro', nome COLLATE NOCASE");
+  constexpr Colunas colunas{"id", "nome", "checklist_padrao"};
+  static const std::string sql =
+      colunas.selecionar("FROM tipos_equipamento ORDER BY nome = 'Outro', nome COLLATE NOCASE");
+  auto c = banco.preparar(sql);
   std::vector<TipoEquipamento> tipos;
   while (c.passo()) {
-    tipos.push_back(TipoEquipamento{c.inteiro(0), c.texto(1), tipo_checklist_ler(c.texto(2))});
+    tipos.push_back(TipoEquipamento{c.inteiro(colunas["id"]), c.texto(colunas["nome"]),
+                                    tipo_checklist_ler(c.texto(colunas["checklist_padrao"]))});
   }
   return tipos;
 }

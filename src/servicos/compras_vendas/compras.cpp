@@ -107,6 +107,10 @@ void cabecalho_para_json(EscritorJson& e, const Comando& c, F&& itens) {
 constexpr Colunas colunas_item_compra{"i.id",         "i.catalogo_id",  "c.nome",      "c.unidade",
                                       "i.qtd_pedida", "i.qtd_recebida", "i.custo_unit"};
 
+// A line being received, and the order a payable names.
+constexpr Colunas colunas_linha_recebida{"catalogo_id", "qtd_pedida", "qtd_recebida", "custo_unit"};
+constexpr Colunas colunas_compra_conta{"p.numero", "p.fornecedor_id", "f.nome"};
+
 void compra_perfil_exigir(const std::optional<Sessao>& sessao) {
   perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
 }
@@ -334,14 +338,15 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
     if (qtd < 0) falhar("Quantidade recebida não pode ser negativa.");
     int64_t catalogo_id = 0, pedida = 0, recebida = 0, custo = 0;
     {
-      auto c = banco.preparar(
-          "SELECT catalogo_id, qtd_pedida, qtd_recebida, custo_unit FROM compra_itens "
-          "WHERE id = ?1 AND compra_id = ?2");
+      static const std::string sql =
+          colunas_linha_recebida.selecionar("FROM compra_itens WHERE id = ?1 AND compra_id = ?2");
+      auto c = banco.preparar(sql);
       if (!c.com(linha, id).passo()) falhar("Item da compra não encontrado.");
-      catalogo_id = c.inteiro(0);
-      pedida = c.inteiro(1);
-      recebida = c.inteiro(2);
-      custo = c.inteiro(3);
+      constexpr const auto& k = colunas_linha_recebida;
+      catalogo_id = c.inteiro(k["catalogo_id"]);
+      pedida = c.inteiro(k["qtd_pedida"]);
+      recebida = c.inteiro(k["qtd_recebida"]);
+      custo = c.inteiro(k["custo_unit"]);
     }
     const auto depois = soma_checada(recebida, qtd);
     if (!depois || *depois > pedida) {
@@ -390,13 +395,13 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
     int64_t numero = 0, fornecedor_id = 0;
     std::string fornecedor;
     {
-      auto c = banco.preparar(
-          "SELECT p.numero, p.fornecedor_id, f.nome FROM compras p "
-          "JOIN fornecedores f ON f.id = p.fornecedor_id WHERE p.id = ?1");
+      static const std::string sql = colunas_compra_conta.selecionar(
+          "FROM compras p JOIN fornecedores f ON f.id = p.fornecedor_id WHERE p.id = ?1");
+      auto c = banco.preparar(sql);
       c.com(id).uma_linha();
-      numero = c.inteiro(0);
-      fornecedor_id = c.inteiro(1);
-      fornecedor = c.texto(2);
+      numero = c.inteiro(colunas_compra_conta["p.numero"]);
+      fornecedor_id = c.inteiro(colunas_compra_conta["p.fornecedor_id"]);
+      fornecedor = c.texto(colunas_compra_conta["f.nome"]);
     }
     std::string descricao = fmt::format("Compra nº {} - {}", numero, fornecedor);
     if (!nota.empty()) descricao += fmt::format(" - NF {}", nota);

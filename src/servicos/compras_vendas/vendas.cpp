@@ -216,6 +216,10 @@ constexpr Colunas colunas_item_venda{"id",  "catalogo_id", "descricao",
                                      "qtd", "valor_unit",  "desconto"};
 constexpr Colunas colunas_pagamento_venda{"f.nome", "r.valor", "r.vencimento", "r.pago_em"};
 
+// What a cancellation reads of the sale, and the catalogue lines whose stock comes back.
+constexpr Colunas colunas_venda_cancelada{"numero", "status"};
+constexpr Colunas colunas_item_devolvido{"catalogo_id", "qtd"};
+
 }  // namespace
 
 TextoJson vendas_listar(Banco& banco, const std::optional<Sessao>& sessao, std::string_view inicio,
@@ -321,18 +325,24 @@ void venda_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
   Transacao tx(banco);
   int64_t numero = 0;
   {
-    auto c = banco.preparar("SELECT numero, status FROM vendas WHERE id = ?1");
+    static const std::string sql = colunas_venda_cancelada.selecionar("FROM vendas WHERE id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar(texto_venda_nao_encontrada);
-    if (c.texto(1) == "cancelada") falhar("Esta venda já foi cancelada.");
-    numero = c.inteiro(0);
+    if (c.texto(colunas_venda_cancelada["status"]) == "cancelada") {
+      falhar("Esta venda já foi cancelada.");
+    }
+    numero = c.inteiro(colunas_venda_cancelada["numero"]);
   }
   std::vector<std::pair<int64_t, int64_t>> linhas;
   {
-    auto c = banco.preparar(
-        "SELECT catalogo_id, qtd FROM venda_itens WHERE venda_id = ?1 "
-        "AND catalogo_id IS NOT NULL ORDER BY id");
+    static const std::string sql = colunas_item_devolvido.selecionar(
+        "FROM venda_itens WHERE venda_id = ?1 AND catalogo_id IS NOT NULL ORDER BY id");
+    auto c = banco.preparar(sql);
     c.com(id);
-    while (c.passo()) linhas.emplace_back(c.inteiro(0), c.inteiro(1));
+    while (c.passo()) {
+      linhas.emplace_back(c.inteiro(colunas_item_devolvido["catalogo_id"]),
+                          c.inteiro(colunas_item_devolvido["qtd"]));
+    }
   }
   const std::string texto = fmt::format("Cancelamento da venda nº {}: {}", numero, motivo);
   for (const auto& [catalogo_id, qtd] : linhas) {

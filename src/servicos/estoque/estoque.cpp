@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 
 namespace zantu {
@@ -24,12 +25,20 @@ bool sinal_valido(std::string_view tipo, int64_t qtd) {
   return false;
 }
 
+constexpr Colunas colunas_saldo{"fisico", "reservado"};
+// What the stock writer needs of the item before it moves.
+constexpr Colunas colunas_item_movido{"nome", "controla_estoque"};
+// What an adjustment needs of the item.
+constexpr Colunas colunas_item_ajustado{"controla_estoque", "custo_medio"};
+
 }  // namespace
 
 Saldo saldo_obter(Banco& banco, int64_t catalogo_id) {
-  auto c = banco.preparar("SELECT fisico, reservado FROM estoque_saldos WHERE catalogo_id = ?1");
+  static const std::string sql =
+      colunas_saldo.selecionar("FROM estoque_saldos WHERE catalogo_id = ?1");
+  auto c = banco.preparar(sql);
   if (!c.com(catalogo_id).passo()) falhar(texto_item_nao_encontrado);
-  return Saldo{c.inteiro(0), c.inteiro(1)};
+  return Saldo{c.inteiro(colunas_saldo["fisico"]), c.inteiro(colunas_saldo["reservado"])};
 }
 
 bool estoque_negativo_permitido(Banco& banco) {
@@ -39,10 +48,11 @@ bool estoque_negativo_permitido(Banco& banco) {
 void estoque_movimentar(Banco& banco, const Movimento& m) {
   std::string nome;
   {
-    auto c = banco.preparar("SELECT nome, controla_estoque FROM catalogo WHERE id = ?1");
+    static const std::string sql = colunas_item_movido.selecionar("FROM catalogo WHERE id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(m.catalogo_id).passo()) falhar(texto_item_nao_encontrado);
-    if (c.inteiro(1) == 0) return;
-    nome = c.texto(0);
+    if (c.inteiro(colunas_item_movido["controla_estoque"]) == 0) return;
+    nome = c.texto(colunas_item_movido["nome"]);
   }
   quantidade_conferir(m.qtd);
   if (!sinal_valido(m.tipo, m.qtd)) {
@@ -78,31 +88,39 @@ void estoque_movimentar(Banco& banco, const Movimento& m) {
 
 namespace {
 
-constexpr const char* sql_resumo =
-    "SELECT c.custo_medio, c.estoque_minimo, s.fisico, s.reservado "
+constexpr Colunas colunas_resumo{"c.custo_medio", "c.estoque_minimo", "s.fisico", "s.reservado"};
+constexpr std::string_view sql_resumo =
     "FROM catalogo c JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "WHERE c.controla_estoque = 1 AND c.ativo = 1";
 
-#define ZANTU_MOVIMENTO_COLUNAS                                                              \
-  "SELECT m.id, m.catalogo_id, c.nome, m.tipo, m.qtd, m.custo_unit, m.origem, m.origem_id, " \
-  "m.motivo, u.nome, m.criado_em "                                                           \
-  "FROM estoque_movimentos m JOIN catalogo c ON c.id = m.catalogo_id "                       \
+// A movement as both history statements read it.
+constexpr Colunas colunas_movimento{"m.id",     "m.catalogo_id", "c.nome",     "m.tipo",
+                                    "m.qtd",    "m.custo_unit",  "m.origem",   "m.origem_id",
+                                    "m.motivo", "u.nome",        "m.criado_em"};
+#define ZANTU_MOVIMENTO_JUNCOES                                        \
+  "FROM estoque_movimentos m JOIN catalogo c ON c.id = m.catalogo_id " \
   "LEFT JOIN usuarios u ON u.id = m.usuario_id "
 
 // Two texts rather than "?1 IS NULL OR m.catalogo_id = ?1": one item's history must come from the
 // index on catalogo_id, not from a walk back through every movement.
-constexpr const char* sql_movimentos_todos = ZANTU_MOVIMENTO_COLUNAS "ORDER BY m.id DESC LIMIT 500";
-constexpr const char* sql_movimentos_item =
-    ZANTU_MOVIMENTO_COLUNAS "WHERE m.catalogo_id = ?1 ORDER BY m.id DESC LIMIT 500";
+constexpr std::string_view sql_movimentos_todos =
+    ZANTU_MOVIMENTO_JUNCOES "ORDER BY m.id DESC LIMIT 500";
+constexpr std::string_view sql_movimentos_item =
+    ZANTU_MOVIMENTO_JUNCOES "WHERE m.catalogo_id = ?1 ORDER BY m.id DESC LIMIT 500";
 
-#undef ZANTU_MOVIMENTO_COLUNAS
+#undef ZANTU_MOVIMENTO_JUNCOES
 
 // What open purchase orders still bring is summed once for all items, not once per listed item
 // (compra_itens has no index on catalogo_id). The balances choose the rows, so the catalogue is
 // scanned rather than walked through the name index with a row lookup per entry.
-constexpr const char* sql_sugestao =
-    "SELECT c.id, c.nome, c.unidade, s.fisico - s.reservado, "
-    "c.estoque_minimo, c.custo_medio, COALESCE(e.qtd, 0) "
+constexpr Colunas colunas_sugestao{"c.id",
+                                   "c.nome",
+                                   "c.unidade",
+                                   "s.fisico - s.reservado AS disponivel",
+                                   "c.estoque_minimo",
+                                   "c.custo_medio",
+                                   "COALESCE(e.qtd, 0) AS em_pedido"};
+constexpr std::string_view sql_sugestao =
     "FROM catalogo c NOT INDEXED JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "LEFT JOIN (SELECT ci.catalogo_id, SUM(ci.qtd_pedida - ci.qtd_recebida) AS qtd "
     "FROM compra_itens ci JOIN compras p ON p.id = ci.compra_id "
@@ -126,10 +144,13 @@ Json estoque_resumo(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
   int64_t valor = 0, controlados = 0, abaixo = 0;
   {
-    auto c = banco.preparar(sql_resumo);
+    static const std::string sql = colunas_resumo.selecionar(sql_resumo);
+    auto c = banco.preparar(sql);
+    constexpr const auto& k = colunas_resumo;
     while (c.passo()) {
-      const int64_t custo = c.inteiro(0), minimo = c.inteiro(1);
-      const Saldo s{c.inteiro(2), c.inteiro(3)};
+      const int64_t custo = c.inteiro(k["c.custo_medio"]);
+      const int64_t minimo = c.inteiro(k["c.estoque_minimo"]);
+      const Saldo s{c.inteiro(k["s.fisico"]), c.inteiro(k["s.reservado"])};
       ++controlados;
       if (s.disponivel() < minimo) ++abaixo;
       if (s.fisico > 0) {
@@ -147,24 +168,27 @@ Json estoque_resumo(Banco& banco, const std::optional<Sessao>& sessao) {
 TextoJson estoque_movimentos(Banco& banco, const std::optional<Sessao>& sessao,
                              std::optional<int64_t> catalogo_id) {
   sessao_exigir(sessao);
-  auto c = catalogo_id ? banco.preparar(sql_movimentos_item) : banco.preparar(sql_movimentos_todos);
+  static const std::string item = colunas_movimento.selecionar(sql_movimentos_item);
+  static const std::string todos = colunas_movimento.selecionar(sql_movimentos_todos);
+  auto c = banco.preparar(catalogo_id ? item : todos);
   if (catalogo_id) c.com(*catalogo_id);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   e.lista();
+  constexpr const auto& k = colunas_movimento;
   while (c.passo()) {
     e.objeto();
-    e.campo("catalogo_id", c.inteiro(1));
-    e.campo("criado_em", c.vista(10));
-    e.campo("custo_unit", c.inteiro(5));
-    e.campo("id", c.inteiro(0));
-    e.campo("item_nome", c.vista(2));
-    e.campo("motivo", c.vista(8));
-    e.campo("origem", c.vista(6));
-    e.campo("origem_id", c.inteiro_opcional(7));
-    e.campo("qtd", c.inteiro(4));
-    e.campo("tipo", c.vista(3));
-    e.campo("usuario_nome", c.vista_opcional(9));
+    e.campo("catalogo_id", c.inteiro(k["m.catalogo_id"]));
+    e.campo("criado_em", c.vista(k["m.criado_em"]));
+    e.campo("custo_unit", c.inteiro(k["m.custo_unit"]));
+    e.campo("id", c.inteiro(k["m.id"]));
+    e.campo("item_nome", c.vista(k["c.nome"]));
+    e.campo("motivo", c.vista(k["m.motivo"]));
+    e.campo("origem", c.vista(k["m.origem"]));
+    e.campo("origem_id", c.inteiro_opcional(k["m.origem_id"]));
+    e.campo("qtd", c.inteiro(k["m.qtd"]));
+    e.campo("tipo", c.vista(k["m.tipo"]));
+    e.campo("usuario_nome", c.vista_opcional(k["u.nome"]));
     e.fim_objeto();
   }
   e.fim_lista();
@@ -182,10 +206,13 @@ void estoque_ajustar(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
   Transacao tx(banco);
   int64_t custo = 0;
   {
-    auto c = banco.preparar("SELECT controla_estoque, custo_medio FROM catalogo WHERE id = ?1");
+    static const std::string sql = colunas_item_ajustado.selecionar("FROM catalogo WHERE id = ?1");
+    auto c = banco.preparar(sql);
     c.com(catalogo_id).uma_linha();
-    if (!c.booleano(0)) falhar("Este item não controla estoque.");
-    custo = c.inteiro(1);
+    if (!c.booleano(colunas_item_ajustado["controla_estoque"])) {
+      falhar("Este item não controla estoque.");
+    }
+    custo = c.inteiro(colunas_item_ajustado["custo_medio"]);
   }
   estoque_movimentar(banco, Movimento{.catalogo_id = catalogo_id,
                                       .tipo = "ajuste",
@@ -205,22 +232,26 @@ void estoque_permitir_negativo(Banco& banco, const std::optional<Sessao>& sessao
 
 TextoJson estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
-  auto c = banco.preparar(sql_sugestao);
+  static const std::string sql = colunas_sugestao.selecionar(sql_sugestao);
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
+  constexpr const auto& k = colunas_sugestao;
   while (c.passo()) {
-    const int64_t disponivel = c.inteiro(3), minimo = c.inteiro(4), em_pedido = c.inteiro(6);
+    const int64_t disponivel = c.inteiro(k["disponivel"]);
+    const int64_t minimo = c.inteiro(k["c.estoque_minimo"]);
+    const int64_t em_pedido = c.inteiro(k["em_pedido"]);
     const int64_t falta = checado(subtracao_checada(minimo, disponivel), texto_quantidade);
     const int64_t sugerido = checado(subtracao_checada(falta, em_pedido), texto_quantidade);
     e.objeto();
-    e.campo("catalogo_id", c.inteiro(0));
-    e.campo("custo_medio", c.inteiro(5));
+    e.campo("catalogo_id", c.inteiro(k["c.id"]));
+    e.campo("custo_medio", c.inteiro(k["c.custo_medio"]));
     e.campo("disponivel", disponivel);
     e.campo("em_pedido", em_pedido);
     e.campo("estoque_minimo", minimo);
-    e.campo("nome", c.vista(1));
+    e.campo("nome", c.vista(k["c.nome"]));
     e.campo("sugerido", sugerido >= 1 ? sugerido : 0);
-    e.campo("unidade", c.vista(2));
+    e.campo("unidade", c.vista(k["c.unidade"]));
     e.fim_objeto();
   }
   e.fim_lista();

@@ -25,9 +25,12 @@ constexpr Colunas colunas_inventario{"i.id",        "i.status",     "i.observaca
 constexpr std::string_view sql_recentes =
     "FROM inventarios i LEFT JOIN usuarios u ON u.id = i.usuario_id ORDER BY i.id DESC LIMIT 50";
 
-constexpr const char* sql_itens =
-    "SELECT ii.catalogo_id, c.nome, c.codigo_barras, c.unidade, ii.saldo_sistema, "
-    "s.fisico, ii.contado FROM inventario_itens ii "
+// A count's lines, as the detail reads them.
+constexpr Colunas colunas_item_inventario{"ii.catalogo_id", "c.nome",           "c.codigo_barras",
+                                          "c.unidade",      "ii.saldo_sistema", "s.fisico",
+                                          "ii.contado"};
+constexpr std::string_view sql_itens =
+    "FROM inventario_itens ii "
     "JOIN catalogo c ON c.id = ii.catalogo_id "
     "JOIN estoque_saldos s ON s.catalogo_id = ii.catalogo_id "
     "WHERE ii.inventario_id = ?1 ORDER BY c.nome COLLATE NOCASE, c.id";
@@ -38,8 +41,9 @@ constexpr const char* sql_foto =
     "JOIN estoque_saldos s ON s.catalogo_id = c.id "
     "WHERE c.controla_estoque = 1 AND c.ativo = 1";
 
-constexpr const char* sql_contados =
-    "SELECT ii.catalogo_id, ii.contado, s.fisico, c.custo_medio "
+// The counted lines, as closing the count reads them.
+constexpr Colunas colunas_contado{"ii.catalogo_id", "ii.contado", "s.fisico", "c.custo_medio"};
+constexpr std::string_view sql_contados =
     "FROM inventario_itens ii JOIN catalogo c ON c.id = ii.catalogo_id "
     "JOIN estoque_saldos s ON s.catalogo_id = ii.catalogo_id "
     "WHERE ii.inventario_id = ?1 AND ii.contado IS NOT NULL";
@@ -97,18 +101,20 @@ TextoJson inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, in
   if (!c.com(id).passo()) falhar(texto_nao_encontrado);
   EscritorJson e;
   cabecalho_para_json(e, c, [&](EscritorJson& l) {
-    auto i = banco.preparar(sql_itens);
+    static const std::string sql_linhas = colunas_item_inventario.selecionar(sql_itens);
+    auto i = banco.preparar(sql_linhas);
     i.com(id);
     l.lista();
+    constexpr const auto& k = colunas_item_inventario;
     while (i.passo()) {
       l.objeto();
-      l.campo("catalogo_id", i.inteiro(0));
-      l.campo("codigo_barras", i.vista(2));
-      l.campo("contado", i.inteiro_opcional(6));
-      l.campo("nome", i.vista(1));
-      l.campo("saldo_atual", i.inteiro(5));
-      l.campo("saldo_sistema", i.inteiro(4));
-      l.campo("unidade", i.vista(3));
+      l.campo("catalogo_id", i.inteiro(k["ii.catalogo_id"]));
+      l.campo("codigo_barras", i.vista(k["c.codigo_barras"]));
+      l.campo("contado", i.inteiro_opcional(k["ii.contado"]));
+      l.campo("nome", i.vista(k["c.nome"]));
+      l.campo("saldo_atual", i.inteiro(k["s.fisico"]));
+      l.campo("saldo_sistema", i.inteiro(k["ii.saldo_sistema"]));
+      l.campo("unidade", i.vista(k["c.unidade"]));
       l.fim_objeto();
     }
     l.fim_lista();
@@ -165,12 +171,16 @@ int64_t inventario_fechar(Banco& banco, const std::optional<Sessao>& sessao, int
   };
   std::vector<Diferenca> diferencas;
   {
-    auto c = banco.preparar(sql_contados);
+    static const std::string sql = colunas_contado.selecionar(sql_contados);
+    auto c = banco.preparar(sql);
     c.com(id);
+    constexpr const auto& k = colunas_contado;
     while (c.passo()) {
-      const auto d = subtracao_checada(c.inteiro(1), c.inteiro(2));
+      const auto d = subtracao_checada(c.inteiro(k["ii.contado"]), c.inteiro(k["s.fisico"]));
       if (!d) falhar("Quantidade fora do limite permitido.");
-      if (*d != 0) diferencas.push_back({c.inteiro(0), *d, c.inteiro(3)});
+      if (*d != 0) {
+        diferencas.push_back({c.inteiro(k["ii.catalogo_id"]), *d, c.inteiro(k["c.custo_medio"])});
+      }
     }
   }
   // The adjustments bypass the stock writer's rules on purpose: the count is the truth, whatever

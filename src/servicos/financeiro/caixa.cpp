@@ -8,6 +8,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 
 namespace zantu {
@@ -20,25 +21,30 @@ const Sessao& caixa_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 // Receipts of cancelled sales are left out; those of service orders count whatever the order's
 // status. A receipt shows its time only when it was recorded on the day it was paid.
-constexpr const char* sql_recebimentos =
-    "SELECT CASE WHEN date(r.criado_em) = r.pago_em THEN substr(r.criado_em, 12, 5) ELSE '' END, "
+constexpr Colunas colunas_recebimento{
+    "CASE WHEN date(r.criado_em) = r.pago_em THEN substr(r.criado_em, 12, 5) ELSE '' END AS hora",
     "CASE WHEN r.os_id IS NOT NULL THEN 'OS nº ' || printf('%06d', o.numero) "
-    "ELSE 'Venda nº ' || v.numero END || COALESCE(' · ' || k.nome, ''), "
-    "COALESCE(fp.nome, '—'), r.valor, r.taxa "
+    "ELSE 'Venda nº ' || v.numero END || COALESCE(' · ' || k.nome, '') AS descricao",
+    "COALESCE(fp.nome, '—') AS forma_nome",
+    "r.valor",
+    "r.taxa",
+};
+constexpr std::string_view sql_recebimentos =
     "FROM recebimentos r LEFT JOIN ordens_servico o ON o.id = r.os_id "
     "LEFT JOIN vendas v ON v.id = r.venda_id "
     "LEFT JOIN clientes k ON k.id = COALESCE(o.cliente_id, v.cliente_id) "
     "LEFT JOIN formas_pagamento fp ON fp.id = r.forma_pagamento_id "
     "WHERE r.pago_em = ?1 AND (v.id IS NULL OR v.status = 'finalizada')";
 
-constexpr const char* sql_pagamentos =
-    "SELECT p.descricao || ' (' || p.parcela || ')', COALESCE(fp.nome, '—'), p.valor "
+constexpr Colunas colunas_pagamento{"p.descricao || ' (' || p.parcela || ')' AS descricao",
+                                    "COALESCE(fp.nome, '—') AS forma_nome", "p.valor"};
+constexpr std::string_view sql_pagamentos =
     "FROM contas_pagar p LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id "
     "WHERE p.pago_em = ?1";
 
-constexpr const char* sql_movimentos =
-    "SELECT id, substr(criado_em, 12, 5), tipo, descricao, valor FROM caixa_movimentos "
-    "WHERE data = ?1";
+constexpr Colunas colunas_movimento{"id", "substr(criado_em, 12, 5) AS hora", "tipo", "descricao",
+                                    "valor"};
+constexpr std::string_view sql_movimentos = "FROM caixa_movimentos WHERE data = ?1";
 
 TotalForma& total_da_forma(std::vector<TotalForma>& totais, const std::string& nome) {
   for (TotalForma& t : totais) {
@@ -67,30 +73,46 @@ CaixaDia caixa_dia(Banco& banco, const std::optional<Sessao>& sessao, std::strin
   dia.data = std::string(data);
   std::vector<LinhaCaixa>& linhas = dia.movimentos;
   {
-    auto c = banco.preparar(sql_recebimentos);
+    static const std::string sql = colunas_recebimento.selecionar(sql_recebimentos);
+    auto c = banco.preparar(sql);
     c.com(data);
+    constexpr const auto& k = colunas_recebimento;
     while (c.passo()) {
-      linhas.push_back(LinhaCaixa{c.texto(0), c.texto(1), c.texto(2), c.inteiro(3), "recebimento",
-                                  std::nullopt, c.inteiro(4)});
+      linhas.push_back(LinhaCaixa{.hora = c.texto(k["hora"]),
+                                  .descricao = c.texto(k["descricao"]),
+                                  .forma_nome = c.texto(k["forma_nome"]),
+                                  .valor = c.inteiro(k["r.valor"]),
+                                  .tipo = "recebimento",
+                                  .taxa = c.inteiro(k["r.taxa"])});
     }
   }
   {
-    auto c = banco.preparar(sql_pagamentos);
+    static const std::string sql = colunas_pagamento.selecionar(sql_pagamentos);
+    auto c = banco.preparar(sql);
     c.com(data);
+    constexpr const auto& k = colunas_pagamento;
     while (c.passo()) {
-      linhas.push_back(
-          LinhaCaixa{"", c.texto(0), c.texto(1), c.inteiro(2), "pagamento", std::nullopt, 0});
+      linhas.push_back(LinhaCaixa{.descricao = c.texto(k["descricao"]),
+                                  .forma_nome = c.texto(k["forma_nome"]),
+                                  .valor = c.inteiro(k["p.valor"]),
+                                  .tipo = "pagamento"});
     }
   }
   {
-    auto c = banco.preparar(sql_movimentos);
+    static const std::string sql = colunas_movimento.selecionar(sql_movimentos);
+    auto c = banco.preparar(sql);
     c.com(data);
+    constexpr const auto& k = colunas_movimento;
     while (c.passo()) {
-      std::string tipo = c.texto(2);
+      std::string tipo = c.texto(k["tipo"]);
       std::string descricao = tipo == "suprimento" ? "Suprimento" : "Sangria";
-      if (const std::string nota = c.texto(3); !nota.empty()) descricao += ": " + nota;
-      linhas.push_back(LinhaCaixa{c.texto(1), std::move(descricao), "Dinheiro", c.inteiro(4),
-                                  std::move(tipo), c.inteiro(0), 0});
+      if (const std::string nota = c.texto(k["descricao"]); !nota.empty()) descricao += ": " + nota;
+      linhas.push_back(LinhaCaixa{.hora = c.texto(k["hora"]),
+                                  .descricao = std::move(descricao),
+                                  .forma_nome = "Dinheiro",
+                                  .valor = c.inteiro(k["valor"]),
+                                  .tipo = std::move(tipo),
+                                  .caixa_id = c.inteiro(k["id"])});
     }
   }
   // Timed lines first, by time; at one minute receipts, then payments, then movements, as read.

@@ -46,7 +46,7 @@ struct Cursor {
 void filtro_percorrer(Banco& banco, const ConsultasFiltro& sql, const Filtro& f,
                       const std::function<void(const Comando&)>& linha) {
   const std::string hoje = data_hoje();
-  const auto preparar = [&](const char* texto, bool periodo) {
+  const auto preparar = [&](const std::string& texto, bool periodo) {
     Comando c = banco.preparar(texto);
     c.vincular(1, hoje);
     if (periodo) c.vincular(2, f.inicio).vincular(3, f.fim);

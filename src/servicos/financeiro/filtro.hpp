@@ -22,12 +22,13 @@ extern const Registro registro_filtro;
 
 // A list's statements, one per kind of row, each already in the list's order (by payment date for
 // paid rows, by due date for open ones, ties by id) so that it walks its index instead of sorting.
-// ?1 is today's date; ?2 and ?3 the period's ends where a statement uses them.
+// ?1 is today's date; ?2 and ?3 the period's ends where a statement uses them. The four select
+// the same columns, and the three below are their positions in that list.
 struct ConsultasFiltro {
-  const char* pagas;            // paid within [?2, ?3], ORDER BY pago_em, id
-  const char* abertas;          // every unpaid row, ORDER BY vencimento, id
-  const char* abertas_ate;      // unpaid and due up to ?3, however old
-  const char* abertas_periodo;  // unpaid and due within [?2, ?3]
+  std::string pagas;            // paid within [?2, ?3], ORDER BY pago_em, id
+  std::string abertas;          // every unpaid row, ORDER BY vencimento, id
+  std::string abertas_ate;      // unpaid and due up to ?3, however old
+  std::string abertas_periodo;  // unpaid and due within [?2, ?3]
   int coluna_id;
   int coluna_pago;        // pago_em: what paid rows are ordered by
   int coluna_vencimento;  // vencimento: what open rows are ordered by

@@ -7,6 +7,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -60,15 +61,17 @@ int64_t forma_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Fo
 }
 
 TextoJson formas_todas(Banco& banco) {
-  auto c = banco.preparar("SELECT id, nome, taxa_pct, ativo FROM formas_pagamento ORDER BY id");
+  constexpr Colunas colunas{"id", "nome", "taxa_pct", "ativo"};
+  static const std::string sql = colunas.selecionar("FROM formas_pagamento ORDER BY id");
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
   while (c.passo()) {
     e.objeto();
-    e.campo("ativo", c.booleano(3));
-    e.campo("id", c.inteiro(0));
-    e.campo("nome", c.vista(1));
-    e.campo("taxa_pct", c.real(2));
+    e.campo("ativo", c.booleano(colunas["ativo"]));
+    e.campo("id", c.inteiro(colunas["id"]));
+    e.campo("nome", c.vista(colunas["nome"]));
+    e.campo("taxa_pct", c.real(colunas["taxa_pct"]));
     e.fim_objeto();
   }
   e.fim_lista();
@@ -76,16 +79,30 @@ TextoJson formas_todas(Banco& banco) {
 }
 
 TextoJson formas_pagamento_listar(Banco& banco) {
-  auto c =
-      banco.preparar("SELECT id, nome, taxa_pct FROM formas_pagamento WHERE ativo = 1 ORDER BY id");
+  constexpr Colunas colunas{"id", "nome", "taxa_pct"};
+  static const std::string sql =
+      colunas.selecionar("FROM formas_pagamento WHERE ativo = 1 ORDER BY id");
+  auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
   while (c.passo()) {
-    e.objeto().campo("id", c.inteiro(0)).campo("nome", c.vista(1)).campo("taxa_pct", c.real(2));
+    e.objeto()
+        .campo("id", c.inteiro(colunas["id"]))
+        .campo("nome", c.vista(colunas["nome"]))
+        .campo("taxa_pct", c.real(colunas["taxa_pct"]));
     e.fim_objeto();
   }
   e.fim_lista();
   return std::move(e).terminar();
+}
+
+std::unordered_map<int64_t, std::string> formas_nomes(Banco& banco) {
+  constexpr Colunas colunas{"id", "nome"};
+  static const std::string sql = colunas.selecionar("FROM formas_pagamento");
+  auto c = banco.preparar(sql);
+  std::unordered_map<int64_t, std::string> nomes;
+  while (c.passo()) nomes.emplace(c.inteiro(colunas["id"]), c.texto(colunas["nome"]));
+  return nomes;
 }
 
 void forma_existir(Banco& banco, int64_t forma_id) {

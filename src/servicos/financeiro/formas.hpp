@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
@@ -29,6 +30,8 @@ int64_t forma_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Fo
 TextoJson formas_todas(Banco& banco);
 // The active methods, by id: {id, nome, taxa_pct}.
 TextoJson formas_pagamento_listar(Banco& banco);
+// Every method's name by its id, inactive ones included.
+std::unordered_map<int64_t, std::string> formas_nomes(Banco& banco);
 // Fails with texto_forma_nao_encontrada unless a method has that id (inactive ones included).
 void forma_existir(Banco& banco, int64_t forma_id);
 

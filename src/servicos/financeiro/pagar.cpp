@@ -7,6 +7,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/parcelas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 
@@ -94,28 +95,39 @@ void pagar_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
 
 namespace {
 
-// ?1 today, ?2 inicio, ?3 fim.
-#define ZANTU_PAGAR_LISTA                                                                    \
-  "SELECT p.id, p.descricao, p.categoria, fo.nome, p.compra_id, p.valor, p.parcela, "        \
-  "p.vencimento, p.pago_em, fp.nome, p.observacao, p.pago_em IS NULL AND p.vencimento < ?1 " \
-  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id "                \
+// A row of the list, the same in each of its statements; ?1 today.
+constexpr Colunas colunas_pagar{
+    "p.id",      "p.descricao",  "p.categoria",
+    "fo.nome",   "p.compra_id",  "p.valor",
+    "p.parcela", "p.vencimento", "p.pago_em",
+    "fp.nome",   "p.observacao", "p.pago_em IS NULL AND p.vencimento < ?1 AS vencida",
+};
+
+// ?2 inicio, ?3 fim.
+#define ZANTU_PAGAR_JUNCOES                                                   \
+  "FROM contas_pagar p LEFT JOIN fornecedores fo ON fo.id = p.fornecedor_id " \
   "LEFT JOIN formas_pagamento fp ON fp.id = p.forma_pagamento_id WHERE "
 
 // The period's two halves each walk their own index in order, so the list needs no sort; open
 // rows are kept off the payment-date index, whose one NULL key holds every open row.
-constexpr ConsultasFiltro pagar_sql = {
-    ZANTU_PAGAR_LISTA "p.pago_em BETWEEN ?2 AND ?3 ORDER BY p.pago_em, p.id",
-    ZANTU_PAGAR_LISTA "p.pago_em IS NULL ORDER BY p.vencimento, p.id",
-    ZANTU_PAGAR_LISTA "p.pago_em IS NULL AND p.vencimento <= ?3 ORDER BY p.vencimento, p.id",
-    ZANTU_PAGAR_LISTA
-    "+p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND ?3 "
-    "ORDER BY p.vencimento, p.id",
-    0,
-    8,
-    7,
-};
+const ConsultasFiltro& pagar_sql() {
+  static const ConsultasFiltro sql = {
+      colunas_pagar.selecionar(ZANTU_PAGAR_JUNCOES
+                               "p.pago_em BETWEEN ?2 AND ?3 ORDER BY p.pago_em, p.id"),
+      colunas_pagar.selecionar(ZANTU_PAGAR_JUNCOES "p.pago_em IS NULL ORDER BY p.vencimento, p.id"),
+      colunas_pagar.selecionar(ZANTU_PAGAR_JUNCOES "p.pago_em IS NULL AND p.vencimento <= ?3 "
+                                                   "ORDER BY p.vencimento, p.id"),
+      colunas_pagar.selecionar(ZANTU_PAGAR_JUNCOES
+                               "+p.pago_em IS NULL AND p.vencimento BETWEEN ?2 AND ?3 "
+                               "ORDER BY p.vencimento, p.id"),
+      colunas_pagar["p.id"],
+      colunas_pagar["p.pago_em"],
+      colunas_pagar["p.vencimento"],
+  };
+  return sql;
+}
 
-#undef ZANTU_PAGAR_LISTA
+#undef ZANTU_PAGAR_JUNCOES
 
 }  // namespace
 
@@ -124,20 +136,21 @@ TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const 
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   e.lista();
-  filtro_percorrer(banco, pagar_sql, f, [&](const Comando& c) {
+  constexpr const auto& k = colunas_pagar;
+  filtro_percorrer(banco, pagar_sql(), f, [&](const Comando& c) {
     e.objeto();
-    e.campo("categoria", c.vista(2));
-    e.campo("compra_id", c.inteiro_opcional(4));
-    e.campo("descricao", c.vista(1));
-    e.campo("forma_nome", c.vista_opcional(9));
-    e.campo("fornecedor_nome", c.vista_opcional(3));
-    e.campo("id", c.inteiro(0));
-    e.campo("observacao", c.vista(10));
-    e.campo("pago_em", c.vista_opcional(8));
-    e.campo("parcela", c.vista(6));
-    e.campo("valor", c.inteiro(5));
-    e.campo("vencida", c.booleano(11));
-    e.campo("vencimento", c.vista(7));
+    e.campo("categoria", c.vista(k["p.categoria"]));
+    e.campo("compra_id", c.inteiro_opcional(k["p.compra_id"]));
+    e.campo("descricao", c.vista(k["p.descricao"]));
+    e.campo("forma_nome", c.vista_opcional(k["fp.nome"]));
+    e.campo("fornecedor_nome", c.vista_opcional(k["fo.nome"]));
+    e.campo("id", c.inteiro(k["p.id"]));
+    e.campo("observacao", c.vista(k["p.observacao"]));
+    e.campo("pago_em", c.vista_opcional(k["p.pago_em"]));
+    e.campo("parcela", c.vista(k["p.parcela"]));
+    e.campo("valor", c.inteiro(k["p.valor"]));
+    e.campo("vencida", c.booleano(k["vencida"]));
+    e.campo("vencimento", c.vista(k["p.vencimento"]));
     e.fim_objeto();
   });
   e.fim_lista();

@@ -13,41 +13,59 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/taxas.hpp"
+#include "servicos/colunas.hpp"
 #include "servicos/financeiro/formas.hpp"
 
 namespace zantu {
 
 namespace {
 
-// ?1 today, ?2 inicio, ?3 fim. The customers and the payment methods are read apart (see
-// receber_listar), and the origin's text and the customer's phone are made here: in the engine,
-// a lookup of a customer per row, printf() and CASE cost more than the rest of the rows.
-#define ZANTU_RECEBER_COLUNAS                                                                    \
-  "SELECT r.id, r.os_id, o.numero, r.venda_id, v.numero, COALESCE(o.cliente_id, v.cliente_id), " \
-  "r.valor, r.parcela, r.vencimento, r.pago_em, r.forma_pagamento_id, "                          \
-  "r.pago_em IS NULL AND r.vencimento < ?1 FROM recebimentos r "
+// A row of the list, the same in each of its statements; ?1 today. The customers and the payment
+// methods are read apart (see receber_listar), and the origin's text and the customer's phone are
+// made here: in the engine, a lookup of a customer per row, printf() and CASE cost more than the
+// rest of the rows.
+constexpr Colunas colunas_receber{
+    "r.id",
+    "r.os_id",
+    "o.numero",
+    "r.venda_id",
+    "v.numero",
+    "COALESCE(o.cliente_id, v.cliente_id) AS cliente_id",
+    "r.valor",
+    "r.parcela",
+    "r.vencimento",
+    "r.pago_em",
+    "r.forma_pagamento_id",
+    "r.pago_em IS NULL AND r.vencimento < ?1 AS vencida",
+};
+
+// ?2 inicio, ?3 fim.
 #define ZANTU_RECEBER_JUNCOES                                                             \
   "LEFT JOIN ordens_servico o ON o.id = r.os_id LEFT JOIN vendas v ON v.id = r.venda_id " \
   "WHERE (v.id IS NULL OR v.status = 'finalizada') AND "
 #define ZANTU_RECEBER_ABERTOS \
-  ZANTU_RECEBER_COLUNAS "INDEXED BY ix_receb_abertos " ZANTU_RECEBER_JUNCOES "r.pago_em IS NULL "
+  "FROM recebimentos r INDEXED BY ix_receb_abertos " ZANTU_RECEBER_JUNCOES "r.pago_em IS NULL "
 
 // Each statement walks its own index in the list's order, so the list needs no sort: the paid
 // rows the payment-date index, the open ones the index of open receipts by due date.
-constexpr ConsultasFiltro receber_sql = {
-    ZANTU_RECEBER_COLUNAS ZANTU_RECEBER_JUNCOES
-    "r.pago_em BETWEEN ?2 AND ?3 ORDER BY r.pago_em, r.id",
-    ZANTU_RECEBER_ABERTOS "ORDER BY r.vencimento, r.id",
-    ZANTU_RECEBER_ABERTOS "AND r.vencimento <= ?3 ORDER BY r.vencimento, r.id",
-    ZANTU_RECEBER_ABERTOS "AND r.vencimento BETWEEN ?2 AND ?3 ORDER BY r.vencimento, r.id",
-    0,
-    9,
-    8,
-};
+const ConsultasFiltro& receber_sql() {
+  static const ConsultasFiltro sql = {
+      colunas_receber.selecionar("FROM recebimentos r " ZANTU_RECEBER_JUNCOES
+                                 "r.pago_em BETWEEN ?2 AND ?3 ORDER BY r.pago_em, r.id"),
+      colunas_receber.selecionar(ZANTU_RECEBER_ABERTOS "ORDER BY r.vencimento, r.id"),
+      colunas_receber.selecionar(ZANTU_RECEBER_ABERTOS
+                                 "AND r.vencimento <= ?3 ORDER BY r.vencimento, r.id"),
+      colunas_receber.selecionar(ZANTU_RECEBER_ABERTOS
+                                 "AND r.vencimento BETWEEN ?2 AND ?3 ORDER BY r.vencimento, r.id"),
+      colunas_receber["r.id"],
+      colunas_receber["r.pago_em"],
+      colunas_receber["r.vencimento"],
+  };
+  return sql;
+}
 
 #undef ZANTU_RECEBER_ABERTOS
 #undef ZANTU_RECEBER_JUNCOES
-#undef ZANTU_RECEBER_COLUNAS
 
 // A row of the list as read, until the customers it names are read.
 struct LinhaReceber {
@@ -61,6 +79,22 @@ struct LinhaReceber {
   std::optional<int64_t> forma_id;
   bool vencida;
 };
+
+LinhaReceber linha_receber_ler(const Comando& c) {
+  constexpr const auto& k = colunas_receber;
+  return LinhaReceber{.id = c.inteiro(k["r.id"]),
+                      .os_id = c.inteiro_opcional(k["r.os_id"]),
+                      .os_numero = c.inteiro(k["o.numero"]),
+                      .venda_id = c.inteiro_opcional(k["r.venda_id"]),
+                      .venda_numero = c.inteiro_opcional(k["v.numero"]),
+                      .cliente_id = c.inteiro_opcional(k["cliente_id"]),
+                      .valor = c.inteiro(k["r.valor"]),
+                      .parcela = c.texto(k["r.parcela"]),
+                      .vencimento = c.texto(k["r.vencimento"]),
+                      .pago_em = c.texto_opcional(k["r.pago_em"]),
+                      .forma_id = c.inteiro_opcional(k["r.forma_pagamento_id"]),
+                      .vencida = c.booleano(k["vencida"])};
+}
 
 struct ClienteReceber {
   std::string nome;
@@ -80,15 +114,16 @@ std::unordered_map<int64_t, ClienteReceber> clientes_ler(Banco& banco,
   std::unordered_map<int64_t, ClienteReceber> clientes;
   if (ids.empty()) return clientes;
   clientes.reserve(ids.size());
-  auto c = banco.preparar(
-      "SELECT id, nome, whatsapp, telefone FROM clientes "
-      "WHERE id IN (SELECT value FROM json_each(?1))");
+  constexpr Colunas colunas{"id", "nome", "whatsapp", "telefone"};
+  static const std::string sql =
+      colunas.selecionar("FROM clientes WHERE id IN (SELECT value FROM json_each(?1))");
+  auto c = banco.preparar(sql);
   c.com(fmt::format("[{}]", fmt::join(ids, ",")));
   while (c.passo()) {
-    const std::string_view whatsapp = c.vista(2);
-    clientes.emplace(
-        c.inteiro(0),
-        ClienteReceber{c.texto(1), std::string(whatsapp.empty() ? c.vista(3) : whatsapp)});
+    const std::string_view whatsapp = c.vista(colunas["whatsapp"]);
+    const std::string_view telefone = whatsapp.empty() ? c.vista(colunas["telefone"]) : whatsapp;
+    clientes.emplace(c.inteiro(colunas["id"]),
+                     ClienteReceber{c.texto(colunas["nome"]), std::string(telefone)});
   }
   return clientes;
 }
@@ -110,18 +145,10 @@ const Sessao& receber_perfil_exigir(const std::optional<Sessao>& sessao) {
 TextoJson receber_listar(Banco& banco, const std::optional<Sessao>& sessao, const Filtro& f) {
   receber_perfil_exigir(sessao);
   std::vector<LinhaReceber> linhas;
-  filtro_percorrer(banco, receber_sql, f, [&](const Comando& c) {
-    linhas.push_back(LinhaReceber{c.inteiro(0), c.inteiro_opcional(1), c.inteiro(2),
-                                  c.inteiro_opcional(3), c.inteiro_opcional(4),
-                                  c.inteiro_opcional(5), c.inteiro(6), c.texto(7), c.texto(8),
-                                  c.texto_opcional(9), c.inteiro_opcional(10), c.booleano(11)});
-  });
+  filtro_percorrer(banco, receber_sql(), f,
+                   [&](const Comando& c) { linhas.push_back(linha_receber_ler(c)); });
   const auto clientes = clientes_ler(banco, linhas);
-  std::unordered_map<int64_t, std::string> formas;
-  {
-    auto c = banco.preparar("SELECT id, nome FROM formas_pagamento");
-    while (c.passo()) formas.emplace(c.inteiro(0), c.texto(1));
-  }
+  const auto formas = formas_nomes(banco);
 
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
@@ -159,10 +186,12 @@ void receber_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
   forma_existir(banco, forma_id);
   int64_t valor = 0;
   {
-    auto c = banco.preparar("SELECT pago_em, valor FROM recebimentos WHERE id = ?1");
+    constexpr Colunas colunas{"pago_em", "valor"};
+    static const std::string sql = colunas.selecionar("FROM recebimentos WHERE id = ?1");
+    auto c = banco.preparar(sql);
     if (!c.com(id).passo()) falhar("Recebimento não encontrado.");
-    if (!c.nulo(0)) falhar("Este valor já foi recebido.");
-    valor = c.inteiro(1);
+    if (!c.nulo(colunas["pago_em"])) falhar("Este valor já foi recebido.");
+    valor = c.inteiro(colunas["valor"]);
   }
   // The rate of this moment: a later change of the method leaves this receipt as it is.
   const int64_t taxa = forma_taxa_calcular(banco, forma_id, valor);

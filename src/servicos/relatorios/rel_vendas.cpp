@@ -9,6 +9,8 @@
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/colunas.hpp"
+#include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/periodo.hpp"
 #include "servicos/relatorios/comum.hpp"
@@ -29,38 +31,47 @@ struct PorForma {
 // The receipts that count: paid in the period, and not of a sale that exists but is not finished.
 // The sales left out are looked up once; the sums walk the index on the payment date, which
 // holds every column they read, in the order of the groups.
-constexpr const char* sql_recebimentos_periodo =
-    "SELECT r.pago_em, r.forma_pagamento_id, SUM(r.valor), SUM(r.taxa), "
-    "COALESCE(SUM(CASE WHEN r.os_id IS NOT NULL THEN r.valor END), 0), "
-    "COALESCE(SUM(CASE WHEN r.venda_id IS NOT NULL THEN r.valor END), 0) "
+constexpr Colunas colunas_recebido{
+    "r.pago_em",
+    "r.forma_pagamento_id",
+    "SUM(r.valor) AS recebido",
+    "SUM(r.taxa) AS taxas",
+    "COALESCE(SUM(CASE WHEN r.os_id IS NOT NULL THEN r.valor END), 0) AS recebido_os",
+    "COALESCE(SUM(CASE WHEN r.venda_id IS NOT NULL THEN r.valor END), 0) AS recebido_vendas",
+};
+constexpr std::string_view sql_recebimentos_periodo =
     "FROM recebimentos r WHERE r.pago_em BETWEEN ?1 AND ?2 AND (r.venda_id IS NULL OR "
     "r.venda_id NOT IN (SELECT id FROM vendas WHERE status <> 'finalizada')) "
     "GROUP BY r.pago_em, r.forma_pagamento_id ORDER BY r.pago_em";
+
+// What was sold in the period: the delivered orders' total and count, and the finished sales'.
+constexpr Colunas colunas_os_entregues{"COALESCE(SUM(o.total), 0) AS vendido", "COUNT(*) AS qtd"};
+constexpr Colunas colunas_vendas_finalizadas{"COALESCE(SUM(total), 0) AS vendido",
+                                             "COUNT(*) AS qtd"};
 
 }  // namespace
 
 TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
                           std::string_view inicio, std::string_view fim) {
   admin_exigir(sessao);
-  std::unordered_map<int64_t, std::string> nomes;
-  {
-    auto c = banco.preparar("SELECT id, nome FROM formas_pagamento");
-    while (c.passo()) nomes.emplace(c.inteiro(0), c.texto(1));
-  }
+  const auto nomes = formas_nomes(banco);
   // The period's receipts are read once, summed per day and method; the method, day and origin
   // totals are then added up here.
   std::vector<PorForma> formas;
   std::vector<std::pair<std::string, int64_t>> dias;
   int64_t recebido_os = 0, recebido_vendas = 0;
   {
-    auto c = banco.preparar(sql_recebimentos_periodo);
+    static const std::string sql = colunas_recebido.selecionar(sql_recebimentos_periodo);
+    auto c = banco.preparar(sql);
     c.com(inicio, fim);
+    constexpr const auto& k = colunas_recebido;
     while (passo_somando(c)) {
-      std::string dia = c.texto(0);
-      std::optional<int64_t> forma = c.inteiro_opcional(1);
+      std::string dia = c.texto(k["r.pago_em"]);
+      std::optional<int64_t> forma = c.inteiro_opcional(k["r.forma_pagamento_id"]);
       const auto nome = forma ? nomes.find(*forma) : nomes.end();
       if (nome == nomes.end()) forma.reset();
-      const int64_t valor = soma_ler(c, 2), taxa = soma_ler(c, 3);
+      const int64_t valor = soma_ler(c, k["recebido"]);
+      const int64_t taxa = soma_ler(c, k["taxas"]);
       auto it = std::find_if(formas.begin(), formas.end(),
                              [&](const PorForma& f) { return f.id == forma; });
       if (it == formas.end()) {
@@ -70,8 +81,8 @@ TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
       it->taxa = valor_somar(it->taxa, taxa);
       if (dias.empty() || dias.back().first != dia) dias.emplace_back(std::move(dia), 0);
       dias.back().second = valor_somar(dias.back().second, valor);
-      recebido_os = valor_somar(recebido_os, soma_ler(c, 4));
-      recebido_vendas = valor_somar(recebido_vendas, soma_ler(c, 5));
+      recebido_os = valor_somar(recebido_os, soma_ler(c, k["recebido_os"]));
+      recebido_vendas = valor_somar(recebido_vendas, soma_ler(c, k["recebido_vendas"]));
     }
   }
   // The largest amount first.
@@ -81,15 +92,15 @@ TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
   for (const PorForma& f : formas) recebido_taxas = valor_somar(recebido_taxas, f.taxa);
 
   // Only orders whose status is still the delivered one count.
-  auto os = banco.preparar(
-      "SELECT COALESCE(SUM(o.total), 0), COUNT(*) FROM ordens_servico o "
-      "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
+  static const std::string sql_os = colunas_os_entregues.selecionar(
+      "FROM ordens_servico o JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
       "WHERE o.data_entrega BETWEEN ?1 AND ?2");
+  auto os = banco.preparar(sql_os);
   os.com(inicio, fim);
   linha_somando(os);
-  auto vendas = banco.preparar(
-      "SELECT COALESCE(SUM(total), 0), COUNT(*) FROM vendas "
-      "WHERE status = 'finalizada' AND " ZANTU_DIA_NO_PERIODO("criado_em"));
+  static const std::string sql_vendas = colunas_vendas_finalizadas.selecionar(
+      "FROM vendas WHERE status = 'finalizada' AND " ZANTU_DIA_NO_PERIODO("criado_em"));
+  auto vendas = banco.preparar(sql_vendas);
   vendas.com(inicio, fim);
   linha_somando(vendas);
 
@@ -99,8 +110,8 @@ TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
   for (const auto& [dia, valor] : dias)
     e.objeto().campo("nome", dia).campo("valor", valor).fim_objeto();
   e.fim_lista();
-  e.campo("qtd_os", os.inteiro(1));
-  e.campo("qtd_vendas", vendas.inteiro(1));
+  e.campo("qtd_os", os.inteiro(colunas_os_entregues["qtd"]));
+  e.campo("qtd_vendas", vendas.inteiro(colunas_vendas_finalizadas["qtd"]));
   e.campo("recebido_os", recebido_os);
   e.chave("recebido_por_forma").lista();
   for (const PorForma& f : formas) {
@@ -110,8 +121,8 @@ TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
   e.campo("recebido_taxas", recebido_taxas);
   e.campo("recebido_total", valor_somar(recebido_os, recebido_vendas));
   e.campo("recebido_vendas", recebido_vendas);
-  e.campo("vendido_os", soma_ler(os, 0));
-  e.campo("vendido_vendas", soma_ler(vendas, 0));
+  e.campo("vendido_os", soma_ler(os, colunas_os_entregues["vendido"]));
+  e.campo("vendido_vendas", soma_ler(vendas, colunas_vendas_finalizadas["vendido"]));
   e.fim_objeto();
   return std::move(e).terminar();
 }
@@ -145,34 +156,48 @@ struct Somados {
   std::vector<std::pair<std::optional<int64_t>, std::string>> ordem;
 };
 
-// Adds up the lines of a statement whose columns are: catalogue id, text, type, quantity, unit
-// price, discount. A free group keeps the text and type of its first line.
+// The lines sold, of the sales and of the orders: the same columns under the same names, each
+// list with its own type.
+constexpr Colunas colunas_vendido_venda{"i.catalogo_id", "i.descricao",  "'produto' AS tipo",
+                                        "i.qtd",         "i.valor_unit", "i.desconto"};
+constexpr Colunas colunas_vendido_os{
+    "i.catalogo_id",
+    "i.descricao",
+    "CASE i.tipo WHEN 'servico' THEN 'servico' ELSE 'produto' END AS tipo",
+    "i.qtd",
+    "i.valor_unit",
+    "i.desconto",
+};
+
+// Adds up the lines of a statement that selects `k`. A free group keeps the text and type of its
+// first line.
+template <const auto& k>
 void vendidos_somar(Comando& c, Somados& s, bool com_ordem) {
   std::string chave;
   while (c.passo()) {
     Vendido* v = nullptr;
-    const std::optional<int64_t> catalogo_id = c.inteiro_opcional(0);
+    const std::optional<int64_t> catalogo_id = c.inteiro_opcional(k["i.catalogo_id"]);
     if (catalogo_id) {
       auto [it, novo] = s.por_item.try_emplace(*catalogo_id);
       v = &it->second;
       // The text of its first line names an item no longer in the catalogue.
       if (novo) {
-        v->nome = c.texto(1);
+        v->nome = c.texto(k["i.descricao"]);
         if (com_ordem) s.ordem.emplace_back(catalogo_id, std::string());
       }
     } else {
-      const std::string_view descricao = c.vista(1);
+      const std::string_view descricao = c.vista(k["i.descricao"]);
       ascii_minusculas(descricao, chave);
       auto it = s.por_texto.find(chave);
       if (it == s.por_texto.end()) {
-        it = s.por_texto.emplace(chave, Vendido{std::string(descricao), c.texto(2)}).first;
+        it = s.por_texto.emplace(chave, Vendido{std::string(descricao), c.texto(k["tipo"])}).first;
         if (com_ordem) s.ordem.emplace_back(std::nullopt, chave);
       }
       v = &it->second;
     }
-    const int64_t qtd = c.inteiro(3);
-    const auto bruto = produto_checado(qtd, c.inteiro(4));
-    const auto valor = bruto ? subtracao_checada(*bruto, c.inteiro(5)) : std::nullopt;
+    const int64_t qtd = c.inteiro(k["i.qtd"]);
+    const auto bruto = produto_checado(qtd, c.inteiro(k["i.valor_unit"]));
+    const auto valor = bruto ? subtracao_checada(*bruto, c.inteiro(k["i.desconto"])) : std::nullopt;
     if (!valor) falhar(texto_valor_fora_do_limite);
     v->qtd = valor_somar(v->qtd, qtd);
     v->valor = valor_somar(v->valor, *valor);
@@ -195,26 +220,25 @@ TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
   auto [somados, das_os] = em_paralelo(
       banco,
       [&](Banco& b) {
-        auto c = b.preparar(
-            "SELECT i.catalogo_id, i.descricao, 'produto', i.qtd, i.valor_unit, i.desconto "
+        static const std::string sql = colunas_vendido_venda.selecionar(
             "FROM vendas v JOIN venda_itens i ON i.venda_id = v.id "
             "WHERE " ZANTU_DIA_NO_PERIODO("v.criado_em") " AND v.id NOT IN "
             "(SELECT id FROM vendas WHERE status <> 'finalizada')");
+        auto c = b.preparar(sql);
         c.com(inicio, fim);
         Somados s;
-        vendidos_somar(c, s, false);
+        vendidos_somar<colunas_vendido_venda>(c, s, false);
         return s;
       },
       [&](Banco& b) {
-        auto c = b.preparar(
-            "SELECT i.catalogo_id, i.descricao, "
-            "CASE i.tipo WHEN 'servico' THEN 'servico' ELSE 'produto' END, i.qtd, i.valor_unit, "
-            "i.desconto FROM ordens_servico o "
+        static const std::string sql = colunas_vendido_os.selecionar(
+            "FROM ordens_servico o "
             "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
             "JOIN os_itens i ON i.os_id = o.id WHERE o.data_entrega BETWEEN ?1 AND ?2");
+        auto c = b.preparar(sql);
         c.com(inicio, fim);
         Somados s;
-        vendidos_somar(c, s, true);
+        vendidos_somar<colunas_vendido_os>(c, s, true);
         return s;
       });
   // The orders' groups join the sales' ones in the order their first lines came.
@@ -258,13 +282,15 @@ TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
     if (g.catalogo_id) ids.push_back(*g.catalogo_id);
   }
   if (!ids.empty()) {
-    auto k = banco.preparar(
-        "SELECT id, nome, tipo FROM catalogo WHERE id IN (SELECT value FROM json_each(?1))");
+    constexpr Colunas colunas{"id", "nome", "tipo"};
+    static const std::string sql =
+        colunas.selecionar("FROM catalogo WHERE id IN (SELECT value FROM json_each(?1))");
+    auto k = banco.preparar(sql);
     k.com(Json(ids).dump());
     while (k.passo()) {
-      Vendido& v = por_item.at(k.inteiro(0));
-      v.nome = k.texto(1);
-      v.tipo = k.texto(2);
+      Vendido& v = por_item.at(k.inteiro(colunas["id"]));
+      v.nome = k.texto(colunas["nome"]);
+      v.tipo = k.texto(colunas["tipo"]);
     }
   }
   EscritorJson e;
@@ -286,22 +312,27 @@ TextoJson rel_compras_fornecedor(Banco& banco, const std::optional<Sessao>& sess
                                  std::string_view inicio, std::string_view fim) {
   admin_exigir(sessao);
   // Drafts count (with nothing received yet); suppliers without orders in the period do not appear.
-  auto c = banco.preparar(
-      "SELECT f.nome, COUNT(p.id), COALESCE(SUM(p.total), 0), "
+  constexpr Colunas colunas{
+      "f.nome",
+      "COUNT(p.id) AS pedidos",
+      "COALESCE(SUM(p.total), 0) AS total_pedido",
       "COALESCE(SUM((SELECT SUM(i.qtd_recebida * i.custo_unit) FROM compra_itens i "
-      "WHERE i.compra_id = p.id)), 0) "
+      "WHERE i.compra_id = p.id)), 0) AS recebido",
+  };
+  static const std::string sql = colunas.selecionar(
       "FROM compras p JOIN fornecedores f ON f.id = p.fornecedor_id "
       "WHERE p.status <> 'cancelado' AND " ZANTU_DIA_NO_PERIODO(
-          "p.criado_em") " GROUP BY f.id ORDER BY 3 DESC");
+          "p.criado_em") " GROUP BY f.id ORDER BY total_pedido DESC");
+  auto c = banco.preparar(sql);
   c.com(inicio, fim);
   EscritorJson e;
   e.lista();
   while (passo_somando(c)) {
     e.objeto();
-    e.campo("fornecedor", c.vista(0));
-    e.campo("pedidos", c.inteiro(1));
-    e.campo("recebido", soma_ler(c, 3));
-    e.campo("total_pedido", soma_ler(c, 2));
+    e.campo("fornecedor", c.vista(colunas["f.nome"]));
+    e.campo("pedidos", c.inteiro(colunas["pedidos"]));
+    e.campo("recebido", soma_ler(c, colunas["recebido"]));
+    e.campo("total_pedido", soma_ler(c, colunas["total_pedido"]));
     e.fim_objeto();
   }
   e.fim_lista();

@@ -10,6 +10,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/colunas.hpp"
 
 namespace zantu {
 
@@ -89,11 +90,13 @@ Json empresa_para_json(const Empresa& e) {
 
 Empresa empresa_obter(Banco& banco) {
   Empresa e;
-  auto c = banco.preparar("SELECT chave, valor FROM config WHERE chave LIKE 'empresa.%'");
+  constexpr Colunas colunas{"chave", "valor"};
+  static const std::string sql = colunas.selecionar("FROM config WHERE chave LIKE 'empresa.%'");
+  auto c = banco.preparar(sql);
   while (c.passo()) {
-    const std::string chave = c.texto(0);
+    const std::string chave = c.texto(colunas["chave"]);
     const std::size_t i = indice_campo(std::string_view(chave).substr(prefixo_config.size()));
-    if (i < e.valores.size()) e.valores[i] = c.texto(1);
+    if (i < e.valores.size()) e.valores[i] = c.texto(colunas["valor"]);
   }
   return e;
 }

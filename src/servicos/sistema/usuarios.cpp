@@ -145,14 +145,18 @@ int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
 // ---- login, first administrator, recovery ---------------------------------------------------
 
 Sessao auth_entrar(Banco& banco, std::string_view login, std::string_view senha) {
-  auto c = banco.preparar(
-      "SELECT id, nome, login, senha_hash, perfil, ativo FROM usuarios WHERE login = ?1");
+  constexpr Colunas colunas{"id", "nome", "login", "senha_hash", "perfil", "ativo"};
+  static const std::string sql = colunas.selecionar("FROM usuarios WHERE login = ?1");
+  auto c = banco.preparar(sql);
   c.com(aparar(login));
   constexpr const char* incorretos = "Usuário ou senha incorretos.";
   if (!c.passo()) falhar(incorretos);
-  if (!senha_conferir(senha, c.texto(3))) falhar(incorretos);
-  if (!c.booleano(5)) falhar("Este usuário está desativado. Fale com o administrador.");
-  return Sessao{c.texto(1), c.texto(2), c.inteiro(0), perfil_de_texto(c.texto(4))};
+  if (!senha_conferir(senha, c.texto(colunas["senha_hash"]))) falhar(incorretos);
+  if (!c.booleano(colunas["ativo"])) {
+    falhar("Este usuário está desativado. Fale com o administrador.");
+  }
+  return Sessao{c.texto(colunas["nome"]), c.texto(colunas["login"]), c.inteiro(colunas["id"]),
+                perfil_de_texto(c.texto(colunas["perfil"]))};
 }
 
 void auth_trocar_senha(Banco& banco, const Sessao& sessao, std::string_view atual,
@@ -228,15 +232,17 @@ void auth_recuperar(Banco& banco, std::string_view login, std::string_view chave
   int64_t id = 0;
   std::optional<std::string> hash;
   {
-    auto c = banco.preparar(
-        "SELECT id, recuperacao_hash, perfil FROM usuarios WHERE login = ?1 AND ativo = 1");
+    constexpr Colunas colunas{"id", "recuperacao_hash", "perfil"};
+    static const std::string sql =
+        colunas.selecionar("FROM usuarios WHERE login = ?1 AND ativo = 1");
+    auto c = banco.preparar(sql);
     c.com(aparar(login));
     if (!c.passo()) falhar(incorretos);
-    if (perfil_de_texto(c.texto(2)) != Perfil::administrador) {
+    if (perfil_de_texto(c.texto(colunas["perfil"])) != Perfil::administrador) {
       falhar("Peça a um administrador para redefinir a sua senha em Usuários.");
     }
-    id = c.inteiro(0);
-    hash = c.texto_opcional(1);
+    id = c.inteiro(colunas["id"]);
+    hash = c.texto_opcional(colunas["recuperacao_hash"]);
   }
   if (!hash || !senha_conferir(chave_normalizar(chave), *hash)) falhar(incorretos);
   banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
