@@ -672,6 +672,38 @@ def impressora(s, cups, pasta_dados):
         teclas("Return")
         verificar(bool(cups.impresso("Termica")) and not os.path.exists(cups.saidas["Balcao"]),
                   "o próximo cupom começa na térmica, onde o rolo foi da última vez")
+        s.clicar("Fechar")
+
+        # The A4 sheet to the counter's printer, two rows up from "Salvar como PDF" (job 3): each
+        # paper goes to a queue of its own, and the next receipt still starts at the thermal one.
+        cups.esvaziar()
+        s.js("__t.menu('Financeiro')")
+        s.esperar_texto("Troco inicial")
+        s.clicar("Imprimir")
+        verificar(esperar(lambda: janela("Imprimir"), 30, 0.01) is not None,
+                  "o caixa do dia abre a janela \"Imprimir\"")
+        time.sleep(0.3)
+        teclas("Up", "Up", "Return")
+        chegou = cups.impresso("Balcao")
+        verificar(bool(chegou) and not os.path.exists(cups.saidas["Termica"]),
+                  "o A4 vai para a fila escolhida, a do balcão")
+        if chegou:
+            time.sleep(0.5)
+            impresso = os.path.join(PASTA_PNG, "impressora-a4.pdf")
+            shutil.copy(chegou, impresso)
+            info = pdf_info(impresso)
+            verificar(abs(info["largura"] - 595.3) < 0.5 and abs(info["altura"] - 841.9) < 0.5,
+                      f"a impressora do balcão recebe uma folha A4 (obtido {info['largura']} × "
+                      f"{info['altura']} pt)")
+            png(impresso, "impressora-a4")
+            controle = esperar(lambda: cups.controle(3), 10, 0.05) or b""
+            verificar(b"\x00\x05media\x00\x02A4" in controle, "o trabalho pede o papel A4")
+        cups.esvaziar()
+        abrir_venda(s)
+        imprimir_cupom(s)
+        teclas("Return")
+        verificar(bool(cups.impresso("Termica")) and not os.path.exists(cups.saidas["Balcao"]),
+                  "depois do A4 no balcão, o cupom ainda começa na térmica")
 
         # A printer that is gone: the dialog starts at the default one again.
         cups.esvaziar()
@@ -681,7 +713,7 @@ def impressora(s, cups, pasta_dados):
         verificar(bool(cups.impresso("Balcao")),
                   "a térmica removida: o cupom começa na impressora padrão")
         lembrados = json.load(open(os.path.join(pasta_dados, "impressao.json")))
-        verificar(lembrados == {"a4": {"pdf": True}, "rolo": {"impressora": "Balcao"}},
+        verificar(lembrados == {"a4": {"impressora": "Balcao"}, "rolo": {"impressora": "Balcao"}},
                   f"cada papel lembra o seu destino na pasta de dados (obtido {lembrados})")
 
         # A queue that refuses jobs: the program says so in Portuguese and nothing else happens.
