@@ -2,6 +2,7 @@ import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloCompras} from './modelos/ModeloCompras';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloEstoque, aguardar, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
+import {botoesRodape} from './modelos/ModeloTela';
 
 /** Two products below their minimum: 4 batteries and 2 screens suggested. */
 async function semearProdutos(ponte: Ponte) {
@@ -92,7 +93,7 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   pedido = tela.pedido('Pedido de compra nº 1');
   await aguardar(() => pedido.ok.textContent()).toBe('Pedido marcado como enviado ao fornecedor.');
   expect(await tela.situacao(pedido).textContent()).toBe('Enviado');
-  expect(await tela.botoesRodape(pedido)).toEqual([
+  expect(await botoesRodape(pedido)).toEqual([
     'Cancelar pedido',
     'Fechar',
     'Salvar',
@@ -167,7 +168,7 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await receber.botao('Confirmar recebimento').click();
   await receber.raiz.waitFor({state: 'detached'});
   await aguardar(() => tela.situacao(pedido).textContent()).toBe('Recebido');
-  expect(await tela.botoesRodape(pedido)).toEqual(['Fechar']);
+  expect(await botoesRodape(pedido)).toEqual(['Fechar']);
   expect(await pedido.raiz.getByLabel('Fornecedor', {exact: true}).isDisabled()).toBe(true);
   expect(await contasDaCompra(ponte)).toHaveLength(3);
   await fotografar(pagina, 'compras-pedido-recebido');
@@ -189,7 +190,7 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await tela.botao('+ Novo pedido').click();
   const pedido = tela.pedido('Novo pedido de compra');
   await pedido.texto('Busque um produto acima para adicionar.').waitFor();
-  expect(await tela.botoesRodape(pedido)).toEqual(['Fechar', 'Salvar', 'Salvar e marcar enviado']);
+  expect(await botoesRodape(pedido)).toEqual(['Fechar', 'Salvar', 'Salvar e marcar enviado']);
 
   // By barcode with Enter, then by name from the drop-down; the same product again adds to its line.
   await tela.lerCodigo(pedido, '555');
@@ -232,7 +233,7 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await confirmar.texto('Cancelar o pedido nº 1? Ele continua na lista como cancelado.').waitFor();
   await confirmar.botao('Cancelar pedido').click();
   await aguardar(() => tela.situacao(salvo).textContent()).toBe('Cancelado');
-  expect(await tela.botoesRodape(salvo)).toEqual(['Fechar']);
+  expect(await botoesRodape(salvo)).toEqual(['Fechar']);
   await salvo.botaoRodape('Fechar').click();
   await tela.aba('Cancelados').click();
   await aguardar(async () => (await linhasTabela(tela.tabela('Pedidos de compra'))).length).toBe(1);

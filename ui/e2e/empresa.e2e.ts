@@ -289,10 +289,14 @@ test('company: the header copy and the print preview follow unsaved edits; the s
     await papel.locator('.doc-corpo').textContent(),
   );
   expect(await imprimirPdf(pagina, 'empresa-pdf-os-a4')).toEqual([210, 297]);
+  const nomeImpresso = () => area.locator('.doc[data-nome]').getAttribute('data-nome');
+  expect(await nomeImpresso()).toBe('Nº 000123 - Ordem de serviço');
 
   await previa.raiz.getByRole('tab', {name: 'OS em cupom 80 mm'}).click();
   await area.locator('.doc-cupom').waitFor({state: 'attached'});
   expect(await ler(papel)).toContain('TOTAL\tR$ 425,00');
+  // The same sample on the roll is another file and another job.
+  expect(await nomeImpresso()).toBe('Nº 000123 - Ordem de serviço (cupom 80 mm)');
   await fotografar(pagina, 'empresa-previa-os-cupom');
   // The roll is 80 mm wide and as long as the receipt.
   const [largura, altura] = await imprimirPdf(pagina, 'empresa-pdf-os-cupom');

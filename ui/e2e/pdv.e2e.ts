@@ -179,8 +179,8 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   // The page rule's size wins when the engine reads it; the roll's own width stands in otherwise.
   await pagina.pdf({path: pdf, preferCSSPageSize: true, width: '80mm', height: '200mm'});
   const larguraDoc = await area.locator('.doc').evaluate((d) => d.getBoundingClientRect().width);
-  // Within the roll's 76 mm between its margins (96 px to the inch).
-  expect(larguraDoc).toBeLessThanOrEqual((76 / 25.4) * 96);
+  // The roll's 72 mm of text (96 px to the inch), which the print rules centre on its 80 mm.
+  expect(larguraDoc).toBeCloseTo((72 / 25.4) * 96, 0);
   execFileSync('pdftoppm', ['-png', '-r', '110', '-singlefile', pdf, join(TELAS, 'pdv-cupom')]);
   const largura = Number(
     /Page size:\s+([\d.]+)/.exec(execFileSync('pdfinfo', [pdf]).toString())?.[1],

@@ -20,11 +20,6 @@ export class ModeloCompras extends ModeloTela {
     return this.dialogo(titulo);
   }
 
-  /** The footer's buttons as they read, left to right. */
-  async botoesRodape(dialogo: ModeloTela): Promise<string[]> {
-    return dialogo.raiz.locator('.modal-rodape button').allTextContents();
-  }
-
   seletor(dialogo: ModeloTela): Locator {
     return dialogo.raiz.getByPlaceholder('Adicionar produto: nome ou código de barras');
   }

@@ -112,6 +112,7 @@ function OsCupom() {
   return (
     <DocumentoImpresso
       formato="cupom"
+      doisPapeis
       titulo="Ordem de serviço"
       numero="Nº 000123"
       data="24/11/2026 14:32"
