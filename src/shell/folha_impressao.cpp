@@ -32,6 +32,8 @@ FolhaImpressao::FolhaImpressao(QWebEngineProfile* perfil, EsquemaAtivos& esquema
       pagina_(std::move(pagina)),
       pronto_(std::move(pronto)) {
   connect(pagina_web_, &QWebEnginePage::loadFinished, this, &FolhaImpressao::carregada);
+  // A page process that ends before its PDF is made leaves no PDF to wait for.
+  connect(pagina_web_, &QWebEnginePage::renderProcessTerminated, this, [this] { terminar({}); });
   pagina_web_->load(endereco_);
 }
 
@@ -46,6 +48,7 @@ void FolhaImpressao::carregada(bool ok) {
 }
 
 void FolhaImpressao::quando_pronta(int tentativas) {
+  if (!pronto_) return;  // already ended
   pagina_web_->runJavaScript(pronta_js, QWebEngineScript::ApplicationWorld,
                              [self = QPointer(this), tentativas](const QVariant& pronta) {
                                if (!self) return;
