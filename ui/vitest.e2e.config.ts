@@ -9,6 +9,9 @@ export default defineConfig({
     env: {TZ: 'America/Sao_Paulo'},
     testTimeout: 90_000,
     hookTimeout: 90_000,
+    // A poll waits for the page to settle; on a loaded machine a camera's first frame or a reload
+    // can take more than the default second.
+    expect: {poll: {timeout: 15_000}},
     pool: 'forks',
     poolOptions: {forks: {maxForks: 3, minForks: 1}},
   },
