@@ -20,7 +20,8 @@ GanchosRede ganchos_rede_padrao() {
   g.servidor_iniciar = [](AppState&) -> std::expected<uint16_t, std::string> {
     return std::unexpected("O servidor de rede não está disponível nesta versão.");
   };
-  g.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
+  g.encaminhar = [](AppState&, const std::string&, const Json&,
+                    const std::string&) -> RespostaChamada {
     return std::unexpected("Servidor não configurado neste terminal.");
   };
   g.rede_local = rede_indisponivel;
@@ -31,6 +32,7 @@ GanchosRede ganchos_rede_padrao() {
   g.rede_terminais = rede_indisponivel;
   g.rede_desconectar = rede_indisponivel;
   g.rede_definir_porta = [](AppState& e, uint16_t) { return rede_indisponivel(e); };
+  g.rede_pendencias = [](AppState&) -> RespostaChamada { return Json::array(); };
   return g;
 }
 
@@ -81,7 +83,8 @@ RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, cons
 Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos)
     : estado_(estado), pool_(pool), ganchos_(std::move(ganchos)) {}
 
-RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
+RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
+                                   const std::string& chave) {
   const auto modo = modo_ler(estado_);
   if (!modo) return std::unexpected(modo.error());
   if (*modo == Modo::terminal) {
@@ -94,7 +97,7 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
         }
       }
     }
-    return ganchos_.encaminhar(estado_, cmd, args);
+    return ganchos_.encaminhar(estado_, cmd, args, chave);
   }
 
   RespostaChamada resposta = chamar_tarefa_local(estado_, cmd, args);
@@ -112,9 +115,11 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args) {
   return resposta;
 }
 
-void Chamador::chamar(std::string cmd, Json args, std::function<void(RespostaChamada)> resposta) {
-  pool_.enviar([this, cmd = std::move(cmd), args = std::move(args),
-                resposta = std::move(resposta)]() mutable { resposta(executar(cmd, args)); });
+void Chamador::chamar(std::string cmd, Json args, std::string chave,
+                      std::function<void(RespostaChamada)> resposta) {
+  pool_.enviar(
+      [this, cmd = std::move(cmd), args = std::move(args), chave = std::move(chave),
+       resposta = std::move(resposta)]() mutable { resposta(executar(cmd, args, chave)); });
 }
 
 void Chamador::tarefa(std::function<RespostaChamada()> trabalho,
@@ -124,9 +129,9 @@ void Chamador::tarefa(std::function<RespostaChamada()> trabalho,
   });
 }
 
-RespostaChamada Chamador::chamar_e_esperar(std::string cmd, Json args) {
+RespostaChamada Chamador::chamar_e_esperar(std::string cmd, Json args, std::string chave) {
   Entrega<RespostaChamada> entrega;
-  chamar(std::move(cmd), std::move(args),
+  chamar(std::move(cmd), std::move(args), std::move(chave),
          [&entrega](RespostaChamada r) { entrega.entregar(std::move(r)); });
   return entrega.esperar();
 }

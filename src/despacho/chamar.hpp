@@ -26,8 +26,11 @@ using RespostaChamada = std::expected<ValorResposta, std::string>;
 struct GanchosRede {
   // Starts the local server (or answers the port it already runs on).
   std::function<std::expected<uint16_t, std::string>(AppState&)> servidor_iniciar;
-  // The terminal road: forwards a command to the configured server.
-  std::function<RespostaChamada(AppState&, const std::string& cmd, const Json& args)> encaminhar;
+  // The terminal road: forwards a command to the configured server, a write under the key of the
+  // clerk's action (empty: none given).
+  std::function<RespostaChamada(AppState&, const std::string& cmd, const Json& args,
+                                const std::string& chave)>
+      encaminhar;
 
   using Comando = std::function<RespostaChamada(AppState&)>;
   Comando rede_local;
@@ -38,6 +41,7 @@ struct GanchosRede {
   Comando rede_terminais;
   Comando rede_desconectar;
   std::function<RespostaChamada(AppState&, uint16_t porta)> rede_definir_porta;
+  Comando rede_pendencias;
 };
 
 // The hooks in use until the network area provides its own.
@@ -61,10 +65,14 @@ class Chamador {
  public:
   Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos = ganchos_rede_padrao());
 
-  // Runs on a worker; `resposta` is called there with the value or the error text.
-  void chamar(std::string cmd, Json args, std::function<void(RespostaChamada)> resposta);
+  // Runs on a worker; `resposta` is called there with the value or the error text. `chave` is the
+  // request key of the clerk's action: a terminal sends its writes under it, so that repeating the
+  // action after a failure that may have been recorded does not record it twice; elsewhere nothing
+  // can time out, and it is not needed.
+  void chamar(std::string cmd, Json args, std::string chave,
+              std::function<void(RespostaChamada)> resposta);
   // The same, waiting for the answer (for callers that are themselves off the UI thread).
-  RespostaChamada chamar_e_esperar(std::string cmd, Json args);
+  RespostaChamada chamar_e_esperar(std::string cmd, Json args, std::string chave = {});
   // Any other bridge work that may touch the database, the disk or the network: on a worker too.
   void tarefa(std::function<RespostaChamada()> trabalho,
               std::function<void(RespostaChamada)> resposta);
@@ -73,7 +81,7 @@ class Chamador {
   GanchosRede& ganchos() { return ganchos_; }
 
  private:
-  RespostaChamada executar(const std::string& cmd, const Json& args);
+  RespostaChamada executar(const std::string& cmd, const Json& args, const std::string& chave);
   AppState& estado_;
   PoolTrabalhadores& pool_;
   GanchosRede ganchos_;

@@ -19,8 +19,22 @@ ValorResposta saida_valor(SaidaComando&& s) {
 
 namespace {
 
+// The run of a kept write: the earlier answer when there is one, else the command and its kept
+// answer in one transaction (the command's own transactions are savepoints of it).
+SaidaComando executar_guardado(const LinhaComando& linha, const Chamada& chamada,
+                               GuardaResposta& guarda) {
+  Banco& banco = *chamada.banco;
+  if (auto anterior = guarda.anterior(banco)) return saida::Valor{std::move(*anterior)};
+  Transacao transacao(banco);
+  SaidaComando saida = linha.executar(chamada);
+  if (const auto* valor = std::get_if<saida::Valor>(&saida)) guarda.guardar(banco, valor->valor);
+  transacao.confirmar();
+  return saida;
+}
+
 SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ctx,
-                            const std::optional<Sessao>& sessao, const Json& valor) {
+                            const std::optional<Sessao>& sessao, const Json& valor,
+                            GuardaResposta* guarda) {
   const ArgumentosChamada args(valor, linha.nome, linha.argumentos.lista());
   switch (linha.tipo) {
     case TipoComando::sem_trava:
@@ -28,7 +42,8 @@ SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ct
     case TipoComando::com_chave: {
       auto chave = ctx.chave_dados.ler();
       auto banco = ctx.banco.travar();
-      return linha.executar(Chamada{ctx, sessao, args, &*banco, &*chave});
+      const Chamada chamada{ctx, sessao, args, &*banco, &*chave};
+      return guarda ? executar_guardado(linha, chamada, *guarda) : linha.executar(chamada);
     }
     case TipoComando::backup_escrita: {
       {
@@ -44,18 +59,35 @@ SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ct
       break;
   }
   auto banco = ctx.banco.travar();
-  return linha.executar(Chamada{ctx, sessao, args, &*banco, nullptr});
+  const Chamada chamada{ctx, sessao, args, &*banco, nullptr};
+  return guarda ? executar_guardado(linha, chamada, *guarda) : linha.executar(chamada);
 }
 
 }  // namespace
 
+bool comando_guardavel(const LinhaComando& linha) {
+  if (linha.efeito == Efeito::leitura) return false;
+  switch (linha.tipo) {
+    case TipoComando::ordinario:
+    case TipoComando::com_chave:
+    case TipoComando::sessao_previa:
+      // A login's answer holds a session, which does not outlive the server's process.
+      return linha.nome != "auth_entrar" && linha.nome != "auth_criar_admin";
+    case TipoComando::sem_trava:
+    case TipoComando::backup_escrita:
+      break;
+  }
+  return false;
+}
+
 ResultadoComando comando_despachar(const ContextoComando& ctx, const std::optional<Sessao>& sessao,
-                                   std::string_view cmd, const Json& args, bool remoto) {
+                                   std::string_view cmd, const Json& args, bool remoto,
+                                   GuardaResposta* guarda) {
   const LinhaComando* linha = comando_encontrar(cmd);
   if (remoto && linha && linha->recusado_remoto) return std::unexpected(texto_so_servidor);
   if (!linha) return std::unexpected("Comando desconhecido: " + std::string(cmd));
   try {
-    return executar_linha(*linha, ctx, sessao, args);
+    return executar_linha(*linha, ctx, sessao, args, comando_guardavel(*linha) ? guarda : nullptr);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   } catch (const std::exception& e) {

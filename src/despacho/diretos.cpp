@@ -19,6 +19,22 @@ uint16_t ler_porta(const Json& v) {
   return static_cast<uint16_t>(n);
 }
 
+// The request key of the clerk's action: absent (or null) is none; otherwise 16 to 64 ASCII
+// letters, digits, "-" or "_", the form a server accepts.
+std::string ler_chave_acao(const Json& v) {
+  if (v.is_null()) return {};
+  const std::string chave = ler_texto(v);
+  const bool valida = chave.size() >= 16 && chave.size() <= 64 &&
+                      std::all_of(chave.begin(), chave.end(), [](char c) {
+                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                               (c >= '0' && c <= '9') || c == '-' || c == '_';
+                      });
+  if (!valida) {
+    throw ErroLeitura("uma chave de 16 a 64 letras sem acento, algarismos, \"-\" ou \"_\"");
+  }
+  return chave;
+}
+
 void chamar_direto(Chamador& chamador, Json& args, Resposta& resposta) {
   auto cmd = argumento_direto("chamar", args, "cmd", ler_texto);
   if (!cmd) return resposta(std::unexpected(std::move(cmd.error())));
@@ -29,7 +45,9 @@ void chamar_direto(Chamador& chamador, Json& args, Resposta& resposta) {
   if (auto repeticao = json_repeticao(args["args"], false)) {
     return resposta(argumento_direto_invalido("chamar", "args", *repeticao));
   }
-  chamador.chamar(std::move(*cmd), std::move(args["args"]), std::move(resposta));
+  auto chave = argumento_direto("chamar", args, "chave", ler_chave_acao);
+  if (!chave) return resposta(std::unexpected(std::move(chave.error())));
+  chamador.chamar(std::move(*cmd), std::move(args["args"]), std::move(*chave), std::move(resposta));
 }
 
 // A direct command of the network area without arguments.
@@ -64,7 +82,7 @@ struct LinhaDireta {
   void (*executar)(Chamador&, Json&, Resposta&);
 };
 
-constexpr std::array<LinhaDireta, 9> diretos{{
+constexpr std::array<LinhaDireta, 10> diretos{{
     {"chamar", chamar_direto},
     {"rede_conectar", rede_conectar},
     {"rede_definir_porta", rede_definir_porta},
@@ -73,6 +91,7 @@ constexpr std::array<LinhaDireta, 9> diretos{{
     {"rede_firewall", rede_sem_argumentos<&GanchosRede::rede_firewall>},
     {"rede_info_servidor", rede_sem_argumentos<&GanchosRede::rede_info_servidor>},
     {"rede_local", rede_sem_argumentos<&GanchosRede::rede_local>},
+    {"rede_pendencias", rede_sem_argumentos<&GanchosRede::rede_pendencias>},
     {"rede_terminais", rede_sem_argumentos<&GanchosRede::rede_terminais>},
 }};
 

@@ -1,5 +1,5 @@
 #pragma once
-// The bridge's nine direct commands by name, shared by the desktop window's bridge and the test
+// The bridge's direct commands by name, shared by the desktop window's bridge and the test
 // harness so that both behave the same. Every one runs on a worker; the command is looked up first,
 // then its arguments are read (the shell's own argument reading), then it runs.
 #include <expected>

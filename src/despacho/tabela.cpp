@@ -69,55 +69,8 @@ const LinhaComando* comando_encontrar(std::string_view nome) {
 }
 
 bool comando_so_leitura(std::string_view nome) {
-  // Sorted (byte order). Only commands that write no row whatever they are given: a name missing
-  // here costs a kept answer, a write put here could run twice.
-  static constexpr std::string_view leituras[] = {
-      "backup_info",
-      "caixa_dia",
-      "catalogo_categorias",
-      "catalogo_listar",
-      "catalogo_por_codigo",
-      "cliente_obter",
-      "clientes_listar",
-      "compra_obter",
-      "compras_listar",
-      "empresa_obter",
-      "equipamento_ver_senha",
-      "equipamentos_listar",
-      "estoque_movimentos",
-      "estoque_resumo",
-      "estoque_sugestao_compra",
-      "formas_pagamento_listar",
-      "formas_todas",
-      "fornecedores_listar",
-      "inventario_obter",
-      "inventarios_listar",
-      "os_config_obter",
-      "os_fotos",
-      "os_historico",
-      "os_listar",
-      "os_obter",
-      "pagar_listar",
-      "painel",
-      "ping",
-      "receber_listar",
-      "rel_comissoes",
-      "rel_compras_fornecedor",
-      "rel_faturamento",
-      "rel_mais_vendidos",
-      "rel_os_status",
-      "rel_parados",
-      "sistema_estado",
-      "status_os_listar",
-      "textos_obter",
-      "textos_padrao",
-      "tipos_equipamento_listar",
-      "usuarios_ativos",
-      "usuarios_listar",
-      "venda_obter",
-      "vendas_listar",
-  };
-  return std::binary_search(std::begin(leituras), std::end(leituras), nome);
+  const LinhaComando* linha = comando_encontrar(nome);
+  return linha && linha->efeito == Efeito::leitura;
 }
 
 }  // namespace zantu

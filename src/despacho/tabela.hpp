@@ -1,9 +1,9 @@
 #pragma once
-// The one command table: a sorted array of rows {name, kind, refused to remote callers, arguments,
-// run}. The dispatcher does all locking from the row's kind; rows never lock. A row reads its
-// arguments only through its declaration (descricao.hpp), which is also what the page's types are
-// written from. Each business area contributes its rows through a function declared here and
-// defined in the area's module.
+// The one command table: a sorted array of rows {name, kind, refused to remote callers, read or
+// write, arguments, run}. The dispatcher does all locking from the row's kind; rows never lock. A
+// row reads its arguments only through its declaration (descricao.hpp), which is also what the
+// page's types are written from. Each business area contributes its rows through a function
+// declared here and defined in the area's module.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -51,10 +51,16 @@ struct Chamada {
 
 using ExecutorComando = SaidaComando (*)(const Chamada&);
 
+// A read changes nothing, whatever its arguments: a terminal sends it without a request key, a
+// server keeps no answer of it, and a failed one may simply be sent again. A row marked read that
+// writes could run twice; a write marked as one costs only a kept answer.
+enum class Efeito { leitura, escrita };
+
 struct LinhaComando {
   std::string_view nome;
   TipoComando tipo;
   bool recusado_remoto;
+  Efeito efeito;
   Argumentos argumentos;
   ExecutorComando executar;
 };
@@ -62,8 +68,7 @@ struct LinhaComando {
 // Every row, sorted by name (byte order). Built once.
 std::span<const LinhaComando> tabela_comandos();
 const LinhaComando* comando_encontrar(std::string_view nome);
-// The commands that change nothing, whatever their arguments: a terminal sends them without a
-// request key and a server keeps no answer of theirs. Any other name counts as a write.
+// Whether the row of the name is a read; an unknown name counts as a write.
 bool comando_so_leitura(std::string_view nome);
 
 // The areas' rows.

@@ -363,17 +363,18 @@ void Banco::falhar_com_erro() const {
 
 // ---- Transacao --------------------------------------------------------------------------------
 
-Transacao::Transacao(Banco& banco) : banco_(banco) {
-  banco_.executar_lote("BEGIN IMMEDIATE");
+Transacao::Transacao(Banco& banco) : banco_(banco), aninhada_(banco.em_transacao()) {
+  banco_.executar_lote(aninhada_ ? "SAVEPOINT interna" : "BEGIN IMMEDIATE");
 }
 
 Transacao::~Transacao() {
-  if (ativa_ && banco_.em_transacao())
-    sqlite3_exec(banco_.bruto(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!ativa_ || !banco_.em_transacao()) return;
+  sqlite3_exec(banco_.bruto(), aninhada_ ? "ROLLBACK TO interna; RELEASE interna" : "ROLLBACK",
+               nullptr, nullptr, nullptr);
 }
 
 void Transacao::confirmar() {
-  banco_.executar_lote("COMMIT");
+  banco_.executar_lote(aninhada_ ? "RELEASE interna" : "COMMIT");
   ativa_ = false;
 }
 

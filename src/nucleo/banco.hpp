@@ -186,7 +186,9 @@ class LeitorEmprestado {
 };
 
 // A transaction that rolls back unless confirmed. BEGIN IMMEDIATE: the one connection is the only
-// writer, and a command's reads must see a stable database.
+// writer, and a command's reads must see a stable database. Opened inside another transaction it is
+// a savepoint of it: its writes are undone alone, and committed only with the outer one (a server
+// keeps a terminal's answer in the same transaction as the command's own writes).
 class Transacao {
  public:
   explicit Transacao(Banco& banco);
@@ -196,6 +198,7 @@ class Transacao {
 
  private:
   Banco& banco_;
+  bool aninhada_;
   bool ativa_ = true;
 };
 

@@ -24,6 +24,9 @@ struct SessaoServidor {
   std::string terminal_id;
   // A digest of the user's password hash at login: a changed password ends the session.
   std::string selo;
+  // Why the session ended (the user deactivated, his profile or password changed), kept until its
+  // terminal comes back with it and is told.
+  std::optional<std::string> fim;
 };
 
 // What a server knows of a terminal from its last admitted request.

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "despacho/tabela.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
 #include "nucleo/plataforma.hpp"
@@ -203,58 +205,81 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
       descricao = fmt::format("a comunicação com o servidor falhou, código {}", falha.codigo);
   }
   if (talvez_registrado) {
-    descricao += "; ele pode ter registrado o pedido, e repetir a mesma ação é seguro";
+    descricao += "; ele pode ter registrado o pedido, e repetir a mesma ação nesta tela é seguro";
   }
   return servidor_indisponivel_erro(descricao);
 }
 
-std::string ChavesPendentes::identificar(std::string_view servidor, std::string_view corpo) {
-  unsigned char digest[32];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(corpo.data()),
-                     corpo.size(), nullptr, 0);
-  return std::string(servidor) + " " + hex_minusculo(digest, sizeof digest);
+namespace {
+
+// A failure after which the same request may be sent again on a new connection: the request or
+// its answer was lost on the way (a drop of the network, a frozen server), not refused. A server
+// that refuses the connection is not running, and is told at once.
+bool falha_de_percurso(const FalhaRede& falha) {
+  switch (falha.codigo) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return true;
+    case CURLE_COULDNT_CONNECT:
+      return falha.erro_sistema == EHOSTUNREACH || falha.erro_sistema == ENETUNREACH ||
+             falha.erro_sistema == ETIMEDOUT;
+    default:
+      return false;
+  }
 }
 
-std::string ChavesPendentes::chave(const std::string& id) {
-  {
-    std::lock_guard trava(mutex_);
-    podar();
-    for (const Pendente& p : pendentes_) {
-      if (p.id == id) return p.chave;
-    }
-  }
+// The commands that open or close a session: repeating one is harmless, so a failure of theirs
+// says nothing of a request that may have been recorded.
+bool comando_de_sessao(std::string_view cmd) {
+  return cmd == "auth_entrar" || cmd == "auth_criar_admin" || cmd == "auth_sair";
+}
+
+std::string chave_nova() {
   unsigned char bytes[16];
   bytes_aleatorios(bytes, sizeof bytes);
   return hex_minusculo(bytes, sizeof bytes);
 }
 
-bool ChavesPendentes::pendente(const std::string& id) {
-  std::lock_guard trava(mutex_);
-  podar();
-  return std::any_of(pendentes_.begin(), pendentes_.end(),
-                     [&](const Pendente& p) { return p.id == id; });
+// One request to the server, tried again on a new connection while it fails on the way and the
+// deadline allows: each try of a write waits at most `tentativa` (its repeat is answered without a
+// second run), a read's try the whole time left. `recebido` tells whether some try may have
+// reached the server.
+std::expected<RespostaHttp, FalhaRede> pedir_com_tentativas(
+    const std::string& url, const std::vector<std::pair<std::string, std::string>>& cabecalhos,
+    const std::string& corpo, std::chrono::milliseconds prazo,
+    std::optional<std::chrono::milliseconds> tentativa_escrita, bool& recebido) {
+  using namespace std::chrono;
+  const auto inicio = steady_clock::now();
+  const auto restante = [&] {
+    return prazo - duration_cast<milliseconds>(steady_clock::now() - inicio);
+  };
+  for (;;) {
+    const auto comeco = steady_clock::now();
+    const milliseconds tentativa =
+        tentativa_escrita ? std::min(restante(), *tentativa_escrita) : restante();
+    auto resposta = http_pedir(url, cabecalhos, corpo, tentativa);
+    if (resposta) return resposta;
+    recebido = recebido || falha_talvez_recebida(resposta.error());
+    // A try that failed at once is not repeated in a tight loop: a second between tries.
+    const auto pausa = std::max(
+        milliseconds(0), duration_cast<milliseconds>(comeco + seconds(1) - steady_clock::now()));
+    if (!falha_de_percurso(resposta.error()) || restante() <= pausa + milliseconds(100)) {
+      // The time-out the clerk is told is the command's, not the last try's.
+      if (resposta.error().codigo == CURLE_OPERATION_TIMEDOUT) resposta.error().prazo = prazo;
+      return resposta;
+    }
+    std::this_thread::sleep_for(pausa);
+  }
 }
 
-void ChavesPendentes::guardar(const std::string& id, const std::string& chave) {
-  constexpr std::size_t maximo = 32;
-  std::lock_guard trava(mutex_);
-  std::erase_if(pendentes_, [&](const Pendente& p) { return p.id == id; });
-  if (pendentes_.size() >= maximo) pendentes_.erase(pendentes_.begin());
-  pendentes_.push_back({id, chave, std::chrono::steady_clock::now()});
-}
+}  // namespace
 
-void ChavesPendentes::esquecer(const std::string& id) {
-  std::lock_guard trava(mutex_);
-  std::erase_if(pendentes_, [&](const Pendente& p) { return p.id == id; });
-}
-
-void ChavesPendentes::podar() {
-  const auto limite = std::chrono::steady_clock::now() - LimitesRepeticao{}.idade;
-  std::erase_if(pendentes_, [&](const Pendente& p) { return p.quando <= limite; });
-}
-
-std::expected<Json, std::string> encaminhar(AppState& estado, ChavesPendentes& pendentes,
+std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
                                             const std::string& cmd, const Json& args,
+                                            const std::string& chave_acao,
                                             const OpcoesTerminal& opcoes) {
   std::string servidor;
   std::string terminal;
@@ -281,31 +306,35 @@ std::expected<Json, std::string> encaminhar(AppState& estado, ChavesPendentes& p
       {"x-nome", cabecalho_seguro(nome_computador())},
       {"x-versao", std::string(versao_programa)},
       {"Content-Type", "application/json"}};
-  // A write goes with its key: the one of the same request whose outcome is still unknown, or a
-  // new one.
-  const bool escrita = !comando_so_leitura(cmd);
-  std::string id_pedido;
-  std::string chave;
-  if (escrita) {
-    id_pedido = ChavesPendentes::identificar(servidor, corpo);
-    chave = pendentes.chave(id_pedido);
-    cabecalhos.emplace_back(cabecalho_chave, chave);
-  }
-  const auto resposta = http_pedir(fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
-                                   opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)));
+  // A write goes with the key of the clerk's action, which he sends again when he repeats it after
+  // a failure; a write that comes without one gets a key of its own, so that its tries are one.
+  const bool escrita = cmd != comando_respostas_situacao && !comando_so_leitura(cmd);
+  const std::string chave = escrita ? (chave_acao.empty() ? chave_nova() : chave_acao) : "";
+  if (escrita) cabecalhos.emplace_back(cabecalho_chave, chave);
+
+  bool recebido = false;
+  const auto resposta = pedir_com_tentativas(
+      fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
+      opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
+      escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, recebido);
   // Logging out ends the session on this computer whatever became of the request.
   if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
   if (!resposta) {
     bool talvez_registrado = false;
-    if (escrita) {
-      // An earlier try of the same request may have arrived even when this one never left.
-      talvez_registrado = falha_talvez_recebida(resposta.error()) || pendentes.pendente(id_pedido);
-      if (talvez_registrado) pendentes.guardar(id_pedido, chave);
+    if (escrita && !comando_de_sessao(cmd)) {
+      const auto lista = pendentes.listar(estado.pasta_dados);
+      // An earlier try of the same action may have arrived even when this one never left.
+      const bool ja_pendente = std::any_of(
+          lista.begin(), lista.end(), [&](const PedidoPendente& p) { return p.chave == chave; });
+      talvez_registrado = recebido || ja_pendente;
+      if (recebido && !ja_pendente) {
+        auto [descricao, feminino] = pedido_descrever(cmd, args);
+        pendentes.guardar(estado.pasta_dados, {chave, cmd, servidor, std::move(descricao), feminino,
+                                               data_hora_agora()});
+      }
     }
     return std::unexpected(falha_rede_texto(resposta.error(), talvez_registrado));
   }
-  // The server answered: the outcome is known, and the same request made again is a new one.
-  if (escrita) pendentes.esquecer(id_pedido);
 
   auto lida = resposta_ler(resposta->corpo);
   if (!lida) {
@@ -315,11 +344,59 @@ std::expected<Json, std::string> encaminhar(AppState& estado, ChavesPendentes& p
   }
   if (lida->token) token_trocar(estado, lida->token);
   if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
+  const bool sessao_encerrada = lida->erro && lida->erro->starts_with("SESSAO_EXPIRADA");
+  // The server answered about the key: its outcome is known. Unless the session had ended, which
+  // the server checks before it looks at the key: the clerk logs in again and repeats the action.
+  if (escrita && !sessao_encerrada) pendentes.esquecer(estado.pasta_dados, chave);
   if (lida->erro) {
-    if (lida->erro->starts_with("SESSAO_EXPIRADA")) token_trocar(estado, std::nullopt);
+    if (sessao_encerrada) token_trocar(estado, std::nullopt);
     return std::unexpected(std::move(*lida->erro));
   }
   return std::move(lida->ok);
+}
+
+std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPendentes& pendentes,
+                                                 const OpcoesTerminal& opcoes) {
+  std::optional<std::string> servidor;
+  try {
+    auto banco = estado.banco.travar();
+    if (modo_obter(*banco) != Modo::terminal) return Json::array();
+    servidor = rede_servidor_ler(*banco);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  auto lista = pendentes.listar(estado.pasta_dados);
+  if (lista.empty() || !servidor || !estado.token_terminal.copiar()) return Json::array();
+
+  Json chaves = Json::array();
+  for (const PedidoPendente& p : lista) {
+    if (p.servidor == *servidor) chaves.push_back(p.chave);
+  }
+  Json situacao = Json::object();
+  if (!chaves.empty()) {
+    auto r =
+        encaminhar(estado, pendentes, comando_respostas_situacao, {{"chaves", chaves}}, "", opcoes);
+    // Kept for the next time the server can be asked.
+    if (!r || !r->is_object()) return Json::array();
+    situacao = std::move(*r);
+  }
+  const std::string hoje = data_hoje();
+  Json textos = Json::array();
+  for (const PedidoPendente& p : lista) {
+    if (p.servidor != *servidor) {
+      textos.push_back(fmt::format("{} foi enviad{} a outro servidor e não pôde ser conferid{}.",
+                                   p.descricao, p.feminino ? "a" : "o", p.feminino ? "a" : "o"));
+    } else {
+      const auto it = situacao.find(p.chave);
+      std::optional<std::string> registro;
+      if (it != situacao.end() && it->is_object() && (*it)["registro"].is_string()) {
+        registro = (*it)["registro"].get<std::string>();
+      }
+      textos.push_back(pendente_texto(p, it != situacao.end(), registro, hoje));
+    }
+    pendentes.esquecer(estado.pasta_dados, p.chave);
+  }
+  return textos;
 }
 
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco) {

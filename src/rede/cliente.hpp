@@ -13,6 +13,7 @@
 #include "nucleo/banco.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
+#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {
@@ -39,46 +40,34 @@ struct FalhaRede {
 // server may have received it and run the command.
 bool falha_talvez_recebida(const FalhaRede& falha);
 // The SERVIDOR_INDISPONIVEL text of a failure, in the shop's words, naming no address. When the
-// server may have recorded the command, it says so and that repeating the same action is safe.
+// server may have recorded the command, it says so and that repeating the same action on the same
+// screen is safe.
 std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado);
-
-// The request keys (x-chave) of this terminal's writes whose outcome is unknown: a write that
-// failed after it may have reached the server goes out again, the same command with byte-identical
-// arguments to the same server, under the same key; the server then answers it without running it
-// twice. A write the server answered is forgotten, so that the same sale made again is a new sale.
-// In memory, at most 32 of them for 10 minutes (the server keeps its answers as long).
-class ChavesPendentes {
- public:
-  // What tells one request from another: the server and the body, as a digest.
-  static std::string identificar(std::string_view servidor, std::string_view corpo);
-  // The key kept for the request, or a new one (32 lower-case hexadecimal characters).
-  std::string chave(const std::string& id);
-  bool pendente(const std::string& id);
-  void guardar(const std::string& id, const std::string& chave);
-  void esquecer(const std::string& id);
-
- private:
-  struct Pendente {
-    std::string id;
-    std::string chave;
-    std::chrono::steady_clock::time_point quando;
-  };
-  void podar();
-  std::mutex mutex_;
-  std::vector<Pendente> pendentes_;
-};
 
 struct OpcoesTerminal {
   // The deadline of every forwarded command, in place of encaminhar_tempo_limite: a knob of the
   // test harness only.
   std::optional<std::chrono::milliseconds> prazo;
+  // The longest one try of a write waits before it is sent again on a new connection (the server
+  // answers the repeat of its key without running it twice), within the command's deadline.
+  std::chrono::milliseconds tentativa_escrita{10000};
 };
 
 // Sends a business command to the configured server and applies the token of its answer. A write
-// goes with its request key (x-chave); a read with none.
-std::expected<Json, std::string> encaminhar(AppState& estado, ChavesPendentes& pendentes,
+// goes with its request key (x-chave): `chave`, the key of the clerk's action, or one of its own
+// when the caller gives none; a read with none. A try that fails on the way is sent again within
+// the deadline. A write whose outcome stays unknown is kept in `pendentes` until an answer about
+// its key comes.
+std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
                                             const std::string& cmd, const Json& args,
+                                            const std::string& chave,
                                             const OpcoesTerminal& opcoes = {});
+
+// The clerk's sentences for this terminal's writes whose outcome was unknown, once its server
+// answers what became of them; those are then forgotten. Empty when there is nothing to tell, when
+// this computer is no terminal, or while the server cannot be asked (they are kept for later).
+std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPendentes& pendentes,
+                                                 const OpcoesTerminal& opcoes = {});
 
 // Asks the server at `endereco` (host:port) who it is.
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco);

@@ -63,8 +63,9 @@ std::expected<Json, std::string> rede_firewall(AppState& estado) {
 
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,
                            const std::map<std::string, SessaoServidor>& sessoes, int64_t agora) {
-  const auto sessao = std::find_if(sessoes.begin(), sessoes.end(),
-                                   [&](const auto& par) { return par.second.terminal_id == id; });
+  const auto sessao = std::find_if(sessoes.begin(), sessoes.end(), [&](const auto& par) {
+    return par.second.terminal_id == id && !par.second.fim;
+  });
   return {{"id", id},
           {"nome", registro.nome},
           {"ip", registro.ip},
@@ -118,9 +119,10 @@ std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t p
 GanchosRede ganchos_rede(const OpcoesTerminal& opcoes) {
   GanchosRede g;
   g.servidor_iniciar = [](AppState& e) { return servidor_iniciar(e); };
-  g.encaminhar = [pendentes = std::make_shared<ChavesPendentes>(), opcoes](
-                     AppState& e, const std::string& cmd, const Json& args) {
-    return encaminhar(e, *pendentes, cmd, args, opcoes);
+  const auto pendentes = std::make_shared<PedidosPendentes>();
+  g.encaminhar = [pendentes, opcoes](AppState& e, const std::string& cmd, const Json& args,
+                                     const std::string& chave) {
+    return encaminhar(e, *pendentes, cmd, args, chave, opcoes);
   };
   g.rede_local = rede_local;
   g.rede_conectar = rede_conectar;
@@ -130,6 +132,9 @@ GanchosRede ganchos_rede(const OpcoesTerminal& opcoes) {
   g.rede_terminais = rede_terminais;
   g.rede_desconectar = rede_desconectar;
   g.rede_definir_porta = rede_definir_porta;
+  g.rede_pendencias = [pendentes, opcoes](AppState& e) {
+    return rede_pendencias(e, *pendentes, opcoes);
+  };
   return g;
 }
 

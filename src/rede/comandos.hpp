@@ -24,9 +24,8 @@ std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t p
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,
                            const std::map<std::string, SessaoServidor>& sessoes, int64_t agora);
 
-// Every hook filled: server start, forwarding and the nine direct commands. The forwarding keeps
-// the request keys of its writes whose outcome is unknown (ChavesPendentes) for as long as the
-// hooks live.
+// Every hook filled: server start, forwarding and the direct commands. The forwarding and
+// rede_pendencias share the list of writes whose outcome is unknown (PedidosPendentes).
 GanchosRede ganchos_rede(const OpcoesTerminal& opcoes = {});
 
 }  // namespace zantu

@@ -24,6 +24,20 @@ inline constexpr std::size_t corpo_pedido_maximo = 2097152;
 
 inline constexpr const char* texto_sessao_expirada_remota =
     "SESSAO_EXPIRADA: Sessão expirada. Entre novamente.";
+// Why a terminal's session ended, as the server tells it.
+inline constexpr const char* texto_sessao_desconhecida =
+    "SESSAO_EXPIRADA: O servidor não reconhece mais esta sessão (ele pode ter sido reiniciado). "
+    "Entre novamente.";
+inline constexpr const char* texto_sessao_usuario_desativado =
+    "SESSAO_EXPIRADA: Este usuário está desativado. Fale com o administrador.";
+inline constexpr const char* texto_sessao_senha_alterada =
+    "SESSAO_EXPIRADA: Sua senha foi alterada. Entre novamente.";
+inline constexpr const char* texto_sessao_perfil_alterado =
+    "SESSAO_EXPIRADA: Seu perfil foi alterado. Entre novamente.";
+
+// The server's answer to a terminal asking what became of its keys ({"chaves": [...]}); it is no
+// business command and runs nothing.
+inline constexpr const char* comando_respostas_situacao = "rede_respostas_situacao";
 
 // A server's identity: the body of GET /api/info and of the discovery reply.
 struct InfoServidor {

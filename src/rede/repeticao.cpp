@@ -1,10 +1,12 @@
 #include "rede/repeticao.hpp"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 #include <algorithm>
 
 #include "nucleo/cripto.hpp"
+#include "nucleo/falha.hpp"
 
 namespace zantu {
 
@@ -44,6 +46,88 @@ std::string pedido_impressao(std::string_view cmd, const Json& args) {
   crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(texto.data()),
                      texto.size(), nullptr, 0);
   return std::string(cmd) + ":" + hex_minusculo(digest, sizeof digest);
+}
+
+GuardaBanco::GuardaBanco(std::string terminal, std::string chave, std::string cmd,
+                         std::string pedido, int64_t agora_segundos, LimitesGuardadas limites)
+    : terminal_(std::move(terminal)),
+      chave_(std::move(chave)),
+      cmd_(std::move(cmd)),
+      pedido_(std::move(pedido)),
+      agora_(agora_segundos),
+      limites_(limites) {}
+
+std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
+  auto c = banco.preparar(
+      "SELECT cmd, pedido, resposta FROM respostas_guardadas WHERE terminal = ?1 AND chave = ?2");
+  c.com(terminal_, chave_);
+  if (!c.passo()) return std::nullopt;
+  const std::string cmd = c.texto(0);
+  const std::string pedido = c.texto(1);
+  std::string resposta = c.texto(2);
+  if (pedido == pedido_) return ValorResposta(TextoJson{std::move(resposta)});
+  const auto registro = registro_descrever(banco, cmd, resposta);
+  if (cmd == "venda_finalizar" && registro) {
+    falhar(fmt::format(
+        "A venda anterior já foi registrada ({}) antes da alteração. Confira em Vendas.",
+        *registro));
+  }
+  if (cmd == "os_criar" && registro) {
+    falhar(fmt::format(
+        "A OS anterior já foi aberta ({}) antes da alteração. Confira na lista de OS.", *registro));
+  }
+  falhar("O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
+}
+
+void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
+  const std::string texto = valor.texto();
+  if (texto.size() > limites_.resposta_maxima) return;
+  banco
+      .preparar(
+          "INSERT INTO respostas_guardadas (terminal, chave, cmd, pedido, resposta, guardada_em) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .com(terminal_, chave_, cmd_, pedido_, texto, agora_)
+      .executar();
+  banco.preparar("DELETE FROM respostas_guardadas WHERE guardada_em < ?1")
+      .com(agora_ - static_cast<int64_t>(limites_.idade.count()))
+      .executar();
+  banco
+      .preparar(
+          "DELETE FROM respostas_guardadas WHERE terminal = ?1 AND chave IN (SELECT chave FROM "
+          "respostas_guardadas WHERE terminal = ?1 ORDER BY guardada_em DESC LIMIT -1 OFFSET ?2)")
+      .com(terminal_, static_cast<int64_t>(limites_.por_terminal))
+      .executar();
+}
+
+std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd,
+                                              std::string_view resposta) {
+  const char* sql = cmd == "venda_finalizar" ? "SELECT numero FROM vendas WHERE id = ?1"
+                    : cmd == "os_criar"      ? "SELECT numero FROM ordens_servico WHERE id = ?1"
+                                             : nullptr;
+  if (!sql) return std::nullopt;
+  const Json id = Json::parse(resposta, nullptr, false);
+  if (!id.is_number_integer()) return std::nullopt;
+  auto c = banco.preparar(sql);
+  c.com(id.get<int64_t>());
+  if (!c.passo()) return std::nullopt;
+  const int64_t numero = c.inteiro(0);
+  return cmd == "venda_finalizar" ? fmt::format("Venda nº {}", numero)
+                                  : fmt::format("OS {:06}", numero);
+}
+
+Json respostas_situacao(Banco& banco, std::string_view terminal,
+                        const std::vector<std::string>& chaves) {
+  Json situacao = Json::object();
+  for (const std::string& chave : chaves) {
+    auto c = banco.preparar(
+        "SELECT cmd, resposta FROM respostas_guardadas WHERE terminal = ?1 AND chave = ?2");
+    c.com(terminal, chave);
+    if (!c.passo()) continue;
+    const auto registro = registro_descrever(banco, c.texto(0), c.texto(1));
+    situacao[chave] = {{"registrado", true},
+                       {"registro", registro ? Json(*registro) : Json(nullptr)}};
+  }
+  return situacao;
 }
 
 MemoriaRepeticoes::MemoriaRepeticoes(LimitesRepeticao limites, Relogio relogio)

@@ -1,8 +1,10 @@
 #pragma once
-// What a server remembers of its terminals' recent writes. A terminal whose request failed after it
-// may have reached the server cannot know whether the command ran; it sends the same command again
-// under the same request key (header x-chave), and the server answers what the first run answered
-// instead of running it twice. Kept in memory only, per terminal, bounded in number, age and bytes.
+// What a server remembers of its terminals' writes. A terminal whose request failed after it may
+// have reached the server cannot know whether the command ran; it sends the same action again under
+// the same request key (header x-chave), and the server answers what the first run answered instead
+// of running it twice. A write's answer is kept in the database with the write itself
+// (GuardaBanco), so it outlives a restart; the commands whose answers cannot be kept so (a login's
+// holds a session, a backup runs outside the database lock) are kept in memory (MemoriaRepeticoes).
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -15,7 +17,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "despacho/despachante.hpp"
+#include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 
@@ -42,6 +47,42 @@ inline constexpr const char* texto_chave_reusada =
 bool chave_pedido_valida(std::string_view chave);
 // What identifies a request under its key: the command and a digest of its arguments.
 std::string pedido_impressao(std::string_view cmd, const Json& args);
+
+// The bounds of the answers kept in the database, per terminal: a terminal's flood pushes out only
+// its own answers.
+struct LimitesGuardadas {
+  std::size_t por_terminal = 256;
+  std::chrono::seconds idade{24 * 3600};
+  std::size_t resposta_maxima = 1024u * 1024u;  // a larger answer is not kept
+};
+
+// One keyed write of a terminal with a session of its own: its answer, kept in respostas_guardadas
+// in the write's transaction. The same key with the same request answers the kept answer; with
+// another request (the cart edited after a time-out) nothing runs and the caller is told that the
+// earlier request was recorded.
+class GuardaBanco final : public GuardaResposta {
+ public:
+  GuardaBanco(std::string terminal, std::string chave, std::string cmd, std::string pedido,
+              int64_t agora_segundos, LimitesGuardadas limites = {});
+  std::optional<ValorResposta> anterior(Banco& banco) override;
+  void guardar(Banco& banco, const ValorResposta& valor) override;
+
+ private:
+  std::string terminal_, chave_, cmd_, pedido_;
+  int64_t agora_;
+  LimitesGuardadas limites_;
+};
+
+// What a kept answer recorded, in the shop's words ("Venda nº 8", "OS 000012"), when its command
+// names a record the clerk looks up; none otherwise.
+std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd,
+                                              std::string_view resposta);
+
+// The fate of a terminal's keys, from the answers kept for it: each key with a kept answer maps to
+// {"registrado": true, "registro": registro_descrever or null}; a key with none is absent (nothing
+// of it was recorded: a failed write keeps nothing and undoes its writes). Runs nothing.
+Json respostas_situacao(Banco& banco, std::string_view terminal,
+                        const std::vector<std::string>& chaves);
 
 struct LimitesRepeticao {
   std::size_t por_terminal = 256;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <mutex>
@@ -49,15 +50,16 @@ std::string selo_calcular(std::string_view senha_hash) {
   return hex_minusculo(digest, sizeof digest);
 }
 
-// The seal of the user's row when it still is the session's user as logged in: active, with the
-// same profile. Under the database lock.
-std::optional<std::string> selo_usuario(Banco& banco, const Sessao& sessao) {
+// Why the session no longer holds, from the user's row as it is now: deactivated (or gone), another
+// profile, another password. None while it holds. Under the database lock.
+std::optional<std::string> sessao_fim_motivo(Banco& banco, const Sessao& sessao,
+                                             std::string_view selo) {
   auto c = banco.preparar("SELECT ativo, perfil, senha_hash FROM usuarios WHERE id = ?1");
   c.com(sessao.id);
-  if (!c.passo() || !c.booleano(0) || perfil_de_texto(c.texto(1)) != sessao.perfil) {
-    return std::nullopt;
-  }
-  return selo_calcular(c.texto(2));
+  if (!c.passo() || !c.booleano(0)) return texto_sessao_usuario_desativado;
+  if (perfil_de_texto(c.texto(1)) != sessao.perfil) return texto_sessao_perfil_alterado;
+  if (selo_calcular(c.texto(2)) != selo) return texto_sessao_senha_alterada;
+  return std::nullopt;
 }
 
 // The first-run steps belong to the server's own computer: while no active administrator exists,
@@ -84,53 +86,93 @@ void sessao_remover(AppState& estado, const std::string& token) {
   estado.sessoes.travar()->erase(token);
 }
 
-// The session of the token, while its user is still as he logged in; otherwise the token is
-// forgotten and the terminal is told its session expired.
-std::expected<Sessao, std::string> sessao_do_token(AppState& estado, const std::string& token) {
+// The session of the token, while its user is still as he logged in. Otherwise the token is
+// forgotten and the terminal is told why: the reason a session ended since (kept with it until its
+// terminal comes back), or that the server does not know the token (it restarted, or a restore
+// ended every session).
+std::expected<SessaoServidor, std::string> sessao_do_token(AppState& estado,
+                                                           const std::string& token) {
   std::optional<SessaoServidor> s;
   {
     auto sessoes = estado.sessoes.travar();
-    if (auto it = sessoes->find(token); it != sessoes->end()) s = it->second;
+    if (auto it = sessoes->find(token); it != sessoes->end()) {
+      if (it->second.fim) {
+        std::string motivo = std::move(*it->second.fim);
+        sessoes->erase(it);
+        return std::unexpected(std::move(motivo));
+      }
+      s = it->second;
+    }
   }
-  if (!s) return std::unexpected(texto_sessao_expirada_remota);
-  std::optional<std::string> selo;
+  if (!s) return std::unexpected(texto_sessao_desconhecida);
+  std::optional<std::string> fim;
   try {
     auto banco = estado.banco.travar();
-    selo = selo_usuario(*banco, s->sessao);
+    fim = sessao_fim_motivo(*banco, s->sessao, s->selo);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
-  if (selo != s->selo) {
+  if (fim) {
     sessao_remover(estado, token);
-    return std::unexpected(texto_sessao_expirada_remota);
+    return std::unexpected(std::move(*fim));
   }
-  return s->sessao;
+  return std::move(*s);
 }
 
 ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std::string& terminal) {
-  std::optional<std::string> selo;
+  std::string selo;
   try {
     auto banco = estado.banco.travar();
-    selo = selo_usuario(*banco, e.sessao);
+    auto c = banco->preparar("SELECT senha_hash FROM usuarios WHERE id = ?1");
+    c.com(e.sessao.id);
+    if (c.passo()) selo = selo_calcular(c.texto(0));
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
   std::string token = sessao_token_gerar();
-  estado.sessoes.travar()->emplace(
-      token, SessaoServidor{e.sessao, terminal, selo.value_or(std::string())});
+  estado.sessoes.travar()->emplace(token, SessaoServidor{e.sessao, terminal, std::move(selo)});
   return SucessoRemoto{std::move(e.valor), std::move(token)};
 }
 
+// The answers of a terminal's keys, for the terminal that comes back after it lost them: nothing
+// runs. Only with a session of that terminal.
+ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab,
+                                   const std::optional<SessaoServidor>& sessao, const Json& args) {
+  if (!sessao || sessao->terminal_id != cab.terminal) {
+    return std::unexpected(texto_sessao_expirada_remota);
+  }
+  constexpr std::size_t maximo = 64;
+  const auto it = args.is_object() ? args.find("chaves") : args.end();
+  if (it == args.end() || !it->is_array() || it->size() > maximo ||
+      !std::all_of(it->begin(), it->end(), [](const Json& c) {
+        return c.is_string() && chave_pedido_valida(c.get_ref<const std::string&>());
+      })) {
+    return std::unexpected(
+        fmt::format("Parâmetro \"chaves\" de {} inválido: uma lista de até {} chaves de repetição.",
+                    comando_respostas_situacao, maximo));
+  }
+  try {
+    auto banco = estado.banco.travar();
+    return SucessoRemoto{
+        respostas_situacao(*banco, cab.terminal, it->get<std::vector<std::string>>()),
+        std::nullopt};
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+}
+
 // After admission and registry: the session of the token, the first-run rule, the dispatcher and
-// the login or logout.
+// the login or logout. With `guardar`, a write of a session of this very terminal is run with its
+// answer kept in the database under the request's key.
 ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, std::string_view cmd,
-                                const Json& args) {
-  std::optional<Sessao> sessao;
+                                const Json& args, bool guardar) {
+  std::optional<SessaoServidor> sessao;
   if (!cab.token.empty()) {
     auto s = sessao_do_token(estado, cab.token);
     if (!s) return std::unexpected(std::move(s.error()));
     sessao = std::move(*s);
   }
+  if (cmd == comando_respostas_situacao) return situacao_responder(estado, cab, sessao, args);
 
   if (primeiro_uso_comando(cmd) && comando_encontrar(cmd)) {
     try {
@@ -141,8 +183,16 @@ ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, s
     }
   }
 
+  std::optional<GuardaBanco> guarda;
+  if (guardar && sessao && sessao->terminal_id == cab.terminal) {
+    guarda.emplace(cab.terminal, cab.chave, std::string(cmd), pedido_impressao(cmd, args),
+                   std::chrono::system_clock::to_time_t(relogio_agora()));
+  }
   const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
-  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, true);
+  const std::optional<Sessao> usuario =
+      sessao ? std::optional<Sessao>(sessao->sessao) : std::nullopt;
+  ResultadoComando resultado =
+      comando_despachar(ctx, usuario, cmd, args, true, guarda ? &*guarda : nullptr);
   if (!resultado) return std::unexpected(std::move(resultado.error()));
 
   if (auto* entrou = std::get_if<saida::Entrou>(&*resultado)) {
@@ -304,17 +354,23 @@ void servidor_sessoes_encerrar(AppState& estado) {
 
 void servidor_sessoes_conferir(AppState& estado) {
   std::map<std::string, SessaoServidor> copia = estado.sessoes.copiar();
-  std::vector<std::string> vencidas;
+  std::vector<std::pair<std::string, std::string>> vencidas;
   try {
     auto banco = estado.banco.travar();
     for (const auto& [token, s] : copia) {
-      if (selo_usuario(*banco, s.sessao) != s.selo) vencidas.push_back(token);
+      if (s.fim) continue;
+      if (auto motivo = sessao_fim_motivo(*banco, s.sessao, s.selo)) {
+        vencidas.emplace_back(token, std::move(*motivo));
+      }
     }
   } catch (const Falha&) {
     return;  // nothing is ended on a guess
   }
+  // Kept, ended, until the terminal comes back with it and is told why.
   auto sessoes = estado.sessoes.travar();
-  for (const std::string& token : vencidas) sessoes->erase(token);
+  for (auto& [token, motivo] : vencidas) {
+    if (auto it = sessoes->find(token); it != sessoes->end()) it->second.fim = std::move(motivo);
+  }
 }
 
 std::string sessao_token_gerar() {
@@ -335,11 +391,18 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
   }
   terminal_registrar(estado, ip, cab);
 
-  const auto executar = [&] { return remoto_executar(estado, cab, cmd, args); };
-  // A read runs again at no cost: only writes are run once per key. The session is looked up
-  // inside, so that a repeat of a logout, whose token is gone by then, still gets its answer.
-  if (!memoria || cab.chave.empty() || comando_so_leitura(cmd)) return executar();
-  return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args), executar);
+  // A read runs again at no cost, and so does a request without a key: nothing is kept of them,
+  // nor of an unknown command. A write is kept with its own transaction when the dispatcher runs it
+  // under its lock; a login, a logout and a backup are kept in this process's memory. The session
+  // is looked up inside, so that a repeat of a logout, whose token is gone by then, still gets its
+  // answer.
+  const LinhaComando* linha = comando_encontrar(cmd);
+  if (!memoria || cab.chave.empty() || !linha || linha->efeito == Efeito::leitura) {
+    return remoto_executar(estado, cab, cmd, args, false);
+  }
+  if (comando_guardavel(*linha)) return remoto_executar(estado, cab, cmd, args, true);
+  return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args),
+                          [&] { return remoto_executar(estado, cab, cmd, args, false); });
 }
 
 }  // namespace zantu

@@ -1,6 +1,6 @@
 #pragma once
 // The page's one channel object: invocar(id, nome, argsJson) starts a call and concluido(id, ok,
-// json) ends it with the same id. The id and JSON travel as text. The nine direct commands go the
+// json) ends it with the same id. The id and JSON travel as text. The direct commands go the
 // same road as in the test harness (comando_direto); the shell's own calls (dialogs, opener, start
 // with the session) are answered here.
 #include <QObject>

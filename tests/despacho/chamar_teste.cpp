@@ -86,7 +86,8 @@ TEST_F(RoadLocal, ChoosingServerStartsItAndReportsItsFailure) {
 TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
   GanchosRede ganchos = ganchos_rede_padrao();
   std::string visto;
-  ganchos.encaminhar = [&](AppState&, const std::string& cmd, const Json&) -> RespostaChamada {
+  ganchos.encaminhar = [&](AppState&, const std::string& cmd, const Json&,
+                           const std::string&) -> RespostaChamada {
     visto = cmd;
     return Json("do servidor");
   };
@@ -108,9 +109,8 @@ TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
 // The road remembers the mode between commands; every way the database changes is seen.
 TEST_F(RoadLocal, TheModeFollowsEveryChangeOfTheDatabase) {
   GanchosRede ganchos = ganchos_rede_padrao();
-  ganchos.encaminhar = [](AppState&, const std::string&, const Json&) -> RespostaChamada {
-    return Json("do servidor");
-  };
+  ganchos.encaminhar = [](AppState&, const std::string&, const Json&,
+                          const std::string&) -> RespostaChamada { return Json("do servidor"); };
   Chamador c(*estado, pool, ganchos);
   const auto gravar = [&](const char* modo) {
     auto banco = estado->banco.travar();

@@ -559,6 +559,58 @@ class ComandoDaTabela : public testing::TestWithParam<std::string> {
   }
 };
 
+// The reads, written apart from the rows: a terminal sends them without a request key and a server
+// keeps no answer of theirs, so a write listed here could run twice.
+const std::set<std::string>& leituras_esperadas() {
+  static const std::set<std::string> leituras = {
+      "backup_info",
+      "caixa_dia",
+      "catalogo_categorias",
+      "catalogo_listar",
+      "catalogo_por_codigo",
+      "cliente_obter",
+      "clientes_listar",
+      "compra_obter",
+      "compras_listar",
+      "empresa_obter",
+      "equipamento_ver_senha",
+      "equipamentos_listar",
+      "estoque_movimentos",
+      "estoque_resumo",
+      "estoque_sugestao_compra",
+      "formas_pagamento_listar",
+      "formas_todas",
+      "fornecedores_listar",
+      "inventario_obter",
+      "inventarios_listar",
+      "os_config_obter",
+      "os_fotos",
+      "os_historico",
+      "os_listar",
+      "os_obter",
+      "pagar_listar",
+      "painel",
+      "ping",
+      "receber_listar",
+      "rel_comissoes",
+      "rel_compras_fornecedor",
+      "rel_faturamento",
+      "rel_mais_vendidos",
+      "rel_os_status",
+      "rel_parados",
+      "sistema_estado",
+      "status_os_listar",
+      "textos_obter",
+      "textos_padrao",
+      "tipos_equipamento_listar",
+      "usuarios_ativos",
+      "usuarios_listar",
+      "venda_obter",
+      "vendas_listar",
+  };
+  return leituras;
+}
+
 TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   const auto& esperados = comandos_esperados();
   const auto it = std::find_if(esperados.begin(), esperados.end(),
@@ -569,6 +621,8 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   ASSERT_TRUE(linha) << "o comando " << e.nome << " falta na tabela";
 
   EXPECT_EQ(linha->recusado_remoto, e.recusado_remoto) << "recusa a chamadas remotas";
+  EXPECT_EQ(linha->efeito == Efeito::leitura, leituras_esperadas().contains(e.nome))
+      << "leitura ou escrita";
   const Resposta remota = despachar(*povoado, std::nullopt, e.nome, Json::object(), true);
   if (e.recusado_remoto) {
     EXPECT_EQ(descrever(remota), descrever(std::unexpected(std::string(texto_so_servidor))));

@@ -83,6 +83,43 @@ TEST(Banco, TransactionRollsBackUnlessConfirmed) {
   EXPECT_EQ(c.texto(0), "y");
 }
 
+// Inside another transaction a transaction is its savepoint: a failure undoes its own writes
+// only, and what it confirmed is committed or rolled back with the outer one.
+TEST(Banco, NestedTransactionIsASavepointOfTheOuterOne) {
+  Banco b = banco_memoria();
+  const auto valores = [&] {
+    auto c = b.preparar("SELECT coalesce(group_concat(v), '') FROM t");
+    c.uma_linha();
+    return c.texto(0);
+  };
+  {
+    Transacao fora(b);
+    b.preparar("INSERT INTO t (v) VALUES ('a')").executar();
+    try {
+      Transacao dentro(b);
+      b.preparar("INSERT INTO t (v) VALUES ('x')").executar();
+      falhar("desiste");
+    } catch (const Falha&) {
+    }
+    {
+      Transacao dentro(b);
+      b.preparar("INSERT INTO t (v) VALUES ('b')").executar();
+      dentro.confirmar();
+    }
+    EXPECT_TRUE(b.em_transacao());
+    fora.confirmar();
+  }
+  EXPECT_EQ(valores(), "a,b");
+  {
+    Transacao fora(b);
+    Transacao dentro(b);
+    b.preparar("INSERT INTO t (v) VALUES ('c')").executar();
+    dentro.confirmar();
+  }
+  EXPECT_FALSE(b.em_transacao());
+  EXPECT_EQ(valores(), "a,b");
+}
+
 // A lent read-only connection sees what the lending connection committed, writes nothing, and is
 // kept for the next loan; a database without a file lends none, and neither does a connection
 // inside a transaction through em_paralelo, whose second half then runs on the same thread.

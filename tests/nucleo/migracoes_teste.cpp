@@ -138,15 +138,32 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
   EXPECT_EQ(valor(banco, "PRAGMA foreign_keys"), "1");
 
   Linhas esperados;
-  for (const char* t : {"caixa_movimentos", "catalogo",       "clientes",
-                        "compra_itens",     "compras",        "config",
-                        "contas_pagar",     "equipamentos",   "estoque_movimentos",
-                        "formas_pagamento", "fornecedores",   "inventario_itens",
-                        "inventarios",      "ordens_servico", "os_fotos",
-                        "os_historico",     "os_itens",       "os_tecnicos",
-                        "recebimentos",     "status_os",      "tipos_equipamento",
-                        "usuarios",         "venda_itens",    "vendas",
-                        "estoque_saldos"})
+  for (const char* t : {"caixa_movimentos",
+                        "catalogo",
+                        "clientes",
+                        "compra_itens",
+                        "compras",
+                        "config",
+                        "contas_pagar",
+                        "equipamentos",
+                        "estoque_movimentos",
+                        "formas_pagamento",
+                        "fornecedores",
+                        "inventario_itens",
+                        "inventarios",
+                        "ordens_servico",
+                        "os_fotos",
+                        "os_historico",
+                        "os_itens",
+                        "os_tecnicos",
+                        "recebimentos",
+                        "status_os",
+                        "tipos_equipamento",
+                        "usuarios",
+                        "venda_itens",
+                        "vendas",
+                        "estoque_saldos",
+                        "respostas_guardadas"})
     esperados.push_back({"table", t});
   for (const char* t :
        {"tg_saldos_catalogo_inserir", "tg_saldos_lancar", "tg_saldos_catalogo_excluir",
@@ -162,8 +179,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
         "ix_receb_venc",      "ix_vendas_data",   "ix_venda_itens", "ix_receb_venda",
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
     esperados.push_back({"index", i});
-  for (const char* i :
-       {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos"})
+  for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto",
+                        "ix_receb_abertos", "ix_respostas_guardadas_idade"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});

@@ -119,6 +119,26 @@ TEST(Ponte, RepeatedKeysRefuseOnlyTheirArgument) {
       {"chamar",
        R"({"cmd":5,"args":{}})",
        {{"erro", "Parâmetro \"cmd\" de chamar inválido: esperado texto, encontrado inteiro 5"}}},
+      // The key of the clerk's action: accepted here, where nothing can time out; refused when it
+      // is not the form a server takes.
+      {"chamar", R"({"cmd":"ping","args":{},"chave":"Ab3-_xYz0123456789"})", {{"ok", true}}},
+      {"chamar", R"({"cmd":"ping","args":{},"chave":null})", {{"ok", true}}},
+      {"chamar",
+       R"({"cmd":"ping","args":{},"chave":"curta"})",
+       {{"erro",
+         "Parâmetro \"chave\" de chamar inválido: uma chave de 16 a 64 letras sem acento, "
+         "algarismos, \"-\" ou \"_\""}}},
+      {"chamar",
+       R"({"cmd":"ping","args":{},"chave":"çççççççççççççççççç"})",
+       {{"erro",
+         "Parâmetro \"chave\" de chamar inválido: uma chave de 16 a 64 letras sem acento, "
+         "algarismos, \"-\" ou \"_\""}}},
+      {"chamar",
+       R"({"cmd":"ping","args":{},"chave":12345678901234567})",
+       {{"erro",
+         "Parâmetro \"chave\" de chamar inválido: esperado texto, encontrado inteiro "
+         "12345678901234567"}}},
+      {"rede_pendencias", "{}", {{"ok", Json::array()}}},
       {"rede_definir_porta",
        R"({"porta":65536})",
        {{"erro",
@@ -222,7 +242,9 @@ TEST(Ponte, ServerAndTerminalInTwoProcesses) {
   servidor = std::make_unique<Processo>(pasta_servidor.caminho(), "0");
   ASSERT_GT(servidor->porta(), 0);
   EXPECT_EQ(chamar(terminal.porta(), listar),
-            Json({{"erro", "SESSAO_EXPIRADA: Sessão expirada. Entre novamente."}}));
+            Json({{"erro",
+                   "SESSAO_EXPIRADA: O servidor não reconhece mais esta sessão (ele pode ter sido "
+                   "reiniciado). Entre novamente."}}));
   EXPECT_EQ(chamar(terminal.porta(), listar),
             Json({{"erro", "Sessão expirada. Entre novamente."}}));
   EXPECT_EQ(chamar(terminal.porta(), entrar)["ok"]["login"], "ana");

@@ -219,8 +219,11 @@ class Ponte:
             raise RuntimeError(f"{nome}: {corpo['erro']}")
         return corpo["ok"]
 
-    def chamar(self, cmd, args=None):
-        return self.direto("chamar", {"cmd": cmd, "args": args or {}})
+    def chamar(self, cmd, args=None, chave=None):
+        pedido = {"cmd": cmd, "args": args or {}}
+        if chave:
+            pedido["chave"] = chave
+        return self.direto("chamar", pedido)
 
     def parar(self):
         self.processo.terminate()

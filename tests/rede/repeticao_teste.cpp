@@ -1,15 +1,20 @@
-// A forwarded write runs once per request key: the server's memory of its terminals' recent
-// answers (repeats, repeats that wait for a run, the bounds), the key on the server's route, and
-// which commands count as reads.
+// A forwarded write runs once per request key: the answers kept in the database with their writes
+// (repeats, the same key with another request, the bounds, what survives the server's sessions),
+// the memory of the commands kept in memory (repeats that wait for a run, the bounds), the key on
+// the server's route, and which commands count as reads.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <thread>
 
+#include "apoio/pasta_temporaria.hpp"
 #include "apoio_rede.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
+#include "nucleo/estado.hpp"
+#include "rede/protocolo.hpp"
 #include "rede/repeticao.hpp"
 
 namespace zantu {
@@ -212,6 +217,10 @@ TEST(MemoriaRepeticoes, KeysAreShortPlainTexts) {
 
 // ---- the key on the server's route --------------------------------------------------------------
 
+// Terminal ids as the program makes them.
+const std::string proprio = "00112233aabbccdd";
+const std::string outro = "99887766ffeeddcc";
+
 struct Rota : testing::Test {
   teste::ServidorTeste servidor;
   httplib::Client cli = servidor.cliente();
@@ -220,11 +229,10 @@ struct Rota : testing::Test {
   void SetUp() override {
     ASSERT_TRUE(
         servidor.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
-    const Json r = postar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
-    token = r["token"].get<std::string>();
+    entrar();
   }
   Json postar(const std::string& cmd, const Json& args, const std::string& chave = "",
-              const std::string& terminal = "t1") {
+              const std::string& terminal = proprio) {
     httplib::Headers h = {{"x-terminal", terminal}, {"x-token", token}};
     if (!chave.empty()) h.emplace("x-chave", chave);
     const auto r = cli.Post("/api/chamar", h, pedido_para_json(cmd, args), "application/json");
@@ -233,6 +241,15 @@ struct Rota : testing::Test {
   int64_t clientes() {
     auto banco = servidor.estado->banco.travar();
     return banco->preparar("SELECT COUNT(*) FROM clientes").uma_linha().inteiro(0);
+  }
+  int64_t guardadas() {
+    auto banco = servidor.estado->banco.travar();
+    return banco->preparar("SELECT COUNT(*) FROM respostas_guardadas").uma_linha().inteiro(0);
+  }
+  void entrar() {
+    token.clear();
+    const Json r = postar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
+    token = r["token"].get<std::string>();
   }
 };
 
@@ -243,7 +260,7 @@ TEST_F(Rota, AWriteRunsOncePerKeyAndTerminal) {
   EXPECT_EQ(postar("cliente_salvar", cliente, chave_a), primeira);
   EXPECT_EQ(clientes(), 1);
   // Another terminal's key, no key, a new key: each one is a new client.
-  EXPECT_NE(postar("cliente_salvar", cliente, chave_a, "t2")["ok"], primeira["ok"]);
+  EXPECT_NE(postar("cliente_salvar", cliente, chave_a, outro)["ok"], primeira["ok"]);
   EXPECT_NE(postar("cliente_salvar", cliente)["ok"], primeira["ok"]);
   EXPECT_NE(postar("cliente_salvar", cliente, chave_b)["ok"], primeira["ok"]);
   EXPECT_EQ(clientes(), 4);
@@ -252,7 +269,124 @@ TEST_F(Rota, AWriteRunsOncePerKeyAndTerminal) {
   EXPECT_EQ(postar("auth_sair", {}, std::string(20, 's'))["erro"], nullptr);
   EXPECT_EQ(postar("auth_sair", {}, std::string(20, 's'))["erro"], nullptr);
   EXPECT_EQ(postar("cliente_salvar", cliente, std::string(20, 'n'))["erro"],
+            texto_sessao_desconhecida);
+}
+
+// What a server keeps with a write is in its database: the sessions end with its process, the
+// kept answers do not. A write that failed kept nothing, and its repeat runs.
+TEST_F(Rota, AKeptAnswerOutlivesTheSessionsAndAFailureKeepsNothing) {
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  const Json primeira = postar("cliente_salvar", cliente, chave_a);
+  ASSERT_EQ(primeira["erro"], nullptr) << primeira;
+  EXPECT_EQ(guardadas(), 1);
+  servidor.estado->sessoes.travar()->clear();  // as a restart leaves them
+  EXPECT_EQ(postar("cliente_salvar", cliente, chave_a)["erro"], texto_sessao_desconhecida);
+  entrar();
+  EXPECT_EQ(postar("cliente_salvar", cliente, chave_a), primeira);
+  EXPECT_EQ(clientes(), 1);
+
+  const Json sem_estoque = {{"tipo", "produto"},        {"nome", "Tela"},         {"preco", 1500},
+                            {"controla_estoque", true}, {"comissionavel", false}, {"ativo", true}};
+  const int64_t item = servidor.local("catalogo_salvar", {{"x", sem_estoque}}).value();
+  const Json venda_item = {
+      {"v",
+       {{"itens",
+         {{{"catalogo_id", item}, {"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 1500}}}},
+        {"pagamentos", {{{"forma_pagamento_id", 1}, {"valor", 1500}}}}}}};
+  const Json falhou = postar("venda_finalizar", venda_item, chave_b);
+  ASSERT_NE(falhou["erro"], nullptr) << falhou;
+  EXPECT_EQ(guardadas(), 1);
+  ASSERT_TRUE(
+      servidor.local("estoque_ajustar", {{"catalogoId", item}, {"qtd", 3}, {"motivo", "Chegou"}}));
+  const Json vendeu = postar("venda_finalizar", venda_item, chave_b);
+  EXPECT_EQ(vendeu["erro"], nullptr) << vendeu;
+  EXPECT_EQ(guardadas(), 2);
+}
+
+// The cart edited after a time-out, sent again under its key: when the first run was recorded,
+// nothing runs and the clerk is told what was recorded; another command under a used key too.
+TEST_F(Rota, TheSameKeyWithAnotherRequestRunsNothing) {
+  const Json item = {{"tipo", "servico"},         {"nome", "Troca de tela"}, {"preco", 9000},
+                     {"controla_estoque", false}, {"comissionavel", false},  {"ativo", true}};
+  const int64_t id_item = servidor.local("catalogo_salvar", {{"x", item}}).value();
+  const auto venda_de = [&](int qtd) {
+    return Json{{"v",
+                 {{"itens",
+                   {{{"catalogo_id", id_item},
+                     {"descricao", "Troca"},
+                     {"qtd", qtd},
+                     {"valor_unit", 9000}}}},
+                  {"pagamentos", {{{"forma_pagamento_id", 1}, {"valor", 9000 * qtd}}}}}}};
+  };
+  const Json primeira = postar("venda_finalizar", venda_de(1), chave_a);
+  ASSERT_EQ(primeira["erro"], nullptr) << primeira;
+  int64_t numero = 0;
+  {
+    auto banco = servidor.estado->banco.travar();
+    numero = banco->preparar("SELECT numero FROM vendas").uma_linha().inteiro(0);
+  }
+  EXPECT_EQ(postar("venda_finalizar", venda_de(2), chave_a)["erro"],
+            fmt::format("A venda anterior já foi registrada (Venda nº {}) antes da alteração. "
+                        "Confira em Vendas.",
+                        numero));
+  EXPECT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_a)["erro"],
+            "A venda anterior já foi registrada (Venda nº " + std::to_string(numero) +
+                ") antes da alteração. Confira em Vendas.");
+  ASSERT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_b)["erro"], nullptr);
+  EXPECT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Caio"}}}}, chave_b)["erro"],
+            "O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
+  EXPECT_EQ(clientes(), 1);
+  auto banco = servidor.estado->banco.travar();
+  EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 1);
+}
+
+// Only a session of the terminal itself keeps answers under its id, and a terminal asks what
+// became of its own keys only.
+TEST_F(Rota, OnlyTheTerminalsOwnSessionKeepsAndReadsItsAnswers) {
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_a)["erro"], nullptr);
+  // The same token sent as another terminal: it runs, and nothing is kept for either.
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_b, outro)["erro"], nullptr);
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_b, outro)["erro"], nullptr);
+  EXPECT_EQ(clientes(), 3);
+  EXPECT_EQ(guardadas(), 1);
+
+  const Json situacao = postar(comando_respostas_situacao, {{"chaves", {chave_a, chave_b}}});
+  EXPECT_EQ(situacao["ok"], Json({{chave_a, {{"registrado", true}, {"registro", nullptr}}}}))
+      << situacao;
+  EXPECT_EQ(postar(comando_respostas_situacao, {{"chaves", {chave_a}}}, "", outro)["erro"],
             texto_sessao_expirada_remota);
+  EXPECT_NE(postar(comando_respostas_situacao, {{"chaves", {"curta"}}})["erro"], nullptr);
+  EXPECT_EQ(guardadas(), 1);
+}
+
+// Kept per terminal by count, and by age for all: one terminal's flood pushes out only its own.
+TEST(GuardaBanco, KeptAnswersAreBoundedPerTerminalAndByAge) {
+  teste::PastaTemporaria pasta;
+  Banco banco = banco_abrir_e_migrar(pasta.caminho());
+  const LimitesGuardadas limites{.por_terminal = 3, .idade = 100s};
+  const auto guardar = [&](const std::string& terminal, int i, int64_t agora) {
+    GuardaBanco g(terminal, "chave-" + std::to_string(i) + std::string(16, 'x'), "cliente_salvar",
+                  "p" + std::to_string(i), agora, limites);
+    ASSERT_FALSE(g.anterior(banco));
+    g.guardar(banco, ValorResposta(Json(i)));
+  };
+  const auto contar = [&](const char* terminal) {
+    return banco.preparar("SELECT COUNT(*) FROM respostas_guardadas WHERE terminal = ?1")
+        .com(std::string(terminal))
+        .uma_linha()
+        .inteiro(0);
+  };
+  guardar("0123456789abcdef", 0, 1000);
+  for (int i = 1; i <= 10; ++i) guardar("fedcba9876543210", i, 1000 + i);
+  EXPECT_EQ(contar("0123456789abcdef"), 1);
+  EXPECT_EQ(contar("fedcba9876543210"), 3);
+  // The newest are the ones kept, and answer their repeats.
+  GuardaBanco ultima("fedcba9876543210", "chave-10" + std::string(16, 'x'), "cliente_salvar", "p10",
+                     1010, limites);
+  EXPECT_EQ(ultima.anterior(banco)->texto(), "10");
+  guardar("fedcba9876543210", 11, 1101);
+  EXPECT_EQ(contar("0123456789abcdef"), 0);
 }
 
 TEST_F(Rota, AReadIsAnsweredAfreshAndABadKeyIsRefused) {

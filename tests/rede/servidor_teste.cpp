@@ -102,7 +102,7 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
        json,
        R"({"cmd":"ping"})",
        200,
-       resposta_erro(texto_sessao_expirada_remota)},
+       resposta_erro(texto_sessao_desconhecida)},
       {"a command's own error", "POST", "/api/chamar", terminal, json,
        R"({"cmd":"usuarios_listar","args":{}})", 200, resposta_erro(texto_sessao_expirada)},
       {"GET on the command route", "GET", "/api/chamar", {}, "", "", 405, {}},
@@ -224,7 +224,7 @@ TEST(ServidorRemoto, TokensAreMadeOnLoginAndDroppedByTheirOwnLogout) {
   EXPECT_EQ(remoto("auth_sair")->valor, Json(nullptr));
   EXPECT_EQ(s.estado->sessoes.travar()->size(), 2u);
   EXPECT_TRUE(remoto("auth_sair", {}, *r1->token));
-  EXPECT_EQ(remoto("ping", {}, *r1->token).error(), texto_sessao_expirada_remota);
+  EXPECT_EQ(remoto("ping", {}, *r1->token).error(), texto_sessao_desconhecida);
   EXPECT_TRUE(remoto("ping", {}, *r2->token));
   // Without a token a guarded command gets the guard's own text, without the prefix.
   EXPECT_EQ(remoto("usuarios_listar").error(), texto_sessao_expirada);

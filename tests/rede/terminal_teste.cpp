@@ -12,6 +12,7 @@
 
 #include "apoio_rede.hpp"
 #include "nucleo/guardas.hpp"
+#include "nucleo/plataforma.hpp"
 #include "nucleo/trabalhadores.hpp"
 #include "rede/cliente.hpp"
 #include "rede/protocolo.hpp"
@@ -91,7 +92,7 @@ TEST_F(Loja, SessionsTheServerEndsAreExpiredOnTheTerminal) {
   struct Mudanca {
     const char* descricao;
     Json u;
-    bool encerra;
+    const char* motivo;  // null: the session holds
   };
   Json mesma = bia;
   mesma["id"] = id_bia;
@@ -103,29 +104,37 @@ TEST_F(Loja, SessionsTheServerEndsAreExpiredOnTheTerminal) {
   Json senha_nova = mesma;
   senha_nova["senha"] = "9999";
   const Mudanca mudancas[] = {
-      {"saved unchanged", mesma, false},
-      {"deactivated", desativada, true},
-      {"profile changed", tecnica, true},
-      {"password changed", senha_nova, true},
+      {"saved unchanged", mesma, nullptr},
+      {"deactivated", desativada, texto_sessao_usuario_desativado},
+      {"profile changed", tecnica, texto_sessao_perfil_alterado},
+      {"password changed", senha_nova, texto_sessao_senha_alterada},
   };
   Json original = mesma;
   original["senha"] = "1234";
-  for (const Mudanca& m : mudancas) {
-    ASSERT_TRUE(servidor.local("usuario_salvar", {{"u", original}}));
-    ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "bia"}, {"senha", "1234"}}))
-        << m.descricao;
-    ASSERT_TRUE(terminal.chamar("usuarios_ativos")) << m.descricao;
-    ASSERT_TRUE(servidor.local("usuario_salvar", {{"u", m.u}})) << m.descricao;
-    if (!m.encerra) {
-      EXPECT_TRUE(terminal.chamar("usuarios_ativos")) << m.descricao;
-      ASSERT_TRUE(terminal.chamar("auth_sair"));
-      continue;
+  // The reason is told whether the terminal finds the session ended or the server's terminal list
+  // ended it before the terminal came back.
+  for (const bool lista_antes : {false, true}) {
+    for (const Mudanca& m : mudancas) {
+      ASSERT_TRUE(servidor.local("usuario_salvar", {{"u", original}}));
+      ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "bia"}, {"senha", "1234"}}))
+          << m.descricao;
+      ASSERT_TRUE(terminal.chamar("usuarios_ativos")) << m.descricao;
+      ASSERT_TRUE(servidor.local("usuario_salvar", {{"u", m.u}})) << m.descricao;
+      if (lista_antes) {
+        ASSERT_TRUE(servidor.local("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+        const Json linhas = terminais_no_servidor();
+        EXPECT_EQ(linhas[0]["usuario"], m.motivo ? Json(nullptr) : Json("Bia")) << m.descricao;
+      }
+      if (!m.motivo) {
+        EXPECT_TRUE(terminal.chamar("usuarios_ativos")) << m.descricao;
+        ASSERT_TRUE(terminal.chamar("auth_sair"));
+        continue;
+      }
+      EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), m.motivo) << m.descricao;
+      EXPECT_EQ(terminal.token(), "") << m.descricao;
+      EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada) << m.descricao;
+      EXPECT_TRUE(servidor.estado->sessoes.travar()->empty()) << m.descricao;
     }
-    EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada_remota)
-        << m.descricao;
-    EXPECT_EQ(terminal.token(), "") << m.descricao;
-    EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada) << m.descricao;
-    EXPECT_TRUE(servidor.estado->sessoes.travar()->empty()) << m.descricao;
   }
 
   // A restore on the server ends every terminal session; the name it announces is the restored
@@ -142,7 +151,7 @@ TEST_F(Loja, SessionsTheServerEndsAreExpiredOnTheTerminal) {
   ASSERT_TRUE(terminal.chamar("usuarios_ativos"));
   const auto restaurado = servidor.local("backup_restaurar", {{"arquivo", (*copia)["caminho"]}});
   ASSERT_TRUE(restaurado) << restaurado.error();
-  EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_expirada_remota);
+  EXPECT_EQ(terminal.chamar("usuarios_ativos").error(), texto_sessao_desconhecida);
   EXPECT_EQ(empresa_nome_atual(), "Loja Antiga");
 }
 
@@ -304,7 +313,8 @@ TEST(Terminal, FailureTextsInTheShopsWords) {
     EXPECT_EQ(falha_rede_texto(falha, false), inicio + c.descricao + fim);
     EXPECT_EQ(falha_rede_texto(falha, true),
               inicio + c.descricao +
-                  "; ele pode ter registrado o pedido, e repetir a mesma ação é seguro" + fim);
+                  "; ele pode ter registrado o pedido, e repetir a mesma ação nesta tela é seguro" +
+                  fim);
   }
 }
 
@@ -315,6 +325,7 @@ struct ServidorFalso {
   std::mutex mutex;
   std::vector<std::pair<std::string, std::optional<std::string>>> recebidos;
   std::atomic<bool> calado = false;
+  std::atomic<int> calados = 0;  // the next requests answered late, like `calado`
   std::atomic<int> respostas = 0;
   std::unique_ptr<httplib::Server> http;
   std::thread t;
@@ -331,7 +342,9 @@ struct ServidorFalso {
                                    ? std::optional<std::string>(req.get_header_value("x-chave"))
                                    : std::nullopt);
       }
-      if (calado) std::this_thread::sleep_for(std::chrono::milliseconds(900));
+      if (calado || calados.fetch_sub(1) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+      }
       res.set_content(
           fmt::format(R"({{"ok":{},"erro":null,"token":null,"versao":"1.0.0"}})", ++respostas),
           "application/json");
@@ -358,76 +371,113 @@ struct ServidorFalso {
   }
 };
 
-TEST(Terminal, AWriteThatMayHaveArrivedGoesAgainWithItsKey) {
-  using namespace std::chrono_literals;
+// The terminal's data folder, in `servidor` mode's place: a fake server on loopback.
+struct TerminalFalso {
   ServidorFalso falso;
-  falso.abrir();
-  ASSERT_GT(falso.porta, 0);
   teste::PastaTemporaria pasta;
-  auto estado = estado_preparar(pasta.caminho());
-  {
-    auto banco = estado->banco.travar();
-    config_gravar(*banco, "sistema.modo", "terminal");
-    config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(falso.porta));
-  }
+  std::unique_ptr<AppState> estado;
   PoolTrabalhadores pool{2};
-  Chamador chamador{*estado, pool, ganchos_rede({.prazo = 300ms})};
-  const auto chamar = [&](const std::string& cmd, const Json& args) {
-    return teste::valor_de(chamador.chamar_e_esperar(cmd, args));
-  };
-  const Json venda = {{"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}}}}}}};
-  const Json outra = {{"v", {{"itens", {{{"descricao", "Capa"}, {"qtd", 1}}}}}}};
-  const std::string fim =
-      "). Confira se o computador servidor está ligado e com o Zantu OS aberto.";
-  const std::string talvez =
-      "; ele pode ter registrado o pedido, e repetir a mesma ação é seguro" + fim;
+  std::unique_ptr<Chamador> chamador;
 
-  // A read goes without a key, a write with a new one each time while nothing failed.
-  ASSERT_TRUE(chamar("ping", {}));
-  EXPECT_EQ(falso.chave(0), std::nullopt);
-  ASSERT_TRUE(chamar("venda_finalizar", venda));
-  ASSERT_TRUE(chamar("venda_finalizar", venda));
-  ASSERT_TRUE(falso.chave(1));
-  EXPECT_EQ(falso.chave(1)->size(), 32u);
-  EXPECT_NE(falso.chave(1), falso.chave(2));
+  explicit TerminalFalso(OpcoesTerminal opcoes) {
+    falso.abrir();
+    estado = estado_preparar(pasta.caminho());
+    {
+      auto banco = estado->banco.travar();
+      config_gravar(*banco, "sistema.modo", "terminal");
+      config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(falso.porta));
+    }
+    chamador = std::make_unique<Chamador>(*estado, pool, ganchos_rede(opcoes));
+  }
+  teste::RespostaValor chamar(const std::string& cmd, const Json& args,
+                              const std::string& chave = "") {
+    return teste::valor_de(chamador->chamar_e_esperar(cmd, args, chave));
+  }
+  // The keys the terminal keeps of its writes whose outcome is unknown.
+  std::vector<std::string> pendentes() {
+    std::vector<std::string> chaves;
+    const std::string texto =
+        arquivo_ler_sem_links(pasta.caminho(), std::vector<std::string>{"pedidos_pendentes.json"},
+                              1 << 20)
+            .value_or("[]");
+    for (const Json& p : json_ler(texto)) chaves.push_back(p["chave"]);
+    return chaves;
+  }
+};
 
-  // The server took the sale and did not answer in time: the retry carries the same key, and
-  // once answered the same sale again is a new one.
-  falso.calado = true;
+const std::string fim_indisponivel =
+    "). Confira se o computador servidor está ligado e com o Zantu OS aberto.";
+const std::string talvez_registrado =
+    "; ele pode ter registrado o pedido, e repetir a mesma ação nesta tela é seguro" +
+    fim_indisponivel;
+
+TEST(Terminal, AWriteGoesUnderTheKeyOfTheClerksAction) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 300ms});
+  ASSERT_GT(t.falso.porta, 0);
+  const Json venda = {
+      {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 2}, {"valor_unit", 4000}}}}}}};
+  const std::string acao = "k7Qm2-Z_9aB3xYp0LrT4-1";
+
+  // A read goes without a key; a write under its action's key, or one of its own (32 lower-case
+  // hexadecimal characters, new each time) when none is given.
+  ASSERT_TRUE(t.chamar("ping", {}, acao));
+  EXPECT_EQ(t.falso.chave(0), std::nullopt);
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, acao));
+  EXPECT_EQ(t.falso.chave(1), acao);
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda));
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda));
+  ASSERT_TRUE(t.falso.chave(2));
+  EXPECT_EQ(t.falso.chave(2)->size(), 32u);
+  EXPECT_NE(t.falso.chave(2), t.falso.chave(3));
+
+  // The server took the sale and did not answer in time: the terminal keeps the key in its data
+  // folder until an answer about it comes, the repeat of the action included.
+  t.falso.calado = true;
+  EXPECT_EQ(t.chamar("venda_finalizar", venda, acao).error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" +
+                talvez_registrado);
+  EXPECT_EQ(t.pendentes(), std::vector<std::string>{acao});
+  // A read that fails says nothing of a recorded request, and a login has its own words.
+  EXPECT_EQ(t.chamar("ping", {}).error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" +
+                fim_indisponivel);
+  EXPECT_EQ(t.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1"}}).error(),
+            "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" +
+                fim_indisponivel);
+  t.falso.calado = false;
+  EXPECT_TRUE(t.chamar("venda_finalizar", venda, acao));
+  EXPECT_EQ(t.falso.chave(t.falso.quantos() - 1), acao);
+  EXPECT_TRUE(t.pendentes().empty());
+
+  // The server goes away after a doubtful sale: the repeat does not reach it, and still the first
+  // may have been recorded; a new action that never left says nothing of one.
+  t.falso.calado = true;
+  ASSERT_FALSE(t.chamar("venda_finalizar", venda, acao));
+  t.falso.calado = false;
+  t.falso.fechar();
   EXPECT_EQ(
-      chamar("venda_finalizar", venda).error(),
-      "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" + talvez);
-  falso.calado = false;
-  EXPECT_TRUE(chamar("venda_finalizar", venda));
-  EXPECT_EQ(falso.chave(4), falso.chave(3));
-  EXPECT_TRUE(chamar("venda_finalizar", venda));
-  EXPECT_NE(falso.chave(5), falso.chave(3));
-
-  // Another write in between, or other arguments, do not take the pending key; a read that fails
-  // says nothing of a recorded request.
-  falso.calado = true;
-  ASSERT_FALSE(chamar("venda_finalizar", venda));
+      t.chamar("venda_finalizar", venda, acao).error(),
+      "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + talvez_registrado);
   EXPECT_EQ(
-      chamar("ping", {}).error(),
-      "SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 0,3 s" + fim);
-  falso.calado = false;
-  EXPECT_TRUE(chamar("venda_finalizar", outra));
-  EXPECT_NE(falso.chave(8), falso.chave(6));
+      t.chamar("venda_finalizar", venda, "outra-acao-0123456789").error(),
+      "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + fim_indisponivel);
+  EXPECT_EQ(t.pendentes(), std::vector<std::string>{acao});
+}
 
-  // The server goes away: the retry does not reach it, and still the first may have been
-  // recorded; when it is back the retry carries the key of the first try.
-  const int porta = falso.porta;
-  falso.fechar();
-  EXPECT_EQ(chamar("venda_finalizar", venda).error(),
-            "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + talvez);
-  // A write that never left says nothing of a recorded request.
-  EXPECT_EQ(chamar("venda_finalizar", outra).error(),
-            "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + fim);
-  falso.abrir(porta);
-  ASSERT_EQ(falso.porta, porta);
-  const std::size_t antes = falso.quantos();
-  EXPECT_TRUE(chamar("venda_finalizar", venda));
-  EXPECT_EQ(falso.chave(antes), falso.chave(6));
+// A drop of the network that outlasts one try: the write goes again on a new connection under the
+// same key within its deadline, and the clerk gets the answer instead of an error.
+TEST(Terminal, AShortDropCostsATryNotTheDeadline) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 5000ms, .tentativa_escrita = 300ms});
+  t.falso.calados = 2;
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto r = t.chamar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, "acao-do-caixa-000001");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4500ms);
+  ASSERT_EQ(t.falso.quantos(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(t.falso.chave(i), "acao-do-caixa-000001");
+  EXPECT_TRUE(t.pendentes().empty());
 }
 
 // ---- the direct commands on the server's side ----------------------------------------------

@@ -448,6 +448,7 @@ constexpr LinhaComando linhas[] = {
     {"backup_fazer",
      TipoComando::backup_escrita,
      false,
+     Efeito::escrita,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{backup_resultado_para_json(
@@ -456,6 +457,7 @@ constexpr LinhaComando linhas[] = {
     {"backup_info",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{backup_info_para_json(backup_info(*c.banco, c.ctx.pasta_dados))};
@@ -463,6 +465,7 @@ constexpr LinhaComando linhas[] = {
     {"backup_pasta_extra",
      TipoComando::ordinario,
      true,
+     Efeito::escrita,
      {{"pasta", TipoCampo::texto, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
        const auto pasta = arg_pasta(c.args);
@@ -472,6 +475,7 @@ constexpr LinhaComando linhas[] = {
     {"backup_restaurar",
      TipoComando::sem_trava,
      true,
+     Efeito::escrita,
      {{"arquivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string arquivo = arg_texto(c.args, "arquivo");

@@ -235,6 +235,7 @@ constexpr LinhaComando linhas[] = {
     {"cliente_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -244,6 +245,7 @@ constexpr LinhaComando linhas[] = {
     {"cliente_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -252,6 +254,7 @@ constexpr LinhaComando linhas[] = {
     {"cliente_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("x", registro_cliente)},
      [](const Chamada& c) -> SaidaComando {
        const Cliente x = argumento(c.args, "x", cliente_de_json);
@@ -260,6 +263,7 @@ constexpr LinhaComando linhas[] = {
     {"clientes_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string busca = arg_texto(c.args, "busca");

@@ -344,6 +344,7 @@ constexpr LinhaComando linhas[] = {
     {"equipamento_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -353,6 +354,7 @@ constexpr LinhaComando linhas[] = {
     {"equipamento_salvar",
      TipoComando::com_chave,
      false,
+     Efeito::escrita,
      {campo_registro("e", registro_equipamento_in)},
      [](const Chamada& c) -> SaidaComando {
        const EquipamentoIn e = argumento(c.args, "e", equipamento_in_de_json);
@@ -361,6 +363,7 @@ constexpr LinhaComando linhas[] = {
     {"equipamento_ver_senha",
      TipoComando::com_chave,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -371,6 +374,7 @@ constexpr LinhaComando linhas[] = {
     {"equipamentos_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"clienteId", TipoCampo::inteiro, Leitura::opcional}, {"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto cliente_id = arg_inteiro_opcional(c.args, "clienteId");
@@ -386,6 +390,7 @@ constexpr LinhaComando linhas[] = {
     {"tipo_equipamento_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("t", registro_tipo_equipamento)},
      [](const Chamada& c) -> SaidaComando {
        const TipoEquipamento t = argumento(c.args, "t", tipo_equipamento_de_json);
@@ -394,6 +399,7 @@ constexpr LinhaComando linhas[] = {
     {"tipos_equipamento_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        EscritorJson e;

@@ -426,6 +426,7 @@ constexpr LinhaComando linhas[] = {
     {"compra_cancelar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -435,6 +436,7 @@ constexpr LinhaComando linhas[] = {
     {"compra_enviar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -444,6 +446,7 @@ constexpr LinhaComando linhas[] = {
     {"compra_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -452,6 +455,7 @@ constexpr LinhaComando linhas[] = {
     {"compra_receber",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, campo_registro("r", registro_recebimento)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -462,6 +466,7 @@ constexpr LinhaComando linhas[] = {
     {"compra_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("p", registro_compra_in)},
      [](const Chamada& c) -> SaidaComando {
        const CompraIn p = argumento(c.args, "p", compra_in_de_json);
@@ -470,6 +475,7 @@ constexpr LinhaComando linhas[] = {
     {"compras_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"status", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto status = arg_texto(c.args, "status");

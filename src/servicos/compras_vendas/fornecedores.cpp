@@ -147,6 +147,7 @@ constexpr LinhaComando linhas[] = {
     {"fornecedor_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -156,6 +157,7 @@ constexpr LinhaComando linhas[] = {
     {"fornecedor_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("f", registro_fornecedor)},
      [](const Chamada& c) -> SaidaComando {
        const Fornecedor f = argumento(c.args, "f", fornecedor_de_json);
@@ -164,6 +166,7 @@ constexpr LinhaComando linhas[] = {
     {"fornecedores_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto busca = arg_texto(c.args, "busca");

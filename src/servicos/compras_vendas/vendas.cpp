@@ -380,6 +380,7 @@ constexpr LinhaComando linhas[] = {
     {"venda_cancelar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -390,6 +391,7 @@ constexpr LinhaComando linhas[] = {
     {"venda_finalizar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("v", registro_venda_in)},
      [](const Chamada& c) -> SaidaComando {
        const VendaIn v = argumento(c.args, "v", venda_in_de_json);
@@ -398,6 +400,7 @@ constexpr LinhaComando linhas[] = {
     {"venda_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -406,6 +409,7 @@ constexpr LinhaComando linhas[] = {
     {"vendas_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto inicio = arg_texto(c.args, "inicio");

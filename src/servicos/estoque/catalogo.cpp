@@ -319,11 +319,13 @@ constexpr LinhaComando linhas[] = {
     {"catalogo_categorias",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{catalogo_categorias(*c.banco)}; }},
     {"catalogo_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -333,6 +335,7 @@ constexpr LinhaComando linhas[] = {
     {"catalogo_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {campo_registro("f", registro_filtro_catalogo)},
      [](const Chamada& c) -> SaidaComando {
        const FiltroCatalogo f = argumento(c.args, "f", filtro_catalogo_de_json);
@@ -341,6 +344,7 @@ constexpr LinhaComando linhas[] = {
     {"catalogo_por_codigo",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"codigo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string codigo = arg_texto(c.args, "codigo");
@@ -349,6 +353,7 @@ constexpr LinhaComando linhas[] = {
     {"catalogo_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("x", registro_item_in)},
      [](const Chamada& c) -> SaidaComando {
        const ItemIn x = argumento(c.args, "x", item_in_de_json);

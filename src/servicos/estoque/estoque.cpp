@@ -264,6 +264,7 @@ constexpr LinhaComando linhas[] = {
     {"estoque_ajustar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"catalogoId", TipoCampo::inteiro},
       {"qtd", TipoCampo::inteiro},
       {"motivo", TipoCampo::texto}},
@@ -277,6 +278,7 @@ constexpr LinhaComando linhas[] = {
     {"estoque_movimentos",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"catalogoId", TipoCampo::inteiro, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
        const auto catalogo_id = arg_inteiro_opcional(c.args, "catalogoId");
@@ -285,6 +287,7 @@ constexpr LinhaComando linhas[] = {
     {"estoque_permitir_negativo",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"sim", TipoCampo::booleano}},
      [](const Chamada& c) -> SaidaComando {
        const bool sim = arg_booleano(c.args, "sim");
@@ -294,6 +297,7 @@ constexpr LinhaComando linhas[] = {
     {"estoque_resumo",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{estoque_resumo(*c.banco, c.sessao)};
@@ -301,6 +305,7 @@ constexpr LinhaComando linhas[] = {
     {"estoque_sugestao_compra",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{estoque_sugestao_compra(*c.banco, c.sessao)};

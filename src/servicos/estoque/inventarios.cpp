@@ -216,6 +216,7 @@ constexpr LinhaComando linhas[] = {
     {"inventario_abrir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"observacao", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const std::string observacao = arg_texto(c.args, "observacao");
@@ -224,6 +225,7 @@ constexpr LinhaComando linhas[] = {
     {"inventario_cancelar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -233,6 +235,7 @@ constexpr LinhaComando linhas[] = {
     {"inventario_contar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, campo_lista("contagens", registro_contagem)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -244,6 +247,7 @@ constexpr LinhaComando linhas[] = {
     {"inventario_fechar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -252,6 +256,7 @@ constexpr LinhaComando linhas[] = {
     {"inventario_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -260,6 +265,7 @@ constexpr LinhaComando linhas[] = {
     {"inventarios_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{inventarios_listar(*c.banco, c.sessao)};

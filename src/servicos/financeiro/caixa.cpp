@@ -213,6 +213,7 @@ constexpr LinhaComando linhas[] = {
     {"caixa_dia",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto data = arg_texto(c.args, "data");
@@ -221,6 +222,7 @@ constexpr LinhaComando linhas[] = {
     {"caixa_movimento",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"data", TipoCampo::texto},
       {"tipo", TipoCampo::texto},
       {"valor", TipoCampo::inteiro},
@@ -236,6 +238,7 @@ constexpr LinhaComando linhas[] = {
     {"caixa_movimento_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        caixa_movimento_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));

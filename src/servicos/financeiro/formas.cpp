@@ -119,6 +119,7 @@ constexpr LinhaComando linhas[] = {
     {"forma_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("f", registro_forma)},
      [](const Chamada& c) -> SaidaComando {
        const Forma f = argumento(c.args, "f", forma_de_json);
@@ -127,6 +128,7 @@ constexpr LinhaComando linhas[] = {
     {"formas_pagamento_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{formas_pagamento_listar(*c.banco)};
@@ -134,6 +136,7 @@ constexpr LinhaComando linhas[] = {
     {"formas_todas",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{formas_todas(*c.banco)}; }},
 };

@@ -165,6 +165,7 @@ constexpr LinhaComando linhas[] = {
     {"pagar_baixar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -176,6 +177,7 @@ constexpr LinhaComando linhas[] = {
     {"pagar_criar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("x", registro_conta_pagar_in)},
      [](const Chamada& c) -> SaidaComando {
        const ContaPagarIn x = argumento(c.args, "x", conta_pagar_in_de_json);
@@ -185,6 +187,7 @@ constexpr LinhaComando linhas[] = {
     {"pagar_estornar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        pagar_estornar(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
@@ -193,6 +196,7 @@ constexpr LinhaComando linhas[] = {
     {"pagar_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        pagar_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
@@ -201,6 +205,7 @@ constexpr LinhaComando linhas[] = {
     {"pagar_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {campo_registro("f", registro_filtro)},
      [](const Chamada& c) -> SaidaComando {
        const Filtro f = argumento(c.args, "f", filtro_de_json);

@@ -211,6 +211,7 @@ constexpr LinhaComando linhas[] = {
     {"receber_baixar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -222,6 +223,7 @@ constexpr LinhaComando linhas[] = {
     {"receber_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {campo_registro("f", registro_filtro)},
      [](const Chamada& c) -> SaidaComando {
        const Filtro f = argumento(c.args, "f", filtro_de_json);

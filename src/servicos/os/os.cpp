@@ -319,6 +319,7 @@ constexpr LinhaComando linhas[] = {
     {"os_atualizar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, campo_registro("d", registro_dados_os)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -329,6 +330,7 @@ constexpr LinhaComando linhas[] = {
     {"os_criar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("n", registro_nova_os)},
      [](const Chamada& c) -> SaidaComando {
        const NovaOs n = argumento(c.args, "n", nova_os_de_json);
@@ -337,6 +339,7 @@ constexpr LinhaComando linhas[] = {
     {"os_historico",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");

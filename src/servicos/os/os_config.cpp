@@ -89,6 +89,7 @@ constexpr LinhaComando linhas[] = {
     {"os_config_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{config_os_para_json(os_config_obter(*c.banco))};
@@ -96,6 +97,7 @@ constexpr LinhaComando linhas[] = {
     {"os_config_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("x", registro_config_os)},
      [](const Chamada& c) -> SaidaComando {
        const ConfigOs x = argumento(c.args, "x", config_os_de_json);

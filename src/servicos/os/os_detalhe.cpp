@@ -316,6 +316,7 @@ constexpr LinhaComando linhas[] = {
     {"os_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");

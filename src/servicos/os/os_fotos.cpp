@@ -227,6 +227,7 @@ constexpr LinhaComando linhas[] = {
     {"os_foto_adicionar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"osId", TipoCampo::inteiro},
       {"momento", TipoCampo::texto},
       {"dados", TipoCampo::texto},
@@ -242,6 +243,7 @@ constexpr LinhaComando linhas[] = {
     {"os_foto_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -251,6 +253,7 @@ constexpr LinhaComando linhas[] = {
     {"os_fotos",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");

@@ -257,6 +257,7 @@ constexpr LinhaComando linhas[] = {
     {"os_item_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -266,6 +267,7 @@ constexpr LinhaComando linhas[] = {
     {"os_item_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, campo_registro("x", registro_os_item_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");

@@ -243,6 +243,7 @@ constexpr LinhaComando linhas[] = {
     {"os_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {campo_registro("f", registro_filtro_os)},
      [](const Chamada& c) -> SaidaComando {
        const FiltroOs f = argumento(c.args, "f", filtro_os_de_json);

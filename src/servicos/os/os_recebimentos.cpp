@@ -128,6 +128,7 @@ constexpr LinhaComando linhas[] = {
     {"os_recebimento_adicionar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, campo_registro("r", registro_recebimento_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
@@ -137,6 +138,7 @@ constexpr LinhaComando linhas[] = {
     {"os_recebimento_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");

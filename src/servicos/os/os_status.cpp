@@ -153,6 +153,7 @@ constexpr LinhaComando linhas[] = {
     {"os_aprovar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -162,6 +163,7 @@ constexpr LinhaComando linhas[] = {
     {"os_mudar_status",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"statusId", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -172,6 +174,7 @@ constexpr LinhaComando linhas[] = {
     {"os_recusar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"taxa", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");

@@ -122,6 +122,7 @@ constexpr LinhaComando linhas[] = {
     {"os_tecnico_remover",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, {"usuarioId", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
@@ -132,6 +133,7 @@ constexpr LinhaComando linhas[] = {
     {"os_tecnico_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, campo_registro("t", registro_tecnico_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");

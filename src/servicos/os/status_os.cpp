@@ -154,6 +154,7 @@ constexpr LinhaComando linhas[] = {
     {"status_os_excluir",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
@@ -163,11 +164,13 @@ constexpr LinhaComando linhas[] = {
     {"status_os_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{status_os_listar(*c.banco)}; }},
     {"status_os_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("x", registro_status)},
      [](const Chamada& c) -> SaidaComando {
        const Status x = argumento(c.args, "x", status_de_json);

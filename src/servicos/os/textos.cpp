@@ -143,6 +143,7 @@ constexpr LinhaComando linhas[] = {
     {"textos_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{textos_para_json(textos_obter(*c.banco))};
@@ -150,6 +151,7 @@ constexpr LinhaComando linhas[] = {
     {"textos_padrao",
      TipoComando::sem_trava,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada&) -> SaidaComando {
        return saida::Valor{textos_para_json(textos_padrao())};
@@ -157,6 +159,7 @@ constexpr LinhaComando linhas[] = {
     {"textos_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("t", registro_textos)},
      [](const Chamada& c) -> SaidaComando {
        const Textos t = argumento(c.args, "t", textos_de_json);

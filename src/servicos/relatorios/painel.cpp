@@ -177,6 +177,7 @@ constexpr LinhaComando linhas[] = {
     {"painel",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{painel(*c.banco, c.sessao)}; }},
 };

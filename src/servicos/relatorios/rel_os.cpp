@@ -332,6 +332,7 @@ constexpr LinhaComando linhas[] = {
     {"rel_comissoes",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"inicio", TipoCampo::texto},
       {"fim", TipoCampo::texto},
       {"usuarioId", TipoCampo::inteiro, Leitura::opcional}},
@@ -344,11 +345,13 @@ constexpr LinhaComando linhas[] = {
     {"rel_os_status",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
      relatorio_periodo_executar<rel_os_status>},
     {"rel_parados",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {{"dias", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t dias = arg_inteiro(c.args, "dias");

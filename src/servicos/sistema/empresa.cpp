@@ -131,6 +131,7 @@ constexpr LinhaComando linhas[] = {
     {"empresa_obter",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{empresa_para_json(empresa_obter(*c.banco))};
@@ -138,6 +139,7 @@ constexpr LinhaComando linhas[] = {
     {"empresa_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("e", registro_empresa)},
      [](const Chamada& c) -> SaidaComando {
        const Empresa e = argumento(c.args, "e", empresa_de_json);

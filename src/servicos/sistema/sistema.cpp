@@ -34,16 +34,19 @@ constexpr LinhaComando linhas[] = {
     {"auth_sair",
      TipoComando::sem_trava,
      false,
+     Efeito::escrita,
      {},
      [](const Chamada&) -> SaidaComando { return saida::Saiu{}; }},
     {"ping",
      TipoComando::sem_trava,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada&) -> SaidaComando { return saida::Valor{true}; }},
     {"sistema_definir_modo",
      TipoComando::ordinario,
      true,
+     Efeito::escrita,
      {{"modo", TipoCampo::modo}},
      [](const Chamada& c) -> SaidaComando {
        const Modo modo = argumento(c.args, "modo", ler_modo);
@@ -53,6 +56,7 @@ constexpr LinhaComando linhas[] = {
     {"sistema_estado",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{sistema_estado(*c.banco)}; }},
 };

@@ -262,6 +262,7 @@ constexpr LinhaComando linhas[] = {
     {"auth_criar_admin",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"nome", TipoCampo::texto}, {"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto nome = arg_texto(c.args, "nome");
@@ -274,6 +275,7 @@ constexpr LinhaComando linhas[] = {
     {"auth_entrar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
@@ -284,6 +286,7 @@ constexpr LinhaComando linhas[] = {
     {"auth_recuperar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {{"login", TipoCampo::texto}, {"chave", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
@@ -295,6 +298,7 @@ constexpr LinhaComando linhas[] = {
     {"auth_trocar_senha",
      TipoComando::sessao_previa,
      false,
+     Efeito::escrita,
      {{"atual", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto atual = arg_texto(c.args, "atual");
@@ -305,6 +309,7 @@ constexpr LinhaComando linhas[] = {
     {"usuario_salvar",
      TipoComando::ordinario,
      false,
+     Efeito::escrita,
      {campo_registro("u", registro_usuario_in)},
      [](const Chamada& c) -> SaidaComando {
        const UsuarioIn u = argumento(c.args, "u", usuario_in_de_json);
@@ -313,6 +318,7 @@ constexpr LinhaComando linhas[] = {
     {"usuarios_ativos",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{usuarios_ativos(*c.banco, c.sessao)};
@@ -320,6 +326,7 @@ constexpr LinhaComando linhas[] = {
     {"usuarios_listar",
      TipoComando::ordinario,
      false,
+     Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{usuarios_listar(*c.banco, c.sessao)};
