@@ -42,7 +42,7 @@ export function EntrarDeNovo({sessao, motivo, aoEntrar, aoSair}: PropsEntrarDeNo
         <div class="modal-topo">
           <h2 id={titulo}>Entrar novamente</h2>
         </div>
-        <div class="modal-corpo">
+        <div class="modal-corpo formulario">
           {motivo && (
             <div class="aviso" role="status">
               {motivo}

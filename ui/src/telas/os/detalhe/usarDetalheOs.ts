@@ -7,6 +7,7 @@ import {usarPrincipal} from '../../../ganchos/contextoPrincipal';
 import {usarAcoes} from '../../../ganchos/usarAcao';
 import {usarCarga, usarUltimo} from '../../../ganchos/usarCarga';
 import {usarMontado} from '../../../ganchos/usarMontado';
+import {usarRecarregarAoRetomar} from '../../../ganchos/usarRetomada';
 import {
   type DadosOs,
   type Escritas,
@@ -103,19 +104,33 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     setCargas((c) => c + 1);
   }, [id, ultimo]);
 
+  // A load that failed while the server could not be reached runs again once it answers; unsaved
+  // edits stay, as with any load.
+  const falhouCarga = usarRecarregarAoRetomar(() => {
+    carregar().then(
+      () => montado.current && setErroCarga(''),
+      (e: unknown) => montado.current && !carregada.current && setErroCarga(mensagemErro(e)),
+    );
+  });
+
   // One action at a time: one asked while another runs is not run. Its failure, or that of the
   // load after it, is the screen's error; the success text shows once the order is loaded again.
   // Each kind of action (and the line or payment it acts on) keeps its own key.
   const acao = usarAcoes(async (c, fazer: (c: Escritas) => Promise<unknown>, texto?: string) => {
     setOk('');
     await fazer(c);
-    await carregar();
+    await carregar().catch((e: unknown) => {
+      falhouCarga();
+      throw e;
+    });
     if (texto && montado.current) setOk(texto);
     return true;
   });
-  const {rodar, rodando: ocupado, erro, setErro} = acao;
+  const {rodar, rodando: ocupado, erro, setErro, novaChave} = acao;
 
   useEffect(() => {
+    // Another order: none of its actions is the repeat of one made on the last.
+    novaChave();
     carregada.current = null;
     setOs(null);
     setEdicao(null);
@@ -123,8 +138,11 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     setErro('');
     setOk('');
     setAba('entrada');
-    carregar().catch((e: unknown) => montado.current && setErroCarga(mensagemErro(e)));
-  }, [id, carregar, setErro, montado]);
+    carregar().catch((e: unknown) => {
+      falhouCarga();
+      if (montado.current) setErroCarga(mensagemErro(e));
+    });
+  }, [id, carregar, setErro, novaChave, montado, falhouCarga]);
 
   /** Saves pending edits, then moves the order to the status: a failed save moves nothing. */
   const mudarStatus = async (statusId: Id, texto?: string) => {
