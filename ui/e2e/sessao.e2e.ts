@@ -196,3 +196,32 @@ test('the loads that failed while the server was down run again when it answers'
   // The list that failed under the overlay is asked again, without a click.
   await pagina.getByText('Elisa Prado', {exact: true}).waitFor();
 });
+
+test('a sale answered while the clerk looks at "Vendas": back on the cart it shows finished, and meanwhile no second Finalizar', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  let soltar: () => void = () => undefined;
+  const solta = new Promise<void>((r) => (soltar = r));
+  await pagina.route(`${ponte.url}/ponte/chamar`, async (r) => {
+    if (JSON.parse(r.request().postData() ?? '{}').cmd === 'venda_finalizar') await solta;
+    await r.fallback();
+  });
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await pdv.botao('+ Item avulso (fora do catálogo)').click();
+  const d = pdv.dialogo('Item avulso');
+  await d.preencher({Descrição: 'Troca de tela', 'Valor unitário': '350,00'});
+  await d.botao('Adicionar').click();
+  await pdv.lancar('Dinheiro', '350,00');
+  await pdv.botao('Finalizar venda').click();
+
+  await pdv.aba('Vendas');
+  await pdv.aba('Nova venda');
+  expect(await pdv.botao('Finalizar venda').isDisabled()).toBe(true);
+  soltar();
+  await pdv.venda('Venda nº 1 concluída').raiz.waitFor();
+  await pdv.venda('Venda nº 1 concluída').botao('Nova venda').click();
+  await pdv.texto('Leia o código de barras ou busque o item acima.').waitFor();
+  expect((await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).length).toBe(1);
+});

@@ -1,22 +1,26 @@
 // What a screen keeps while the clerk looks elsewhere (the counter sale's cart): in the shell's
 // memory only, gone when the shell closes (logout, another user). Nothing is written anywhere.
 import {createContext} from 'preact';
-import {useCallback, useContext, useMemo, useState} from 'preact/hooks';
+import {useCallback, useContext, useEffect, useMemo, useState} from 'preact/hooks';
 
-import {usarMontado} from './usarMontado';
+/** A kept value, and who draws it now. */
+export interface Celula<T> {
+  valor: T;
+  ouvintes: Set<() => void>;
+}
 
 /** The kept values, by name: each a cell whose value outlives the component that shows it. */
 export interface Guarda {
-  celula: <T>(nome: string, inicial: () => T) => {valor: T};
+  celula: <T>(nome: string, inicial: () => T) => Celula<T>;
 }
 
 export function criarGuarda(): Guarda {
-  const celulas = new Map<string, {valor: unknown}>();
+  const celulas = new Map<string, Celula<unknown>>();
   return {
     celula: <T>(nome: string, inicial: () => T) => {
       let c = celulas.get(nome);
-      if (!c) celulas.set(nome, (c = {valor: inicial()}));
-      return c as {valor: T};
+      if (!c) celulas.set(nome, (c = {valor: inicial(), ouvintes: new Set()}));
+      return c as Celula<T>;
     },
   };
 }
@@ -24,7 +28,7 @@ export function criarGuarda(): Guarda {
 /** The shell's; a screen drawn without it keeps its values for as long as it is shown. */
 export const ContextoGuarda = createContext<Guarda | null>(null);
 
-export function usarGuarda(): Guarda {
+function usarGuarda(): Guarda {
   const daTela = useContext(ContextoGuarda);
   const propria = useMemo(criarGuarda, []);
   return daTela ?? propria;
@@ -33,20 +37,26 @@ export function usarGuarda(): Guarda {
 export type Mudanca<T> = T | ((antes: T) => T);
 
 /**
- * Like useState, kept under `nome` in the shell. A change is written to the cell at once, also
- * when it comes after the screen was left (an answer that arrives late), so the next visit sees it.
+ * Like useState, kept under `nome` in the shell. A change is written to the cell at once and
+ * drawn by whoever shows it then: an answer that arrives after the clerk left and came back is
+ * seen on the screen he came back to.
  */
 export function usarGuardado<T>(nome: string, inicial: () => T): [T, (m: Mudanca<T>) => void] {
-  const guarda = usarGuarda();
-  const celula = guarda.celula(nome, inicial);
+  const celula = usarGuarda().celula(nome, inicial);
   const [, redesenhar] = useState(0);
-  const montado = usarMontado();
+  useEffect(() => {
+    const ouvinte = () => redesenhar((n) => n + 1);
+    celula.ouvintes.add(ouvinte);
+    return () => {
+      celula.ouvintes.delete(ouvinte);
+    };
+  }, [celula]);
   const mudar = useCallback(
     (m: Mudanca<T>) => {
       celula.valor = typeof m === 'function' ? (m as (antes: T) => T)(celula.valor) : m;
-      if (montado.current) redesenhar((n) => n + 1);
+      for (const o of [...celula.ouvintes]) o();
     },
-    [celula, montado],
+    [celula],
   );
   return [celula.valor, mudar];
 }

@@ -44,6 +44,9 @@ export function usarNovaVenda() {
   const chave = usarCelula('pdv.linha', () => 0);
   const proximaChave = () => ++chave.valor;
   const chaveVenda = usarCelula('pdv.chave', novaChaveAcao).valor;
+  // A sale on its way when the clerk left is still on its way when he comes back: no second
+  // "Finalizar venda" until it is answered.
+  const [enviando, setEnviando] = usarGuardado('pdv.enviando', () => false);
 
   const cargaFormas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'manter'}).dados;
   const formas = cargaFormas ?? [];
@@ -115,12 +118,16 @@ export function usarNovaVenda() {
   // One call at a time: the button stays disabled while it runs and once the sale is done.
   const finalizar = usarAcao(
     async (c) => {
+      if (enviando) return;
       setErro('');
+      setEnviando(true);
       try {
         const id = await c.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
         setConcluida({id, troco});
       } catch (e) {
         setErro(mensagemErro(e));
+      } finally {
+        setEnviando(false);
       }
     },
     {chave: chaveVenda},
@@ -173,6 +180,6 @@ export function usarNovaVenda() {
     removerPagamento,
     adicionarAvulso,
     limpar,
-    finalizar,
+    finalizar: {...finalizar, rodando: finalizar.rodando || enviando},
   };
 }
