@@ -175,6 +175,17 @@ test('terminal: the connect screen shows the search and connection failures, and
   await tela.botao('Voltar').click();
   await tela.titulo('Bem-vindo ao Zantu OS').waitFor();
   expect(await pagina.getByRole('radio', {name: /^Terminal/}).isChecked()).toBe(true);
+  // The note under "Continuar" says where the data live with the mode chosen.
+  const nota = pagina.locator('.entrada-nota');
+  expect(await nota.textContent()).toBe(
+    'Dá para mudar depois. Os dados ficam no servidor da loja, não neste computador.',
+  );
+  await pagina.getByRole('radio', {name: /^Servidor da rede/}).check();
+  expect(await nota.textContent()).toBe(
+    'Dá para mudar depois. Os dados ficam neste computador, e os terminais da loja usam os mesmos dados.',
+  );
+  await pagina.getByRole('radio', {name: /^Este computador/}).check();
+  expect(await nota.textContent()).toBe('Dá para mudar depois. Os dados ficam neste computador.');
 });
 
 test('servers found by the search: an empty company name reads "Servidor Zantu OS"', async ({

@@ -101,7 +101,7 @@ test('the server panel: address, terminals, and the failures of start with the s
   const local = await (await pagina.request.post(`${ponte.url}/ponte/rede_local`)).json();
   const porta = local.ok?.porta ?? 7420;
   expect(await pagina.getByTestId('endereco-servidor').textContent()).toMatch(
-    new RegExp(`^(\\?|[\\d.]+):${porta}$`),
+    new RegExp(`^([\\d.]+:${porta}|Endereço na rede desconhecido · porta ${porta})$`),
   );
 
   const tabela = pagina.getByRole('table', {name: 'Terminais'});
@@ -194,6 +194,10 @@ test('the terminal panel: the server’s identity, another version in amber, and
     'Este terminal está na versão 1.0.0 e o servidor na 1.0.1. Atualize os dois para a mesma versão.',
   );
   await fotografar(pagina, 'rede-terminal');
+  // "Sobre" on a terminal: the data are on the server.
+  await principal.ir('Sobre');
+  await pagina.getByText(/seus dados ficam no servidor da loja\.$/).waitFor();
+  await principal.ir('Rede');
   await principal.botao('Trocar de servidor').click();
   await principal.dialogo('Trocar de servidor').botao('Desligar do servidor').click();
   await new ModeloEntrada(pagina).titulo('Bem-vindo ao Zantu OS').waitFor();
@@ -217,6 +221,10 @@ test('a terminal whose server is down: "Sem conexão" with the sentence alone, n
       'Servidor indisponível (Timeout was reached). Confira se o computador servidor está ligado e com o Zantu OS aberto.',
     );
   expect(await pagina.locator('.painel-titulo .etiqueta').textContent()).toBe('Sem conexão');
+  // What is not known is said in words.
+  expect(await pagina.locator('.pares').innerText()).toMatch(
+    /Versão\s+terminal 1\.0\.0 · servidor: versão desconhecida$/,
+  );
   // A direct call: the overlay is the business calls' to raise.
   expect(await principal.titulo('Servidor indisponível').count()).toBe(0);
   await fotografar(pagina, 'rede-terminal-sem-conexao');

@@ -1,23 +1,16 @@
-import type {Request, Route} from 'playwright-core';
+import type {Request} from 'playwright-core';
 
+import {Ponte, expect, fotografar, pular, test} from './apoio/ambiente';
 import {
-  type Ambiente,
-  Ponte,
-  conectaTerminais,
-  expect,
-  fotografar,
-  portaLivre,
-  pular,
-  test,
-} from './apoio/ambiente';
-import {ENDERECO_SERVIDOR, INFO_SERVIDOR, fingirTerminal} from './apoio/terminal';
+  ENDERECO_SERVIDOR,
+  INFO_SERVIDOR,
+  conectarTerminal,
+  fingirTerminal,
+  iniciarServidor,
+  terminalDoTeste,
+} from './apoio/terminal';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
-
-interface Contexto {
-  task: {name: string};
-  skip: () => void;
-}
 
 const BIA = {
   Nome: 'Bia',
@@ -36,26 +29,17 @@ async function novoUsuario(principal: ModeloPrincipal, campos: Record<string, st
   return dialogo;
 }
 
-test('a terminal: connect to a server, log in there, the overlay while it is down, and the login again when it lost the session', async ({
+test('a terminal: connect to a server, log in there, the overlay while it is down, and the login over the form when it lost the session', async ({
   ponte,
   pagina,
   task,
   skip,
 }) => {
-  if (!(await conectaTerminais(ponte))) pular({task, skip}, 'falta rede_conectar na ponte');
-  const porta = await portaLivre();
-  let servidor = await Ponte.iniciar();
+  const inicio = await iniciarServidor({ponte, pagina, task, skip});
+  let servidor = inicio.servidor;
   try {
-    await servidor.primeiroUso();
-    await servidor.direto('rede_definir_porta', {porta});
-    await servidor.chamar('sistema_definir_modo', {modo: 'servidor'});
-    const endereco = `127.0.0.1:${porta}`;
-
-    const tela = await ModeloEntrada.abrir(pagina, ponte.url, 'Bem-vindo ao Zantu OS');
-    await tela.escolherModo('Terminal');
-    await tela.campo('Ou digite o endereço do servidor').fill(endereco);
-    await tela.botao('Conectar').click();
-    await tela.titulo('Entrar').waitFor();
+    const endereco = inicio.endereco;
+    const tela = await conectarTerminal(pagina, ponte, endereco);
     await tela.texto(`Terminal · servidor ${endereco}`).waitFor();
     await fotografar(pagina, 'terminal-login');
     const principal = await tela.entrar('admin', 'admin123');
@@ -72,16 +56,24 @@ test('a terminal: connect to a server, log in there, the overlay while it is dow
     expect(await principal.dialogo('Novo usuário').raiz.count()).toBe(1);
     await expect
       .poll(() => pagina.getByTestId('tentativas').textContent(), {timeout: 15_000})
-      .toBe('Tentando de novo a cada 5 segundos (1 tentativas)...');
+      .toBe('Tentando de novo a cada 5 segundos (1 tentativa)...');
     await fotografar(pagina, 'terminal-indisponivel');
 
-    // It comes back, without the sessions it had: the overlay goes, then the login returns.
+    // It comes back, without the sessions it had: the overlay goes; "Salvar" again asks for the
+    // login over the dialog, which keeps what was typed, and after it the user is saved once.
     servidor = await Ponte.iniciar(servidor.dados);
     await aviso.waitFor({state: 'detached', timeout: 15_000});
     await dialogo.botao('Salvar').click();
-    await tela.titulo('Entrar').waitFor();
-    expect(await tela.motivo.textContent()).toBe('Sessão expirada. Entre novamente.');
+    await principal.reentrada.raiz.waitFor();
+    expect(await principal.motivoReentrada.textContent()).toMatch(/Entre novamente\.$/);
+    expect(await dialogo.campo('Nome').inputValue()).toBe('Bia');
     await fotografar(pagina, 'terminal-sessao-expirada');
+    await principal.entrarDeNovo('admin123');
+    await dialogo.raiz.waitFor({state: 'detached'});
+    await pagina.getByRole('table', {name: 'Usuários'}).getByText('bia', {exact: true}).waitFor();
+    await servidor.chamar('auth_entrar', {login: 'admin', senha: 'admin123'});
+    const logins = (await servidor.chamar('usuarios_listar')).map((u) => u.login);
+    expect(logins.filter((l) => l === 'bia')).toEqual(['bia']);
   } finally {
     await servidor.parar();
   }
@@ -108,6 +100,7 @@ test('the terminal’s reactions, with the server played by the test: the overla
   });
   await pagina.route(`${ponte.url}/ponte/chamar`, (r) => {
     const {cmd} = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd === 'auth_entrar') sessaoValida = true;
     if (cmd === 'auth_entrar' || cmd === 'sistema_estado') return r.fallback();
     if (!servidorNoAr) {
       return r.fulfill({json: {erro: 'SERVIDOR_INDISPONIVEL: Servidor indisponível (recusado).'}});
@@ -140,36 +133,27 @@ test('the terminal’s reactions, with the server played by the test: the overla
   expect(await tentativas.textContent()).toBe('Tentando de novo a cada 5 segundos...');
   await expect
     .poll(() => tentativas.textContent(), {timeout: 8_000})
-    .toBe('Tentando de novo a cada 5 segundos (1 tentativas)...');
+    .toBe('Tentando de novo a cada 5 segundos (1 tentativa)...');
   await principal.botao('Trocar de servidor').click();
   await principal.botao('Desligar este terminal do servidor e escolher outro').waitFor();
   await fotografar(pagina, 'terminal-indisponivel');
 
-  // Back, but without the session: the overlay goes, and the next call returns to the login.
+  // Back, but without the session: the overlay goes, and the next call asks for the login over
+  // the dialog; after it the save the user pressed runs again (and meets the core's own rule: no
+  // password was typed).
   servidorNoAr = true;
   sessaoValida = false;
   await aviso.waitFor({state: 'detached', timeout: 8_000});
   expect(await dialogo.campo('Nome').inputValue()).toBe('Bia');
   await dialogo.botao('Salvar').click();
-  await tela.titulo('Entrar').waitFor();
-  expect(await tela.motivo.textContent()).toBe('Sessão expirada. Entre novamente.');
+  await principal.reentrada.raiz.waitFor();
+  expect(await principal.motivoReentrada.textContent()).toBe('Sessão expirada. Entre novamente.');
+  await principal.entrarDeNovo('admin123');
+  await expect
+    .poll(() => dialogo.erro.textContent())
+    .toBe('A senha precisa ter pelo menos 4 caracteres.');
+  expect(await dialogo.campo('Nome').inputValue()).toBe('Bia');
 });
-
-/** A logged-in terminal whose server the test plays: `chamar` goes through `servidor`. */
-async function terminalDoTeste(
-  {ponte, pagina, task, skip}: Ambiente & Contexto,
-  servidor: (cmd: string, r: Route) => Promise<void> | void,
-) {
-  await ponte.chamar('sistema_definir_modo', {modo: 'local'});
-  if (!(await ponte.gravarEmpresa('Oficina Modelo')))
-    pular({task, skip}, 'sem empresa_salvar nem sqlite3');
-  await ponte.chamar('auth_criar_admin', {nome: 'Ana Admin', login: 'admin', senha: 'admin123'});
-  await fingirTerminal(pagina, ponte);
-  await pagina.route(`${ponte.url}/ponte/chamar`, (r) =>
-    servidor(JSON.parse(r.request().postData() ?? '{}').cmd, r),
-  );
-  return ModeloEntrada.abrir(pagina, ponte.url, 'Entrar');
-}
 
 test('a terminal waiting on a slow server says so from two seconds on, until the answer', async ({
   ponte,
@@ -209,7 +193,7 @@ test('a terminal waiting on a slow server says so from two seconds on, until the
   await usuarios.getByText('bia', {exact: true}).waitFor();
 });
 
-test('a session the server ended: the login says why, once, with the cursor in Usuário', async ({
+test('a session the server ended: the login over the screen says why, keeps the user, and its "Sair" leads to the login screen', async ({
   ponte,
   pagina,
   task,
@@ -234,24 +218,49 @@ test('a session the server ended: the login says why, once, with the cursor in U
   // The shell's own start calls answered first: the session ends on the screen the user opens.
   await expect.poll(() => emCurso).toBe(0);
 
-  fim = 'SESSAO_EXPIRADA: Usuário desativado. Fale com o administrador.';
+  fim = 'SESSAO_EXPIRADA: Este usuário está desativado. Fale com o administrador.';
   await principal.ir('Usuários');
-  await tela.titulo('Entrar').waitFor();
-  expect(await tela.motivo.textContent()).toBe('Usuário desativado. Fale com o administrador.');
+  const login = principal.reentrada;
+  await login.raiz.waitFor();
+  expect(await principal.motivoReentrada.textContent()).toBe(
+    'Este usuário está desativado. Fale com o administrador.',
+  );
   expect(await pagina.getByText(/SESSAO_EXPIRADA/).count()).toBe(0);
-  await pagina.keyboard.type('admin');
-  expect(await tela.campo('Usuário').inputValue()).toBe('admin');
+  // The same user: his login filled and fixed, the cursor in "Senha".
+  expect(await login.campo('Usuário').inputValue()).toBe('admin');
+  expect(await login.campo('Usuário').getAttribute('readonly')).not.toBeNull();
+  await pagina.keyboard.type('errada');
+  expect(await login.campo('Senha').inputValue()).toBe('errada');
+  // Above the screen: Escape and a click beside it leave it in place.
+  await pagina.keyboard.press('Escape');
+  await pagina.mouse.click(5, 5);
+  expect(await login.raiz.count()).toBe(1);
   await fotografar(pagina, 'terminal-motivo');
   await pagina.setViewportSize({width: 1000, height: 660});
   await fotografar(pagina, 'terminal-motivo-1000');
+  await pagina.setViewportSize({width: 1240, height: 800});
 
-  // The next attempt reads it: a wrong password shows its own error alone.
+  // A wrong password is told in the dialog; the right one resumes the screen, whose list failed
+  // meanwhile and is read again.
   fim = '';
-  await tela.preencher({Senha: 'errada'});
-  await tela.botao('Entrar').click();
-  await expect.poll(() => tela.erro.count()).toBe(1);
-  expect(await tela.motivo.count()).toBe(0);
+  await login.botao('Entrar').click();
+  await expect.poll(() => login.erro.count()).toBe(1);
+  await principal.entrarDeNovo('admin123');
+  await pagina.getByRole('table', {name: 'Usuários'}).getByText('admin', {exact: true}).waitFor();
+
+  // "Sair" in it leads to the login screen, which tells the reason once.
+  fim = 'SESSAO_EXPIRADA: Sua senha foi alterada. Entre novamente.';
+  await principal.ir('Sobre');
+  await principal.ir('Usuários');
+  await login.raiz.waitFor();
+  await login.botao('Sair').click();
+  await tela.titulo('Entrar').waitFor();
+  expect(await tela.motivo.textContent()).toBe('Sua senha foi alterada. Entre novamente.');
+  await pagina.keyboard.type('admin');
+  expect(await tela.campo('Usuário').inputValue()).toBe('admin');
+  fim = '';
   principal = await tela.entrar('admin', 'admin123');
+  expect(await tela.motivo.count()).toBe(0);
 
   // Told once: after "Sair" the login says nothing.
   await principal.sair();

@@ -75,5 +75,6 @@ test('users: create, edit without a password, deactivate, and the last administr
 
   await principal.ir('Sobre');
   await pagina.getByText('Versão 1.0.0 · Ordens de serviço para assistências técnicas').waitFor();
+  await pagina.getByText(/seus dados ficam no seu computador\.$/).waitFor();
   await fotografar(pagina, 'sobre');
 });

@@ -1,7 +1,9 @@
-import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
+import {useCallback, useEffect, useMemo, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro} from './componentes';
+import {criarRetomada} from './ganchos/retomada';
 import {usarUltimo} from './ganchos/usarCarga';
+import {ContextoRetomada} from './ganchos/usarRetomada';
 import {
   EVENTO_SERVIDOR_INDISPONIVEL,
   EVENTO_SESSAO_EXPIRADA,
@@ -13,12 +15,14 @@ import {
   rede,
 } from './ponte';
 import {AguardandoServidor} from './telas/entrada/AguardandoServidor';
+import {EntrarDeNovo} from './telas/entrada/EntrarDeNovo';
 import {EscolhaModo} from './telas/entrada/EscolhaModo';
 import {PassoAdministrador} from './telas/entrada/PassoAdministrador';
 import {PassoEmpresa} from './telas/entrada/PassoEmpresa';
 import {TelaLogin} from './telas/entrada/TelaLogin';
 import {AvisoAguardando} from './telas/principal/AvisoAguardando';
 import {AvisoServidorIndisponivel} from './telas/principal/AvisoServidorIndisponivel';
+import {DialogoPendencias} from './telas/principal/DialogoPendencias';
 import {TelaPrincipal} from './telas/principal/TelaPrincipal';
 import './telas/entrada/entrada.css';
 
@@ -29,14 +33,24 @@ export function Raiz() {
   const [sessao, setSessao] = useState<Sessao | null>(null);
   const [erro, setErro] = useState('');
   const [indisponivel, setIndisponivel] = useState(false);
-  // The text of the failure that ended the last session, for the login screen to tell once.
+  // The text of the failure that ended the last session: told by the login over the screen, and
+  // by the login screen when the user leaves for it.
   const [motivo, setMotivo] = useState('');
+  // The session ended under the shell: the login is asked for over the screen, which stays.
+  const [reentrada, setReentrada] = useState(false);
+  // Raised by each login over the screen: what waited on it runs once the new session is drawn.
+  const [reentradas, setReentradas] = useState(0);
+  // What the server says became of this terminal's writes left without an answer, told once.
+  const [pendencias, setPendencias] = useState<string[]>([]);
   const logado = useRef(false);
   logado.current = sessao !== null;
+  const reentrando = useRef(false);
   // Set by the server-unavailable event, cleared only when the overlay's own retry succeeds; while
   // set, a failed start-up call is the overlay's to tell.
   const semServidor = useRef(false);
   const ultimo = usarUltimo();
+  const retomada = useMemo(criarRetomada, []);
+  const terminal = local?.modo === 'terminal';
 
   const carregar = useCallback(async () => {
     const vale = ultimo.novo();
@@ -60,8 +74,11 @@ export function Raiz() {
 
   useEffect(() => {
     void carregar();
+    // Both interruptions are noted at once, inside the event: the failing call's own screen
+    // learns of it before the failure reaches it.
     const foraDoAr = () => {
       semServidor.current = true;
+      retomada.interromper('servidor');
       setIndisponivel(true);
     };
     const expirou = (e: Event) => {
@@ -69,7 +86,10 @@ export function Raiz() {
       if (!logado.current) return;
       const texto = e instanceof CustomEvent && typeof e.detail === 'string' ? e.detail : '';
       setMotivo(texto);
-      setSessao(null);
+      if (reentrando.current) return;
+      reentrando.current = true;
+      retomada.interromper('sessao');
+      setReentrada(true);
     };
     window.addEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
     window.addEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
@@ -77,68 +97,125 @@ export function Raiz() {
       window.removeEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
       window.removeEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
     };
-  }, [carregar]);
+  }, [carregar, retomada]);
+
+  // After the new session is drawn (a changed profile may have taken the screen away): the action
+  // refused for the session runs again, and the loads that failed meanwhile.
+  useEffect(() => {
+    if (reentradas > 0) retomada.retomar('sessao');
+  }, [reentradas, retomada]);
 
   const voltouServidor = () => {
     semServidor.current = false;
     setIndisponivel(false);
+    retomada.retomar('servidor');
     if (!estado) void carregar();
   };
 
-  if (erro) {
-    return (
-      <div class="entrada">
-        <div class="entrada-cartao">
-          <CaixaErro msg={`Não foi possível abrir o programa: ${erro}`} />
+  /** A terminal reached its server with a new session: what its unanswered writes became. */
+  const contarPendencias = () => {
+    if (!terminal) return;
+    rede.pendencias().then(
+      (textos) => {
+        const lista = Array.isArray(textos) ? textos.filter((t) => typeof t === 'string') : [];
+        if (lista.length) setPendencias(lista);
+      },
+      // A core that keeps no such record, or a server gone again: nothing to tell.
+      () => undefined,
+    );
+  };
+  const entrou = (s: Sessao) => {
+    setSessao(s);
+    contarPendencias();
+  };
+  const fimReentrada = () => {
+    reentrando.current = false;
+    setReentrada(false);
+  };
+  const reentrou = (s: Sessao) => {
+    fimReentrada();
+    setMotivo('');
+    entrou(s);
+    setReentradas((n) => n + 1);
+  };
+  const deixarSessao = () => {
+    fimReentrada();
+    retomada.abandonar();
+    setSessao(null);
+  };
+
+  const conteudo = (() => {
+    if (erro) {
+      return (
+        <div class="entrada">
+          <div class="entrada-cartao">
+            <CaixaErro msg={`Não foi possível abrir o programa: ${erro}`} />
+          </div>
         </div>
-      </div>
-    );
-  }
-  if (!local) return null;
-  if (!local.modo) return <EscolhaModo aoConcluir={carregar} />;
+      );
+    }
+    if (!local) return null;
+    if (!local.modo) return <EscolhaModo aoConcluir={carregar} />;
 
-  const aviso = (cheia: boolean) =>
-    indisponivel && (
-      <AvisoServidorIndisponivel
-        servidor={local.servidor}
-        cheia={cheia}
-        aoVoltar={voltouServidor}
-      />
-    );
-  if (!estado) return aviso(true) || null;
+    const aviso = (cheia: boolean) =>
+      indisponivel && (
+        <AvisoServidorIndisponivel
+          servidor={local.servidor}
+          cheia={cheia}
+          aoVoltar={voltouServidor}
+        />
+      );
+    if (!estado) return aviso(true) || null;
 
-  const terminal = local.modo === 'terminal';
-  let tela;
-  if (terminal && (!estado.empresa_ok || !estado.admin_ok)) {
-    tela = <AguardandoServidor aoTentar={carregar} />;
-  } else if (!estado.empresa_ok) {
-    tela = <PassoEmpresa aoConcluir={carregar} />;
-  } else if (!estado.admin_ok) {
-    tela = (
-      <PassoAdministrador
-        aoConcluir={(s) => {
-          setSessao(s);
-          void carregar();
-        }}
-      />
+    let tela;
+    if (terminal && (!estado.empresa_ok || !estado.admin_ok)) {
+      tela = <AguardandoServidor aoTentar={carregar} />;
+    } else if (!estado.empresa_ok) {
+      tela = <PassoEmpresa aoConcluir={carregar} />;
+    } else if (!estado.admin_ok) {
+      tela = (
+        <PassoAdministrador
+          aoConcluir={(s) => {
+            setSessao(s);
+            void carregar();
+          }}
+        />
+      );
+    } else if (!sessao) {
+      tela = (
+        <TelaLogin
+          aoEntrar={entrou}
+          servidor={terminal ? local.servidor : null}
+          motivo={motivo}
+          aoLerMotivo={() => setMotivo('')}
+        />
+      );
+    } else {
+      tela = (
+        <TelaPrincipal
+          sessao={sessao}
+          terminal={terminal}
+          aoSair={() => {
+            setPendencias([]);
+            setSessao(null);
+          }}
+        />
+      );
+    }
+    return (
+      <>
+        {tela}
+        {sessao && reentrada && (
+          <EntrarDeNovo sessao={sessao} motivo={motivo} aoEntrar={reentrou} aoSair={deixarSessao} />
+        )}
+        {sessao && !reentrada && pendencias.length > 0 && (
+          <DialogoPendencias textos={pendencias} aoFechar={() => setPendencias([])} />
+        )}
+        {terminal && !indisponivel && <AvisoAguardando />}
+        {aviso(false)}
+      </>
     );
-  } else if (!sessao) {
-    tela = (
-      <TelaLogin
-        aoEntrar={setSessao}
-        servidor={terminal ? local.servidor : null}
-        motivo={motivo}
-        aoLerMotivo={() => setMotivo('')}
-      />
-    );
-  } else {
-    tela = <TelaPrincipal sessao={sessao} terminal={terminal} aoSair={() => setSessao(null)} />;
-  }
-  return (
-    <>
-      {tela}
-      {terminal && !indisponivel && <AvisoAguardando />}
-      {aviso(false)}
-    </>
-  );
+  })();
+
+  return <ContextoRetomada.Provider value={retomada}>{conteudo}</ContextoRetomada.Provider>;
 }

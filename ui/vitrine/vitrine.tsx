@@ -231,7 +231,7 @@ function Campos() {
 }
 
 function Ganchos() {
-  const {rodar, rodando, erro} = usarAcao(async (falhar: boolean) => {
+  const {rodar, rodando, erro} = usarAcao(async (_c, falhar: boolean) => {
     setPagamentos((n) => n + 1);
     await esperar(400);
     if (falhar) throw 'Forma de pagamento inativa.';

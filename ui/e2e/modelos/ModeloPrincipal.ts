@@ -56,6 +56,23 @@ export class ModeloPrincipal extends ModeloTela {
     return this.pagina.locator('.lateral-rodape');
   }
 
+  /** The login over the screen whose session the server ended. */
+  get reentrada(): ModeloTela {
+    return this.dialogo('Entrar novamente');
+  }
+
+  /** Why the server ended the session, as that login tells it. */
+  get motivoReentrada(): Locator {
+    return this.reentrada.raiz.locator('.aviso');
+  }
+
+  /** Logs in again over the screen; the login goes once the shell has the new session. */
+  async entrarDeNovo(senha: string): Promise<void> {
+    await this.reentrada.campo('Senha').fill(senha);
+    await this.reentrada.botao('Entrar').click();
+    await this.reentrada.raiz.waitFor({state: 'detached'});
+  }
+
   async sair(): Promise<void> {
     await this.rodape.getByRole('button', {name: 'Sair'}).click();
     await this.menu.waitFor({state: 'detached'});

@@ -1,18 +1,19 @@
 import type {ComponentChildren} from 'preact';
-import {useState} from 'preact/hooks';
 
 import {CaixaErro} from './CaixaErro';
 import {Modal} from './Modal';
 import {RodapeDialogo} from './RodapeDialogo';
+import {usarAcao} from '../ganchos/usarAcao';
 import {usarMontado} from '../ganchos/usarMontado';
-import {mensagemErro} from '../ponte/erros';
+import type {Escritas} from '../ponte';
 
 export interface PropsConfirmacao {
   titulo: ComponentChildren;
   texto: ComponentChildren;
   botao: string;
   perigo?: boolean;
-  aoConfirmar: () => unknown;
+  /** What confirming does; its writes go through `c`, with the confirmation's key. */
+  aoConfirmar: (c: Escritas) => unknown;
   aoFechar: () => void;
 }
 
@@ -24,22 +25,12 @@ export function Confirmacao({
   aoConfirmar,
   aoFechar,
 }: PropsConfirmacao) {
-  const [erro, setErro] = useState('');
-  const [rodando, setRodando] = useState(false);
   const montado = usarMontado();
-
-  const confirmar = async () => {
-    setErro('');
-    setRodando(true);
-    try {
-      await aoConfirmar();
-      if (montado.current) aoFechar();
-    } catch (e) {
-      if (montado.current) setErro(mensagemErro(e));
-    } finally {
-      if (montado.current) setRodando(false);
-    }
-  };
+  const {rodar, rodando, erro} = usarAcao(async (c) => {
+    await aoConfirmar(c);
+    if (montado.current) aoFechar();
+  });
+  const confirmar = () => void rodar();
 
   return (
     <Modal

@@ -4,6 +4,7 @@ import type {ComponentChildren} from 'preact';
 import {useId, useState} from 'preact/hooks';
 
 import type {Acao} from '../ganchos/usarAcao';
+import type {Escritas} from '../ponte';
 import {CaixaErro} from './CaixaErro';
 import {Confirmacao} from './Confirmacao';
 import {Modal} from './Modal';
@@ -13,7 +14,7 @@ import {type PropsRodapeDialogo, RodapeDialogo} from './RodapeDialogo';
 export interface Exclusao {
   titulo: string;
   texto: string;
-  aoExcluir: () => Promise<unknown>;
+  aoExcluir: (c: Escritas) => Promise<unknown>;
 }
 
 export interface PropsDialogoFormulario {

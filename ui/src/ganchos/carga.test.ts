@@ -124,6 +124,26 @@ describe('only the latest answer counts', () => {
     expect(c.estado().dados).toBeUndefined();
   });
 
+  it('a failure is told (to be loaded again later) only while its answer still counts', async () => {
+    let estado: EstadoCarga<string> = CARGA_INICIAL;
+    let falhas = 0;
+    const pedir = criarCarga<string>(
+      (f) => {
+        estado = f(estado);
+      },
+      criarUltimo(),
+      () => falhas++,
+    );
+    const velha = adiado<string>();
+    pedir(() => velha.promessa, {falha: 'manter'});
+    pedir(() => Promise.reject('Servidor fora do ar.'), {falha: 'manter'});
+    await esvaziar();
+    velha.falhar('Servidor fora do ar.');
+    await esvaziar();
+    expect(falhas).toBe(1);
+    expect(estado.carregando).toBe(false);
+  });
+
   it('a check stays true for the latest request only', () => {
     const u = criarUltimo();
     const primeiro = u.novo();

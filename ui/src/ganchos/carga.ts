@@ -48,9 +48,9 @@ export interface Regra<T> {
 
 /**
  * A loader that writes through `mudar`: each call asks `carregar` again, an older answer is dropped,
- * and a failure stops the spinner and leaves what the rule says.
+ * and a failure stops the spinner and leaves what the rule says (and is told to `aoFalhar`).
  */
-export function criarCarga<T>(mudar: Mudar<T>, ultimo: Ultimo) {
+export function criarCarga<T>(mudar: Mudar<T>, ultimo: Ultimo, aoFalhar?: () => void) {
   return (carregar: () => Promise<T>, {falha, vazio = [] as T}: Regra<T>) => {
     const vale = ultimo.novo();
     mudar((e) => ({...e, erro: '', carregando: true}));
@@ -67,6 +67,7 @@ export function criarCarga<T>(mudar: Mudar<T>, ultimo: Ultimo) {
       },
       (erro: unknown) => {
         if (!vale()) return;
+        aoFalhar?.();
         mudar((e) => ({
           dados: falha === 'vazia' ? vazio : e.dados,
           erro: falha === 'mostrar' ? mensagemErro(erro) : '',

@@ -1,44 +1,132 @@
 import {useCallback, useRef, useState} from 'preact/hooks';
 
+import {type ChaveAcao, type Escritas, novaChaveAcao} from '../ponte';
 import {mensagemErro} from '../ponte/erros';
+import {rodarAcao} from './acao';
 import {usarMontado} from './usarMontado';
+import {usarRetomada} from './usarRetomada';
 
-export interface Acao<A extends unknown[], R> {
-  /** Runs the action unless it is already running; the answer, or undefined on failure. */
-  rodar: (...args: A) => Promise<R | undefined>;
+/**
+ * What an action does. Its writes go through `c`, the command table of this run: each takes the
+ * action's request key and its position among the run's writes, so the same action run again
+ * sends the same keys in the same order, and the server answers what it already recorded.
+ */
+export type CorpoAcao<A extends unknown[], R> = (c: Escritas, ...args: A) => Promise<R>;
+
+export interface OpcoesAcao {
+  /** Where the key lives when it outlives the screen (a cart kept while the clerk looks away). */
+  chave?: ChaveAcao;
+  /**
+   * A write refused because the session ended runs again after the login (true unless said): not
+   * for the login itself, which is what that wait waits for.
+   */
+  repetirAposLogin?: boolean;
+}
+
+interface Comum {
   /** True while it runs: the button that starts it is disabled. */
   rodando: boolean;
   erro: string;
   setErro: (erro: string) => void;
 }
 
-/** A call that must not be sent twice at once (creating or paying something). */
-export function usarAcao<A extends unknown[], R>(acao: (...args: A) => Promise<R>): Acao<A, R> {
+export interface Acao<A extends unknown[], R> extends Comum {
+  /** Runs the action unless one is already running; the answer, or undefined on failure. */
+  rodar: (...args: A) => Promise<R | undefined>;
+  /** A new form or cart: the next run gets a new key, whatever became of the last one. */
+  novaChave: () => void;
+}
+
+/** Several kinds of action behind one runner: each kind keeps its own key. */
+export interface Acoes<A extends unknown[], R> extends Comum {
+  rodar: (tipo: string, ...args: A) => Promise<R | undefined>;
+  /** A new key for that kind, or for every kind when none is named. */
+  novaChave: (tipo?: string) => void;
+}
+
+const UNICA = '';
+
+/**
+ * A call that must not be sent twice at once (creating or paying something), whose key stays
+ * while its outcome is unknown: a failure that says the server could not be reached keeps it for
+ * the clerk's next try on this screen; any other answer ends it.
+ */
+export function usarAcao<A extends unknown[], R>(
+  corpo: CorpoAcao<A, R>,
+  opcoes: OpcoesAcao = {},
+): Acao<A, R> {
+  const {rodar: rodarTipo, novaChave: nova, ...resto} = usarAcoes(corpo, opcoes);
+  const rodar = useCallback((...args: A) => rodarTipo(UNICA, ...args), [rodarTipo]);
+  const novaChave = useCallback(() => nova(UNICA), [nova]);
+  return {...resto, rodar, novaChave};
+}
+
+/**
+ * The same for a hook whose one runner makes different actions (an order's approval, a payment, a
+ * status change): `tipo` names the action, and the thing it acts on when there are several.
+ */
+export function usarAcoes<A extends unknown[], R>(
+  corpo: CorpoAcao<A, R>,
+  opcoes: OpcoesAcao = {},
+): Acoes<A, R> {
   const [rodando, setRodando] = useState(false);
   const [erro, setErro] = useState('');
   const ocupado = useRef(false);
   const montado = usarMontado();
-  const funcao = useRef(acao);
-  funcao.current = acao;
+  const retomada = usarRetomada();
+  const atual = useRef({corpo, opcoes});
+  atual.current = {corpo, opcoes};
+  const chaves = useRef(new Map<string, ChaveAcao>());
+
+  const chaveDe = useCallback((tipo: string): ChaveAcao => {
+    const externa = atual.current.opcoes.chave;
+    if (tipo === UNICA && externa) return externa;
+    let chave = chaves.current.get(tipo);
+    if (!chave) chaves.current.set(tipo, (chave = novaChaveAcao()));
+    return chave;
+  }, []);
 
   const rodar = useCallback(
-    async (...args: A) => {
+    async (tipo: string, ...args: A) => {
       if (ocupado.current) return undefined;
       ocupado.current = true;
       setRodando(true);
       setErro('');
+      const repetir = atual.current.opcoes.repetirAposLogin !== false;
       try {
-        return await funcao.current(...args);
-      } catch (e) {
-        if (montado.current) setErro(mensagemErro(e));
+        const r = await rodarAcao(
+          chaveDe(tipo),
+          (escritas) => atual.current.corpo(escritas, ...args),
+          async () =>
+            repetir &&
+            montado.current &&
+            !!retomada &&
+            (await retomada.aguardarLogin()) &&
+            montado.current,
+        );
+        if (r.ok) return r.valor;
+        if (montado.current) setErro(mensagemErro(r.erro));
         return undefined;
       } finally {
         ocupado.current = false;
         if (montado.current) setRodando(false);
       }
     },
-    [montado],
+    [montado, retomada, chaveDe],
   );
 
-  return {rodar, rodando, erro, setErro};
+  const novaChave = useCallback(
+    (tipo?: string) => {
+      if (tipo !== undefined) {
+        chaveDe(tipo).base = null;
+        return;
+      }
+      chaves.current.clear();
+      const externa = atual.current.opcoes.chave;
+      if (externa) externa.base = null;
+    },
+    [chaveDe],
+  );
+
+  return {rodar, rodando, erro, setErro, novaChave};
 }

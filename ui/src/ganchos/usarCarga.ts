@@ -9,6 +9,7 @@ import {
   criarUltimo,
 } from './carga';
 import {usarMontado} from './usarMontado';
+import {usarRecarregarAoRetomar} from './usarRetomada';
 
 export type {Falha, Ultimo} from './carga';
 
@@ -26,7 +27,8 @@ export function usarUltimo(): Ultimo {
 /**
  * Loads when `deps` change and on `recarregar`. An older answer that arrives after a newer request
  * was made is dropped; a failure stops the spinner and leaves what `falha` says (`vazia` is for
- * lists, or given its `vazio`).
+ * lists, or given its `vazio`). A load that failed while the server could not be reached, or the
+ * session had ended, runs again once the server answers or the user logged in again.
  */
 export function usarCarga<T extends readonly unknown[]>(
   carregar: () => Promise<T>,
@@ -44,8 +46,11 @@ export function usarCarga<T>(carregar: () => Promise<T>, deps: Inputs, regra: Re
   // Read when a request starts, so a request fails by the rule of the render that made it.
   const atual = useRef({carregar, regra});
   atual.current = {carregar, regra};
-  const pedir = useMemo(() => criarCarga<T>(setEstado, ultimo), [ultimo]);
+  // Only through the ref: `recarregar` is made before it and stays the same function.
+  const falhou = useRef<() => void>(() => undefined);
+  const pedir = useMemo(() => criarCarga<T>(setEstado, ultimo, () => falhou.current()), [ultimo]);
   const recarregar = useCallback(() => pedir(atual.current.carregar, atual.current.regra), [pedir]);
+  falhou.current = usarRecarregarAoRetomar(recarregar);
 
   // The caller's list: the hook rules check it at each call of usarCarga.
   // eslint-disable-next-line ganchos/exhaustive-deps

@@ -1,7 +1,18 @@
-export {cmd, chavesComandos} from './comandos';
+export {cmd, chavesComandos, LEITURAS} from './comandos';
 export type * from './comandos';
 export * from './erros';
 export {executar, invocar} from './invocar';
+export type {Enviar, NomeEscrita, NomeLeitura} from './invocar';
+export {
+  type ChaveAcao,
+  type Desfecho,
+  FORMATO_CHAVE,
+  type Rodada,
+  novaBase,
+  novaChaveAcao,
+  novaRodada,
+} from './chaves';
+export {escritaAvulsa, escritasDaRodada} from './escritas';
 export {ESPERA_MS, espera} from './espera';
 export {plugins} from './plugins';
 export {rede} from './rede';

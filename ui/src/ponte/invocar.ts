@@ -1,6 +1,8 @@
-import {lerFalha, mensagemErro} from './erros';
+import {type FalhaLida, lerFalha, mensagemErro} from './erros';
 import {espera} from './espera';
 import {type Argumentos, type OpcoesChamada, transporte} from './transporte';
+import {type Rodada, novaBase} from './chaves';
+import type {NomeEscrita, NomeLeitura} from './comandos/leituras';
 import type {Comandos} from './comandos/tipos';
 
 /** A direct command of the bridge: no error handling of its own; a long wait is told (`espera`). */
@@ -15,6 +17,7 @@ export function invocar<T = unknown>(
 export type NomeComando = keyof Comandos;
 export type ArgsDe<N extends NomeComando> = Comandos[N]['args'];
 export type RespostaDe<N extends NomeComando> = Comandos[N]['resposta'];
+export type {NomeEscrita, NomeLeitura};
 
 /** The event carries the failure's text as its detail: the login tells why the session ended. */
 function disparar(evento: string, texto: string): void {
@@ -24,18 +27,42 @@ function disparar(evento: string, texto: string): void {
 }
 
 /**
- * A business command through `chamar`. Fails with a text only; the machine prefixes become window
- * events before the text reaches the caller.
+ * A business command through `chamar`, with the request key of a write. Fails with a text only;
+ * the machine prefixes become window events before the text reaches the caller, and `anotar` sees
+ * the failure as read (the action decides from it whether its key stays).
  */
-export async function executar<N extends NomeComando>(
+async function chamar(
+  cmd: NomeComando,
+  args: object,
+  chave?: string,
+  anotar?: (f: FalhaLida) => void,
+): Promise<unknown> {
+  try {
+    return await invocar('chamar', chave === undefined ? {cmd, args} : {cmd, args, chave});
+  } catch (v) {
+    const falha = lerFalha(v);
+    anotar?.(falha);
+    for (const e of falha.eventos) disparar(e, falha.texto);
+    throw falha.texto;
+  }
+}
+
+/** A read: it changes nothing, so it carries no key and may be asked again at will. */
+export function executar<N extends NomeLeitura>(
   cmd: N,
   args: ArgsDe<N> = {} as ArgsDe<N>,
 ): Promise<RespostaDe<N>> {
-  try {
-    return (await invocar('chamar', {cmd, args})) as RespostaDe<N>;
-  } catch (v) {
-    const {texto, eventos} = lerFalha(v);
-    for (const e of eventos) disparar(e, texto);
-    throw texto;
-  }
+  return chamar(cmd, args) as Promise<RespostaDe<N>>;
 }
+
+/** Sends a write with the key its caller gives it. */
+export type Enviar = <N extends NomeEscrita>(cmd: N, args?: ArgsDe<N>) => Promise<RespostaDe<N>>;
+
+/** The writes of one run of an action: each takes the run's next key. */
+export function enviarNaRodada(r: Rodada): Enviar {
+  return (cmd, args = {} as never) => chamar(cmd, args, r.proxima(), r.anotar) as never;
+}
+
+/** A write outside any action of the clerk: a key of its own per call. */
+export const enviarAvulsa: Enviar = (cmd, args = {} as never) =>
+  chamar(cmd, args, novaBase()) as never;

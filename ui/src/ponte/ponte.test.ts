@@ -3,16 +3,24 @@ import {afterEach, describe, expect, it} from 'vitest';
 import {
   EVENTO_SERVIDOR_INDISPONIVEL as INDISPONIVEL,
   EVENTO_SESSAO_EXPIRADA as EXPIRADA,
+  type Escritas,
+  FORMATO_CHAVE,
+  LEITURAS,
   PERFIS,
   chavesComandos,
   clientePadrao,
   cmd,
   empresaPadrao,
+  escritaAvulsa,
+  escritasDaRodada,
   executar,
   fornecedorPadrao,
   lerFalha,
   mensagemErro,
   nomePerfil,
+  novaBase,
+  novaChaveAcao,
+  novaRodada,
   removerPrefixo,
 } from '.';
 import {ESPERA_MS, criarEspera} from './espera';
@@ -37,20 +45,30 @@ afterEach(() => definirTransporte(null));
 
 describe('command names', () => {
   // The keys are the core's own (gerado.ts, compared with the command table by the core's tests).
-  it('each core command has one wrapper, sending it through chamar with its keys in order', async () => {
+  it('each core command has one wrapper, sending it through chamar with its keys in order: a read without a key, a write with one', async () => {
     const enviados = gravarChamadas();
     const vistos = new Map<string, string>();
-    for (const [propriedade, wrapper] of Object.entries(cmd)) {
-      enviados.length = 0;
-      await (wrapper as (...a: unknown[]) => Promise<unknown>)(11, 22, 33, 44, 55);
-      expect(enviados, propriedade).toHaveLength(1);
-      const [{nome, args}] = enviados;
-      expect(nome).toBe('chamar');
-      expect(Object.keys(args)).toEqual(['cmd', 'args']);
-      const comando = args.cmd as string;
-      expect(vistos.get(comando), `${propriedade} and another send ${comando}`).toBeUndefined();
-      vistos.set(comando, propriedade);
-      expect(Object.keys(args.args as object), propriedade).toEqual(chavesComandos[comando]);
+    const escritas = escritasDaRodada(novaRodada(novaChaveAcao()));
+    const tabelas: [Record<string, unknown>, boolean][] = [
+      [cmd, false],
+      [escritas, true],
+    ];
+    for (const [tabela, escreve] of tabelas) {
+      for (const [propriedade, wrapper] of Object.entries(tabela)) {
+        enviados.length = 0;
+        await (wrapper as (...a: unknown[]) => Promise<unknown>)(11, 22, 33, 44, 55);
+        expect(enviados, propriedade).toHaveLength(1);
+        const [{nome, args}] = enviados;
+        expect(nome).toBe('chamar');
+        expect(Object.keys(args), propriedade).toEqual(
+          escreve ? ['cmd', 'args', 'chave'] : ['cmd', 'args'],
+        );
+        const comando = args.cmd as string;
+        expect(LEITURAS.includes(comando as never), `${comando} is a read`).toBe(!escreve);
+        expect(vistos.get(comando), `${propriedade} and another send ${comando}`).toBeUndefined();
+        vistos.set(comando, propriedade);
+        expect(Object.keys(args.args as object), propriedade).toEqual(chavesComandos[comando]);
+      }
     }
     expect([...vistos.keys()].sort()).toEqual(Object.keys(chavesComandos).sort());
   });
@@ -65,21 +83,35 @@ describe('command names', () => {
     ['clientes_listar', () => cmd.clientes(), {busca: ''}],
     ['fornecedores_listar', () => cmd.fornecedores(), {busca: ''}],
     ['compras_listar', () => cmd.compras(), {status: ''}],
-    [
-      'receber_baixar',
-      () => cmd.receberBaixar(3, 1, '2024-05-02'),
-      {id: 3, formaId: 1, data: '2024-05-02'},
-    ],
-    [
-      'os_foto_adicionar',
-      () => cmd.osFotoAdicionar(9, 'entrada', 'data:x', ''),
-      {osId: 9, momento: 'entrada', dados: 'data:x', legenda: ''},
-    ],
   ])('%s is sent with its arguments and defaults', async (comando, chamar, args) => {
     const enviados = gravarChamadas();
     await chamar();
     expect(enviados).toEqual([{nome: 'chamar', args: {cmd: comando, args}}]);
   });
+
+  it.each([
+    [
+      'receber_baixar',
+      (c: Escritas) => c.receberBaixar(3, 1, '2024-05-02'),
+      {id: 3, formaId: 1, data: '2024-05-02'},
+    ],
+    [
+      'os_foto_adicionar',
+      (c: Escritas) => c.osFotoAdicionar(9, 'entrada', 'data:x', ''),
+      {osId: 9, momento: 'entrada', dados: 'data:x', legenda: ''},
+    ],
+    ['backup_fazer', (c: Escritas) => c.backupFazer(), {}],
+  ])(
+    'the write %s is sent with its arguments and the key of its run',
+    async (comando, chamar, args) => {
+      const enviados = gravarChamadas();
+      const chave = novaChaveAcao();
+      await chamar(escritasDaRodada(novaRodada(chave)));
+      expect(enviados).toEqual([
+        {nome: 'chamar', args: {cmd: comando, args, chave: expect.stringMatching(/-1$/)}},
+      ]);
+    },
+  );
 
   it('executar answers the command’s value', async () => {
     gravarChamadas(async () => ({modo: 'local', empresa_ok: true, admin_ok: false}));
@@ -88,6 +120,32 @@ describe('command names', () => {
       empresa_ok: true,
       admin_ok: false,
     });
+  });
+});
+
+describe('request keys', () => {
+  it('a base is 24 letters and digits drawn without bias, and with its position a key the core takes', () => {
+    // Bytes from 248 up would favour the first symbols: they are drawn again.
+    let vez = 0;
+    const sorteio = (b: Uint8Array) => b.fill(vez++ === 0 ? 255 : 61);
+    expect(novaBase(sorteio)).toBe('9'.repeat(24));
+    const bases = new Set(Array.from({length: 200}, () => novaBase()));
+    expect(bases.size).toBe(200);
+    for (const b of bases) {
+      expect(b).toMatch(/^[A-Za-z0-9]{24}$/);
+      expect(`${b}-1`).toMatch(FORMATO_CHAVE);
+      expect(`${b}-${Number.MAX_SAFE_INTEGER}`).toMatch(FORMATO_CHAVE);
+    }
+  });
+
+  it('a write outside any action takes a key of its own at each call', async () => {
+    const enviados = gravarChamadas();
+    await escritaAvulsa.osMudarStatus(1, 2);
+    await escritaAvulsa.osMudarStatus(1, 2);
+    const [a, b] = enviados.map((e) => e.args.chave as string);
+    expect(a).toMatch(FORMATO_CHAVE);
+    expect(b).toMatch(FORMATO_CHAVE);
+    expect(a).not.toBe(b);
   });
 });
 

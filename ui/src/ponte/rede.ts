@@ -44,4 +44,6 @@ export const rede = {
   terminais: () => invocar<TerminalLinha[]>('rede_terminais'),
   definirPorta: (porta: number) => invocar<null>('rede_definir_porta', {porta}),
   firewall: () => invocar<null>('rede_firewall'),
+  /** What became of a terminal's writes left without an answer: one sentence each, told once. */
+  pendencias: () => invocar<string[]>('rede_pendencias'),
 };

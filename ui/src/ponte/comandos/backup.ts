@@ -1,5 +1,5 @@
 // Backups and restore.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import {type DataHora} from './definicao';
 
 /** One archive in the backups folder. */
@@ -30,7 +30,11 @@ export interface RespostasBackup {
 
 export const cmdBackup = {
   backupInfo: () => executar('backup_info'),
-  backupFazer: () => executar('backup_fazer'),
-  backupPastaExtra: (pasta: string | null) => executar('backup_pasta_extra', {pasta}),
-  backupRestaurar: (arquivo: string) => executar('backup_restaurar', {arquivo}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasBackup = (enviar: Enviar) => ({
+  backupFazer: () => enviar('backup_fazer'),
+  backupPastaExtra: (pasta: string | null) => enviar('backup_pasta_extra', {pasta}),
+  backupRestaurar: (arquivo: string) => enviar('backup_restaurar', {arquivo}),
+});

@@ -1,5 +1,5 @@
 // Customers, equipment and equipment types.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {CamposCliente, CamposEquipamentoIn, CamposTipoEquipamento} from './gerado';
 import {type DataHora, type Entrada, type Id} from './definicao';
 
@@ -52,14 +52,18 @@ export interface RespostasClientes {
 export const cmdClientes = {
   clientes: (busca = '') => executar('clientes_listar', {busca}),
   cliente: (id: Id) => executar('cliente_obter', {id}),
-  clienteSalvar: (x: ClienteIn) => executar('cliente_salvar', {x}),
-  clienteExcluir: (id: Id) => executar('cliente_excluir', {id}),
   /** `clienteId` null lists every customer's equipment. */
   equipamentos: (clienteId: Id | null, busca = '') =>
     executar('equipamentos_listar', {clienteId, busca}),
-  equipamentoSalvar: (e: EquipamentoIn) => executar('equipamento_salvar', {e}),
   equipamentoVerSenha: (id: Id) => executar('equipamento_ver_senha', {id}),
-  equipamentoExcluir: (id: Id) => executar('equipamento_excluir', {id}),
   tiposEquipamento: () => executar('tipos_equipamento_listar'),
-  tipoEquipamentoSalvar: (t: TipoEquipamento) => executar('tipo_equipamento_salvar', {t}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasClientes = (enviar: Enviar) => ({
+  clienteSalvar: (x: ClienteIn) => enviar('cliente_salvar', {x}),
+  clienteExcluir: (id: Id) => enviar('cliente_excluir', {id}),
+  equipamentoSalvar: (e: EquipamentoIn) => enviar('equipamento_salvar', {e}),
+  equipamentoExcluir: (id: Id) => enviar('equipamento_excluir', {id}),
+  tipoEquipamentoSalvar: (t: TipoEquipamento) => enviar('tipo_equipamento_salvar', {t}),
+});

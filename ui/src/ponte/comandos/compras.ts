@@ -1,5 +1,5 @@
 // Suppliers and purchase orders.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {
   CamposCompraIn,
   CamposContaIn,
@@ -81,12 +81,16 @@ export interface RespostasCompras {
 
 export const cmdCompras = {
   fornecedores: (busca = '') => executar('fornecedores_listar', {busca}),
-  fornecedorSalvar: (f: FornecedorIn) => executar('fornecedor_salvar', {f}),
-  fornecedorExcluir: (id: Id) => executar('fornecedor_excluir', {id}),
   compras: (status = '') => executar('compras_listar', {status}),
   compra: (id: Id) => executar('compra_obter', {id}),
-  compraSalvar: (p: CompraIn) => executar('compra_salvar', {p}),
-  compraEnviar: (id: Id) => executar('compra_enviar', {id}),
-  compraCancelar: (id: Id) => executar('compra_cancelar', {id}),
-  compraReceber: (id: Id, r: RecebimentoCompra) => executar('compra_receber', {id, r}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasCompras = (enviar: Enviar) => ({
+  fornecedorSalvar: (f: FornecedorIn) => enviar('fornecedor_salvar', {f}),
+  fornecedorExcluir: (id: Id) => enviar('fornecedor_excluir', {id}),
+  compraSalvar: (p: CompraIn) => enviar('compra_salvar', {p}),
+  compraEnviar: (id: Id) => enviar('compra_enviar', {id}),
+  compraCancelar: (id: Id) => enviar('compra_cancelar', {id}),
+  compraReceber: (id: Id, r: RecebimentoCompra) => enviar('compra_receber', {id, r}),
+});

@@ -1,5 +1,5 @@
 // The company record.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {CamposEmpresa, EntradaEmpresa} from './gerado';
 
 export const CAMPOS_EMPRESA = [
@@ -45,5 +45,9 @@ export interface RespostasEmpresa {
 
 export const cmdEmpresa = {
   empresaObter: () => executar('empresa_obter'),
-  empresaSalvar: (e: EmpresaIn) => executar('empresa_salvar', {e}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasEmpresa = (enviar: Enviar) => ({
+  empresaSalvar: (e: EmpresaIn) => enviar('empresa_salvar', {e}),
+});

@@ -1,5 +1,5 @@
 // Catalogue, stock and inventories.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {CamposContagem, EntradaFiltroCatalogo} from './gerado';
 import {type Centavos, type DataHora, type Id} from './definicao';
 
@@ -129,19 +129,22 @@ export const cmdEstoque = {
   catalogo: (f: FiltroCatalogo = {}) => executar('catalogo_listar', {f}),
   catalogoPorCodigo: (codigo: string) => executar('catalogo_por_codigo', {codigo}),
   categorias: () => executar('catalogo_categorias'),
-  catalogoSalvar: (x: ItemCatalogoIn) => executar('catalogo_salvar', {x}),
-  catalogoExcluir: (id: Id) => executar('catalogo_excluir', {id}),
   estoqueResumo: () => executar('estoque_resumo'),
   movimentos: (catalogoId: Id | null) => executar('estoque_movimentos', {catalogoId}),
-  estoqueAjustar: (catalogoId: Id, qtd: number, motivo: string) =>
-    executar('estoque_ajustar', {catalogoId, qtd, motivo}),
-  estoquePermitirNegativo: (sim: boolean) => executar('estoque_permitir_negativo', {sim}),
   sugestaoCompra: () => executar('estoque_sugestao_compra'),
   inventarios: () => executar('inventarios_listar'),
   inventario: (id: Id) => executar('inventario_obter', {id}),
-  inventarioAbrir: (observacao: string) => executar('inventario_abrir', {observacao}),
-  inventarioContar: (id: Id, contagens: Contagem[]) =>
-    executar('inventario_contar', {id, contagens}),
-  inventarioFechar: (id: Id) => executar('inventario_fechar', {id}),
-  inventarioCancelar: (id: Id) => executar('inventario_cancelar', {id}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasEstoque = (enviar: Enviar) => ({
+  catalogoSalvar: (x: ItemCatalogoIn) => enviar('catalogo_salvar', {x}),
+  catalogoExcluir: (id: Id) => enviar('catalogo_excluir', {id}),
+  estoqueAjustar: (catalogoId: Id, qtd: number, motivo: string) =>
+    enviar('estoque_ajustar', {catalogoId, qtd, motivo}),
+  estoquePermitirNegativo: (sim: boolean) => enviar('estoque_permitir_negativo', {sim}),
+  inventarioAbrir: (observacao: string) => enviar('inventario_abrir', {observacao}),
+  inventarioContar: (id: Id, contagens: Contagem[]) => enviar('inventario_contar', {id, contagens}),
+  inventarioFechar: (id: Id) => enviar('inventario_fechar', {id}),
+  inventarioCancelar: (id: Id) => enviar('inventario_cancelar', {id}),
+});

@@ -1,5 +1,5 @@
 // Payment methods, the cash register day, payables and receivables.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {CamposContaPagarIn, CamposFiltro, CamposForma} from './gerado';
 import {type Centavos, type Data, type Id} from './definicao';
 
@@ -115,17 +115,20 @@ export interface RespostasFinanceiro {
 export const cmdFinanceiro = {
   formasTodas: () => executar('formas_todas'),
   formasPagamento: () => executar('formas_pagamento_listar'),
-  formaSalvar: (f: Forma) => executar('forma_salvar', {f}),
   caixaDia: (data: Data) => executar('caixa_dia', {data}),
-  caixaMovimento: (data: Data, tipo: TipoMovimentoCaixa, valor: Centavos, descricao: string) =>
-    executar('caixa_movimento', {data, tipo, valor, descricao}),
-  caixaMovimentoExcluir: (id: Id) => executar('caixa_movimento_excluir', {id}),
   pagar: (f: FiltroPeriodo) => executar('pagar_listar', {f}),
-  pagarCriar: (x: ContaPagarIn) => executar('pagar_criar', {x}),
-  pagarBaixar: (id: Id, formaId: Id, data: Data) => executar('pagar_baixar', {id, formaId, data}),
-  pagarEstornar: (id: Id) => executar('pagar_estornar', {id}),
-  pagarExcluir: (id: Id) => executar('pagar_excluir', {id}),
   receber: (f: FiltroPeriodo) => executar('receber_listar', {f}),
-  receberBaixar: (id: Id, formaId: Id, data: Data) =>
-    executar('receber_baixar', {id, formaId, data}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasFinanceiro = (enviar: Enviar) => ({
+  formaSalvar: (f: Forma) => enviar('forma_salvar', {f}),
+  caixaMovimento: (data: Data, tipo: TipoMovimentoCaixa, valor: Centavos, descricao: string) =>
+    enviar('caixa_movimento', {data, tipo, valor, descricao}),
+  caixaMovimentoExcluir: (id: Id) => enviar('caixa_movimento_excluir', {id}),
+  pagarCriar: (x: ContaPagarIn) => enviar('pagar_criar', {x}),
+  pagarBaixar: (id: Id, formaId: Id, data: Data) => enviar('pagar_baixar', {id, formaId, data}),
+  pagarEstornar: (id: Id) => enviar('pagar_estornar', {id}),
+  pagarExcluir: (id: Id) => enviar('pagar_excluir', {id}),
+  receberBaixar: (id: Id, formaId: Id, data: Data) => enviar('receber_baixar', {id, formaId, data}),
+});

@@ -1,5 +1,5 @@
 // Service orders, their statuses and settings, and the print and message texts.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {
   CamposConfigOs,
   CamposDadosOs,
@@ -217,29 +217,33 @@ export interface RespostasOs {
 export const cmdOs = {
   osListar: (f: FiltroOs = {}) => executar('os_listar', {f}),
   os: (id: Id) => executar('os_obter', {id}),
-  osCriar: (n: NovaOs) => executar('os_criar', {n}),
-  osAtualizar: (id: Id, d: DadosOs) => executar('os_atualizar', {id, d}),
-  osMudarStatus: (id: Id, statusId: Id) => executar('os_mudar_status', {id, statusId}),
-  osAprovar: (id: Id) => executar('os_aprovar', {id}),
-  osRecusar: (id: Id, taxa: Centavos, motivo: string) => executar('os_recusar', {id, taxa, motivo}),
-  osItemSalvar: (osId: Id, x: OsItemIn) => executar('os_item_salvar', {osId, x}),
-  osItemExcluir: (id: Id) => executar('os_item_excluir', {id}),
-  osTecnicoSalvar: (osId: Id, t: TecnicoIn) => executar('os_tecnico_salvar', {osId, t}),
-  osTecnicoRemover: (osId: Id, usuarioId: Id) => executar('os_tecnico_remover', {osId, usuarioId}),
-  osRecebimentoAdicionar: (osId: Id, r: RecebimentoIn) =>
-    executar('os_recebimento_adicionar', {osId, r}),
-  osRecebimentoExcluir: (id: Id) => executar('os_recebimento_excluir', {id}),
   osHistorico: (id: Id) => executar('os_historico', {id}),
   osFotos: (id: Id) => executar('os_fotos', {id}),
-  osFotoAdicionar: (osId: Id, momento: MomentoFoto, dados: string, legenda: string) =>
-    executar('os_foto_adicionar', {osId, momento, dados, legenda}),
-  osFotoExcluir: (id: Id) => executar('os_foto_excluir', {id}),
   statusOs: () => executar('status_os_listar'),
-  statusOsSalvar: (x: StatusOs) => executar('status_os_salvar', {x}),
-  statusOsExcluir: (id: Id) => executar('status_os_excluir', {id}),
   osConfig: () => executar('os_config_obter'),
-  osConfigSalvar: (x: ConfigOs) => executar('os_config_salvar', {x}),
   textos: () => executar('textos_obter'),
   textosPadrao: () => executar('textos_padrao'),
-  textosSalvar: (t: Textos) => executar('textos_salvar', {t}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasOs = (enviar: Enviar) => ({
+  osCriar: (n: NovaOs) => enviar('os_criar', {n}),
+  osAtualizar: (id: Id, d: DadosOs) => enviar('os_atualizar', {id, d}),
+  osMudarStatus: (id: Id, statusId: Id) => enviar('os_mudar_status', {id, statusId}),
+  osAprovar: (id: Id) => enviar('os_aprovar', {id}),
+  osRecusar: (id: Id, taxa: Centavos, motivo: string) => enviar('os_recusar', {id, taxa, motivo}),
+  osItemSalvar: (osId: Id, x: OsItemIn) => enviar('os_item_salvar', {osId, x}),
+  osItemExcluir: (id: Id) => enviar('os_item_excluir', {id}),
+  osTecnicoSalvar: (osId: Id, t: TecnicoIn) => enviar('os_tecnico_salvar', {osId, t}),
+  osTecnicoRemover: (osId: Id, usuarioId: Id) => enviar('os_tecnico_remover', {osId, usuarioId}),
+  osRecebimentoAdicionar: (osId: Id, r: RecebimentoIn) =>
+    enviar('os_recebimento_adicionar', {osId, r}),
+  osRecebimentoExcluir: (id: Id) => enviar('os_recebimento_excluir', {id}),
+  osFotoAdicionar: (osId: Id, momento: MomentoFoto, dados: string, legenda: string) =>
+    enviar('os_foto_adicionar', {osId, momento, dados, legenda}),
+  osFotoExcluir: (id: Id) => enviar('os_foto_excluir', {id}),
+  statusOsSalvar: (x: StatusOs) => enviar('status_os_salvar', {x}),
+  statusOsExcluir: (id: Id) => enviar('status_os_excluir', {id}),
+  osConfigSalvar: (x: ConfigOs) => enviar('os_config_salvar', {x}),
+  textosSalvar: (t: Textos) => enviar('textos_salvar', {t}),
+});

@@ -1,5 +1,5 @@
 // System state, mode, login and users.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {CamposUsuarioIn} from './gerado';
 import {type Id} from './definicao';
 
@@ -60,15 +60,19 @@ export interface RespostasSistema {
 export const cmdSistema = {
   ping: () => executar('ping'),
   estado: () => executar('sistema_estado'),
-  definirModo: (modo: Modo) => executar('sistema_definir_modo', {modo}),
-  criarAdmin: (nome: string, login: string, senha: string) =>
-    executar('auth_criar_admin', {nome, login, senha}),
-  entrar: (login: string, senha: string) => executar('auth_entrar', {login, senha}),
-  sair: () => executar('auth_sair'),
-  recuperar: (login: string, chave: string, nova: string) =>
-    executar('auth_recuperar', {login, chave, nova}),
-  trocarSenha: (atual: string, nova: string) => executar('auth_trocar_senha', {atual, nova}),
   usuarios: () => executar('usuarios_listar'),
   usuariosAtivos: () => executar('usuarios_ativos'),
-  usuarioSalvar: (u: UsuarioIn) => executar('usuario_salvar', {u}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasSistema = (enviar: Enviar) => ({
+  definirModo: (modo: Modo) => enviar('sistema_definir_modo', {modo}),
+  criarAdmin: (nome: string, login: string, senha: string) =>
+    enviar('auth_criar_admin', {nome, login, senha}),
+  entrar: (login: string, senha: string) => enviar('auth_entrar', {login, senha}),
+  sair: () => enviar('auth_sair'),
+  recuperar: (login: string, chave: string, nova: string) =>
+    enviar('auth_recuperar', {login, chave, nova}),
+  trocarSenha: (atual: string, nova: string) => enviar('auth_trocar_senha', {atual, nova}),
+  usuarioSalvar: (u: UsuarioIn) => enviar('usuario_salvar', {u}),
+});

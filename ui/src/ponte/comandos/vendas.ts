@@ -1,5 +1,5 @@
 // Counter sales.
-import {executar} from '../invocar';
+import {type Enviar, executar} from '../invocar';
 import type {CamposItemVendaIn, CamposPagamentoIn, CamposVendaIn} from './gerado';
 import {type Centavos, type Data, type DataHora, type Id} from './definicao';
 
@@ -80,8 +80,12 @@ export interface RespostasVendas {
 }
 
 export const cmdVendas = {
-  vendaFinalizar: (v: VendaIn) => executar('venda_finalizar', {v}),
-  vendaCancelar: (id: Id, motivo: string) => executar('venda_cancelar', {id, motivo}),
   vendas: (inicio: Data, fim: Data) => executar('vendas_listar', {inicio, fim}),
   venda: (id: Id) => executar('venda_obter', {id}),
 };
+
+/** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
+export const escritasVendas = (enviar: Enviar) => ({
+  vendaFinalizar: (v: VendaIn) => enviar('venda_finalizar', {v}),
+  vendaCancelar: (id: Id, motivo: string) => enviar('venda_cancelar', {id, motivo}),
+});

@@ -1,5 +1,4 @@
 import {Confirmacao} from '../../componentes';
-import {cmd} from '../../ponte';
 import {recomecar} from '../recomecar';
 
 export interface PropsConfirmarRestauracao {
@@ -15,8 +14,8 @@ export function ConfirmarRestauracao({arquivo, aoFechar}: PropsConfirmarRestaura
       perigo
       botao="Restaurar"
       aoFechar={aoFechar}
-      aoConfirmar={async () => {
-        await cmd.backupRestaurar(arquivo);
+      aoConfirmar={async (c) => {
+        await c.backupRestaurar(arquivo);
         await recomecar();
       }}
       texto={

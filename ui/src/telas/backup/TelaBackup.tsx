@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {CaixaErro, CaixaOk, Corte} from '../../componentes';
 import {dataHoraBr, tamanhoArquivo} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
-import {usarAcao} from '../../ganchos/usarAcao';
+import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type BackupInfo, cmd, mensagemErro, plugins} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
@@ -24,10 +24,10 @@ export function TelaBackup(_: PropsTela) {
     setErroAcao('');
     setSucesso('');
   };
-  const fazer = usarAcao(async () => {
+  const fazer = usarAcao(async (c) => {
     comecar();
     try {
-      const novo = await cmd.backupFazer();
+      const novo = await c.backupFazer();
       setSucesso(`Backup feito: ${novo.nome} (${tamanhoArquivo(novo.tamanho)}).`);
     } catch (e) {
       setErroAcao(mensagemErro(e));
@@ -44,19 +44,24 @@ export function TelaBackup(_: PropsTela) {
     }
   };
 
+  const pastaExtra = usarAcoes(async (c, pasta: string | null) => {
+    comecar();
+    try {
+      await c.backupPastaExtra(pasta);
+      if (pasta) {
+        setSucesso('Pasta extra definida. Os próximos backups também serão copiados para lá.');
+      }
+      carga.recarregar();
+    } catch (e) {
+      setErroAcao(mensagemErro(e));
+    }
+  });
   const escolherPasta = () =>
     tentar(async () => {
       const pasta = await escolherPastaExtra();
-      if (!pasta) return;
-      await cmd.backupPastaExtra(pasta);
-      setSucesso('Pasta extra definida. Os próximos backups também serão copiados para lá.');
-      carga.recarregar();
+      if (pasta) await pastaExtra.rodar('definir', pasta);
     });
-  const removerPasta = () =>
-    tentar(async () => {
-      await cmd.backupPastaExtra(null);
-      carga.recarregar();
-    });
+  const removerPasta = () => void pastaExtra.rodar('remover', null);
   const info = carga.dados;
   if (!info) return <CaixaErro msg={carga.erro} />;
   const restaurarArquivo = () =>

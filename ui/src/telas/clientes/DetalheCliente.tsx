@@ -130,8 +130,8 @@ export function DetalheCliente({id, aoFechar}: {id: Id; aoFechar: () => void}) {
           texto={`Excluir ${c.nome}? Isto não pode ser desfeito.`}
           botao="Excluir"
           perigo
-          aoConfirmar={async () => {
-            await cmd.clienteExcluir(id);
+          aoConfirmar={async (c) => {
+            await c.clienteExcluir(id);
             aoFechar();
           }}
           aoFechar={() => setExcluindo(false)}

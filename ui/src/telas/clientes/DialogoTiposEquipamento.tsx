@@ -32,10 +32,10 @@ export function DialogoTiposEquipamento({aoFechar}: {aoFechar: () => void}) {
     if (t) setSel((atual) => (atual?.id === t.id ? editar(t) : atual));
   }, [tipos.dados]);
 
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     if (!sel) return;
     setOk('');
-    const id = await cmd.tipoEquipamentoSalvar({
+    const id = await c.tipoEquipamentoSalvar({
       id: sel.id,
       nome: sel.nome,
       checklist_padrao: sel.texto.split('\n'),
@@ -50,6 +50,7 @@ export function DialogoTiposEquipamento({aoFechar}: {aoFechar: () => void}) {
     setSel(t);
     setOk('');
     salvar.setErro('');
+    salvar.novaChave();
   };
 
   return (

@@ -5,7 +5,7 @@ import {Abas, Campo, DialogoFormulario} from '../../componentes';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Cliente, type Id, cmd} from '../../ponte';
+import type {Cliente, Id} from '../../ponte';
 import './clientes.css';
 
 const TIPOS = [
@@ -56,10 +56,10 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
   const [c, setC] = useState<Cliente>(inicial);
   const mudar = (campos: Partial<Cliente>) => setC((atual) => ({...atual, ...campos}));
   const pj = c.tipo === 'PJ';
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (escritas) => {
     if (!c.nome.trim()) throw ERRO_NOME_CLIENTE;
     if (c.cpf_cnpj && !cpfCnpjValido(c.cpf_cnpj)) throw ERRO_CPF_CNPJ;
-    aoSalvar(await cmd.clienteSalvar(c));
+    aoSalvar(await escritas.clienteSalvar(c));
   });
   const marcado = documentoMarcado(c.cpf_cnpj);
 

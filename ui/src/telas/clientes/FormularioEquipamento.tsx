@@ -76,12 +76,12 @@ export function FormularioEquipamento({
   const temSenha = !novo && (doCliente.dados?.find((r) => r.id === id)?.tem_senha ?? false);
   const [revelada, setRevelada] = useState<string | null>(null);
 
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     if (!e.cliente_id) throw ERRO_SEM_CLIENTE;
     // An empty password removes the stored one only after "Trocar" on a device known to have
     // one: when the list that tells failed or is late, an empty "Informar" keeps what is stored.
     const manter = e.senha === '' && !temSenha;
-    aoSalvar(await cmd.equipamentoSalvar(manter ? {...e, senha: null} : e));
+    aoSalvar(await c.equipamentoSalvar(manter ? {...e, senha: null} : e));
   });
   const ver = usarAcao(async () => {
     if (id !== null) setRevelada(await cmd.equipamentoVerSenha(id));
@@ -103,8 +103,8 @@ export function FormularioEquipamento({
           : {
               titulo: 'Excluir equipamento',
               texto: `Excluir ${inicial.marca} ${inicial.modelo}? Isto não pode ser desfeito.`,
-              aoExcluir: async () => {
-                await cmd.equipamentoExcluir(id!);
+              aoExcluir: async (c) => {
+                await c.equipamentoExcluir(id!);
                 aoSalvar(id!);
               },
             }

@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {Campo, CampoDinheiro, CampoInteiro, Corte, DialogoFormulario} from '../../componentes';
 import {hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Compra, type Id, cmd} from '../../ponte';
+import type {Compra, Id} from '../../ponte';
 import {pendente, pendentes, previaParcelas, primeiroRecebimento, valorAPagar} from './pedido';
 
 const MAX_PARCELAS = 60;
@@ -33,8 +33,8 @@ export function DialogoRecebimento({
     setChegou(novo);
     setValor(valorAPagar(compra, novo));
   };
-  const confirmar = usarAcao(async () => {
-    await cmd.compraReceber(compra.id, {
+  const confirmar = usarAcao(async (c) => {
+    await c.compraReceber(compra.id, {
       itens: linhas.map((i) => [i.id, chegou.get(i.id) ?? 0]),
       numero_nota: nota,
       data,

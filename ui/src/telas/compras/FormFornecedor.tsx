@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {Campo, DialogoFormulario} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Fornecedor, type Id, cmd} from '../../ponte';
+import type {Fornecedor, Id} from '../../ponte';
 
 export const ERRO_DOCUMENTO = 'CNPJ ou CPF inválido. Confira os números.';
 
@@ -18,9 +18,9 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
   const [f, setF] = useState<Fornecedor>(inicial);
   const mudar = (campos: Partial<Fornecedor>) => setF((a) => ({...a, ...campos}));
   const novo = f.id === null;
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     if (f.cnpj_cpf.trim() && !cpfCnpjValido(f.cnpj_cpf)) throw ERRO_DOCUMENTO;
-    aoSalvar(await cmd.fornecedorSalvar(f));
+    aoSalvar(await c.fornecedorSalvar(f));
   });
 
   return (
@@ -35,8 +35,8 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
           : {
               titulo: 'Excluir fornecedor',
               texto: `Excluir ${inicial.nome}?`,
-              aoExcluir: async () => {
-                await cmd.fornecedorExcluir(f.id!);
+              aoExcluir: async (c) => {
+                await c.fornecedorExcluir(f.id!);
                 aoSalvar(null);
               },
             }

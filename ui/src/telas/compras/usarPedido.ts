@@ -1,9 +1,17 @@
 // The state, loads and actions of one purchase order's dialog; VistaPedido draws them.
 import {useCallback, useEffect, useState} from 'preact/hooks';
 
-import {usarAcao} from '../../ganchos/usarAcao';
+import {usarAcoes} from '../../ganchos/usarAcao';
+import {usarRecarregarAoRetomar} from '../../ganchos/usarRetomada';
 import {usarCarga, usarUltimo} from '../../ganchos/usarCarga';
-import {type Compra, type Fornecedor, type Id, type ItemCatalogo, cmd} from '../../ponte';
+import {
+  type Compra,
+  type Escritas,
+  type Fornecedor,
+  type Id,
+  type ItemCatalogo,
+  cmd,
+} from '../../ponte';
 import {
   CABECALHO_NOVO,
   type CabecalhoPedido,
@@ -59,7 +67,7 @@ export interface EstadoPedido {
   recebido: () => void;
   setCancelando: (aberto: boolean) => void;
   /** The confirmation's action: a failure stays in the confirmation. */
-  cancelar: () => Promise<void>;
+  cancelar: (c: Escritas) => Promise<void>;
 }
 
 export function usarPedido(idInicial: Id | null): EstadoPedido {
@@ -72,9 +80,15 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
   const [novoFornecedor, setNovoFornecedor] = useState(false);
   const [recebendo, setRecebendo] = useState<Compra | null>(null);
   const [cancelando, setCancelando] = useState(false);
-  const acao = usarAcao((passo: () => Promise<void>) => passo());
+  // Each kind keeps its key. Saving, saving and sending, and receiving an order being edited all
+  // start with the same save of the form: one key, so that none of them makes a second order.
+  const acao = usarAcoes((c, passo: (c: Escritas) => Promise<void>) => passo(c));
   const {rodar: rodarAcao} = acao;
-  const rodar = useCallback((passo: () => Promise<void>) => void rodarAcao(passo), [rodarAcao]);
+  const rodar = useCallback(
+    (tipo: 'pedido' | 'ler' | 'sugerir', passo: (c: Escritas) => Promise<void>) =>
+      void rodarAcao(tipo, passo),
+    [rodarAcao],
+  );
   const ultimo = usarUltimo();
   const mudar = (campos: Partial<CabecalhoPedido>) => setCab((a) => ({...a, ...campos}));
 
@@ -92,21 +106,29 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
     },
     [ultimo],
   );
+  // A read that failed while the server could not be reached runs again once it answers.
+  const [leitura, setLeitura] = useState(0);
+  const falhouLeitura = usarRecarregarAoRetomar(useCallback(() => setLeitura((n) => n + 1), []));
   useEffect(() => {
     if (idInicial === null) return;
     // A failed read leaves only its error: an order never shown is never saved over.
-    rodar(async () => {
-      await ler(idInicial);
+    rodar('ler', async () => {
+      try {
+        await ler(idInicial);
+      } catch (e) {
+        falhouLeitura();
+        throw e;
+      }
       setLendo(false);
     });
-  }, [idInicial, ler, rodar]);
+  }, [idInicial, ler, rodar, falhouLeitura, leitura]);
 
   /** Saves the order as on screen and reads it back; the order's id from then on. */
-  const gravar = async (): Promise<Compra> => {
+  const gravar = async (c: Escritas): Promise<Compra> => {
     setOk('');
     acao.setErro('');
     if (!cab.fornecedor_id) throw ERRO_SEM_FORNECEDOR;
-    const id = await cmd.compraSalvar(argumentoSalvar(cab, linhas));
+    const id = await c.compraSalvar(argumentoSalvar(cab, linhas));
     return ler(id);
   };
 
@@ -132,7 +154,7 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
     removerLinha: (i) => setLinhas((l) => l.filter((_, j) => j !== i)),
     adicionar: (item) => setLinhas((l) => adicionarProduto(l, item, 1)),
     sugerir: () =>
-      rodar(async () => {
+      rodar('sugerir', async () => {
         setOk('');
         const precisam = (await cmd.sugestaoCompra()).filter((s) => s.sugerido > 0);
         if (!precisam.length) {
@@ -143,20 +165,20 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
         setLinhas((l) => adicionarSugestao(l, precisam, catalogo));
       }),
     salvar: () =>
-      rodar(async () => {
-        await gravar();
+      rodar('pedido', async (c) => {
+        await gravar(c);
         setOk('Pedido salvo.');
       }),
     salvarEEnviar: () =>
-      rodar(async () => {
-        const c = await gravar();
-        await cmd.compraEnviar(c.id);
-        await ler(c.id);
+      rodar('pedido', async (c) => {
+        const salva = await gravar(c);
+        await c.compraEnviar(salva.id);
+        await ler(salva.id);
         setOk('Pedido marcado como enviado ao fornecedor.');
       }),
     receber: () =>
-      rodar(async () => {
-        setRecebendo(edita ? await gravar() : compra);
+      rodar('pedido', async (c) => {
+        setRecebendo(edita ? await gravar(c) : compra);
       }),
     setNovoFornecedor,
     fornecedorSalvo: (id) => {
@@ -169,16 +191,16 @@ export function usarPedido(idInicial: Id | null): EstadoPedido {
       if (!recebendo) return;
       const id = recebendo.id;
       setRecebendo(null);
-      rodar(async () => {
+      rodar('ler', async () => {
         await ler(id);
         setOk('Recebimento registrado. Estoque e custo médio atualizados.');
       });
     },
     setCancelando,
-    cancelar: async () => {
+    cancelar: async (c) => {
       if (!compra) return;
       setOk('');
-      await cmd.compraCancelar(compra.id);
+      await c.compraCancelar(compra.id);
       await ler(compra.id);
     },
   };

@@ -1,9 +1,9 @@
 import {useEffect, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao} from '../../componentes';
-import {usarAcao} from '../../ganchos/usarAcao';
+import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type ConfigOs, type StatusOs, cmd, mensagemErro} from '../../ponte';
+import {type ConfigOs, type Escritas, type StatusOs, cmd, mensagemErro} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
 import {LinhaStatus} from './LinhaStatus';
 import {novoStatus, passosMover} from './status';
@@ -27,21 +27,23 @@ export function TelaStatusGarantia(_: PropsTela) {
     setOk('');
   };
   /** Runs the saves in order, then loads the list again; a failure shows the core's text. */
-  const gravar = async (...passos: StatusOs[]) => {
+  const gravar = async (c: Escritas, ...passos: StatusOs[]) => {
     limpar();
     try {
-      for (const x of passos) await cmd.statusOsSalvar(x);
+      for (const x of passos) await c.statusOsSalvar(x);
     } catch (e) {
       setErro(mensagemErro(e));
     }
     lista.recarregar();
   };
-  const novo = usarAcao(() => gravar(novoStatus(lista.dados ?? [])));
-  const salvarConfig = usarAcao(async () => {
+  const novo = usarAcao((c) => gravar(c, novoStatus(lista.dados ?? [])));
+  // Each row's save and move is an action of its own, with its own key.
+  const linha = usarAcoes(gravar);
+  const salvarConfig = usarAcao(async (c) => {
     limpar();
     if (!valores) return;
     try {
-      await cmd.osConfigSalvar(valores);
+      await c.osConfigSalvar(valores);
       setOk(OK_CONFIG);
     } catch (e) {
       setErro(mensagemErro(e));
@@ -89,14 +91,14 @@ export function TelaStatusGarantia(_: PropsTela) {
                 <LinhaStatus
                   key={s.id}
                   status={s}
-                  aoSalvar={(x) => void gravar(x)}
+                  aoSalvar={(x) => void linha.rodar(`salvar-${s.id}`, x)}
                   subir={() => {
                     const p = passosMover(statuses, i, -1);
-                    if (p) void gravar(...p);
+                    if (p) void linha.rodar(`subir-${s.id}`, ...p);
                   }}
                   descer={() => {
                     const p = passosMover(statuses, i, 1);
-                    if (p) void gravar(...p);
+                    if (p) void linha.rodar(`descer-${s.id}`, ...p);
                   }}
                   excluir={() => setExcluindo(s)}
                 />
@@ -153,8 +155,8 @@ export function TelaStatusGarantia(_: PropsTela) {
           texto={`Excluir o status "${excluindo.nome}"?`}
           botao="Excluir"
           perigo
-          aoConfirmar={async () => {
-            await cmd.statusOsExcluir(excluindo.id!);
+          aoConfirmar={async (c) => {
+            await c.statusOsExcluir(excluindo.id!);
             lista.recarregar();
           }}
           aoFechar={() => setExcluindo(null)}

@@ -25,10 +25,10 @@ export function TelaTextos(_: PropsTela) {
   );
   // The built-in texts only add the "back to the default" links: a failure hides them.
   const padrao = usarCarga(() => cmd.textosPadrao(), [], {falha: 'manter'});
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     setOk('');
     if (!edicao) return;
-    const t = await cmd.textosSalvar(edicao);
+    const t = await c.textosSalvar(edicao);
     setSalvos(t);
     setEdicao(t);
     setOk(OK_TEXTOS);

@@ -6,7 +6,7 @@ import {imagemSegura, mascaraCep, mascaraCpfCnpj, mascaraTelefone, ufs} from '..
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type CampoEmpresa, type Empresa, cmd} from '../../ponte';
+import type {CampoEmpresa, Empresa} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
 import {OK_SALVO, empresaMudou, numeroInvalido, recusaEmpresa} from './empresa';
 import {ComEmpresa, PreviaImpressao} from './PreviaImpressao';
@@ -20,11 +20,11 @@ export function TelaEmpresa(_: PropsTela) {
   // The form follows the shell's record whenever that one changes (after a save, trimmed values).
   useEffect(() => setForm(empresa), [empresa]);
 
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     setOk('');
     const recusa = recusaEmpresa(form);
     if (recusa) throw recusa;
-    mudarEmpresa(await cmd.empresaSalvar(form));
+    mudarEmpresa(await c.empresaSalvar(form));
     setOk(OK_SALVO);
   });
   const mudou = empresaMudou(form, empresa);

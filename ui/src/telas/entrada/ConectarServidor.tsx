@@ -21,7 +21,7 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
   const busca = useRef(0);
 
   // A failure is shown by its sentence: the error text never carries the machine prefix.
-  const conexao = usarAcao(async (alvo: string) => {
+  const conexao = usarAcao(async (_c, alvo: string) => {
     setErroBusca('');
     await rede.conectar(alvo);
     aoConectar();

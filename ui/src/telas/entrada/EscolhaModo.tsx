@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Modo, cmd, mensagemErro} from '../../ponte';
+import {type Modo, mensagemErro} from '../../ponte';
 import {ConfirmarRestauracao} from '../backup/ConfirmarRestauracao';
 import {escolherBackup} from '../backup/escolherBackup';
 import {ConectarServidor} from './ConectarServidor';
@@ -28,6 +28,14 @@ export const OPCOES_MODO: readonly OpcaoModo[] = [
   },
 ];
 
+/** The note under "Continuar": where the data live with the mode chosen. */
+export const NOTA_MODO: Record<Modo, string> = {
+  local: 'Dá para mudar depois. Os dados ficam neste computador.',
+  servidor:
+    'Dá para mudar depois. Os dados ficam neste computador, e os terminais da loja usam os mesmos dados.',
+  terminal: 'Dá para mudar depois. Os dados ficam no servidor da loja, não neste computador.',
+};
+
 export interface PropsEscolhaModo {
   /** A mode was stored or the terminal connected: the root loads again. */
   aoConcluir: () => void;
@@ -38,8 +46,8 @@ export function EscolhaModo({aoConcluir}: PropsEscolhaModo) {
   const [modo, setModo] = useState<Modo>('local');
   const [conectar, setConectar] = useState(false);
   const [restaurar, setRestaurar] = useState<string | null>(null);
-  const definir = usarAcao(async () => {
-    await cmd.definirModo(modo);
+  const definir = usarAcao(async (c) => {
+    await c.definirModo(modo);
     aoConcluir();
   });
 
@@ -91,9 +99,7 @@ export function EscolhaModo({aoConcluir}: PropsEscolhaModo) {
       <button type="submit" class="btn primario cheio" disabled={definir.rodando}>
         Continuar
       </button>
-      <p class="pequeno suave entrada-nota">
-        Dá para mudar depois. Os dados ficam neste computador.
-      </p>
+      <p class="pequeno suave entrada-nota">{NOTA_MODO[modo]}</p>
       <div class="entrada-restaurar">
         <b>Trocou de computador ou reinstalou?</b>
         <p class="pequeno suave">

@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Sessao, cmd} from '../../ponte';
+import type {Sessao} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
 export const ERRO_SENHAS = 'As senhas não conferem.';
@@ -14,9 +14,9 @@ export function PassoAdministrador({aoConcluir}: {aoConcluir: (s: Sessao) => voi
   const [senha, setSenha] = useState('');
   const [repetida, setRepetida] = useState('');
   const [criado, setCriado] = useState<[Sessao, string] | null>(null);
-  const criar = usarAcao(async () => {
+  const criar = usarAcao(async (c) => {
     if (senha !== repetida) throw ERRO_SENHAS;
-    setCriado(await cmd.criarAdmin(nome, login, senha));
+    setCriado(await c.criarAdmin(nome, login, senha));
   });
 
   if (criado)

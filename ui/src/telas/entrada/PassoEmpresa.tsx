@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {CaixaErro, Campo, CampoLogo, CampoMascara} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Empresa, cmd, empresaPadrao} from '../../ponte';
+import {type Empresa, empresaPadrao} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
 export const ERRO_NOME_EMPRESA = 'Informe o nome da assistência.';
@@ -13,10 +13,10 @@ export const ERRO_DOCUMENTO = 'CNPJ ou CPF inválido. Confira os números.';
 export function PassoEmpresa({aoConcluir}: {aoConcluir: () => void}) {
   const [e, setE] = useState<Empresa>(empresaPadrao);
   const mudar = (campos: Partial<Empresa>) => setE((atual) => ({...atual, ...campos}));
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     if (!e.nome_fantasia.trim()) throw ERRO_NOME_EMPRESA;
     if (e.cnpj_cpf && !cpfCnpjValido(e.cnpj_cpf)) throw ERRO_DOCUMENTO;
-    await cmd.empresaSalvar(e);
+    await c.empresaSalvar(e);
     aoConcluir();
   });
 

@@ -2,7 +2,7 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Sessao, cmd} from '../../ponte';
+import type {Sessao} from '../../ponte';
 import {ERRO_SENHAS} from './PassoAdministrador';
 import {TelaEntrada} from './TelaEntrada';
 
@@ -30,14 +30,14 @@ export function TelaLogin({aoEntrar, servidor, motivo, aoLerMotivo}: PropsTelaLo
   // session the next person types straight into "Usuário", and so on each switch of form.
   useEffect(() => usuario.current?.focus(), [recuperar]);
 
-  const entrar = usarAcao(async () => {
+  const entrar = usarAcao(async (c) => {
     aoLerMotivo?.();
-    aoEntrar(await cmd.entrar(login, senha));
+    aoEntrar(await c.entrar(login, senha));
   });
-  const alterar = usarAcao(async () => {
+  const alterar = usarAcao(async (c) => {
     aoLerMotivo?.();
     if (nova !== repetida) throw ERRO_SENHAS;
-    await cmd.recuperar(login, chave, nova);
+    await c.recuperar(login, chave, nova);
     trocar(false);
     setSucesso('Senha alterada. Entre com a nova senha.');
   });

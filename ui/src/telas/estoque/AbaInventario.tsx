@@ -11,8 +11,8 @@ import {DialogoInventario} from './DialogoInventario';
 export function AbaInventario({aoMudar}: {aoMudar: () => void}) {
   const lista = usarCarga(() => cmd.inventarios(), [], {falha: 'manter'});
   const [aberto, setAberto] = useState<Id | null>(null);
-  const comecar = usarAcao(async () => {
-    const id = await cmd.inventarioAbrir('');
+  const comecar = usarAcao(async (c) => {
+    const id = await c.inventarioAbrir('');
     setAberto(id);
     lista.recarregar();
   });

@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Abas, Campo, CampoInteiro, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type ItemCatalogo, cmd} from '../../ponte';
+import type {ItemCatalogo} from '../../ponte';
 
 type Sentido = 'tirar' | 'somar';
 
@@ -25,8 +25,8 @@ export function DialogoAjuste({
   const [qtd, setQtd] = useState(1);
   const [motivo, setMotivo] = useState('');
   const assinada = sentido === 'somar' ? qtd : -qtd;
-  const gravar = usarAcao(async () => {
-    await cmd.estoqueAjustar(item.id, assinada, motivo);
+  const gravar = usarAcao(async (c) => {
+    await c.estoqueAjustar(item.id, assinada, motivo);
     aoGravar();
   });
   return (

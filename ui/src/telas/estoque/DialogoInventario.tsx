@@ -4,7 +4,7 @@ import {CaixaErro, CaixaOk, Confirmacao, Corte, Modal, RodapeDialogo} from '../.
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import {type Id, type Inventario, cmd} from '../../ponte';
+import {type Escritas, type Id, type Inventario, cmd} from '../../ponte';
 import {
   type MapaContagem,
   contados,
@@ -30,14 +30,14 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
     if (inv) setMapa(mapaContagem(inv.itens));
   }, [inv]);
 
-  const gravarContagens = () =>
-    cmd.inventarioContar(
+  const gravarContagens = (c: Escritas) =>
+    c.inventarioContar(
       id,
       [...mapa].map(([catalogo_id, contado]) => ({catalogo_id, contado})),
     );
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     setOk('');
-    await gravarContagens();
+    await gravarContagens(c);
     setOk('Contagem salva. Pode continuar depois.');
   });
   const aberto = inv?.status === 'aberto';
@@ -118,11 +118,11 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
           titulo="Fechar inventário"
           botao="Fechar e ajustar"
           texto={`Os ${n} itens contados terão o saldo acertado para o valor contado. Isto não pode ser desfeito.`}
-          aoConfirmar={async () => {
+          aoConfirmar={async (c) => {
             setOk('');
             // What the confirmation announced is what the core adjusts.
-            await gravarContagens();
-            const ajustados = await cmd.inventarioFechar(id);
+            await gravarContagens(c);
+            const ajustados = await c.inventarioFechar(id);
             carga.recarregar();
             setOk(mensagemFechamento(ajustados));
           }}
@@ -135,8 +135,8 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
           perigo
           botao="Cancelar inventário"
           texto="A contagem digitada será descartada. O estoque não muda."
-          aoConfirmar={async () => {
-            await cmd.inventarioCancelar(id);
+          aoConfirmar={async (c) => {
+            await c.inventarioCancelar(id);
             aoFechar();
           }}
           aoFechar={() => setPergunta(null)}

@@ -9,7 +9,7 @@ import {
   DialogoFormulario,
 } from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type ItemCatalogoIn, type TipoItem, cmd} from '../../ponte';
+import type {ItemCatalogoIn, TipoItem} from '../../ponte';
 import {type ItemEditado, margem} from './estoque';
 
 export interface PropsDialogoItem {
@@ -30,8 +30,8 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
   const mudar = (campos: Partial<ItemCatalogoIn>) => setX((a) => ({...a, ...campos}));
   const novo = x.id === null;
   const produto = x.tipo === 'produto';
-  const salvar = usarAcao(async () => {
-    await cmd.catalogoSalvar(x);
+  const salvar = usarAcao(async (c) => {
+    await c.catalogoSalvar(x);
     aoSalvar();
   });
   const pct = margem(x.preco, x.custo_medio);
@@ -49,8 +49,8 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
           : {
               titulo: 'Excluir item',
               texto: `Excluir "${inicial.nome}"? Itens que já tiveram movimento ou compra não podem ser excluídos; nesse caso, desative.`,
-              aoExcluir: async () => {
-                await cmd.catalogoExcluir(x.id!);
+              aoExcluir: async (c) => {
+                await c.catalogoExcluir(x.id!);
                 aoSalvar();
               },
             }

@@ -3,7 +3,7 @@ import {useEffect, useState} from 'preact/hooks';
 import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type EstoqueResumo, type ItemCatalogo, cmd} from '../../ponte';
+import {type EstoqueResumo, type ItemCatalogo, cmd, escritaAvulsa} from '../../ponte';
 import type {PropsTela} from '../principal/navegacao';
 import {Abas} from '../../componentes';
 import {AbaInventario} from './AbaInventario';
@@ -138,7 +138,9 @@ function PermitirNegativo({permite, aoMudar}: {permite: boolean; aoMudar: () => 
           const sim = e.currentTarget.checked;
           setMarcado(sim);
           try {
-            await cmd.estoquePermitirNegativo(sim);
+            // Each tick sets a value: a key of its own, so that a later tick is never taken for
+            // the repeat of an earlier one.
+            await escritaAvulsa.estoquePermitirNegativo(sim);
           } catch {
             setMarcado(permite);
           }

@@ -4,7 +4,7 @@ import {CaixaErro, Campo, CampoDinheiro, Corte, DialogoFormulario} from '../../c
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
-import {usarAcao} from '../../ganchos/usarAcao';
+import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CaixaDia, type Id, type LinhaCaixa, type TipoMovimentoCaixa, cmd} from '../../ponte';
 import {sinalLinha, somarDias} from './contas';
@@ -16,12 +16,11 @@ export function AbaCaixa() {
   const [movimento, setMovimento] = useState<TipoMovimentoCaixa | null>(null);
   const carga = usarCarga(() => cmd.caixaDia(dia), [dia], {falha: 'mostrar'});
   // No confirmation and no error text: the day read again shows what happened.
-  const excluir = (id: Id) => {
-    cmd
-      .caixaMovimentoExcluir(id)
-      .catch(() => undefined)
-      .finally(carga.recarregar);
-  };
+  const exclusao = usarAcoes(async (c, id: Id) => {
+    await c.caixaMovimentoExcluir(id).catch(() => undefined);
+    carga.recarregar();
+  });
+  const excluir = (id: Id) => void exclusao.rodar(`excluir-${id}`, id);
 
   return (
     <div>
@@ -295,8 +294,8 @@ function DialogoMovimento(p: {
 }) {
   const [valor, setValor] = useState(0);
   const [descricao, setDescricao] = useState('');
-  const acao = usarAcao(async () => {
-    await cmd.caixaMovimento(p.dia, p.tipo, valor, descricao);
+  const acao = usarAcao(async (c) => {
+    await c.caixaMovimento(p.dia, p.tipo, valor, descricao);
     p.aoLancar();
   });
   return (

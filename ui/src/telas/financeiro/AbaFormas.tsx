@@ -1,7 +1,7 @@
 import {useEffect, useState} from 'preact/hooks';
 
 import {CaixaErro} from '../../componentes';
-import {usarAcao} from '../../ganchos/usarAcao';
+import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Forma, type Id, cmd} from '../../ponte';
 import {taxaDigitada} from './contas';
@@ -14,13 +14,14 @@ export function AbaFormas() {
   const carga = usarCarga(() => cmd.formasTodas(), [], {falha: 'manter'});
   // Edits by method id: they survive the list being read again after another row's save.
   const [edicoes, setEdicoes] = useState<Record<Id, Forma>>({});
-  const salvar = usarAcao(async (f: Forma) => {
-    await cmd.formaSalvar(f);
+  // Each row's save is an action of its own, with its own key.
+  const salvar = usarAcoes(async (c, f: Forma) => {
+    await c.formaSalvar(f);
     setEdicoes(({[f.id!]: _, ...resto}) => resto);
     carga.recarregar();
   });
-  const nova = usarAcao(async (n: number) => {
-    await cmd.formaSalvar({id: null, nome: `Nova forma ${n}`, taxa_pct: 0, ativo: true});
+  const nova = usarAcao(async (c, n: number) => {
+    await c.formaSalvar({id: null, nome: `Nova forma ${n}`, taxa_pct: 0, ativo: true});
     carga.recarregar();
   });
   const editar = (f: Forma) => setEdicoes((e) => ({...e, [f.id!]: f}));
@@ -73,7 +74,7 @@ export function AbaFormas() {
                         type="button"
                         class="btn mini primario"
                         disabled={salvar.rodando}
-                        onClick={() => void salvar.rodar(f)}
+                        onClick={() => void salvar.rodar(`salvar-${f.id}`, f)}
                       >
                         Salvar
                       </button>

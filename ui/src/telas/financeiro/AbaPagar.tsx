@@ -2,6 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Confirmacao, Corte} from '../../componentes';
 import {dataBr, dinheiro} from '../../formatos';
+import {usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarLinha, cmd} from '../../ponte';
 import {DialogoBaixa} from './DialogoBaixa';
@@ -17,12 +18,12 @@ export function AbaPagar() {
   const [pagando, setPagando] = useState<ContaPagarLinha | null>(null);
   const [excluindo, setExcluindo] = useState<ContaPagarLinha | null>(null);
   const carga = usarCarga(() => cmd.pagar(filtroEnviado(filtro)), [filtro], {falha: 'manter'});
-  const estornar = (id: number) => {
-    cmd
-      .pagarEstornar(id)
-      .catch(() => undefined)
-      .finally(carga.recarregar);
-  };
+  // Each row's reversal is an action of its own, with its own key.
+  const estorno = usarAcoes(async (c, id: number) => {
+    await c.pagarEstornar(id).catch(() => undefined);
+    carga.recarregar();
+  });
+  const estornar = (id: number) => void estorno.rodar(`estornar-${id}`, id);
 
   return (
     <div>
@@ -91,7 +92,7 @@ export function AbaPagar() {
         <DialogoBaixa
           titulo={`Pagar · ${pagando.descricao}`}
           valor={pagando.valor}
-          aoConfirmar={(formaId, data) => cmd.pagarBaixar(pagando.id, formaId, data)}
+          aoConfirmar={(c, formaId, data) => c.pagarBaixar(pagando.id, formaId, data)}
           aoFechar={() => {
             setPagando(null);
             carga.recarregar();
@@ -104,8 +105,8 @@ export function AbaPagar() {
           perigo
           botao="Excluir"
           texto={`Excluir "${excluindo.descricao} (${excluindo.parcela})"?`}
-          aoConfirmar={async () => {
-            await cmd.pagarExcluir(excluindo.id);
+          aoConfirmar={async (c) => {
+            await c.pagarExcluir(excluindo.id);
             carga.recarregar();
           }}
           aoFechar={() => setExcluindo(null)}

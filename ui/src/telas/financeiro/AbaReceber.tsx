@@ -86,7 +86,7 @@ export function AbaReceber() {
           titulo={`Receber · ${baixando.origem}`}
           valor={baixando.valor}
           comTroco
-          aoConfirmar={(formaId, data) => cmd.receberBaixar(baixando.id, formaId, data)}
+          aoConfirmar={(c, formaId, data) => c.receberBaixar(baixando.id, formaId, data)}
           aoFechar={() => {
             setBaixando(null);
             carga.recarregar();

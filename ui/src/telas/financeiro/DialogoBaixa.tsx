@@ -4,7 +4,7 @@ import {Campo, CampoDinheiro, DialogoFormulario} from '../../componentes';
 import {dinheiro, ehDinheiro, hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Id, cmd} from '../../ponte';
+import {type Escritas, type Id, cmd} from '../../ponte';
 
 export interface PropsDialogoBaixa {
   titulo: string;
@@ -12,7 +12,7 @@ export interface PropsDialogoBaixa {
   valor: number;
   /** Offers the change for cash (receiving only). */
   comTroco?: boolean;
-  aoConfirmar: (formaId: Id, data: string) => Promise<unknown>;
+  aoConfirmar: (c: Escritas, formaId: Id, data: string) => Promise<unknown>;
   aoFechar: () => void;
 }
 
@@ -22,9 +22,9 @@ export function DialogoBaixa({titulo, valor, comTroco, aoConfirmar, aoFechar}: P
   const [formaId, setFormaId] = useState<Id | null>(null);
   const [data, setData] = useState(hoje());
   const [recebido, setRecebido] = useState(valor);
-  const acao = usarAcao(async () => {
+  const acao = usarAcao(async (c) => {
     if (formaId === null) return;
-    await aoConfirmar(formaId, data);
+    await aoConfirmar(c, formaId, data);
     aoFechar();
   });
 

@@ -40,8 +40,8 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
   const [x, setX] = useState(contaNova);
   const fornecedores = usarCarga(() => cmd.fornecedores(''), [], {falha: 'manter'});
   const mudar = (parte: Partial<ContaPagarIn>) => setX((v) => ({...v, ...parte}));
-  const acao = usarAcao(async () => {
-    await cmd.pagarCriar(x);
+  const acao = usarAcao(async (c) => {
+    await c.pagarCriar(x);
     p.aoSalvar();
   });
   const previa = previaParcelas(x.valor, x.parcelas, x.primeiro_vencimento);

@@ -83,11 +83,11 @@ export function DialogoNovaOs({
     }));
   }, [n.equipamento_id, aparelhos, tipos.dados]);
 
-  const criar = usarAcao(async () => {
+  const criar = usarAcao(async (c) => {
     if (!n.cliente_id) throw ERRO_SEM_CLIENTE_OS;
     if (!n.equipamento_id) throw ERRO_SEM_APARELHO_OS;
     if (!n.defeito_relatado.trim()) throw ERRO_SEM_DEFEITO;
-    aoCriar(await cmd.osCriar(n));
+    aoCriar(await c.osCriar(n));
   });
 
   return (

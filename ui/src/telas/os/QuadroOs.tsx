@@ -6,7 +6,7 @@ import {corSegura, dataBr, numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {usarMontado} from '../../ganchos/usarMontado';
-import {type Id, type OsResumo, type StatusOs, cmd, mensagemErro} from '../../ponte';
+import {type Id, type OsResumo, type StatusOs, cmd, escritaAvulsa, mensagemErro} from '../../ponte';
 import {
   type FiltroPagina,
   colunasQuadro,
@@ -90,7 +90,8 @@ export function QuadroOs({filtro, status, aoMudar}: PropsQuadroOs) {
     if (!os || coluna.id === null || os.status_id === coluna.id) return;
     setErro('');
     try {
-      await cmd.osMudarStatus(os.id, coluna.id);
+      // A drag is no form to repeat: the move takes a key of its own.
+      await escritaAvulsa.osMudarStatus(os.id, coluna.id);
     } catch (e) {
       if (montado.current) setErro(`OS ${numeroOs(os.numero)}: ${mensagemErro(e)}`);
       return;

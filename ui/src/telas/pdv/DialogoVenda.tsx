@@ -5,7 +5,7 @@ import {Campo, DialogoFormulario, Modal, RodapeDialogo} from '../../componentes'
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dataHoraBr} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
-import {type Venda, cmd} from '../../ponte';
+import type {Escritas, Venda} from '../../ponte';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {ComprovanteVenda} from './ComprovanteVenda';
@@ -63,8 +63,8 @@ export function DialogoVenda({
       </Modal>
       {cancelando && (
         <CancelarVenda
-          aoConfirmar={async (motivo) => {
-            await cmd.vendaCancelar(venda.id, motivo);
+          aoConfirmar={async (c, motivo) => {
+            await c.vendaCancelar(venda.id, motivo);
             aoCancelar();
           }}
           aoFechar={() => setCancelando(false)}
@@ -82,13 +82,13 @@ function CancelarVenda({
   aoConfirmar,
   aoFechar,
 }: {
-  aoConfirmar: (motivo: string) => Promise<void>;
+  aoConfirmar: (c: Escritas, motivo: string) => Promise<void>;
   aoFechar: () => void;
 }) {
   const [motivo, setMotivo] = useState('');
   const foco = usarFoco<HTMLInputElement>();
-  const cancelar = usarAcao(async () => {
-    await aoConfirmar(motivo);
+  const cancelar = usarAcao(async (c) => {
+    await aoConfirmar(c, motivo);
     aoFechar();
   });
   return (

@@ -13,7 +13,8 @@ const ABAS: {id: Aba; rotulo: string}[] = [
 ];
 
 export function TelaPdv(_: PropsTela) {
-  // The tab not shown is not kept: coming back to "Nova venda" starts an empty sale.
+  // The tab not shown is not drawn; the sale being made is kept by the shell (usarNovaVenda), so
+  // coming back to "Nova venda" finds the same cart.
   const [aba, setAba] = useState<Aba>('nova');
 
   return (

@@ -1,11 +1,12 @@
 // The state, loads and actions of a new counter sale; NovaVenda draws them.
-import {useEffect, useRef, useState} from 'preact/hooks';
+import {useEffect, useState} from 'preact/hooks';
 
 import {ehDinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarBuscaCatalogo} from '../../componentes/catalogo/usarBuscaCatalogo';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Centavos, type Id, type ItemCatalogo, cmd} from '../../ponte';
+import {usarCelula, usarGuardado} from '../../ganchos/usarGuardado';
+import {type Centavos, type Id, type ItemCatalogo, cmd, novaChaveAcao} from '../../ponte';
 import {mensagemErro} from '../../ponte/erros';
 import type {ItemAvulso} from './DialogoItemAvulso';
 import {
@@ -23,19 +24,29 @@ const ITENS_SUGERIDOS = 8;
 export type EstadoNovaVenda = ReturnType<typeof usarNovaVenda>;
 
 export function usarNovaVenda() {
-  const [linhas, setLinhas] = useState<LinhaCarrinho[]>([]);
-  const [clienteId, setClienteId] = useState<Id>(0);
-  const [descontoVenda, setDescontoVenda] = useState<Centavos>(0);
-  const [pagamentos, setPagamentos] = useState<LinhaPagamento[]>([]);
+  // The sale being made stays in the shell until it is finished or cleared: the clerk may look
+  // at "Vendas", or another screen, and come back to the same cart with the same request key.
+  const [linhas, setLinhas] = usarGuardado<LinhaCarrinho[]>('pdv.linhas', () => []);
+  const [clienteId, setClienteId] = usarGuardado<Id>('pdv.cliente', () => 0);
+  const [descontoVenda, setDescontoVenda] = usarGuardado<Centavos>('pdv.desconto', () => 0);
+  const [pagamentos, setPagamentos] = usarGuardado<LinhaPagamento[]>('pdv.pagamentos', () => []);
   const [formaId, setFormaId] = useState<string>('');
   const [valorPagamento, setValorPagamento] = useState<Centavos>(0);
   const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
   const [erro, setErro] = useState('');
-  const [troco, setTroco] = useState<Centavos>(0);
-  const [concluida, setConcluida] = useState<{id: Id; troco: Centavos} | null>(null);
+  const [troco, setTroco] = usarGuardado<Centavos>('pdv.troco', () => 0);
+  // A sale finished while the clerk was away is shown finished when he comes back.
+  const [concluida, setConcluida] = usarGuardado<{id: Id; troco: Centavos} | null>(
+    'pdv.concluida',
+    () => null,
+  );
   const [avulso, setAvulso] = useState(false);
-  const chave = useRef(0);
-  const proximaChave = () => ++chave.current;
+  const chave = usarCelula('pdv.linha', () => 0);
+  const proximaChave = () => ++chave.valor;
+  const chaveVenda = usarCelula('pdv.chave', novaChaveAcao).valor;
+  // A sale on its way when the clerk left is still on its way when he comes back: no second
+  // "Finalizar venda" until it is answered.
+  const [enviando, setEnviando] = usarGuardado('pdv.enviando', () => false);
 
   const cargaFormas = usarCarga(() => cmd.formasPagamento(), [], {falha: 'manter'}).dados;
   const formas = cargaFormas ?? [];
@@ -101,18 +112,26 @@ export function usarNovaVenda() {
     setTroco(0);
     setConcluida(null);
     setErro('');
+    finalizar.novaChave();
   };
 
   // One call at a time: the button stays disabled while it runs and once the sale is done.
-  const finalizar = usarAcao(async () => {
-    setErro('');
-    try {
-      const id = await cmd.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
-      setConcluida({id, troco});
-    } catch (e) {
-      setErro(mensagemErro(e));
-    }
-  });
+  const finalizar = usarAcao(
+    async (c) => {
+      if (enviando) return;
+      setErro('');
+      setEnviando(true);
+      try {
+        const id = await c.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
+        setConcluida({id, troco});
+      } catch (e) {
+        setErro(mensagemErro(e));
+      } finally {
+        setEnviando(false);
+      }
+    },
+    {chave: chaveVenda},
+  );
 
   const removerLinha = (c: number) => setLinhas((ls) => ls.filter((x) => x.chave !== c));
   const removerPagamento = (n: number) => {
@@ -161,6 +180,6 @@ export function usarNovaVenda() {
     removerPagamento,
     adicionarAvulso,
     limpar,
-    finalizar,
+    finalizar: {...finalizar, rodando: finalizar.rodando || enviando},
   };
 }

@@ -7,6 +7,12 @@ import {recomecar} from '../recomecar';
 
 export const NOVA_TENTATIVA_MS = 5_000;
 
+/** " (1 tentativa)", " (2 tentativas)": what follows the retry line once one failed. */
+export function contagemTentativas(n: number): string {
+  if (n <= 0) return '';
+  return n === 1 ? ' (1 tentativa)' : ` (${n} tentativas)`;
+}
+
 export interface PropsAviso {
   servidor: string | null;
   /** The whole window (no screen behind yet), else a backdrop over everything. */
@@ -66,12 +72,12 @@ export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAvis
       <div class="roda" aria-hidden="true" />
       <h2 id="indisponivel-titulo">Servidor indisponível</h2>
       <p>
-        Não foi possível falar com o servidor <b class="mono">{servidor}</b>. Confira se o
-        computador servidor está ligado, com o Zantu OS aberto, e se este computador está na mesma
-        rede.
+        Não foi possível falar com o servidor{' '}
+        {servidor ? <b class="mono">{servidor}</b> : 'da loja'}. Confira se o computador servidor
+        está ligado, com o Zantu OS aberto, e se este computador está na mesma rede.
       </p>
       <p class="pequeno suave" data-testid="tentativas">
-        Tentando de novo a cada 5 segundos{tentativas > 0 && ` (${tentativas} tentativas)`}...
+        Tentando de novo a cada 5 segundos{contagemTentativas(tentativas)}...
       </p>
       <CaixaErro msg={erro} />
       {trocar ? (

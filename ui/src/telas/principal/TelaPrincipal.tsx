@@ -4,7 +4,9 @@ import logo from '../../assets/logo.png';
 import {CaixaErro} from '../../componentes';
 import {imagemSegura} from '../../formatos';
 import {ContextoPrincipal, type ValorPrincipal} from '../../ganchos/contextoPrincipal';
+import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
+import {ContextoGuarda, criarGuarda} from '../../ganchos/usarGuardado';
 import {
   type Empresa,
   type Id,
@@ -47,6 +49,14 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
   const [fechado, setFechado] = useState(0);
   const conteudo = useRef<HTMLElement>(null);
   const chegadas = useRef(0);
+  // What screens keep while the clerk looks elsewhere lives as long as this shell.
+  const guarda = useMemo(criarGuarda, []);
+  // When auth_sair fails the user stays in the shell (on a terminal whose server is down the
+  // overlay opens).
+  const saida = usarAcao(async (c) => {
+    await c.sair();
+    aoSair();
+  });
 
   // A failure does not block the shell: the company defaults stand in and the error box explains.
   const cargaEmpresa = usarCarga(() => cmd.empresaObter(), [], {falha: 'mostrar'});
@@ -109,80 +119,83 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
 
   const desenhada = telaDesenhada(atual, sessao.perfil);
   const Tela = PAGINAS[desenhada];
-  const sair = () => cmd.sair().then(aoSair, () => undefined);
+  const sair = () => void saida.rodar();
   const logoEmpresa = imagemSegura(empresa.logo);
 
   return (
     <ContextoPrincipal.Provider value={valor}>
-      <div class="principal">
-        <aside class="lateral">
-          <div class="marca">
-            <img src={logo} alt="" width={150} />
-            <div class="marca-nome">{PRODUTO}</div>
-            <div class="marca-sub">Ordens de serviço</div>
-          </div>
-          <nav class="menu" aria-label="Navegação">
-            {entradasVisiveis(sessao.perfil).map((e) => (
-              <div key={e.id}>
-                {e.grupo && <div class="menu-grupo">{e.grupo}</div>}
-                <button
-                  type="button"
-                  class={e.id === desenhada ? 'menu-item ativo' : 'menu-item'}
-                  aria-current={e.id === desenhada ? 'page' : undefined}
-                  onClick={() => irPara(e.id)}
-                >
-                  <span class="menu-icone" aria-hidden="true">
-                    {e.icone}
-                  </span>
-                  {e.nome}
+      <ContextoGuarda.Provider value={guarda}>
+        <div class="principal">
+          <aside class="lateral">
+            <div class="marca">
+              <img src={logo} alt="" width={150} />
+              <div class="marca-nome">{PRODUTO}</div>
+              <div class="marca-sub">Ordens de serviço</div>
+            </div>
+            <nav class="menu" aria-label="Navegação">
+              {entradasVisiveis(sessao.perfil).map((e) => (
+                <div key={e.id}>
+                  {e.grupo && <div class="menu-grupo">{e.grupo}</div>}
+                  <button
+                    type="button"
+                    class={e.id === desenhada ? 'menu-item ativo' : 'menu-item'}
+                    aria-current={e.id === desenhada ? 'page' : undefined}
+                    onClick={() => irPara(e.id)}
+                  >
+                    <span class="menu-icone" aria-hidden="true">
+                      {e.icone}
+                    </span>
+                    {e.nome}
+                  </button>
+                </div>
+              ))}
+            </nav>
+            <div class="lateral-rodape">
+              {logoEmpresa && <img class="lateral-logo" src={logoEmpresa} alt="" />}
+              <div class="lateral-empresa">{empresa.nome_fantasia || 'Empresa não cadastrada'}</div>
+              <div class="lateral-usuario">
+                {sessao.nome} · <span class="lateral-perfil">{nomePerfil(sessao.perfil)}</span>
+              </div>
+              <div class="lateral-acoes">
+                <button type="button" onClick={() => setTrocarSenha(true)}>
+                  Trocar senha
+                </button>
+                <button type="button" onClick={sair}>
+                  Sair
                 </button>
               </div>
-            ))}
-          </nav>
-          <div class="lateral-rodape">
-            {logoEmpresa && <img class="lateral-logo" src={logoEmpresa} alt="" />}
-            <div class="lateral-empresa">{empresa.nome_fantasia || 'Empresa não cadastrada'}</div>
-            <div class="lateral-usuario">
-              {sessao.nome} · <span class="lateral-perfil">{nomePerfil(sessao.perfil)}</span>
             </div>
-            <div class="lateral-acoes">
-              <button type="button" onClick={() => setTrocarSenha(true)}>
-                Trocar senha
-              </button>
-              <button type="button" onClick={sair}>
-                Sair
-              </button>
-            </div>
-          </div>
-        </aside>
-        <main class="conteudo" ref={conteudo}>
-          <CaixaErro
-            msg={
-              cargaEmpresa.erro && `Não foi possível ler os dados da empresa: ${cargaEmpresa.erro}`
-            }
-          />
-          {aviso.texto && desenhada !== 'backup' && (
-            <div class="aviso linha" role="status">
-              <span class="espaco">{aviso.texto}</span>
-              {!terminal && (
-                <button type="button" class="btn mini" onClick={() => irPara('backup')}>
-                  Ver backup
+          </aside>
+          <main class="conteudo" ref={conteudo}>
+            <CaixaErro
+              msg={
+                cargaEmpresa.erro &&
+                `Não foi possível ler os dados da empresa: ${cargaEmpresa.erro}`
+              }
+            />
+            {aviso.texto && desenhada !== 'backup' && (
+              <div class="aviso linha" role="status">
+                <span class="espaco">{aviso.texto}</span>
+                {!terminal && (
+                  <button type="button" class="btn mini" onClick={() => irPara('backup')}>
+                    Ver backup
+                  </button>
+                )}
+                <button
+                  type="button"
+                  class="btn mini"
+                  title="Esconder até abrir o programa de novo"
+                  onClick={() => setFechado(aviso.ordem)}
+                >
+                  ×
                 </button>
-              )}
-              <button
-                type="button"
-                class="btn mini"
-                title="Esconder até abrir o programa de novo"
-                onClick={() => setFechado(aviso.ordem)}
-              >
-                ×
-              </button>
-            </div>
-          )}
-          <Tela irPara={irPara} />
-        </main>
-        {trocarSenha && <TrocarSenha aoFechar={() => setTrocarSenha(false)} />}
-      </div>
+              </div>
+            )}
+            <Tela irPara={irPara} />
+          </main>
+          {trocarSenha && <TrocarSenha aoFechar={() => setTrocarSenha(false)} />}
+        </div>
+      </ContextoGuarda.Provider>
     </ContextoPrincipal.Provider>
   );
 }

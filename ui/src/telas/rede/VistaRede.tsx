@@ -43,8 +43,13 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
             Nos outros computadores, instale o Zantu OS, escolha <b>Terminal</b> e use este endereço
             (normalmente ele é encontrado sozinho):
           </p>
-          <div class="endereco-servidor mono" data-testid="endereco-servidor">
-            {local.ip ?? '?'}:{local.porta}
+          <div
+            class={local.ip ? 'endereco-servidor mono' : 'endereco-servidor'}
+            data-testid="endereco-servidor"
+          >
+            {local.ip
+              ? `${local.ip}:${local.porta}`
+              : `Endereço na rede desconhecido · porta ${local.porta}`}
           </div>
           <p class="pequeno suave">
             Mantenha este computador ligado e o programa aberto. Fechar a janela só esconde o
@@ -163,7 +168,7 @@ export function VistaTerminal({local, e}: {local: RedeLocal; e: EstadoTerminal})
         )}
         <dt>Versão</dt>
         <dd class={outraVersao ? 'alerta' : undefined}>
-          terminal {VERSAO} · servidor {info?.versao ?? '?'}
+          terminal {VERSAO} · {info ? `servidor ${info.versao}` : 'servidor: versão desconhecida'}
           {outraVersao && ' · atualize para a mesma versão'}
         </dd>
       </dl>

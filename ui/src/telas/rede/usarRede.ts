@@ -1,13 +1,13 @@
 // The state, loads and actions of the Rede screen and of its three panels; VistaRede draws them.
 import {useEffect, useState} from 'preact/hooks';
 
-import {usarAcao} from '../../ganchos/usarAcao';
+import {usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {
+  type Escritas,
   type InfoServidor,
   type RedeLocal,
   type TerminalLinha,
-  cmd,
   plugins,
   rede,
 } from '../../ponte';
@@ -66,7 +66,8 @@ export function usarServidor(local: RedeLocal): EstadoServidor {
   const [ok, setOk] = useState('');
   // The tick as clicked, shown until the desktop's state has been read again after the change.
   const [pedido, setPedido] = useState<boolean | null>(null);
-  const acao = usarAcao((passo: () => Promise<unknown>, texto: string) => {
+  // The panel's settings are direct commands (no request key), one runner for all of them.
+  const acao = usarAcoes((_c, passo: () => Promise<unknown>, texto: string) => {
     setOk('');
     return passo().then(() => setOk(texto));
   });
@@ -96,6 +97,7 @@ export function usarServidor(local: RedeLocal): EstadoServidor {
     setPorta,
     mudarAutostart: (ligar) =>
       void acao.rodar(
+        'autostart',
         () => {
           setPedido(ligar);
           // The state is asked again whether the change went through or not.
@@ -105,8 +107,8 @@ export function usarServidor(local: RedeLocal): EstadoServidor {
         },
         ligar ? TEXTO_AUTOSTART_LIGADO : TEXTO_AUTOSTART_DESLIGADO,
       ),
-    liberarFirewall: () => void acao.rodar(() => rede.firewall(), TEXTO_FIREWALL),
-    salvarPorta: () => void acao.rodar(() => rede.definirPorta(porta), TEXTO_PORTA),
+    liberarFirewall: () => void acao.rodar('firewall', () => rede.firewall(), TEXTO_FIREWALL),
+    salvarPorta: () => void acao.rodar('porta', () => rede.definirPorta(porta), TEXTO_PORTA),
   };
 }
 
@@ -115,16 +117,16 @@ export interface EstadoMudancaModo {
   confirmando: boolean;
   setConfirmando: (aberta: boolean) => void;
   /** The confirmation's action: a failure stays in the confirmation, a success reloads the page. */
-  confirmar: () => Promise<void>;
+  confirmar: (c: Escritas) => Promise<void>;
 }
 
-function usarMudancaModo(mudar: () => Promise<unknown>): EstadoMudancaModo {
+function usarMudancaModo(mudar: (c: Escritas) => Promise<unknown>): EstadoMudancaModo {
   const [confirmando, setConfirmando] = useState(false);
   return {
     confirmando,
     setConfirmando,
-    confirmar: async () => {
-      await mudar();
+    confirmar: async (c) => {
+      await mudar(c);
       await recomecar();
     },
   };
@@ -139,9 +141,9 @@ export interface EstadoTerminal extends EstadoMudancaModo {
 
 export function usarTerminal(): EstadoTerminal {
   const info = usarCarga(() => rede.infoServidor(), [], {falha: 'mostrar'});
-  const sair = usarMudancaModo(async () => {
+  const sair = usarMudancaModo(async (c) => {
     // A server that is down cannot log out: the terminal leaves it all the same.
-    await cmd.sair().catch(() => undefined);
+    await c.sair().catch(() => undefined);
     await rede.desconectar();
   });
   return {info: info.dados ?? null, erro: info.erro, ...sair};
@@ -149,5 +151,5 @@ export function usarTerminal(): EstadoTerminal {
 
 /** A stand-alone computer's panel: becoming the shop's server. */
 export function usarSozinho(): EstadoMudancaModo {
-  return usarMudancaModo(() => cmd.definirModo('servidor'));
+  return usarMudancaModo((c) => c.definirModo('servidor'));
 }

@@ -1,8 +1,10 @@
 import logo from '../../assets/logo.png';
+import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {PRODUTO, VERSAO} from '../../ponte/registros';
 import type {PropsTela} from '../principal/navegacao';
 
 export function TelaSobre(_: PropsTela) {
+  const {terminal} = usarPrincipal();
   return (
     <div>
       <div class="topo">
@@ -21,7 +23,8 @@ export function TelaSobre(_: PropsTela) {
           </div>
           <p class="suave">
             Controle de ordens de serviço, clientes, aparelhos, estoque, vendas e financeiro.
-            Funciona sem internet e sem mensalidade: seus dados ficam no seu computador.
+            Funciona sem internet e sem mensalidade: seus dados ficam{' '}
+            {terminal ? 'no servidor da loja' : 'no seu computador'}.
           </p>
         </div>
       </div>

@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Campo, CampoSenha, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {PERFIS, type Perfil, type UsuarioIn, cmd} from '../../ponte';
+import {PERFIS, type Perfil, type UsuarioIn} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
 
 export interface PropsFormularioUsuario {
@@ -24,9 +24,9 @@ export function FormularioUsuario({inicial, aoFechar, aoSalvar}: PropsFormulario
   const [comissao, setComissao] = useState(String(inicial.comissao_padrao_pct));
   const mudar = (campos: Partial<UsuarioIn>) => setU((atual) => ({...atual, ...campos}));
   const novo = u.id === null;
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     if (u.senha !== repetida) throw ERRO_SENHAS;
-    await cmd.usuarioSalvar(u);
+    await c.usuarioSalvar(u);
     aoSalvar();
   });
 

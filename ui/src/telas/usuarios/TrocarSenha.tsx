@@ -2,7 +2,6 @@ import {useState} from 'preact/hooks';
 
 import {CaixaOk, CampoSenha, DialogoFormulario, Modal, RodapeDialogo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {cmd} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
 
 /** Any logged-in user changes the own password; the session goes on. */
@@ -11,9 +10,9 @@ export function TrocarSenha({aoFechar}: {aoFechar: () => void}) {
   const [nova, setNova] = useState('');
   const [repetida, setRepetida] = useState('');
   const [feito, setFeito] = useState(false);
-  const salvar = usarAcao(async () => {
+  const salvar = usarAcao(async (c) => {
     if (nova !== repetida) throw ERRO_SENHAS;
-    await cmd.trocarSenha(atual, nova);
+    await c.trocarSenha(atual, nova);
     setFeito(true);
   });
 

@@ -121,10 +121,7 @@ export function AbaFotos({os, cargas}: PropsAba) {
   );
 }
 
-function DialogoWebcam(p: {
-  aoCapturar: (tela: HTMLCanvasElement) => Promise<void>;
-  aoFechar: () => void;
-}) {
+function DialogoWebcam(p: {aoCapturar: Parameters<typeof usarWebcam>[0]; aoFechar: () => void}) {
   const w = usarWebcam(p.aoCapturar);
   return (
     <Modal

@@ -1,5 +1,6 @@
 import type {
   DadosOs,
+  Escritas,
   Id,
   OsDetalhe,
   OsItemIn,
@@ -18,7 +19,7 @@ export interface AcoesOs {
   /** Saves a line of the estimate: null once saved, else the failure's text (empty: not run). */
   salvarItem: (x: OsItemIn) => Promise<string | null>;
   /** Removes a line of the estimate; a failure throws its text (the confirmation shows it). */
-  excluirItem: (id: Id) => Promise<void>;
+  excluirItem: (c: Escritas, id: Id) => Promise<void>;
   /** Adds a payment with that success text; whether it was registered. */
   lancarPagamento: (r: RecebimentoIn, ok: string) => Promise<boolean>;
   excluirPagamento: (id: Id) => void;

@@ -4,6 +4,7 @@ import {useEffect, useState} from 'preact/hooks';
 
 import {usarCarga} from '../../../ganchos/usarCarga';
 import {
+  type Escritas,
   type Id,
   type ItemCatalogo,
   type OsDetalhe,
@@ -126,6 +127,6 @@ export function usarOrcamento(os: OsDetalhe, acoes: AcoesOs) {
       else setErroItem(falha);
     },
     setRemovendo,
-    excluir: () => (removendo ? acoes.excluirItem(removendo.id) : Promise.resolve()),
+    excluir: (c: Escritas) => (removendo ? acoes.excluirItem(c, removendo.id) : Promise.resolve()),
   };
 }

@@ -4,11 +4,13 @@ import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 import type {IdDocumentoOs} from '../../../componentes/impressao';
 import type {IdModeloWhatsapp} from '../../../componentes/whatsapp';
 import {usarPrincipal} from '../../../ganchos/contextoPrincipal';
-import {usarAcao} from '../../../ganchos/usarAcao';
+import {usarAcoes} from '../../../ganchos/usarAcao';
 import {usarCarga, usarUltimo} from '../../../ganchos/usarCarga';
 import {usarMontado} from '../../../ganchos/usarMontado';
+import {usarRecarregarAoRetomar} from '../../../ganchos/usarRetomada';
 import {
   type DadosOs,
+  type Escritas,
   type Id,
   type OsDetalhe,
   type Perfil,
@@ -102,18 +104,33 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     setCargas((c) => c + 1);
   }, [id, ultimo]);
 
+  // A load that failed while the server could not be reached runs again once it answers; unsaved
+  // edits stay, as with any load.
+  const falhouCarga = usarRecarregarAoRetomar(() => {
+    carregar().then(
+      () => montado.current && setErroCarga(''),
+      (e: unknown) => montado.current && !carregada.current && setErroCarga(mensagemErro(e)),
+    );
+  });
+
   // One action at a time: one asked while another runs is not run. Its failure, or that of the
   // load after it, is the screen's error; the success text shows once the order is loaded again.
-  const acao = usarAcao(async (fazer: () => Promise<unknown>, texto?: string) => {
+  // Each kind of action (and the line or payment it acts on) keeps its own key.
+  const acao = usarAcoes(async (c, fazer: (c: Escritas) => Promise<unknown>, texto?: string) => {
     setOk('');
-    await fazer();
-    await carregar();
+    await fazer(c);
+    await carregar().catch((e: unknown) => {
+      falhouCarga();
+      throw e;
+    });
     if (texto && montado.current) setOk(texto);
     return true;
   });
-  const {rodar, rodando: ocupado, erro, setErro} = acao;
+  const {rodar, rodando: ocupado, erro, setErro, novaChave} = acao;
 
   useEffect(() => {
+    // Another order: none of its actions is the repeat of one made on the last.
+    novaChave();
     carregada.current = null;
     setOs(null);
     setEdicao(null);
@@ -121,16 +138,23 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     setErro('');
     setOk('');
     setAba('entrada');
-    carregar().catch((e: unknown) => montado.current && setErroCarga(mensagemErro(e)));
-  }, [id, carregar, setErro, montado]);
+    carregar().catch((e: unknown) => {
+      falhouCarga();
+      if (montado.current) setErroCarga(mensagemErro(e));
+    });
+  }, [id, carregar, setErro, novaChave, montado, falhouCarga]);
 
   /** Saves pending edits, then moves the order to the status: a failed save moves nothing. */
   const mudarStatus = async (statusId: Id, texto?: string) => {
     if (!os || !edicao) return;
-    await rodar(async () => {
-      if (alterada(os, edicao)) await cmd.osAtualizar(os.id, edicao);
-      await cmd.osMudarStatus(os.id, statusId);
-    }, texto);
+    await rodar(
+      `status-${statusId}`,
+      async (c) => {
+        if (alterada(os, edicao)) await c.osAtualizar(os.id, edicao);
+        await c.osMudarStatus(os.id, statusId);
+      },
+      texto,
+    );
   };
 
   const irPara = (papel: string, texto: string) => {
@@ -147,21 +171,22 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
   };
 
   const acoes: AcoesOs = {
-    salvarTecnico: (t) => void rodar(() => cmd.osTecnicoSalvar(id, t)),
-    removerTecnico: (usuarioId) => void rodar(() => cmd.osTecnicoRemover(id, usuarioId)),
+    salvarTecnico: (t) => void rodar(`tecnico-${t.usuario_id}`, (c) => c.osTecnicoSalvar(id, t)),
+    removerTecnico: (usuarioId) =>
+      void rodar(`tecnico-remover-${usuarioId}`, (c) => c.osTecnicoRemover(id, usuarioId)),
     salvarItem: async (x) => {
       let falha = '';
-      const feito = await rodar(() =>
-        cmd.osItemSalvar(id, x).catch((e: unknown) => {
+      const feito = await rodar(`item-${x.id ?? 'novo'}`, (c) =>
+        c.osItemSalvar(id, x).catch((e: unknown) => {
           falha = mensagemErro(e);
           throw e;
         }),
       );
       return feito ? null : falha;
     },
-    excluirItem: async (itemId) => {
+    excluirItem: async (c, itemId) => {
       try {
-        await cmd.osItemExcluir(itemId);
+        await c.osItemExcluir(itemId);
       } catch (e) {
         throw mensagemErro(e);
       }
@@ -169,9 +194,13 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
       await carregar().catch((e: unknown) => montado.current && setErro(mensagemErro(e)));
     },
     lancarPagamento: async (r, texto) =>
-      (await rodar(() => cmd.osRecebimentoAdicionar(id, r), texto)) === true,
+      (await rodar('pagamento', (c) => c.osRecebimentoAdicionar(id, r), texto)) === true,
     excluirPagamento: (recebimentoId) =>
-      void rodar(() => cmd.osRecebimentoExcluir(recebimentoId), 'Pagamento excluído.'),
+      void rodar(
+        `pagamento-excluir-${recebimentoId}`,
+        (c) => c.osRecebimentoExcluir(recebimentoId),
+        'Pagamento excluído.',
+      ),
   };
 
   return {
@@ -206,7 +235,7 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     },
     mudarStatus,
     irPara,
-    aprovar: () => os && void rodar(() => cmd.osAprovar(os.id), TEXTO_APROVADO),
+    aprovar: () => os && void rodar('aprovar', (c) => c.osAprovar(os.id), TEXTO_APROVADO),
     abrirRecusa: () => {
       setErro('');
       setRecusando(true);
@@ -214,11 +243,13 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
     fecharRecusa: () => setRecusando(false),
     recusar: async (taxa, motivo) => {
       if (!os) return;
-      const feito = await rodar(() => cmd.osRecusar(os.id, taxa, motivo), TEXTO_RECUSADO);
+      const feito = await rodar('recusar', (c) => c.osRecusar(os.id, taxa, motivo), TEXTO_RECUSADO);
       if (feito) setRecusando(false);
     },
     salvar: () =>
-      os && edicao && void rodar(() => cmd.osAtualizar(os.id, edicao), 'Alterações salvas.'),
+      os &&
+      edicao &&
+      void rodar('salvar', (c) => c.osAtualizar(os.id, edicao), 'Alterações salvas.'),
     garantiaCriada: (nova) => {
       setGarantia(false);
       abrirOs(nova);

@@ -3,16 +3,28 @@
 import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {reduzirFoto} from '../../../formatos';
-import {usarAcao} from '../../../ganchos/usarAcao';
+import {usarAcao, usarAcoes} from '../../../ganchos/usarAcao';
 import {usarCarga} from '../../../ganchos/usarCarga';
-import {type MomentoFotoOs, type OsDetalhe, type OsFoto, cmd, mensagemErro} from '../../../ponte';
+import {
+  type Escritas,
+  type MomentoFotoOs,
+  type OsDetalhe,
+  type OsFoto,
+  cmd,
+  mensagemErro,
+} from '../../../ponte';
 import {ERRO_FOTO_GRANDE, FOTO_MAXIMA, bytesDataUrl, travada} from './regras';
 
 /** Reduces a picture and sends it as a photo of the order; a failure throws its text. */
-async function enviarFoto(osId: number, momento: MomentoFotoOs, fonte: File | HTMLCanvasElement) {
+async function enviarFoto(
+  c: Escritas,
+  osId: number,
+  momento: MomentoFotoOs,
+  fonte: File | HTMLCanvasElement,
+) {
   const dados = await reduzirFoto(fonte);
   if (bytesDataUrl(dados) > FOTO_MAXIMA) throw ERRO_FOTO_GRANDE;
-  await cmd.osFotoAdicionar(osId, momento, dados, '');
+  await c.osFotoAdicionar(osId, momento, dados, '');
 }
 
 /** The photos of the order, loaded again with every load of the order. */
@@ -27,19 +39,20 @@ export function usarFotos(os: OsDetalhe, cargas: number) {
   const [aberta, setAberta] = useState<OsFoto | null>(null);
   const fotos = usarCarga(() => cmd.osFotos(os.id), [os.id, cargas], {falha: 'mostrar'});
 
-  const envio = usarAcao(async (lista: File[]) => {
+  const envio = usarAcao(async (c, lista: File[]) => {
     setErroEnvio('');
     for (const f of lista) {
       try {
-        await enviarFoto(os.id, momento, f);
+        await enviarFoto(c, os.id, momento, f);
       } catch (e) {
         setErroEnvio(mensagemErro(e));
       }
       fotos.recarregar();
     }
   });
-  const exclusao = usarAcao(async (foto: OsFoto) => {
-    await cmd.osFotoExcluir(foto.id);
+  // One key per photo: deleting another one is another action.
+  const exclusao = usarAcoes(async (c, foto: OsFoto) => {
+    await c.osFotoExcluir(foto.id);
     setAberta(null);
     fotos.recarregar();
   });
@@ -61,12 +74,12 @@ export function usarFotos(os: OsDetalhe, cargas: number) {
     },
     fechar: () => setAberta(null),
     /** Deletes the photo open; a failure stays in its dialog. */
-    excluir: () => aberta && void exclusao.rodar(aberta),
+    excluir: () => aberta && void exclusao.rodar(`excluir-${aberta.id}`, aberta),
     excluindo: exclusao.rodando,
     erroExclusao: exclusao.erro,
     /** A webcam capture: sent as a photo of the moment chosen; a failure throws its text. */
-    capturada: async (tela: HTMLCanvasElement) => {
-      await enviarFoto(os.id, momento, tela);
+    capturada: async (c: Escritas, tela: HTMLCanvasElement) => {
+      await enviarFoto(c, os.id, momento, tela);
       fotos.recarregar();
     },
   };
@@ -76,7 +89,7 @@ export const ERRO_WEBCAM =
   'Não foi possível abrir a webcam. Confira se ela está conectada e liberada para o programa.';
 
 /** The webcam's picture while its dialog is open (released on closing), and its captures. */
-export function usarWebcam(aoCapturar: (tela: HTMLCanvasElement) => Promise<void>) {
+export function usarWebcam(aoCapturar: (c: Escritas, tela: HTMLCanvasElement) => Promise<void>) {
   const video = useRef<HTMLVideoElement>(null);
   const fluxo = useRef<MediaStream | null>(null);
   const [falhou, setFalhou] = useState(false);
@@ -110,14 +123,14 @@ export function usarWebcam(aoCapturar: (tela: HTMLCanvasElement) => Promise<void
     };
   }, []);
 
-  const captura = usarAcao(async () => {
+  const captura = usarAcao(async (c) => {
     const v = video.current;
     if (!v || !v.videoWidth || !v.videoHeight) return;
     const tela = document.createElement('canvas');
     tela.width = v.videoWidth;
     tela.height = v.videoHeight;
     tela.getContext('2d')?.drawImage(v, 0, 0, tela.width, tela.height);
-    await aoCapturar(tela);
+    await aoCapturar(c, tela);
     setSalvas((n) => n + 1);
   });
 

@@ -1,0 +1,227 @@
+// A clerk's write and the session it runs in: the request key that belongs to the action, the
+// screen kept when the server ends the session, and the screens that recover once it answers.
+import type {Page} from 'playwright-core';
+
+import {expect, fotografar, test} from './apoio/ambiente';
+import {INFO_SERVIDOR, conectarTerminal, iniciarServidor, terminalDoTeste} from './apoio/terminal';
+import {ModeloClientes} from './modelos/ModeloClientes';
+import {ModeloPdv} from './modelos/ModeloPdv';
+import {ModeloPrincipal} from './modelos/ModeloPrincipal';
+
+const FORA_DO_AR =
+  'SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 30 s). O servidor pode ter registrado o pedido: repetir a mesma ação nesta tela é seguro.';
+
+/** The business calls the page sends, as sent: their command and request key. */
+function anotarChamadas(pagina: Page) {
+  const chamadas: {cmd: string; chave?: string}[] = [];
+  pagina.on('request', (r) => {
+    if (!r.url().endsWith('/ponte/chamar')) return;
+    const {cmd, chave} = JSON.parse(r.postData() ?? '{}');
+    chamadas.push({cmd, chave});
+  });
+  return (cmd: string) => chamadas.filter((c) => c.cmd === cmd).map((c) => c.chave);
+}
+
+test('a session the server ended under a typed form: the form kept, the login over it, the save made once', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const {servidor, endereco} = await iniciarServidor({ponte, pagina, task, skip});
+  try {
+    const bia = await servidor.criarUsuario('Bia', 'bia', 'atendente', 'bia12345');
+    const chaves = anotarChamadas(pagina);
+    const tela = await conectarTerminal(pagina, ponte, endereco);
+    const principal = await tela.entrar('bia', 'bia12345');
+    await principal.ir('Clientes');
+    await principal.botao('+ Novo cliente').click();
+    const form = principal.dialogo('Novo cliente');
+    await form.campo('Nome *').fill('Carla Nogueira');
+    await form.campo('Telefone').pressSequentially('11987654321');
+
+    // The owner changes Bia's password at the server while she types: her session ends there.
+    await servidor.chamar('usuario_salvar', {
+      u: {
+        id: bia,
+        nome: 'Bia',
+        login: 'bia',
+        perfil: 'atendente',
+        ativo: true,
+        comissao_padrao_pct: 0,
+        senha: 'nova5678',
+      },
+    });
+    await form.botao('Salvar').click();
+    const login = principal.reentrada;
+    await login.raiz.waitFor();
+    // The core words it ("Sua senha foi alterada. ..." where it tells the reasons apart).
+    expect(await principal.motivoReentrada.textContent()).toMatch(
+      /^(Sua senha foi alterada|Sessão expirada)\. Entre novamente\.$/,
+    );
+    expect(await login.campo('Usuário').inputValue()).toBe('bia');
+    // What was typed is still there, under the login.
+    expect(await form.campo('Nome *').inputValue()).toBe('Carla Nogueira');
+    expect(await form.campo('Telefone').inputValue()).toBe('(11) 9 8765-4321');
+    await fotografar(pagina, 'sessao-login-sobre-formulario');
+
+    // The old password is refused in the dialog; the new one resumes the save, run once.
+    await login.campo('Senha').fill('bia12345');
+    await login.botao('Entrar').click();
+    await expect.poll(() => login.erro.count()).toBe(1);
+    await principal.entrarDeNovo('nova5678');
+    await form.raiz.waitFor({state: 'detached'});
+    const clientes = await servidor.chamar('clientes_listar', {busca: 'Carla'});
+    expect(clientes.map((c) => c.nome)).toEqual(['Carla Nogueira']);
+    // Both tries of the save carried the same key: the action's.
+    const enviadas = chaves('cliente_salvar');
+    expect(enviadas).toHaveLength(2);
+    expect(enviadas[0]).toMatch(/^[A-Za-z0-9]{24}-1$/);
+    expect(enviadas[1]).toBe(enviadas[0]);
+    // The next client is another action: another key.
+    const detalhe = principal.dialogo('Carla Nogueira');
+    await detalhe.raiz.waitFor();
+    await pagina.keyboard.press('Escape');
+    await detalhe.raiz.waitFor({state: 'detached'});
+    await principal.botao('+ Novo cliente').click();
+    await form.campo('Nome *').fill('Davi Lima');
+    await form.botao('Salvar').click();
+    await form.raiz.waitFor({state: 'detached'});
+    expect(chaves('cliente_salvar')[2]).not.toBe(enviadas[0]);
+  } finally {
+    await servidor.parar();
+  }
+});
+
+test('a doubtful sale: the cart stays while the clerk looks at "Vendas" and elsewhere, the same Finalizar sends the same key, a new cart a new one', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  // The server the test plays records the first sale and loses its answer, and answers a key it
+  // has seen with what it recorded, as the real one does.
+  const respostas = new Map<string, unknown>();
+  let perder = true;
+  const chaves = anotarChamadas(pagina);
+  const tela = await terminalDoTeste({ponte, pagina, task, skip}, async (cmd, r) => {
+    const {chave} = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd !== 'venda_finalizar') return r.fallback();
+    if (respostas.has(chave)) return r.fulfill({json: respostas.get(chave)});
+    const corpo = await (await r.fetch()).json();
+    respostas.set(chave, corpo);
+    if (perder) {
+      perder = false;
+      return r.fulfill({json: {erro: FORA_DO_AR}});
+    }
+    return r.fulfill({json: corpo});
+  });
+  await tela.entrar('admin', 'admin123');
+  const pdv = new ModeloPdv(pagina);
+  await pdv.ir('Venda balcão');
+  const avulso = async () => {
+    await pdv.botao('+ Item avulso (fora do catálogo)').click();
+    const d = pdv.dialogo('Item avulso');
+    await d.preencher({Descrição: 'Capa de silicone', 'Valor unitário': '79,90'});
+    await d.botao('Adicionar').click();
+    await d.raiz.waitFor({state: 'detached'});
+    await pdv.lancar('Dinheiro', '79,90');
+  };
+  await avulso();
+  const carrinho = await pdv.lerCarrinho();
+
+  await pdv.botao('Finalizar venda').click();
+  const aviso = pdv.titulo('Servidor indisponível');
+  await aviso.waitFor();
+  await aviso.waitFor({state: 'detached', timeout: 15_000});
+  await expect
+    .poll(() => pdv.erro.textContent())
+    .toBe(
+      'Servidor indisponível (o servidor não respondeu em 30 s). O servidor pode ter registrado o pedido: repetir a mesma ação nesta tela é seguro.',
+    );
+
+  // The clerk checks the sales: the sale is there; the cart waits for him, here and after
+  // another screen.
+  await pdv.aba('Vendas');
+  await pdv.vendas.getByRole('row').nth(1).waitFor();
+  expect(await pdv.vendas.getByRole('row').count()).toBe(2);
+  await pdv.aba('Nova venda');
+  expect(await pdv.lerCarrinho()).toEqual(carrinho);
+  await pdv.ir('Início');
+  await pdv.ir('Venda balcão');
+  expect(await pdv.lerCarrinho()).toEqual(carrinho);
+  expect(await pdv.saldo.innerText()).toMatch(/^Pago/);
+  await fotografar(pagina, 'sessao-carrinho-mantido');
+
+  // The same Finalizar: the same key, answered with the sale already made.
+  await pdv.botao('Finalizar venda').click();
+  const concluida = pdv.venda('Venda nº 1 concluída');
+  await concluida.raiz.waitFor();
+  await concluida.botao('Nova venda').click();
+  expect(await pdv.texto('Leia o código de barras ou busque o item acima.').count()).toBe(1);
+
+  // The next customer buys the same: a new cart, a new key, a second sale.
+  await avulso();
+  await pdv.botao('Finalizar venda').click();
+  await pdv.venda('Venda nº 2 concluída').raiz.waitFor();
+  const [primeira, repetida, outra] = chaves('venda_finalizar');
+  expect(repetida).toBe(primeira);
+  expect(outra).not.toBe(primeira);
+  expect((await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).length).toBe(2);
+});
+
+test('the loads that failed while the server was down run again when it answers', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  let noAr = true;
+  const tela = await terminalDoTeste(
+    {ponte, pagina, task, skip},
+    (cmd, r) =>
+      noAr || cmd === 'auth_entrar' ? r.fallback() : r.fulfill({json: {erro: FORA_DO_AR}}),
+    {info: () => (noAr ? {ok: INFO_SERVIDOR} : {erro: FORA_DO_AR})},
+  );
+  await ModeloClientes.semearCliente(ponte, 'Elisa Prado');
+  const principal: ModeloPrincipal = await tela.entrar('admin', 'admin123');
+  await principal.ir('Início');
+
+  noAr = false;
+  await principal.ir('Clientes');
+  const aviso = principal.titulo('Servidor indisponível');
+  await aviso.waitFor();
+  noAr = true;
+  await aviso.waitFor({state: 'detached', timeout: 15_000});
+  // The list that failed under the overlay is asked again, without a click.
+  await pagina.getByText('Elisa Prado', {exact: true}).waitFor();
+});
+
+test('a sale answered while the clerk looks at "Vendas": back on the cart it shows finished, and meanwhile no second Finalizar', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  let soltar: () => void = () => undefined;
+  const solta = new Promise<void>((r) => (soltar = r));
+  await pagina.route(`${ponte.url}/ponte/chamar`, async (r) => {
+    if (JSON.parse(r.request().postData() ?? '{}').cmd === 'venda_finalizar') await solta;
+    await r.fallback();
+  });
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await pdv.botao('+ Item avulso (fora do catálogo)').click();
+  const d = pdv.dialogo('Item avulso');
+  await d.preencher({Descrição: 'Troca de tela', 'Valor unitário': '350,00'});
+  await d.botao('Adicionar').click();
+  await pdv.lancar('Dinheiro', '350,00');
+  await pdv.botao('Finalizar venda').click();
+
+  await pdv.aba('Vendas');
+  await pdv.aba('Nova venda');
+  expect(await pdv.botao('Finalizar venda').isDisabled()).toBe(true);
+  soltar();
+  await pdv.venda('Venda nº 1 concluída').raiz.waitFor();
+  await pdv.venda('Venda nº 1 concluída').botao('Nova venda').click();
+  await pdv.texto('Leia o código de barras ou busque o item acima.').waitFor();
+  expect((await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).length).toBe(1);
+});
