@@ -1,6 +1,7 @@
 import {Confirmacao} from '../../componentes';
 import {cmd} from '../../ponte';
 import {recomecar} from '../recomecar';
+import {lembrarRestauracao} from './restauracao';
 
 export interface PropsConfirmarRestauracao {
   arquivo: string;
@@ -17,6 +18,7 @@ export function ConfirmarRestauracao({arquivo, aoFechar}: PropsConfirmarRestaura
       aoFechar={aoFechar}
       aoConfirmar={async () => {
         await cmd.backupRestaurar(arquivo);
+        lembrarRestauracao(arquivo);
         await recomecar();
       }}
       texto={
