@@ -101,7 +101,7 @@ export function TabelaOs({
                   <Corte texto={os.defeito_relatado || '—'} duasLinhas />
                 </td>
               )}
-              <td class="os-status">
+              <td>
                 <EtiquetaStatus nome={os.status_nome} cor={os.status_cor} />
               </td>
               {!compacta && (
