@@ -14,6 +14,10 @@ interface Contexto {
   skip: () => void;
 }
 
+/** A date-time of the core as the page writes it: day/month/year hours:minutes. */
+const dataHora = (t: string) =>
+  `${t.slice(8, 10)}/${t.slice(5, 7)}/${t.slice(0, 4)} ${t.slice(11, 16)}`;
+
 /** The administrator logged in on a stand-alone computer (a terminal when `rede_local` says so). */
 async function entrarComoAdmin({ponte, pagina, task, skip}: Contexto) {
   await ponte.chamar('sistema_definir_modo', {modo: 'local'});
@@ -52,6 +56,7 @@ test('backup: make one, see it listed, restore it after the confirmation and lan
   await expect
     .poll(() => principal.ok.textContent())
     .toMatch(/^Backup feito: zevuruz-backup-\d{4}-\d{2}-\d{2}-\d{6}\.zip \(\d+ KB\)\.$/);
+  const nome = (await principal.ok.textContent())!.split(' ')[2];
   expect(enviados.filter((c) => c === 'backup_fazer')).toHaveLength(1);
   const tabela = pagina.getByRole('table', {name: 'Backups'});
   await tabela.waitFor();
@@ -73,6 +78,12 @@ test('backup: make one, see it listed, restore it after the confirmation and lan
   await dialogo.botao('Restaurar').click();
   const login = new ModeloEntrada(pagina);
   await login.titulo('Entrar').waitFor();
+  // The login says whose data the program now has: the backup restored, by its date.
+  const [feito] = (await ponte.chamar('backup_info')).arquivos.filter((a) => a.nome === nome);
+  expect(await login.ok.textContent()).toBe(
+    `Backup restaurado: os dados são os do backup de ${dataHora(feito.criado_em)}.`,
+  );
+  await fotografar(pagina, 'backup-restaurado-login');
   // The cursor waits in "Usuário".
   await pagina.keyboard.type('bia');
   expect(await login.campo('Usuário').inputValue()).toBe('bia');
@@ -82,6 +93,10 @@ test('backup: make one, see it listed, restore it after the confirmation and lan
   const depois = await login.entrar('admin', 'admin123');
   await depois.ir('Backup');
   await expect.poll(() => tabela.getByRole('row').count()).toBe(3);
+  // Said once: the next start of the page says nothing of it.
+  await pagina.reload();
+  await login.titulo('Entrar').waitFor();
+  expect(await login.ok.count()).toBe(0);
 });
 
 test('a failing backup_info leaves only its error text', async ({ponte, pagina, task, skip}) => {

@@ -327,11 +327,11 @@ test('devices: the unlock password hidden from an attendant, shown to a technici
   // A new device from this screen needs its client, chosen in the picker.
   await tela.botao('+ Novo equipamento').click();
   form = tela.dialogo('Novo equipamento');
-  expect(await ModeloClientes.focado(form.raiz.getByRole('searchbox'))).toBe(true);
+  expect(await ModeloClientes.focado(form.buscaCliente)).toBe(true);
   await form.preencher({Marca: 'Xiaomi', Modelo: 'Redmi Note 12'});
   await form.botao('Salvar').click();
   await expect.poll(() => form.erro.textContent()).toBe('Escolha o cliente dono do equipamento.');
-  const picker = form.raiz.locator('.seletor-cliente').getByRole('searchbox');
+  const picker = form.buscaCliente;
   // The picker lists the first 8 matches.
   await picker.fill('Loja');
   await expect.poll(() => form.achados.count()).toBe(8);

@@ -24,6 +24,16 @@ async function entrar(ponte: Ponte, pagina: ModeloCompras['pagina']) {
   return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
 }
 
+/** The products seeded, the administrator in, and a new order's dialog open. */
+async function novoPedido(ponte: Ponte, pagina: ModeloCompras['pagina']) {
+  await semearProdutos(ponte);
+  const principal = await entrar(ponte, pagina);
+  const tela = new ModeloCompras(pagina);
+  await principal.ir('Compras');
+  await tela.botao('+ Novo pedido').click();
+  return {principal, tela, pedido: tela.pedido('Novo pedido de compra')};
+}
+
 const contasDaCompra = async (ponte: Ponte) =>
   (
     await ponte.chamar('pagar_listar', {
@@ -112,6 +122,18 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await bateria.fill('2');
   await aguardar(() => valor.inputValue()).toBe('265,00');
   await receber.campo('Nº da nota fiscal do fornecedor').fill('4521');
+  // What the payable will be shows before it is confirmed, one instalment too.
+  await receber.raiz.getByText(/^1× de R\$\u00a0265,00, vencendo \d\d\/\d\d\/\d{4}$/).waitFor();
+  // A slip of the keyboard is refused with its reason: nothing received, no 60 payables.
+  const recusa = 'Número de parcelas deve ficar entre 1 e 60.';
+  await receber.campo('Parcelas').fill('215012027');
+  await receber.texto(recusa).waitFor();
+  expect(await receber.raiz.getByText(/× de/).count()).toBe(0);
+  await receber.botao('Confirmar recebimento').click();
+  await aguardar(() => receber.erro.textContent()).toBe(recusa);
+  expect(await receber.campo('Parcelas').inputValue()).toBe('215012027');
+  expect(await contasDaCompra(ponte)).toEqual([]);
+  expect(await tela.situacao(pedido).textContent()).toBe('Enviado');
   await receber.campo('Parcelas').fill('3');
   await receber.campo('1º vencimento').fill('2027-01-31');
   await receber.texto('3× de R$\u00a088,33, vencendo 31/01/2027, 28/02/2027, 31/03/2027').waitFor();
@@ -183,12 +205,7 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   ponte,
   pagina,
 }) => {
-  await semearProdutos(ponte);
-  const principal = await entrar(ponte, pagina);
-  const tela = new ModeloCompras(pagina);
-  await principal.ir('Compras');
-  await tela.botao('+ Novo pedido').click();
-  const pedido = tela.pedido('Novo pedido de compra');
+  const {principal, tela, pedido} = await novoPedido(ponte, pagina);
   await pedido.texto('Busque um produto acima para adicionar.').waitFor();
   expect(await botoesRodape(pedido)).toEqual(['Fechar', 'Salvar', 'Salvar e marcar enviado']);
 
@@ -253,4 +270,54 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await aguardar(() => excluir.erro.textContent()).toBe(
     'Este fornecedor tem compras registradas e não pode ser excluído.',
   );
+});
+
+test('in the product picker Enter takes the product highlighted, or the first found', async ({
+  ponte,
+  pagina,
+}) => {
+  const {tela, pedido} = await novoPedido(ponte, pagina);
+  const seletor = tela.seletor(pedido);
+  const opcoes = pedido.raiz
+    .getByRole('listbox', {name: 'Produtos encontrados'})
+    .getByRole('option');
+
+  // "t" finds both, by name: Enter takes the first.
+  await seletor.fill('t');
+  await aguardar(() => opcoes.allInnerTexts()).toHaveLength(2);
+  await seletor.press('Enter');
+  await pedido.campo('Qtd: Bateria B').waitFor();
+  expect(await seletor.inputValue()).toBe('');
+  expect(await opcoes.count()).toBe(0);
+
+  // Down, Down: the second; Enter takes it.
+  await seletor.fill('t');
+  await aguardar(() => opcoes.count()).toBe(2);
+  await seletor.press('ArrowDown');
+  await seletor.press('ArrowDown');
+  const destacada = pedido.raiz
+    .getByRole('listbox', {name: 'Produtos encontrados'})
+    .getByRole('option', {selected: true});
+  expect(await destacada.innerText()).toMatch(/^Tela T/);
+  await seletor.press('Enter');
+  await pedido.campo('Qtd: Tela T').waitFor();
+  expect(await pedido.campo('Qtd: Bateria B').inputValue()).toBe('1');
+
+  // Escape closes the list only; Down opens it again.
+  await seletor.fill('bat');
+  await aguardar(() => opcoes.count()).toBe(1);
+  await seletor.press('Escape');
+  await aguardar(() => opcoes.count()).toBe(0);
+  expect(await pedido.raiz.isVisible()).toBe(true);
+  await seletor.press('ArrowDown');
+  await aguardar(() => opcoes.count()).toBe(1);
+  await seletor.press('Enter');
+  await aguardar(() => pedido.campo('Qtd: Bateria B').inputValue()).toBe('2');
+
+  // A text that finds nothing adds nothing and stays.
+  await seletor.fill('xyz');
+  await seletor.press('Enter');
+  await pagina.waitForTimeout(400);
+  expect(await seletor.inputValue()).toBe('xyz');
+  expect(await linhasTabela(tela.tabela('Itens do pedido', pedido))).toHaveLength(2);
 });

@@ -255,3 +255,42 @@ test('the dark mode of a stored look', async ({ponte, pagina}) => {
     .toBe(true);
   await fotografar(pagina, 'entrada-escuro');
 });
+
+test('the first run from the keyboard alone: each step opens with its first field focused', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  await exigir({task, skip}, ponte, 'empresa_salvar');
+  const tela = await ModeloEntrada.abrir(pagina, ponte.url, 'Bem-vindo ao Zantu OS');
+  const focado = () => pagina.evaluate(() => document.activeElement?.getAttribute('value'));
+  // The chosen mode: the arrows change it, Enter continues.
+  await expect.poll(focado).toBe('local');
+  await pagina.keyboard.press('Enter');
+
+  await tela.titulo('Sua assistência').waitFor();
+  await pagina.keyboard.type('Oficina Modelo');
+  expect(await tela.campo('Nome da assistência *').inputValue()).toBe('Oficina Modelo');
+  await pagina.keyboard.press('Enter');
+
+  await tela.titulo('Administrador').waitFor();
+  await pagina.keyboard.type('Ana Admin');
+  expect(await tela.campo('Nome').inputValue()).toBe('Ana Admin');
+  for (const texto of ['admin', 'admin123', 'admin123']) {
+    await pagina.keyboard.press('Tab');
+    await pagina.keyboard.type(texto);
+  }
+  await pagina.keyboard.press('Enter');
+
+  await tela.titulo('Guarde sua chave de recuperação').waitFor();
+  const anotei = pagina.getByRole('checkbox', {
+    name: 'Anotei a chave de recuperação em local seguro',
+  });
+  await expect.poll(() => anotei.evaluate((e) => e === document.activeElement)).toBe(true);
+  await pagina.keyboard.press('Space');
+  expect(await anotei.isChecked()).toBe(true);
+  await tela.botao('Continuar').click();
+  await ModeloPrincipal.esperar(pagina);
+  expect((await ponte.chamar('sistema_estado')).admin_ok).toBe(true);
+});

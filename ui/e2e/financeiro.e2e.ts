@@ -330,14 +330,23 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
   await dialogo.campo('Categoria').fill('Aluguel');
   await lista(dialogo, 'Fornecedor').selectOption({label: 'Imobiliária Centro'});
   await ModeloFinanceiro.dinheiro(dialogo.campo('Valor total'), 10000);
-  // Held at the limits and shown so, also when the held value is the one already chosen.
-  await dialogo.campo('Parcelas').fill('0');
-  await expect.poll(() => dialogo.campo('Parcelas').inputValue()).toBe('1');
-  await dialogo.campo('Parcelas').fill('61');
-  await expect.poll(() => dialogo.campo('Parcelas').inputValue()).toBe('60');
-  await dialogo.campo('Parcelas').fill('75');
-  await expect.poll(() => dialogo.campo('Parcelas').inputValue()).toBe('60');
+  // A count outside 1 to 60 stays as typed, is said to be wrong and is not sent; a slip of the
+  // keyboard is not turned into 60 bills.
+  const recusa = 'Número de parcelas deve ficar entre 1 e 60.';
+  for (const n of ['0', '61', '215012027']) {
+    await dialogo.campo('Parcelas').fill(n);
+    await dialogo.texto(recusa).waitFor();
+    expect(await dialogo.campo('Parcelas').inputValue()).toBe(n);
+    expect(await dialogo.raiz.getByText(/× de/).count()).toBe(0);
+  }
+  await dialogo.botao('Salvar').click();
+  await expect.poll(() => dialogo.erro.textContent()).toBe(recusa);
+  expect(
+    await ponte.chamar('pagar_listar', {f: {situacao: 'abertas', inicio: '', fim: ''}}),
+  ).toEqual([]);
   await dialogo.campo('Parcelas').fill('3');
+  // Only the error box of the refused save still says it.
+  await expect.poll(() => dialogo.texto(recusa).count()).toBe(1);
   await dialogo.campo('1º vencimento').fill('2026-01-31');
   await dialogo.texto(`3× de ${reais(3333)}, a última em 31/03/2026.`).waitFor();
   await fotografar(pagina, 'financeiro-nova-conta');

@@ -6,7 +6,14 @@ import type {Page} from 'playwright-core';
 import {expect, fotografar, test} from './apoio/ambiente';
 import {imprimirPdf} from './apoio/dadosFinanceiro';
 import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
-import {TAMANHOS, esperarCalma, falhasDeLeiaute, vigiarPedidos} from './apoio/medidas';
+import {
+  TAMANHOS,
+  type TextoCortado,
+  esperarCalma,
+  falhasDeLeiaute,
+  lerCortes,
+  vigiarPedidos,
+} from './apoio/medidas';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
 
@@ -128,8 +135,8 @@ for (const tamanho of TAMANHOS) {
       const nova = principal.dialogo('Nova ordem de serviço');
       await nova.raiz.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
       await nova.raiz
-        .getByRole('list', {name: 'Clientes encontrados'})
-        .getByRole('button', {name: new RegExp(LOJA.cliente)})
+        .getByRole('listbox', {name: 'Clientes encontrados'})
+        .getByRole('option', {name: new RegExp(LOJA.cliente)})
         .click();
       await nova.raiz.getByRole('radio').first().check();
       await nova.campo('Defeito relatado pelo cliente *').waitFor();
@@ -192,8 +199,8 @@ for (const tamanho of TAMANHOS) {
         .waitFor();
       await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
       await pagina
-        .getByRole('list', {name: 'Clientes encontrados'})
-        .getByRole('button', {name: new RegExp(LOJA.cliente)})
+        .getByRole('listbox', {name: 'Clientes encontrados'})
+        .getByRole('option', {name: new RegExp(LOJA.cliente)})
         .click();
       await olhar.conferir('Nova venda');
       await pagina.getByRole('tab', {name: 'Vendas'}).click();
@@ -249,6 +256,105 @@ for (const tamanho of TAMANHOS) {
     TEMPO,
   );
 }
+
+/** The texts that show fewer than `n` characters (all of a shorter one), as "text: shown". */
+const curtos = (cortes: TextoCortado[], n: number) =>
+  cortes
+    .filter((c) => c.visiveis < Math.min(n, c.texto.length))
+    .map((c) => `${c.texto}: ${c.visiveis}`);
+
+/** The texts that are cut. */
+const cortados = (cortes: TextoCortado[]) => cortes.filter((c) => !c.inteiro).map((c) => c.texto);
+
+for (const tamanho of TAMANHOS) {
+  const medida = `${tamanho.width} × ${tamanho.height}`;
+  const aberta = tamanho.width >= 1240;
+
+  test(
+    `at ${medida} names and codes take the room before the numbers do`,
+    async ({ponte, pagina}) => {
+      await semearLojaCheia(ponte);
+      const {principal, olhar} = await abrir(pagina, ponte.url, tamanho);
+
+      // The stock: about twenty characters of every product's name, and its whole barcode.
+      await principal.ir('Estoque');
+      const saldos = pagina.getByRole('table', {name: 'Saldos'});
+      await saldos.locator('tbody tr').first().waitFor();
+      await olhar.conferir('Estoque saldos');
+      const nomes = await lerCortes(saldos.locator('tbody td:first-child .corte:not(.mono)'));
+      const codigos = await lerCortes(saldos.locator('tbody td:first-child .corte.mono'));
+      expect(nomes).toHaveLength(5);
+      expect(curtos(nomes, 20)).toEqual([]);
+      expect(codigos.map((c) => c.texto)).toHaveLength(5);
+      expect(cortados(codigos)).toEqual([]);
+
+      // The orders with a delivered one listed: its "entregue" does not take the names' room. At
+      // the window's opening size a usual client and device are whole beside the long ones.
+      await principal.ir('Ordens de serviço');
+      await pagina.getByLabel('Só em andamento').uncheck();
+      const lista = pagina.getByRole('table', {name: 'Ordens de serviço'});
+      await lista.getByText(/^entregue \d/).waitFor();
+      await olhar.conferir('OS com entregue');
+      const clientes = await lerCortes(lista.locator('td.os-cliente .corte'));
+      const aparelhos = await lerCortes(lista.locator('td.os-aparelho .corte'));
+      expect(clientes).toHaveLength(5);
+      expect(curtos(clientes, aberta ? 24 : 20)).toEqual([]);
+      expect(curtos(aparelhos, aberta ? 20 : 16)).toEqual([]);
+      if (aberta) {
+        expect(cortados(clientes)).not.toContain(LOJA.clienteComum);
+        expect(cortados(aparelhos)).not.toContain(LOJA.aparelhoComum);
+        expect(clientes.map((c) => c.texto)).toContain(LOJA.clienteComum);
+        expect(aparelhos.map((c) => c.texto)).toContain(LOJA.aparelhoComum);
+      }
+
+      expect(olhar.falhas).toEqual([]);
+    },
+    TEMPO,
+  );
+}
+
+test(
+  'the counter cart does not cut at 1240 × 800 a name it shows whole at 1000 × 660',
+  async ({ponte, pagina}) => {
+    await semearLojaCheia(ponte);
+    const [pequena, grande] = TAMANHOS;
+    const {principal, olhar} = await abrir(pagina, ponte.url, pequena);
+    await principal.ir('Venda balcão');
+    const busca = pagina.getByPlaceholder('Código de barras ou nome do produto/serviço');
+    for (const nome of [
+      'Tela frontal com touch para Galaxy A52 original',
+      'Bateria de alta capacidade 5000 mAh',
+      'Conector de carga USB-C com flex',
+      LOJA.produto,
+    ]) {
+      await busca.fill(nome);
+      await pagina
+        .getByRole('listbox', {name: 'Itens encontrados'})
+        .getByRole('option')
+        .filter({hasText: nome})
+        .click();
+    }
+    const carrinho = pagina.getByRole('table', {name: 'Itens da venda'});
+    await carrinho.locator('tbody tr').nth(3).waitFor();
+    const nomes = carrinho.locator('tbody td:first-child .corte');
+    await olhar.conferir('Carrinho');
+    const antes = await lerCortes(nomes);
+
+    await pagina.setViewportSize(grande);
+    const olharGrande = new Olhar(pagina, `${grande.width}x${grande.height}`);
+    await olharGrande.conferir('Carrinho');
+    const depois = await lerCortes(nomes);
+    expect(depois.map((c) => c.texto)).toEqual(antes.map((c) => c.texto));
+    for (const [i, c] of depois.entries()) {
+      expect(c.visiveis, c.texto).toBeGreaterThanOrEqual(antes[i].visiveis);
+    }
+    // The 35 characters of the battery are whole at both sizes.
+    expect(cortados(antes)).not.toContain('Bateria de alta capacidade 5000 mAh');
+    expect(cortados(depois)).toEqual([]);
+    expect([...olhar.falhas, ...olharGrande.falhas]).toEqual([]);
+  },
+  TEMPO,
+);
 
 test('on paper the texts a table cuts on screen are printed whole', async ({ponte, pagina}) => {
   await semearLojaCheia(ponte);

@@ -32,6 +32,20 @@ async function paginaOs(pagina: Page, ctx: Contexto) {
 
 type Contexto = Parameters<typeof pular>[0];
 
+/** Logs in, opens the orders page and its "+ Nova OS". */
+async function abrirNovaOs(
+  pagina: Page,
+  ponte: Ponte,
+  login: string,
+  senha: string,
+  ctx: Contexto,
+) {
+  const tela = await ModeloClientes.entrar(pagina, ponte, login, senha, 'Ordens de serviço');
+  await paginaOs(pagina, ctx);
+  await tela.botao('+ Nova OS').click();
+  return {tela, d: new ModeloNovaOs(tela.principal, tela.dialogo(ModeloNovaOs.TITULO).raiz)};
+}
+
 /** Holds the answers to one command until released; the others pass. */
 async function segurar(pagina: Page, comando: string) {
   const presas: Route[] = [];
@@ -67,12 +81,9 @@ test('new order in three steps: a new client leads to his first device; answers 
   const lista = await segurar(pagina, 'equipamentos_listar');
   const enviados = ModeloNovaOs.gravarEnvios(pagina);
 
-  const tela = await ModeloClientes.entrar(pagina, ponte, 'bia', 'senha123', 'Ordens de serviço');
-  await paginaOs(pagina, {task, skip});
-  await tela.botao('+ Nova OS').click();
-  const d = new ModeloNovaOs(tela.principal, tela.dialogo(ModeloNovaOs.TITULO).raiz);
+  const {tela, d} = await abrirNovaOs(pagina, ponte, 'bia', 'senha123', {task, skip});
   expect(await d.passos()).toEqual(['1. Cliente']);
-  expect(await ModeloClientes.focado(d.raiz.getByRole('searchbox'))).toBe(true);
+  expect(await ModeloClientes.focado(d.buscaCliente)).toBe(true);
   await d.botaoRodape('Abrir OS').click();
   await expect.poll(() => d.erro.textContent()).toBe('Escolha o cliente.');
   await fotografar(pagina, 'nova-os-passo-1');
@@ -149,6 +160,22 @@ test('new order in three steps: a new client leads to his first device; answers 
   await d.responder('Liga', 'Sim');
   await d.responder('Tela trincada', 'Não');
   expect(await d.checklist()).toEqual(respondido);
+  // An answer is coloured by what it means: a defect present is the warning, whatever the word.
+  const sentido = (item: string) =>
+    d.raiz
+      .getByRole('group', {name: item, exact: true})
+      .locator('.chk.ativo')
+      .getAttribute('class');
+  expect(await sentido('Liga')).toMatch(/\bbom\b/);
+  expect(await sentido('Tela trincada')).toMatch(/\bbom\b/);
+  await d.responder('Molhado / oxidado', 'Sim');
+  expect(await sentido('Molhado / oxidado')).toMatch(/\balerta\b/);
+  await d.responder('Touch funciona', 'Não');
+  expect(await sentido('Touch funciona')).toMatch(/\balerta\b/);
+  await fotografar(pagina, 'nova-os-checklist');
+  await d.responder('Molhado / oxidado', 'Sim');
+  await d.responder('Touch funciona', 'Não');
+  expect(await d.checklist()).toEqual(respondido);
   expect(await d.campo('Defeito relatado pelo cliente *').inputValue()).toBe(
     '  caiu no chão, touch falha  ',
   );
@@ -221,10 +248,9 @@ test('a technician finds himself chosen; the warranty order of a delivered one k
   });
   const enviados = ModeloNovaOs.gravarEnvios(pagina);
 
-  const tela = await ModeloClientes.entrar(pagina, ponte, 'teo', 'senha123', 'Ordens de serviço');
-  await paginaOs(pagina, {task, skip});
-  await tela.botao('+ Nova OS').click();
-  let d = new ModeloNovaOs(tela.principal, tela.dialogo(ModeloNovaOs.TITULO).raiz);
+  const aberta = await abrirNovaOs(pagina, ponte, 'teo', 'senha123', {task, skip});
+  const tela = aberta.tela;
+  let d = aberta.d;
   await d.escolherCliente('João', 'João Pereira');
   await d.cartao('iPhone 11').click();
   await expect.poll(() => d.lista('Técnico').inputValue()).toBe(String(teo));
@@ -284,4 +310,62 @@ test('a technician finds himself chosen; the warranty order of a delivered one k
     os_origem_id: origem,
     os_origem_numero: 1,
   });
+});
+
+test('the client picker: Enter takes the client highlighted, or the first found; Escape closes the list only', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  await ponte.primeiroUso();
+  for (const nome of ['Ana Souza', 'Ana Lima', 'Bruno Reis']) {
+    await ModeloClientes.semearCliente(ponte, nome);
+  }
+  const {tela, d} = await abrirNovaOs(pagina, ponte, 'admin', 'admin123', {task, skip});
+  const busca = d.buscaCliente;
+  const escolhido = d.raiz.locator('.seletor-cliente.escolhido b');
+
+  await busca.fill('ana');
+  await expect.poll(() => d.achados.count()).toBe(2);
+  const [primeiro, segundo] = (await d.achados.allInnerTexts()).map((t) => t.split('\n')[0]);
+  await busca.press('Enter');
+  await expect.poll(() => escolhido.textContent()).toBe(primeiro);
+
+  await d.raiz.locator('.seletor-cliente').getByRole('button', {name: 'Trocar'}).click();
+  await busca.fill('ana');
+  await expect.poll(() => d.achados.count()).toBe(2);
+  await busca.press('ArrowDown');
+  await busca.press('ArrowDown');
+  await fotografar(pagina, 'nova-os-cliente-destacado');
+  expect(
+    await d.raiz
+      .getByRole('listbox', {name: 'Clientes encontrados'})
+      .getByRole('option', {selected: true})
+      .innerText(),
+  ).toMatch(new RegExp(`^${segundo}`));
+  await busca.press('Enter');
+  await expect.poll(() => escolhido.textContent()).toBe(segundo);
+
+  // Typed and Enter at once, before the list has answered: the first of that text.
+  await d.raiz.locator('.seletor-cliente').getByRole('button', {name: 'Trocar'}).click();
+  await busca.fill('bruno');
+  await busca.press('Enter');
+  await expect.poll(() => escolhido.textContent()).toBe('Bruno Reis');
+
+  // Escape closes the list, not the dialog.
+  await d.raiz.locator('.seletor-cliente').getByRole('button', {name: 'Trocar'}).click();
+  await busca.fill('ana');
+  await expect.poll(() => d.achados.count()).toBe(2);
+  await busca.press('Escape');
+  await expect.poll(() => d.achados.count()).toBe(0);
+  expect(await tela.dialogosAbertos()).toEqual([ModeloNovaOs.TITULO]);
+  expect(await busca.inputValue()).toBe('ana');
+
+  // Nothing found: Enter chooses nothing and says so.
+  await busca.fill('zé');
+  await d.texto('Nenhum cliente encontrado. Cadastre em Clientes.').waitFor();
+  await busca.press('Enter');
+  expect(await escolhido.count()).toBe(0);
+  expect(await tela.dialogosAbertos()).toEqual([ModeloNovaOs.TITULO]);
 });

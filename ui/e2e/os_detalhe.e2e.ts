@@ -294,6 +294,8 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   );
   aba = d.painel;
   expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('330,00');
+  const nota = aba.getByText(/^Para marcar como Entregue, o total precisa estar recebido/);
+  expect(await nota.count()).toBe(1);
 
   await aba.getByLabel('Forma').selectOption({label: 'A prazo (receber depois)'});
   await aba.getByLabel('Valor', {exact: true}).fill('10000');
@@ -306,6 +308,8 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00 (registra R$ 230,00)');
   await d.acao('Registrar pagamento', 'Pagamento registrado. Troco: R$ 20,00.');
   expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00');
+  // Nothing is due any more: the note about delivering goes.
+  await nota.waitFor({state: 'detached'});
   expect(await d.linhas('Pagamentos')).toEqual([
     expect.stringMatching(
       /Ana Admin\n\tA prazo\ncrédito da casa\n\tR\$.100,00\tVence 15\/01\/2027\t×/,

@@ -265,12 +265,15 @@ test('a loose item; credit refused without a client with the core text, then sol
   await ponte.chamar('cliente_salvar', {
     x: {id: null, tipo: 'PF', nome: 'Bruna Costa', cpf_cnpj: '529.982.247-25'},
   });
+  // The client picker takes the first client found on Enter.
   await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Bruna');
   await pagina
-    .getByRole('list', {name: 'Clientes encontrados'})
-    .getByRole('button', {name: /Bruna Costa/})
-    .click();
+    .getByRole('listbox', {name: 'Clientes encontrados'})
+    .getByRole('option', {name: /Bruna Costa/})
+    .waitFor();
+  await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').press('Enter');
   await pdv.botao('Trocar').waitFor();
+  expect(await pagina.locator('.seletor-cliente.escolhido b').textContent()).toBe('Bruna Costa');
   await pdv.lancar('Dinheiro', '10,00');
   await pdv.escolherForma('A prazo');
   expect(await pdv.campo('Valor').inputValue()).toBe('39,90');
@@ -295,6 +298,13 @@ test('a loose item; credit refused without a client with the core text, then sol
     true,
   );
   expect(await dialogo.raiz.locator('.troco').count()).toBe(0);
+  // What was paid entered the day's cash; the part on credit went to the receivables.
+  await dialogo
+    .texto(
+      `Total: ${r$('49,90')}. O estoque já foi baixado, ${r$('10,00')} entrou no caixa do dia ` +
+        `e o valor a prazo (${r$('39,90')}) ficou em Contas a receber.`,
+    )
+    .waitFor();
   await pagina.emulateMedia({media: 'print'});
   await expect
     .poll(() => pagina.locator('.area-impressao').innerText())
@@ -398,11 +408,24 @@ test('of several results Enter asks for a code, and takes the one the arrows cho
 
   await pdv.busca.fill('cabo');
   await expect.poll(() => opcoes.count()).toBe(2);
+  const segundo = (await opcoes.allInnerTexts())[1].split('\n')[0];
   await pdv.busca.press('Enter');
   await expect.poll(() => pdv.erro.textContent()).toBe('Nada encontrado com o código "cabo".');
+  // The list closes, so the error is in view, not under it.
+  expect(await pdv.sugestoes.count()).toBe(0);
+  expect(await pdv.erro.isVisible()).toBe(true);
+  const caixa = (await pdv.erro.boundingBox())!;
+  const topo = await pagina.evaluate(
+    ({x, y}) => document.elementFromPoint(x, y)?.closest('.erro') !== null,
+    {x: caixa.x + caixa.width / 2, y: caixa.y + caixa.height / 2},
+  );
+  expect(topo).toBe(true);
+  await fotografar(pagina, 'pdv-varios-enter');
+  expect(await pdv.busca.inputValue()).toBe('cabo');
 
-  const segundo = (await opcoes.allInnerTexts())[1].split('\n')[0];
+  // Down opens the list again on its first entry; Down again goes to the second.
   await pdv.busca.press('ArrowDown');
+  await expect.poll(() => opcoes.count()).toBe(2);
   await pdv.busca.press('ArrowDown');
   const escolhida = pdv.sugestoes.getByRole('option', {selected: true});
   expect(await escolhida.innerText()).toMatch(new RegExp(`^${segundo}`));

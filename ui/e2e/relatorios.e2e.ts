@@ -16,6 +16,7 @@ import {
   pagarOs,
   plano,
   reais,
+  somarDias,
   vender,
 } from './apoio/dadosFinanceiro';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
@@ -273,6 +274,25 @@ test('each report against the core for the same period; one printed; failures an
   ]) {
     expect(folha.texto).toContain(plano(t));
   }
+
+  // A period with nothing in it: no sign on zero money, and the counts agree with their nouns.
+  const amanha = somarDias(hoje, 1);
+  await tela.periodo(amanha, amanha);
+  await expect
+    .poll(() => tela.linhas('Resumo do faturamento'))
+    .toEqual([
+      `Recebido (dinheiro que entrou) | ${reais(0)}`,
+      `· de OS | ${reais(0)}`,
+      `· de vendas balcão | ${reais(0)}`,
+      `Taxas das maquininhas | ${reais(0)}`,
+      `Recebido líquido | ${reais(0)}`,
+      `Vendido (OS entregues + vendas) | ${reais(0)}`,
+      `· 0 OS entregues | ${reais(0)}`,
+      `· 0 vendas balcão | ${reais(0)}`,
+      `Ticket médio | ${reais(0)}`,
+    ]);
+  await tela.periodo(inicio, hoje);
+  await tela.tabela('Resumo do faturamento').getByText('· 2 OS entregues').waitFor();
 
   // OS por status: every status, with the totals row.
   const status = await ponte.chamar('rel_os_status', periodo);

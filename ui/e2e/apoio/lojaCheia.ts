@@ -26,6 +26,9 @@ export const LOJA = {
   tecnica: 'Ana Beatriz Nogueira Vasconcelos',
   produto: 'Película de vidro 3D',
   fornecedor: 'Distribuidora Nacional de Peças e Acessórios para Celulares',
+  /** A usual client and device, those of the delivered order. */
+  clienteComum: 'João Pedro Carvalho',
+  aparelhoComum: 'Samsung Galaxy A54 5G',
 } as const;
 
 export interface LojaCheia {
@@ -35,11 +38,12 @@ export interface LojaCheia {
   clienteId: number;
 }
 
-const CLIENTES = [
-  'João Pedro Carvalho',
-  'Oficina Mecânica e Autoelétrica Irmãos Rodrigues',
-  'Luíza Helena Martins Cavalcanti',
-  'Colégio Estadual Professor Doutor Armando de Oliveira',
+/** The other clients, each with the device of its order (the first one's order is delivered). */
+const CLIENTES: [string, string, string][] = [
+  [LOJA.clienteComum, 'Samsung', 'Galaxy A54 5G'],
+  ['Oficina Mecânica e Autoelétrica Irmãos Rodrigues', 'Motorola', 'Moto G84 5G'],
+  ['Luíza Helena Martins Cavalcanti', 'Apple', 'iPhone 13'],
+  ['Colégio Estadual Professor Doutor Armando de Oliveira', 'Lenovo', 'Tab M10 Plus 3ª geração'],
 ];
 
 const PECAS: [string, number, number][] = [
@@ -79,6 +83,7 @@ async function cliente(ponte: Ponte, nome: string, doc = '', fone = ''): Promise
 async function aparelho(
   ponte: Ponte,
   clienteId: number,
+  marca: string,
   modelo: string,
   imei = '',
 ): Promise<number> {
@@ -87,7 +92,7 @@ async function aparelho(
       id: null,
       cliente_id: clienteId,
       tipo_id: 1,
-      marca: 'Samsung',
+      marca,
       modelo,
       serie_imei: imei,
       senha: '1234',
@@ -176,7 +181,7 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
   }
 
   const maria = await cliente(ponte, LOJA.cliente, LOJA.cpf, LOJA.telefone);
-  const celular = await aparelho(ponte, maria, 'Galaxy A52 5G 128 GB Preto', LOJA.imei);
+  const celular = await aparelho(ponte, maria, 'Samsung', 'Galaxy A52 5G 128 GB Preto', LOJA.imei);
   const os = await ordem(ponte, maria, celular, {
     prioridade: 'urgente',
     previsao: somarDias(hoje, 3),
@@ -222,9 +227,9 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
   });
 
   // More orders, one per client, in a few states and priorities.
-  for (const [i, nome] of CLIENTES.entries()) {
+  for (const [i, [nome, marca, modelo]] of CLIENTES.entries()) {
     const c = await cliente(ponte, nome, '', '(21) 3344-556' + i);
-    const e = await aparelho(ponte, c, 'Moto G8 Power Lite', `86012345678901${i}`);
+    const e = await aparelho(ponte, c, marca, modelo, `86012345678901${i}`);
     const o = await ordem(ponte, c, e, {
       prioridade: (['alta', 'normal', 'baixa', 'normal'] as const)[i],
       previsao: somarDias(hoje, i - 2),

@@ -1,6 +1,6 @@
 // How a screen sits in the window: what scrolls sideways, what falls out of the window and which
 // number is broken over two lines. Each rule broken is one text, so a failed test names them all.
-import type {Page, Request} from 'playwright-core';
+import type {Locator, Page, Request} from 'playwright-core';
 
 /** The window's smallest size and the size it opens with. */
 export const TAMANHOS = [
@@ -207,4 +207,35 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
     }
     return falhas;
   });
+}
+
+/** A text of a `Corte` as drawn: how many of its characters show before the "…". */
+export interface TextoCortado {
+  texto: string;
+  inteiro: boolean;
+  visiveis: number;
+}
+
+/** What each `Corte` under `cortes` shows of its text. */
+export async function lerCortes(cortes: Locator): Promise<TextoCortado[]> {
+  return cortes.evaluateAll((cs) =>
+    cs.map((c) => {
+      const t = c.firstElementChild as HTMLElement;
+      const texto = t.textContent ?? '';
+      if (t.scrollWidth <= t.clientWidth + 1) return {texto, inteiro: true, visiveis: texto.length};
+      const estilo = getComputedStyle(t);
+      const regua = document.createElement('canvas').getContext('2d')!;
+      regua.font = `${estilo.fontStyle} ${estilo.fontWeight} ${estilo.fontSize} ${estilo.fontFamily}`;
+      const limite = t.getBoundingClientRect().left + t.clientWidth - regua.measureText('…').width;
+      const faixa = document.createRange();
+      let visiveis = 0;
+      for (let i = 1; i <= texto.length; i++) {
+        faixa.setStart(t.firstChild!, 0);
+        faixa.setEnd(t.firstChild!, i);
+        if (faixa.getBoundingClientRect().right > limite + 0.5) break;
+        visiveis = i;
+      }
+      return {texto, inteiro: false, visiveis};
+    }),
+  );
 }

@@ -128,14 +128,19 @@ export class ModeloClientes extends ModeloTela {
       );
   }
 
-  /** The picker's results: a button for each client found. */
+  /** The picker's results: an option for each client found. */
   get achados(): Locator {
-    return this.raiz.getByRole('list', {name: 'Clientes encontrados'}).getByRole('button');
+    return this.raiz.getByRole('listbox', {name: 'Clientes encontrados'}).getByRole('option');
+  }
+
+  /** The client picker's search box inside this dialog. */
+  get buscaCliente(): Locator {
+    return this.raiz.getByPlaceholder('Digite nome, telefone ou CPF do cliente');
   }
 
   /** Picks a client in the picker inside this dialog by typing and clicking the match. */
   async escolherCliente(busca: string, nome: string): Promise<void> {
-    await this.raiz.locator('.seletor-cliente').getByRole('searchbox').fill(busca);
+    await this.buscaCliente.fill(busca);
     await this.achados.filter({hasText: nome}).click();
     await this.raiz.locator('.seletor-cliente.escolhido').filter({hasText: nome}).waitFor();
   }

@@ -7,13 +7,16 @@ export interface PropsCorte {
   /** Drawn in bold. */
   forte?: boolean;
   classe?: string;
+  /** Wraps at its spaces over two lines before it is cut (a cell beside two-line cells). */
+  duasLinhas?: boolean;
   children?: ComponentChildren;
 }
 
-export function Corte({texto, forte, classe, children}: PropsCorte) {
+export function Corte({texto, forte, classe, duasLinhas, children}: PropsCorte) {
   const Texto = forte ? 'b' : 'span';
+  const classes = ['corte', duasLinhas ? 'duas-linhas' : '', classe ?? ''].filter(Boolean);
   return (
-    <span class={classe ? `corte ${classe}` : 'corte'} title={texto}>
+    <span class={classes.join(' ')} title={texto}>
       <Texto>{texto}</Texto>
       {/* Not drawn between the grid's items, but read between the text and what follows it. */}
       {children && ' '}

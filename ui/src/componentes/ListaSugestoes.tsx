@@ -11,6 +11,8 @@ export interface Destaque {
   /** Moves the highlight on the arrows; answers whether the key was taken. */
   tecla: (e: KeyboardEvent) => boolean;
   limpar: () => void;
+  /** Highlights the first entry (a list opened by Down). */
+  primeiro: () => void;
 }
 
 /**
@@ -24,6 +26,7 @@ export function usarDestaque(quantos: number, chave: unknown): Destaque {
   return {
     indice: atual,
     limpar: () => setIndice(null),
+    primeiro: () => setIndice(0),
     tecla: (e) => {
       if (quantos === 0 || (e.key !== 'ArrowDown' && e.key !== 'ArrowUp')) return false;
       e.preventDefault();

@@ -15,3 +15,4 @@ export {RodapeDialogo} from './RodapeDialogo';
 export {TextoLivre} from './TextoLivre';
 export {CampoLogo, usarEscolhaLogo} from './CampoLogo';
 export {CampoSenha} from './CampoSenha';
+export {CampoParcelas} from './CampoParcelas';

@@ -1,6 +1,7 @@
 import {afterEach, describe, expect, it, vi} from 'vitest';
 
 import {
+  contagem,
   corSegura,
   cpfCnpjValido,
   dataBr,
@@ -8,7 +9,9 @@ import {
   dataIso,
   diasAte,
   dinheiro,
+  dinheiroMenos,
   ehDinheiro,
+  erroParcelas,
   hoje,
   imagemSegura,
   inicioMes,
@@ -37,7 +40,15 @@ describe('dinheiro', () => {
     [5, `R$${NBSP}0,05`],
     [100000000, `R$${NBSP}1.000.000,00`],
     [999999999999, `R$${NBSP}9.999.999.999,99`],
+    // The even result of a difference: no sign on zero.
+    [-0, `R$${NBSP}0,00`],
   ])('%i centavos -> %s', (c, texto) => expect(dinheiro(c)).toBe(texto));
+
+  it.each([
+    [150, `−R$${NBSP}1,50`],
+    [0, `R$${NBSP}0,00`],
+    [-0, `R$${NBSP}0,00`],
+  ])('dinheiroMenos %i -> %s', (c, texto) => expect(dinheiroMenos(c)).toBe(texto));
 
   it.each([
     [0, '0,00'],
@@ -46,6 +57,8 @@ describe('dinheiro', () => {
     [123456, '1.234,56'],
     [999999999999, '9.999.999.999,99'],
     [-12345, '-123,45'],
+    [-50, '-0,50'],
+    [-0, '0,00'],
   ])('numeroBr %i -> %s', (c, texto) => expect(numeroBr(c)).toBe(texto));
 
   it('change is for the method named dinheiro, in any letter case', () => {
@@ -58,6 +71,29 @@ describe('dinheiro', () => {
       false,
     ]);
   });
+});
+
+describe('erroParcelas', () => {
+  const RECUSA = 'Número de parcelas deve ficar entre 1 e 60.';
+  it.each([
+    [1, ''],
+    [12, ''],
+    [60, ''],
+    [61, RECUSA],
+    // A slip of the keyboard is refused, not turned into 60.
+    [215012027, RECUSA],
+    [0, RECUSA],
+    [-3, RECUSA],
+    [2.5, RECUSA],
+  ])('%d -> "%s"', (n, texto) => expect(erroParcelas(n)).toBe(texto));
+});
+
+describe('contagem', () => {
+  it.each([
+    [0, '0 OS entregues'],
+    [1, '1 OS entregue'],
+    [2, '2 OS entregues'],
+  ])('%i -> %s', (n, texto) => expect(contagem(n, 'OS entregue', 'OS entregues')).toBe(texto));
 });
 
 describe('dates', () => {

@@ -5,3 +5,5 @@ export * from './imagens';
 export * from './seguros';
 export * from './tamanhos';
 export * from './inteiros';
+export * from './contagens';
+export * from './parcelas';

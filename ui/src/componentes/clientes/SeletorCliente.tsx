@@ -1,8 +1,8 @@
-// Client picker: search by name, document or phone and choose one.
-import {useState} from 'preact/hooks';
-
-import {CampoBusca} from '../CampoBusca';
+// Client picker: search by name, document or phone and choose one (a click, or Enter on the
+// highlighted client or the first).
+import {BuscaLista} from '../BuscaLista';
 import {Partes} from '../Partes';
+import {enterEscolhe, usarBuscaLista} from '../usarBuscaLista';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, cmd} from '../../ponte';
 import {focarAoMontar} from '../../ganchos/usarFoco';
@@ -75,35 +75,27 @@ function BuscaCliente({
   aoEscolher: (c: Cliente) => void;
   autoFocus?: boolean;
 }) {
-  const [busca, setBusca] = useState('');
-  const texto = busca.trim();
-  const lista = usarCarga(
-    () => (texto ? cmd.clientes(texto) : Promise.resolve([] as Cliente[])),
-    [texto],
-    {falha: 'manter'},
-  );
-  const achados = texto ? (lista.dados ?? []).slice(0, MAXIMO_SUGESTOES) : [];
+  const b = usarBuscaLista((busca) => cmd.clientes(busca.trim()), MAXIMO_SUGESTOES, 'manter');
 
   return (
     <div class="seletor-cliente" ref={autoFocus ? focarAoMontar : undefined}>
-      <CampoBusca
-        valor={busca}
-        aoMudar={setBusca}
+      <BuscaLista
+        b={b}
         placeholder="Digite nome, telefone ou CPF do cliente"
-      />
-      {texto && achados.length > 0 && (
-        <ul class="seletor-cliente-lista" aria-label="Clientes encontrados">
-          {achados.map((c) => (
-            <li key={c.id}>
-              <button type="button" class="seletor-cliente-opcao" onClick={() => aoEscolher(c)}>
-                <b>{c.nome}</b>
-                <ContatoCliente c={c} />
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
-      {texto && !lista.carregando && achados.length === 0 && (
+        rotulo="Clientes encontrados"
+        chave={(c) => c.id ?? c.nome}
+        aoEscolher={aoEscolher}
+        aoEnter={enterEscolhe(b.doEnter, aoEscolher)}
+        emLinha
+      >
+        {(c) => (
+          <>
+            <b>{c.nome}</b>
+            <ContatoCliente c={c} />
+          </>
+        )}
+      </BuscaLista>
+      {b.nada && (
         <div class="pequeno suave seletor-cliente-nada">
           Nenhum cliente encontrado. Cadastre em Clientes.
         </div>

@@ -1,6 +1,18 @@
 // The intake check-list: answered line by line, or shown read-only.
 import type {ItemChecklist} from '../../ponte';
+import {type SentidoResposta, sentidoResposta} from './respostas';
 import './checklist.css';
+
+/** A toggle's classes: active on its answer, coloured by what that answer means for the item. */
+function classeBotao(it: ItemChecklist, resp: 'sim' | 'nao'): string {
+  return it.resp === resp ? `chk ${resp} ativo ${sentidoResposta(it.item, resp)}` : `chk ${resp}`;
+}
+
+const ETIQUETA: Record<SentidoResposta, string> = {
+  bom: 'etiqueta pos',
+  alerta: 'etiqueta alerta',
+  '': 'etiqueta',
+};
 
 export function ChecklistEntrada({
   itens,
@@ -15,13 +27,9 @@ export function ChecklistEntrada({
         {itens.map((it, i) => (
           <div key={i} class="checklist-item">
             <span class="checklist-texto">{it.item}</span>
-            {it.resp === 'sim' ? (
-              <span class="etiqueta pos">Sim</span>
-            ) : it.resp === 'nao' ? (
-              <span class="etiqueta neg">Não</span>
-            ) : (
-              <span class="etiqueta">—</span>
-            )}
+            <span class={ETIQUETA[sentidoResposta(it.item, it.resp)]}>
+              {it.resp === 'sim' ? 'Sim' : it.resp === 'nao' ? 'Não' : '—'}
+            </span>
           </div>
         ))}
       </div>
@@ -37,7 +45,7 @@ export function ChecklistEntrada({
           <span class="checklist-texto">{it.item}</span>
           <button
             type="button"
-            class={it.resp === 'sim' ? 'chk sim ativo' : 'chk sim'}
+            class={classeBotao(it, 'sim')}
             aria-pressed={it.resp === 'sim'}
             onClick={() => responder(i, 'sim')}
           >
@@ -45,7 +53,7 @@ export function ChecklistEntrada({
           </button>
           <button
             type="button"
-            class={it.resp === 'nao' ? 'chk nao ativo' : 'chk nao'}
+            class={classeBotao(it, 'nao')}
             aria-pressed={it.resp === 'nao'}
             onClick={() => responder(i, 'nao')}
           >

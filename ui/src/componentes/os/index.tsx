@@ -26,16 +26,20 @@ export function EtiquetaPrioridade(p: {prioridade: Prioridade}) {
 
 /** The forecast cell: the delivery date once delivered, else the forecast; a late order in red. */
 function Previsao({os}: {os: OsResumo}) {
-  const texto = os.data_entrega
-    ? `entregue ${dataBr(os.data_entrega.slice(0, 10))}`
+  const data = os.data_entrega
+    ? dataBr(os.data_entrega.slice(0, 10))
     : os.previsao_entrega
       ? dataBr(os.previsao_entrega)
       : '—';
   const classe = os.atrasada ? 'atrasada' : os.data_entrega ? 'suave' : '';
+  // "entregue" may stand over the date, so that a delivered order does not widen the column.
   return (
     <span class={classe}>
-      {texto}
-      {os.atrasada && ' ⚠'}
+      {os.data_entrega && 'entregue '}
+      <span class="sem-quebra">
+        {data}
+        {os.atrasada && ' ⚠'}
+      </span>
     </span>
   );
 }
@@ -94,7 +98,7 @@ export function TabelaOs({
               </td>
               {!compacta && (
                 <td class="os-defeito">
-                  <Corte texto={os.defeito_relatado || '—'} />
+                  <Corte texto={os.defeito_relatado || '—'} duasLinhas />
                 </td>
               )}
               <td>
@@ -102,13 +106,13 @@ export function TabelaOs({
               </td>
               {!compacta && (
                 <td class="os-tecnico">
-                  <Corte texto={os.tecnicos || '—'} />
+                  <Corte texto={os.tecnicos || '—'} duasLinhas />
                 </td>
               )}
-              <td>
+              <td class="os-previsao">
                 <Previsao os={os} />
               </td>
-              <td class="direita">{dinheiro(os.total)}</td>
+              <td class="direita os-total">{dinheiro(os.total)}</td>
             </tr>
           ))}
         </tbody>

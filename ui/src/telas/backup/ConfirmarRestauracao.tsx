@@ -1,5 +1,6 @@
 import {Confirmacao} from '../../componentes';
 import {recomecar} from '../recomecar';
+import {lembrarRestauracao} from './restauracao';
 
 export interface PropsConfirmarRestauracao {
   arquivo: string;
@@ -16,6 +17,7 @@ export function ConfirmarRestauracao({arquivo, aoFechar}: PropsConfirmarRestaura
       aoFechar={aoFechar}
       aoConfirmar={async (c) => {
         await c.backupRestaurar(arquivo);
+        lembrarRestauracao(arquivo);
         await recomecar();
       }}
       texto={

@@ -2,6 +2,7 @@ import {describe, expect, it} from 'vitest';
 
 import type {BackupInfo} from '../../ponte';
 import {pastaDosBackups} from './escolherBackup';
+import {textoRestauracao} from './restauracao';
 
 describe('where "Restaurar de um arquivo..." opens', () => {
   const info = (v: Partial<BackupInfo>): BackupInfo => ({
@@ -34,4 +35,20 @@ describe('where "Restaurar de um arquivo..." opens', () => {
       '/dados/backups',
     ],
   ])('%s', (_, v, pasta) => expect(pastaDosBackups(info(v))).toBe(pasta));
+});
+
+describe('the note after a restore', () => {
+  it.each([
+    [
+      '/dados/backups/zevuruz-backup-2024-05-02-140309.zip',
+      'Backup restaurado: os dados são os do backup de 02/05/2024 14:03.',
+    ],
+    [
+      'C:\\Backups\\zevuruz-backup-2023-12-31-235959.zip',
+      'Backup restaurado: os dados são os do backup de 31/12/2023 23:59.',
+    ],
+    // A file renamed by hand: no date to tell.
+    ['/media/pendrive/copia da loja.zip', 'Backup restaurado.'],
+    ['/x/zevuruz-backup-2024-05.zip', 'Backup restaurado.'],
+  ])('%s', (arquivo, texto) => expect(textoRestauracao(arquivo)).toBe(texto));
 });

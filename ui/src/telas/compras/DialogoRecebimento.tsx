@@ -1,12 +1,17 @@
 import {useState} from 'preact/hooks';
 
-import {Campo, CampoDinheiro, CampoInteiro, Corte, DialogoFormulario} from '../../componentes';
-import {hoje} from '../../formatos';
+import {
+  Campo,
+  CampoDinheiro,
+  CampoInteiro,
+  CampoParcelas,
+  Corte,
+  DialogoFormulario,
+} from '../../componentes';
+import {erroParcelas, hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import type {Compra, Id} from '../../ponte';
 import {pendente, pendentes, previaParcelas, primeiroRecebimento, valorAPagar} from './pedido';
-
-const MAX_PARCELAS = 60;
 
 /** What arrived of an order, its invoice and date, and optionally the payable it creates. */
 export function DialogoRecebimento({
@@ -34,6 +39,8 @@ export function DialogoRecebimento({
     setValor(valorAPagar(compra, novo));
   };
   const confirmar = usarAcao(async (c) => {
+    const erro = lancar ? erroParcelas(parcelas) : '';
+    if (erro) throw erro;
     await c.compraReceber(compra.id, {
       itens: linhas.map((i) => [i.id, chegou.get(i.id) ?? 0]),
       numero_nota: nota,
@@ -114,9 +121,7 @@ export function DialogoRecebimento({
             >
               <CampoDinheiro valor={valor} aoMudar={setValor} />
             </Campo>
-            <Campo rotulo="Parcelas">
-              <CampoInteiro valor={parcelas} min={1} max={MAX_PARCELAS} aoMudar={setParcelas} />
-            </Campo>
+            <CampoParcelas valor={parcelas} aoMudar={setParcelas} />
             <Campo rotulo={parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
               <input
                 type="date"
@@ -125,7 +130,8 @@ export function DialogoRecebimento({
               />
             </Campo>
           </div>
-          {parcelas > 1 && vencimento && (
+          {/* What the payables will be, seen before they are made. */}
+          {!erroParcelas(parcelas) && vencimento && (
             <div class="pequeno suave">{previaParcelas(valor, parcelas, vencimento)}</div>
           )}
         </>

@@ -2,6 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Modo, mensagemErro} from '../../ponte';
 import {ConfirmarRestauracao} from '../backup/ConfirmarRestauracao';
 import {escolherBackup} from '../backup/escolherBackup';
@@ -83,6 +84,8 @@ export function EscolhaModo({aoConcluir}: PropsEscolhaModo) {
         {OPCOES_MODO.map((o) => (
           <label key={o.id} class={o.id === modo ? 'modo-opcao escolhida' : 'modo-opcao'}>
             <input
+              // The chosen mode has the focus: the arrows change it, Enter continues.
+              ref={o.id === modo ? focarAoMontar : undefined}
               type="radio"
               name="modo"
               value={o.id}

@@ -2,6 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import type {Sessao} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
@@ -32,7 +33,7 @@ export function PassoAdministrador({aoConcluir}: {aoConcluir: (s: Sessao) => voi
       <CaixaErro msg={criar.erro} />
       <div class="entrada-campos">
         <Campo rotulo="Nome">
-          <input autoFocus value={nome} onInput={(e) => setNome(e.currentTarget.value)} />
+          <input ref={focarAoMontar} value={nome} onInput={(e) => setNome(e.currentTarget.value)} />
         </Campo>
         <Campo rotulo="Usuário (para entrar)">
           <input
@@ -86,6 +87,7 @@ function ChaveRecuperacao({chave, aoContinuar}: {chave: string; aoContinuar: () 
       </div>
       <label class="linha marcar">
         <input
+          ref={focarAoMontar}
           type="checkbox"
           checked={anotei}
           onChange={(e) => setAnotei(e.currentTarget.checked)}

@@ -3,6 +3,7 @@ import {useState} from 'preact/hooks';
 import {CaixaErro, Campo, CampoLogo, CampoMascara} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
+import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Empresa, empresaPadrao} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
@@ -33,7 +34,7 @@ export function PassoEmpresa({aoConcluir}: {aoConcluir: () => void}) {
         <Campo rotulo="Nome da assistência *">
           <input
             maxLength={80}
-            autoFocus
+            ref={focarAoMontar}
             placeholder="Ex.: Oficina Modelo Assistência Técnica"
             value={e.nome_fantasia}
             onInput={(ev) => mudar({nome_fantasia: ev.currentTarget.value})}

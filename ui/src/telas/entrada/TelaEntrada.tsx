@@ -1,7 +1,10 @@
 import type {ComponentChildren} from 'preact';
+import {useState} from 'preact/hooks';
 
 import logo from '../../assets/logo.png';
+import {CaixaOk} from '../../componentes';
 import {PRODUTO} from '../../ponte/registros';
+import {tomarAvisoRestauracao} from '../backup/restauracao';
 import './entrada.css';
 
 export interface PropsTelaEntrada {
@@ -23,6 +26,9 @@ export function TelaEntrada({
   aoEnviar,
   children,
 }: PropsTelaEntrada) {
+  // The first entry screen after a restore's reload (the login, or a first-run step the backup
+  // lacks) says whose data is now in the program.
+  const [restauracao] = useState(tomarAvisoRestauracao);
   return (
     <div class="entrada">
       <form
@@ -36,6 +42,7 @@ export function TelaEntrada({
         {passo !== undefined && <div class="entrada-passo">Primeiro uso · passo {passo} de 3</div>}
         <h1>{titulo}</h1>
         {subtitulo !== undefined && <p class="entrada-subtitulo">{subtitulo}</p>}
+        <CaixaOk msg={restauracao} />
         {children}
       </form>
     </div>

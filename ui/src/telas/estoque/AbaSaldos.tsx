@@ -1,7 +1,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca, Corte} from '../../componentes';
-import {dinheiro} from '../../formatos';
+import {contagem, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, cmd} from '../../ponte';
 import {SaldoItem} from './SaldoItem';
@@ -66,17 +66,17 @@ export function TabelaSaldos({
     );
   }
   return (
-    <table class="tabela" aria-label="Saldos">
+    <table class="tabela tabela-saldos" aria-label="Saldos">
       <thead>
         <tr>
           <th>Produto</th>
           <th class="direita">Físico</th>
-          <th class="direita">Reservado</th>
+          <th class="direita est-col-reservado">Reservado</th>
           <th class="direita">Disponível</th>
           <th class="direita">Mínimo</th>
           <th class="direita">Custo médio</th>
           <th class="direita">Valor</th>
-          <th />
+          <th class="est-col-acoes" />
         </tr>
       </thead>
       <tbody>
@@ -87,9 +87,17 @@ export function TabelaSaldos({
               {i.codigo_barras && <Corte texto={i.codigo_barras} classe="pequeno mono suave" />}
             </td>
             <td class="direita">{i.fisico}</td>
-            <td class="direita">{i.reservado ? i.reservado : <span class="suave">—</span>}</td>
+            <td class="direita est-col-reservado">
+              {i.reservado ? i.reservado : <span class="suave">—</span>}
+            </td>
             <td class="direita">
               <SaldoItem item={i} />
+              {/* Where the column "Reservado" gives its room to the name. */}
+              {i.reservado > 0 && (
+                <div class="pequeno suave est-reservado-linha">
+                  {contagem(i.reservado, 'reservado', 'reservados')}
+                </div>
+              )}
             </td>
             <td class="direita suave">{i.estoque_minimo}</td>
             <td class="direita">{dinheiro(i.custo_medio)}</td>

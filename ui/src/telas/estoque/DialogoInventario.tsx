@@ -117,7 +117,11 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
         <Confirmacao
           titulo="Fechar inventário"
           botao="Fechar e ajustar"
-          texto={`Os ${n} itens contados terão o saldo acertado para o valor contado. Isto não pode ser desfeito.`}
+          texto={
+            n === 1
+              ? 'O item contado terá o saldo acertado para o valor contado. Isto não pode ser desfeito.'
+              : `Os ${n} itens contados terão o saldo acertado para o valor contado. Isto não pode ser desfeito.`
+          }
           aoConfirmar={async (c) => {
             setOk('');
             // What the confirmation announced is what the core adjusts.

@@ -1,4 +1,5 @@
 // The stock screens' rules that need no core: labels, the margin hint, balance values and counting.
+import {contagem} from '../../formatos';
 import type {Id, ItemCatalogo, ItemCatalogoIn, ItemInventario, TipoItem} from '../../ponte';
 
 export const ROTULO_MOVIMENTO: Record<string, string> = {
@@ -115,7 +116,5 @@ export function diferencaTexto(contado: number | null, sistema: number): string 
 }
 
 export function mensagemFechamento(ajustados: number): string {
-  return ajustados === 1
-    ? 'Inventário fechado. 1 item ajustado.'
-    : `Inventário fechado. ${ajustados} itens ajustados.`;
+  return `Inventário fechado. ${contagem(ajustados, 'item ajustado', 'itens ajustados')}.`;
 }

@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, CampoDinheiro, Corte, DialogoFormulario} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
-import {dataBr, dinheiro, hoje} from '../../formatos';
+import {dataBr, dinheiro, dinheiroMenos, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -97,7 +97,7 @@ function ValorLinha({linha}: {linha: LinhaCaixa}) {
   return sinalLinha(linha.tipo) > 0 ? (
     <span class="positivo">{dinheiro(linha.valor)}</span>
   ) : (
-    <span class="negativo">−{dinheiro(linha.valor)}</span>
+    <span class="negativo">{dinheiroMenos(linha.valor)}</span>
   );
 }
 
@@ -118,7 +118,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
           <div class="cartao-valor positivo">{dinheiro(caixa.total_entradas)}</div>
           {caixa.total_taxas > 0 && (
             <div class="pequeno suave">
-              taxas −{dinheiro(caixa.total_taxas)} · líquido{' '}
+              taxas {dinheiroMenos(caixa.total_taxas)} · líquido{' '}
               {dinheiro(caixa.total_entradas - caixa.total_taxas)}
             </div>
           )}
@@ -191,11 +191,11 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
                 <span>{f.forma_nome}</span>
                 <span class="espaco" />
                 <span class="positivo">{dinheiro(f.entradas)}</span>
-                {f.saidas > 0 && <span class="negativo"> −{dinheiro(f.saidas)}</span>}
+                {f.saidas > 0 && <span class="negativo"> {dinheiroMenos(f.saidas)}</span>}
               </div>
               {f.taxas > 0 && (
                 <div class="pequeno suave">
-                  taxa −{dinheiro(f.taxas)} · líquido {dinheiro(f.entradas - f.taxas)}
+                  taxa {dinheiroMenos(f.taxas)} · líquido {dinheiro(f.entradas - f.taxas)}
                 </div>
               )}
             </div>
@@ -204,7 +204,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
             <div class="linha forma-linha">
               <span>Taxas das maquininhas</span>
               <span class="espaco" />
-              <span class="negativo">−{dinheiro(caixa.total_taxas)}</span>
+              <span class="negativo">{dinheiroMenos(caixa.total_taxas)}</span>
             </div>
           )}
           <div class="linha forma-linha separada">
@@ -215,7 +215,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
           <div class="linha forma-linha">
             <span>Sangrias</span>
             <span class="espaco" />
-            <span>−{dinheiro(caixa.sangrias)}</span>
+            <span>{dinheiroMenos(caixa.sangrias)}</span>
           </div>
           <p class="pequeno suave">
             Dinheiro na gaveta = suprimentos + recebido em dinheiro − pago em dinheiro − sangrias.
@@ -247,8 +247,7 @@ export function FolhaCaixa({caixa}: {caixa: CaixaDia}) {
               <td>{l.descricao}</td>
               <td>{l.forma_nome}</td>
               <td class="direita">
-                {sinalLinha(l.tipo) < 0 ? '−' : ''}
-                {dinheiro(l.valor)}
+                {sinalLinha(l.tipo) < 0 ? dinheiroMenos(l.valor) : dinheiro(l.valor)}
               </td>
             </tr>
           ))}

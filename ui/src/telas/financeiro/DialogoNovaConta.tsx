@@ -3,15 +3,15 @@ import {useState} from 'preact/hooks';
 import {
   Campo,
   CampoDinheiro,
-  CampoInteiro,
+  CampoParcelas,
   CampoSugestoes,
   DialogoFormulario,
 } from '../../componentes';
-import {hoje} from '../../formatos';
+import {erroParcelas, hoje} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarIn, cmd} from '../../ponte';
-import {limitarParcelas, previaParcelas} from './contas';
+import {previaParcelas} from './contas';
 
 const CATEGORIAS = [
   'Aluguel',
@@ -41,6 +41,8 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
   const fornecedores = usarCarga(() => cmd.fornecedores(''), [], {falha: 'manter'});
   const mudar = (parte: Partial<ContaPagarIn>) => setX((v) => ({...v, ...parte}));
   const acao = usarAcao(async (c) => {
+    const erro = erroParcelas(x.parcelas);
+    if (erro) throw erro;
     await c.pagarCriar(x);
     p.aoSalvar();
   });
@@ -88,14 +90,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
         <Campo rotulo="Valor total">
           <CampoDinheiro valor={x.valor} aoMudar={(valor) => mudar({valor})} />
         </Campo>
-        <Campo rotulo="Parcelas">
-          <CampoInteiro
-            valor={x.parcelas}
-            min={1}
-            max={60}
-            aoMudar={(n) => mudar({parcelas: limitarParcelas(n)})}
-          />
-        </Campo>
+        <CampoParcelas valor={x.parcelas} aoMudar={(parcelas) => mudar({parcelas})} />
         <Campo rotulo={x.parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
           <input
             type="date"

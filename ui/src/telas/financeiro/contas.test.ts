@@ -3,7 +3,6 @@ import {describe, expect, it} from 'vitest';
 import type {FiltroPeriodo} from '../../ponte';
 import {
   filtroEnviado,
-  limitarParcelas,
   previaParcelas,
   sinalLinha,
   somarDias,
@@ -60,15 +59,9 @@ describe('parcelas de uma conta nova', () => {
     expect(previaParcelas(0, 3, '2026-01-10')).toBe('');
     expect(previaParcelas(100, 3, '')).toBe('');
   });
-  it.each([
-    [0, 1],
-    [-4, 1],
-    [1, 1],
-    [60, 60],
-    [61, 60],
-    [12, 12],
-  ])('%d parcelas ficam %d', (n, esperado) => {
-    expect(limitarParcelas(n)).toBe(esperado);
+  it('nada para um número de parcelas recusado', () => {
+    expect(previaParcelas(10000, 61, '2026-01-10')).toBe('');
+    expect(previaParcelas(10000, 215012027, '2026-01-10')).toBe('');
   });
 });
 

@@ -1,5 +1,5 @@
 // The few sums and checks the finance screens add to the commands' answers.
-import {dataBr, dataIso, dinheiro, hoje, inicioMes, somarMeses} from '../../formatos';
+import {dataBr, dataIso, dinheiro, erroParcelas, hoje, inicioMes, somarMeses} from '../../formatos';
 import type {FiltroPeriodo, TipoLinhaCaixa} from '../../ponte';
 
 /** The filter of a list as its tab opens: open items, from the first day of the month, no end. */
@@ -44,15 +44,10 @@ export function textoLembrete(
 
 /** The instalment line of a new bill, or '' for a single one or no value. */
 export function previaParcelas(valor: number, parcelas: number, primeiro: string): string {
-  if (parcelas <= 1 || valor <= 0 || !primeiro) return '';
+  if (parcelas <= 1 || erroParcelas(parcelas) || valor <= 0 || !primeiro) return '';
   const comum = Math.floor(valor / parcelas);
   const ultima = somarMeses(primeiro, parcelas - 1);
   return `${parcelas}× de ${dinheiro(comum)}, a última em ${dataBr(ultima)}.`;
-}
-
-/** Whole instalments from 1 to 60. */
-export function limitarParcelas(n: number): number {
-  return Math.min(60, Math.max(1, Math.trunc(n) || 1));
 }
 
 /** A fee as typed, in percent: a text that is not a number is 0. */

@@ -2,7 +2,7 @@ import type {ComponentChildren} from 'preact';
 
 import {CaixaErro} from '../../componentes';
 import {TabelaOs} from '../../componentes/os';
-import {corSegura, dinheiro} from '../../formatos';
+import {contagem, corSegura, dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Painel, cmd} from '../../ponte';
@@ -79,7 +79,7 @@ function Figuras({p, irPara}: {p: Painel; irPara: (tela: IdTela) => void}) {
         <Cartao
           titulo="OS em andamento"
           valor={p.em_andamento}
-          linha={`${p.abertas_mes} abertas este mês`}
+          linha={`${contagem(p.abertas_mes, 'aberta', 'abertas')} este mês`}
           abre="os"
           irPara={irPara}
         />

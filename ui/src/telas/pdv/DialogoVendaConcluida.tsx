@@ -5,6 +5,7 @@ import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Centavos, type Id, cmd} from '../../ponte';
 import {ComprovanteVenda} from './ComprovanteVenda';
+import {destinoVenda} from './venda';
 
 export function DialogoVendaConcluida({
   id,
@@ -42,8 +43,7 @@ export function DialogoVendaConcluida({
       {venda && (
         <>
           <p>
-            Total: <b>{dinheiro(venda.total)}</b>. O estoque já foi baixado e o valor entrou no
-            caixa do dia.
+            Total: <b>{dinheiro(venda.total)}</b>. {destinoVenda(venda.pagamentos)}
           </p>
           <AreaImpressao formato="cupom">
             <ComprovanteVenda venda={venda} />

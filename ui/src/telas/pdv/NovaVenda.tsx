@@ -1,6 +1,6 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
 import {CaixaErro, Campo, CampoDinheiro, Corte} from '../../componentes';
-import {BuscaCatalogo} from '../../componentes/catalogo/BuscaCatalogo';
+import {BuscaLista} from '../../componentes/BuscaLista';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarFoco} from '../../ganchos/usarFoco';
@@ -22,8 +22,9 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
     <div class="pdv">
       <div class="painel">
         <div class="pdv-busca" ref={caixaBusca}>
-          <BuscaCatalogo
+          <BuscaLista
             b={v.catalogo}
+            chave={(i) => i.id}
             placeholder="Código de barras ou nome do produto/serviço"
             rotulo="Itens encontrados"
             aoEscolher={v.adicionar}
@@ -38,7 +39,7 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
                 </span>
               </>
             )}
-          </BuscaCatalogo>
+          </BuscaLista>
         </div>
         <CaixaErro msg={v.erro} />
         <table class="tabela pdv-carrinho" aria-label="Itens da venda">

@@ -7,6 +7,7 @@ import {
   type LinhaCarrinho,
   type LinhaPagamento,
   adicionarItem,
+  destinoVenda,
   lancarPagamento,
   totais,
   vendaIn,
@@ -109,4 +110,38 @@ it('vendaIn sends exactly the keys of the record, no client as null', () => {
     pagamentos: [{forma_pagamento_id: 1, valor: 550, a_prazo: false, vencimento: null}],
   });
   expect(vendaIn(7, 0, [], []).cliente_id).toBe(7);
+});
+
+describe('destinoVenda: where the finished sale says its money went', () => {
+  const pago = (valor: number) => ({
+    forma_nome: 'PIX',
+    valor,
+    vencimento: null,
+    pago_em: '2026-03-02',
+  });
+  const prazo = (valor: number) => ({
+    forma_nome: null,
+    valor,
+    vencimento: '2026-04-02',
+    pago_em: null,
+  });
+  it.each([
+    ['paid in full', [pago(5000)], 'O estoque já foi baixado e o valor entrou no caixa do dia.'],
+    [
+      'a total of zero, no payment',
+      [],
+      'O estoque já foi baixado e o valor entrou no caixa do dia.',
+    ],
+    [
+      'all on credit',
+      [prazo(5000)],
+      'O estoque já foi baixado e o valor a prazo ficou em Contas a receber.',
+    ],
+    [
+      'part paid, part on credit',
+      [pago(2000), prazo(3000)],
+      'O estoque já foi baixado, R$\u00a020,00 entrou no caixa do dia e o valor a prazo ' +
+        '(R$\u00a030,00) ficou em Contas a receber.',
+    ],
+  ])('%s', (_, pagamentos, texto) => expect(destinoVenda(pagamentos)).toBe(texto));
 });

@@ -1,6 +1,6 @@
 // The counter sale's arithmetic, in integer centavos: cart lines, totals and payments with change.
-import {ehDinheiro} from '../../formatos';
-import type {Centavos, Data, Id, ItemCatalogo, VendaIn} from '../../ponte';
+import {dinheiro, ehDinheiro} from '../../formatos';
+import type {Centavos, Data, Id, ItemCatalogo, PagamentoVenda, VendaIn} from '../../ponte';
 
 export interface LinhaCarrinho {
   /** Identifies the line for edits and removal; never reused while the screen lives. */
@@ -119,8 +119,8 @@ export function lancarPagamento({
       troco: 0,
     };
   }
-  const dinheiro = ehDinheiro(forma.nome);
-  if (valor > falta && !dinheiro) return {erro: ERRO_TROCO_SO_DINHEIRO};
+  const emDinheiro = ehDinheiro(forma.nome);
+  if (valor > falta && !emDinheiro) return {erro: ERRO_TROCO_SO_DINHEIRO};
   return {
     pagamento: {
       forma_pagamento_id: forma.id,
@@ -129,7 +129,7 @@ export function lancarPagamento({
       vencimento: null,
       forma_nome: forma.nome,
     },
-    troco: dinheiro ? Math.max(0, valor - falta) : 0,
+    troco: emDinheiro ? Math.max(0, valor - falta) : 0,
   };
 }
 
@@ -157,4 +157,21 @@ export function vendaIn(
       vencimento,
     })),
   };
+}
+
+/**
+ * Where the finished sale's money went, after "Total: …. ": what was paid entered the day's cash,
+ * what is on credit stays in the receivables.
+ */
+export function destinoVenda(pagamentos: readonly PagamentoVenda[]): string {
+  const aPrazo = somar(pagamentos.filter((p) => !p.pago_em).map((p) => p.valor));
+  const pago = somar(pagamentos.filter((p) => p.pago_em).map((p) => p.valor));
+  if (aPrazo <= 0) return 'O estoque já foi baixado e o valor entrou no caixa do dia.';
+  if (pago <= 0) {
+    return 'O estoque já foi baixado e o valor a prazo ficou em Contas a receber.';
+  }
+  return (
+    `O estoque já foi baixado, ${dinheiro(pago)} entrou no caixa do dia e o valor a prazo ` +
+    `(${dinheiro(aPrazo)}) ficou em Contas a receber.`
+  );
 }

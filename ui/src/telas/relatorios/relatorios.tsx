@@ -1,7 +1,7 @@
 // The seven reports: how each is built from its command and how it is drawn.
 import type {ComponentChildren} from 'preact';
 
-import {dataBr, dinheiro, numeroOs} from '../../formatos';
+import {contagem, dataBr, dinheiro, dinheiroMenos, numeroOs} from '../../formatos';
 import {
   type ComprasFornecedor,
   type Id,
@@ -125,15 +125,18 @@ function Faturamento({r}: {r: RelFaturamento}) {
           {linha('Recebido (dinheiro que entrou)', dinheiro(r.recebido_total), true)}
           {linha('· de OS', dinheiro(r.recebido_os))}
           {linha('· de vendas balcão', dinheiro(r.recebido_vendas))}
-          {linha('Taxas das maquininhas', `−${dinheiro(r.recebido_taxas)}`)}
+          {linha('Taxas das maquininhas', dinheiroMenos(r.recebido_taxas))}
           {linha('Recebido líquido', dinheiro(r.recebido_total - r.recebido_taxas), true)}
           {linha(
             'Vendido (OS entregues + vendas)',
             dinheiro(r.vendido_os + r.vendido_vendas),
             true,
           )}
-          {linha(`· ${r.qtd_os} OS entregues`, dinheiro(r.vendido_os))}
-          {linha(`· ${r.qtd_vendas} vendas balcão`, dinheiro(r.vendido_vendas))}
+          {linha(`· ${contagem(r.qtd_os, 'OS entregue', 'OS entregues')}`, dinheiro(r.vendido_os))}
+          {linha(
+            `· ${contagem(r.qtd_vendas, 'venda balcão', 'vendas balcão')}`,
+            dinheiro(r.vendido_vendas),
+          )}
           {linha('Ticket médio', dinheiro(ticketMedio(r)))}
         </tbody>
       </table>
@@ -155,7 +158,7 @@ function Faturamento({r}: {r: RelFaturamento}) {
               <tr key={f.nome}>
                 <td>{f.nome}</td>
                 <td class="direita">{dinheiro(f.valor)}</td>
-                <td class="direita">{f.taxa !== 0 ? `−${dinheiro(f.taxa)}` : '—'}</td>
+                <td class="direita">{f.taxa !== 0 ? dinheiroMenos(f.taxa) : '—'}</td>
                 <td class="direita">{dinheiro(f.valor - f.taxa)}</td>
               </tr>
             ))}
@@ -236,7 +239,7 @@ function Parados({linhas, aoAbrir}: {linhas: OsParada[]; aoAbrir?: (id: Id) => v
               <Corte texto={os.equipamento} />
             </td>
             <td>{os.status_nome}</td>
-            <td class="direita">{dias} dias</td>
+            <td class="direita">{contagem(dias, 'dia', 'dias')}</td>
           </tr>
         ))}
       </tbody>

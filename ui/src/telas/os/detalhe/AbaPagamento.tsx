@@ -1,5 +1,5 @@
 import {Campo, CampoDinheiro, Corte} from '../../../componentes';
-import {dataBr, dataHoraBr, dinheiro} from '../../../formatos';
+import {dataBr, dataHoraBr, dinheiro, dinheiroMenos} from '../../../formatos';
 import {travada} from './regras';
 import type {PropsAba} from './tipos';
 import {PRAZO, usarPagamento} from './usarPagamento';
@@ -32,9 +32,11 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
             <span class="espaco" />
             <b class={os.falta > 0 ? 'neg' : undefined}>{dinheiro(os.falta)}</b>
           </div>
-          <div class="pequeno suave">
-            Para marcar como <b>Entregue</b>, o total precisa estar recebido ou lançado a prazo.
-          </div>
+          {os.falta > 0 && (
+            <div class="pequeno suave">
+              Para marcar como <b>Entregue</b>, o total precisa estar recebido ou lançado a prazo.
+            </div>
+          )}
         </div>
         {!pode ? (
           <div class="suave lancar-os">
@@ -129,7 +131,7 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
                   </td>
                   <td class="direita">
                     {dinheiro(r.valor)}
-                    {r.taxa > 0 && <div class="pequeno suave">taxa −{dinheiro(r.taxa)}</div>}
+                    {r.taxa > 0 && <div class="pequeno suave">taxa {dinheiroMenos(r.taxa)}</div>}
                   </td>
                   <td>
                     {r.pago_em ? (

@@ -1,5 +1,5 @@
 import {Partes} from '../../../componentes';
-import {dataBr, dataHoraBr, diasAte, dinheiro, hoje} from '../../../formatos';
+import {contagem, dataBr, dataHoraBr, diasAte, dinheiro, hoje} from '../../../formatos';
 import type {OsDetalhe, Perfil} from '../../../ponte';
 import {garantiaAtiva, podeVerSenha, recusada} from './regras';
 
@@ -93,7 +93,7 @@ export function ResumoOs({
                 Entregue {dataBr(os.data_entrega.slice(0, 10))} ·{' '}
                 <span class={ativa ? 'pos' : 'suave'}>
                   garantia até {dataBr(os.garantia_ate)}
-                  {ativa && ` (${diasAte(os.garantia_ate)} dias)`}
+                  {ativa && ` (${contagem(diasAte(os.garantia_ate), 'dia', 'dias')})`}
                 </span>
               </>
             ) : (

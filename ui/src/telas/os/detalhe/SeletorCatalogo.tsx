@@ -1,5 +1,6 @@
-import {BuscaCatalogo} from '../../../componentes/catalogo/BuscaCatalogo';
+import {BuscaLista} from '../../../componentes/BuscaLista';
 import {usarBuscaCatalogo} from '../../../componentes/catalogo/usarBuscaCatalogo';
+import {enterEscolhe} from '../../../componentes/usarBuscaLista';
 import {dinheiro} from '../../../formatos';
 import type {ItemCatalogo} from '../../../ponte';
 
@@ -18,18 +19,14 @@ export function SeletorCatalogo({aoEscolher}: {aoEscolher: (i: ItemCatalogo) => 
   };
 
   return (
-    <BuscaCatalogo
+    <BuscaLista
       b={b}
+      chave={(i) => i.id}
       classe="seletor-catalogo"
       placeholder="Adicionar do catálogo: serviço, peça ou código de barras"
       rotulo="Catálogo"
       aoEscolher={escolher}
-      aoEnter={(t) => {
-        if (!t.trim()) return;
-        b.doEnter(t, 'primeiro')
-          .then((i) => i && escolher(i))
-          .catch(() => undefined);
-      }}
+      aoEnter={enterEscolhe(b.doEnter, escolher)}
     >
       {(i) => (
         <>
@@ -43,6 +40,6 @@ export function SeletorCatalogo({aoEscolher}: {aoEscolher: (i: ItemCatalogo) => 
           </span>
         </>
       )}
-    </BuscaCatalogo>
+    </BuscaLista>
   );
 }
