@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "despacho/despachante.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/datas.hpp"
@@ -52,12 +53,15 @@ std::string selo_calcular(std::string_view senha_hash) {
 // The seal of the user's row when it still is the session's user as logged in: active, with the
 // same profile. Under the database lock.
 std::optional<std::string> selo_usuario(Banco& banco, const Sessao& sessao) {
-  auto c = banco.preparar("SELECT ativo, perfil, senha_hash FROM usuarios WHERE id = ?1");
+  constexpr Colunas colunas{"ativo", "perfil", "senha_hash"};
+  static const std::string sql = colunas.selecionar("FROM usuarios WHERE id = ?1");
+  auto c = banco.preparar(sql);
   c.com(sessao.id);
-  if (!c.passo() || !c.booleano(0) || perfil_de_texto(c.texto(1)) != sessao.perfil) {
+  if (!c.passo() || !c.booleano(colunas["ativo"]) ||
+      perfil_de_texto(c.texto(colunas["perfil"])) != sessao.perfil) {
     return std::nullopt;
   }
-  return selo_calcular(c.texto(2));
+  return selo_calcular(c.texto(colunas["senha_hash"]));
 }
 
 // The first-run steps belong to the server's own computer: while no active administrator exists,
