@@ -1,17 +1,15 @@
 // Customers, equipment and equipment types.
 import {executar} from '../invocar';
 import type {CamposCliente, CamposEquipamentoIn, CamposTipoEquipamento} from './gerado';
-import {type DataHora, type Entrada, type Id} from './definicao';
+import {type DataHora, type Id} from './definicao';
 
+/** Also what `cliente_salvar` takes (no id: a new client). */
 export interface Cliente extends CamposCliente {
   tipo: 'PF' | 'PJ';
   criado_em: DataHora | '';
   /** Number of equipment rows; ignored when saving. */
   equipamentos: number;
 }
-
-/** What `cliente_salvar` takes: any key may be absent (an empty text; no id: a new client). */
-export type ClienteIn = Entrada<Omit<Cliente, 'criado_em' | 'equipamentos'>>;
 
 export type TipoEquipamento = CamposTipoEquipamento;
 
@@ -52,7 +50,7 @@ export interface RespostasClientes {
 export const cmdClientes = {
   clientes: (busca = '') => executar('clientes_listar', {busca}),
   cliente: (id: Id) => executar('cliente_obter', {id}),
-  clienteSalvar: (x: ClienteIn) => executar('cliente_salvar', {x}),
+  clienteSalvar: (x: Cliente) => executar('cliente_salvar', {x}),
   clienteExcluir: (id: Id) => executar('cliente_excluir', {id}),
   /** `clienteId` null lists every customer's equipment. */
   equipamentos: (clienteId: Id | null, busca = '') =>

@@ -7,15 +7,13 @@ import type {
   CamposItemCompraIn,
   CamposRecebimento,
 } from './gerado';
-import {type Centavos, type Data, type DataHora, type Entrada, type Id} from './definicao';
+import {type Centavos, type Data, type DataHora, type Id} from './definicao';
 
+/** Also what `fornecedor_salvar` takes (no id: a new supplier). */
 export interface Fornecedor extends CamposFornecedor {
   /** Orders of any status; ignored when saving. */
   compras: number;
 }
-
-/** What `fornecedor_salvar` takes: any key may be absent (an empty text; no id: a new supplier). */
-export type FornecedorIn = Entrada<Omit<Fornecedor, 'compras'>>;
 
 export type ItemCompraIn = CamposItemCompraIn;
 
@@ -81,7 +79,7 @@ export interface RespostasCompras {
 
 export const cmdCompras = {
   fornecedores: (busca = '') => executar('fornecedores_listar', {busca}),
-  fornecedorSalvar: (f: FornecedorIn) => executar('fornecedor_salvar', {f}),
+  fornecedorSalvar: (f: Fornecedor) => executar('fornecedor_salvar', {f}),
   fornecedorExcluir: (id: Id) => executar('fornecedor_excluir', {id}),
   compras: (status = '') => executar('compras_listar', {status}),
   compra: (id: Id) => executar('compra_obter', {id}),
