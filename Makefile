@@ -21,18 +21,26 @@ test: formato build
 
 # The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
 # (scripts/camadas.py: which folder of src/ may include which, Qt only in programa and shell),
-# prettier for the page, and its hook rules (ESLint with ui/eslint.config.js).
+# prettier for the page, and its hook rules (ESLint with ui/eslint.config.js). Both rule checks are
+# also run against cases that break them (scripts/camadas_casos, ui/regras/casos), which must give
+# exactly their errors.
 formato: deps
 	find src tests bench ferramentas -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
 	python3 scripts/camadas.py
+	python3 scripts/camadas_teste.py
 	cd ui && npm run --silent formato && npm run --silent lint
 
 # The page's bridge types written again from the core's command table (the test Ponte.Descricao
-# fails while the checked-in file differs from it).
-ponte: ui
+# fails while the checked-in file differs from it), then the page checked against them: a page
+# already edited for the new types does not stop their writing. Configuring the build only needs
+# some ui/dist, which vite makes without checking the types.
+ponte: deps
+	test -f ui/dist/index.html || (cd ui && npx vite build)
 	cmake --preset teste
 	cmake --build --preset teste -j $(JOBS) --target zantu-descrever
-	./build/zantu-descrever > ui/src/ponte/comandos/gerado.ts
+	./build/zantu-descrever > build/gerado.ts
+	mv build/gerado.ts ui/src/ponte/comandos/gerado.ts
+	$(MAKE) --no-print-directory ui
 
 # The page's pure modules (Vitest).
 ui-test:

@@ -1,13 +1,16 @@
 // zantu-descrever: writes to standard output the page's side of the bridge, from the command table
 // and the records its arguments carry (src/despacho/descricao.hpp): each record's fields as the
-// core writes them (Campos*) and as it reads them (Entrada*), each command's argument object and
-// its keys in the order read. The text is laid out as prettier lays it out, so the checked-in file
+// core writes them (Campos*) and as it reads them (Entrada*), each record's keys as the page
+// compares its answers' keys (chaves*), each command's argument object and its keys in the order
+// read. The text is laid out as prettier lays it out, so the checked-in file
 // is this output byte for byte.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "despacho/tabela.hpp"
 
@@ -79,6 +82,30 @@ std::string membro_lido(const Campo& c) {
   recusar("leitura desconhecida em " + std::string(c.chave));
 }
 
+// The keys of one field as CHAVES_RESPOSTA writes them: 0 for a value, the list of the record it
+// holds (one record, or each element of a list), [0, 0] for a pair.
+std::string chaves_ts(const Campo& c) {
+  switch (c.tipo) {
+    case TipoCampo::registro:
+    case TipoCampo::lista:
+      return "chaves" + std::string(c.registro->nome);
+    case TipoCampo::pares:
+      return "[0, 0]";
+    default:
+      return "0";
+  }
+}
+
+// The records in an order where each comes after the records inside it.
+void ordenar(const Registro& r, std::set<std::string_view>& vistos,
+             std::vector<const Registro*>& ordem) {
+  if (!vistos.insert(r.nome).second) return;
+  for (const Campo& c : r.campos) {
+    if (c.registro) ordenar(*c.registro, vistos, ordem);
+  }
+  ordem.push_back(&r);
+}
+
 void escrever(const std::string& texto) {
   std::fwrite(texto.data(), 1, texto.size(), stdout);
 }
@@ -109,6 +136,18 @@ int main() {
     escrever("export interface Entrada" + std::string(nome) + " {\n");
     for (const Campo& c : r->campos) escrever("  " + membro_lido(c) + "\n");
     escrever("}\n");
+  }
+
+  std::set<std::string_view> vistos;
+  std::vector<const Registro*> ordem;
+  for (const auto& [nome, r] : registros) ordenar(*r, vistos, ordem);
+  escrever("\n/** Each record's keys, for the page's answer keys (chavesRespostas.ts). */\n");
+  for (const Registro* r : ordem) {
+    escrever("export const chaves" + std::string(r->nome) + " = {\n");
+    for (const Campo& c : r->campos) {
+      escrever("  " + std::string(c.chave) + ": " + chaves_ts(c) + ",\n");
+    }
+    escrever("} as const;\n");
   }
 
   escrever("\n/** Every business command's argument object. */\n");

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The C++ layers, checked: which folder of src/ may include which, and where Qt may appear.
 
-Every `#include "..."` under src/ is an edge from the including file's folder to the folder of the
-file it names (a path from src/, or one beside the including file). The core grows upwards:
+Every include of a project file under src/ is an edge from the including file's folder to the folder
+of the file it names: `#include "..."` a path beside the including file or from src/, `#include <...>`
+a path from src/ (src/ is on the include path, so `<rede/servidor.hpp>` names src/rede as surely as
+the quoted form). The core grows upwards:
 nucleo <- despacho <- servicos and rede; programa and shell (the desktop program) and ponte (the
 test harness) sit on top and may include any of them. Qt headers (<Q...>, <qt...>) belong to
 programa and shell only: the core library and the harness build without Qt.
 
-Exits 1 with one line per edge not allowed.
+Exits 1 with one line per edge not allowed. `camadas.py [folder]` checks another tree laid out as
+src/ (the tests' fixtures); by default the repository's src/.
 """
 import re
 import sys
@@ -32,16 +35,21 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT = re.compile(r"^(Q[A-Za-z]|qt)")
 
 
-def pasta_do_incluido(raiz_src: Path, arquivo: Path, nome: str) -> str | None:
-    """The src/ folder a quoted include names: beside the includer first, else from src/."""
-    for base in (arquivo.parent, raiz_src):
+def pasta_do_incluido(raiz_src: Path, arquivo: Path, nome: str, aspas: str) -> str | None:
+    """The src/ folder an include names, or None for a header from outside the tree.
+
+    A quoted name is looked for beside the includer first, then from src/; an angled one only from
+    src/. A name that is no file of the tree (a generated header) still says its layer by its first
+    folder.
+    """
+    bases = (arquivo.parent, raiz_src) if aspas == '"' else (raiz_src,)
+    for base in bases:
         alvo = (base / nome).resolve()
         if alvo.is_file():
             try:
                 return alvo.relative_to(raiz_src.resolve()).parts[0]
             except ValueError:
                 return None
-    # Not a file of the tree (a generated header): its first folder still says its layer.
     primeira = Path(nome).parts[0]
     return primeira if primeira in TODAS else None
 
@@ -61,24 +69,26 @@ def verificar(raiz_src: Path) -> list[str]:
                 continue
             aspas, nome = m.groups()
             onde = f"src/{relativo}:{numero}"
-            if aspas == "<":
-                if QT.match(nome) and pasta not in COM_QT:
+            escrito = f"<{nome}>" if aspas == "<" else f'"{nome}"'
+            if aspas == "<" and QT.match(nome):
+                if pasta not in COM_QT:
                     falhas.append(
-                        f"{onde}: <{nome}> is a Qt header; only src/programa and src/shell include Qt"
+                        f"{onde}: {escrito} is a Qt header; only src/programa and src/shell include Qt"
                     )
                 continue
-            alvo = pasta_do_incluido(raiz_src, arquivo, nome)
+            alvo = pasta_do_incluido(raiz_src, arquivo, nome, aspas)
             if alvo is not None and alvo not in PERMITIDAS[pasta]:
                 aceitas = ", ".join(sorted(PERMITIDAS[pasta]))
                 falhas.append(
-                    f'{onde}: src/{pasta} may not include "{nome}" (src/{alvo}); '
+                    f"{onde}: src/{pasta} may not include {escrito} (src/{alvo}); "
                     f"src/{pasta} includes only {aceitas}"
                 )
     return falhas
 
 
-def main() -> int:
-    falhas = verificar(Path(__file__).resolve().parent.parent / "src")
+def main(argv: list[str]) -> int:
+    raiz = Path(argv[1]) if len(argv) > 1 else Path(__file__).resolve().parent.parent / "src"
+    falhas = verificar(raiz)
     for f in falhas:
         print(f, file=sys.stderr)
     if falhas:
@@ -88,4 +98,4 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

@@ -1,118 +1,90 @@
 // The page's hook rules: hooks are called unconditionally, in the same order on every render, and
 // each dependency list names what its callback reads. Layout is prettier's job: no style rule here.
+// `regras/conferir.js` proves the rules still fail where they should (a page that breaks each of
+// them must give exactly its errors), so an upgrade that let everything pass is found at once.
 import tsParser from '@typescript-eslint/parser';
+import {analyze} from '@typescript-eslint/scope-manager';
 import reactHooks from 'eslint-plugin-react-hooks';
 
-// rules-of-hooks knows a hook by its name starting with `use`; ours start with `usar`
-// (usarCarga, usarAcao, …). The rule is given a view of the tree where an identifier `usarX` reads
-// as `useX`, so it checks the calls of our hooks and the hooks called inside them. Its messages
-// quote the source, so they still say `usarX`.
-const vistas = new WeakMap();
-const originais = new WeakMap();
-
-function vista(valor) {
-  if (typeof valor !== 'object' || valor === null) return valor;
-  let v = vistas.get(valor);
-  if (!v) {
-    v = new Proxy(valor, {
-      get(alvo, chave) {
-        const dado = Reflect.get(alvo, chave);
-        if (chave === 'name' && alvo.type === 'Identifier' && typeof dado === 'string') {
-          return dado.replace(/^usar(?=[A-Z0-9])/, 'use');
-        }
-        return vista(dado);
-      },
-    });
-    vistas.set(valor, v);
-    originais.set(v, valor);
-  }
-  return v;
-}
-
-const original = (no) => originais.get(no) ?? no;
-const ehNo = (a) => typeof a === 'object' && a !== null && typeof a.type === 'string';
-
-function comGanchosUsar(regra) {
-  return {
-    ...regra,
-    create(context) {
-      const codigo = context.sourceCode;
-      const fonte = Object.create(codigo, {
-        getScope: {value: (no) => codigo.getScope(original(no))},
-      });
-      const ctx = Object.create(context, {
-        sourceCode: {value: fonte},
-        getSourceCode: {value: () => fonte},
-        report: {value: (d) => context.report({...d, node: original(d.node)})},
-      });
-      const visitantes = regra.create(ctx);
-      return Object.fromEntries(
-        Object.entries(visitantes).map(([evento, f]) => [
-          evento,
-          (...args) => f(...args.map((a) => (ehNo(a) ? vista(a) : a))),
-        ]),
-      );
-    },
-  };
-}
-
-// exhaustive-deps lets an effect (a hook whose name ends in `Effect`) list more than its callback
-// reads: a value that should make it run again. usarCarga is such a hook (it loads again when its
-// list changes), so the rule sees its calls as `usarCargaEffect`; the messages say `usarCarga`.
-// Its callback is the loader, async by design: the rule's "effect callbacks are synchronous" is
-// meant for useEffect and is left out there.
+// The plugin knows a hook by its name: `use` and a capital. Ours are named `usar…` (usarCarga,
+// usarAcao, …), so the rules read the page through a parser that gives them the names the plugin
+// knows: `usarX` reads as `useX`, and the rules check the calls of our hooks and the hooks called
+// inside them. Only the tree's names change (its scopes are made again from it); messages that
+// quote the source still say `usarX`.
+//
+// usarCarga(carregar, deps, regra) loads again whenever its list changes, as an effect runs again,
+// so its list may name more than the loader reads (a reload count): the plugin allows that for a
+// hook named as an effect, `additionalHooks`'s `useCargaEffect`. Its loader is async by design
+// (an effect must not be, for the cleanup it returns), so the rules see it as a plain function.
 const GANCHOS_EFEITO = ['usarCarga'];
+const GANCHO = /^usar(?=[A-Z0-9])/;
 
-function comGanchosEfeito(regra) {
-  return {
-    ...regra,
-    create(context) {
-      let emGancho = false;
-      const ctx = Object.create(context, {
-        report: {
-          value: (d) => {
-            if (emGancho && d.message?.startsWith('Effect callbacks are synchronous')) return;
-            context.report({...d, message: d.message?.replace(/\b(usar\w+)Effect\b/g, '$1')});
-          },
-        },
-      });
-      const {CallExpression: chamada, ...resto} = regra.create(ctx);
-      return {
-        ...resto,
-        CallExpression(no) {
-          const c = no.callee;
-          emGancho = c.type === 'Identifier' && GANCHOS_EFEITO.includes(c.name);
-          try {
-            chamada(emGancho ? {...no, callee: {...c, name: `${c.name}Effect`}} : no);
-          } finally {
-            emGancho = false;
-          }
-        },
-      };
-    },
-  };
+const apresentado = (nome) =>
+  GANCHOS_EFEITO.includes(nome)
+    ? nome.replace(GANCHO, 'use') + 'Effect'
+    : nome.replace(GANCHO, 'use');
+
+function renomear(no, chaves) {
+  if (no.type === 'Identifier' && GANCHO.test(no.name)) {
+    if (GANCHOS_EFEITO.includes(no.name) && no.parent?.type === 'CallExpression') {
+      const carregar = no.parent.callee === no ? no.parent.arguments[0] : undefined;
+      if (carregar && 'async' in carregar) carregar.async = false;
+    }
+    no.name = apresentado(no.name);
+  }
+  for (const chave of chaves[no.type] ?? []) {
+    for (const filho of [no[chave]].flat()) {
+      if (filho && typeof filho.type === 'string') {
+        filho.parent ??= no;
+        renomear(filho, chaves);
+      }
+    }
+  }
 }
 
-const ganchos = {
-  rules: {
-    'rules-of-hooks': comGanchosUsar(reactHooks.rules['rules-of-hooks']),
-    'exhaustive-deps': comGanchosEfeito(reactHooks.rules['exhaustive-deps']),
+const leitorGanchos = {
+  meta: {name: 'leitor-ganchos'},
+  parseForESLint(codigo, opcoes) {
+    const lido = tsParser.parseForESLint(codigo, opcoes);
+    renomear(lido.ast, lido.visitorKeys);
+    // The scopes as the parser makes them, from the renamed tree.
+    const scopeManager = analyze(lido.ast, {
+      globalReturn: opcoes?.ecmaFeatures?.globalReturn,
+      jsxFragmentName: opcoes?.jsxFragmentName,
+      jsxPragma: opcoes?.jsxPragma,
+      lib: opcoes?.lib,
+      sourceType: lido.ast.sourceType,
+    });
+    return {...lido, scopeManager};
   },
 };
 
+// The exhaustive-deps messages name the hook as the rule saw it; they are given its own name back.
+const nomesOriginais = new Map(GANCHOS_EFEITO.map((n) => [apresentado(n), n]));
+const comNomesOriginais = {
+  preprocess: (texto) => [texto],
+  postprocess: (mensagens) =>
+    mensagens.flat().map((m) => ({
+      ...m,
+      message: m.message.replace(/\buse\w+Effect\b/g, (n) => nomesOriginais.get(n) ?? n),
+    })),
+  supportsAutofix: true,
+};
+
 export default [
-  {ignores: ['dist/**', 'node_modules/**']},
+  {ignores: ['dist/**', 'node_modules/**', 'regras/casos/**']},
   {
-    files: ['src/**/*.{ts,tsx}', 'e2e/**/*.ts', 'vitrine/**/*.{ts,tsx}'],
-    languageOptions: {parser: tsParser},
+    files: ['src/**/*.{ts,tsx}', 'e2e/**/*.ts', 'vitrine/**/*.{ts,tsx}', 'regras/casos/*.tsx'],
+    languageOptions: {parser: leitorGanchos},
     linterOptions: {reportUnusedDisableDirectives: 'error'},
-    plugins: {ganchos},
+    plugins: {ganchos: reactHooks},
+    processor: comNomesOriginais,
     rules: {
       'ganchos/rules-of-hooks': 'error',
       // usarCarga(carregar, deps, regra): the callback first, then its list.
       'ganchos/exhaustive-deps': [
         'error',
-        {additionalHooks: `^(${GANCHOS_EFEITO.join('|')})Effect$`},
+        {additionalHooks: `^(${GANCHOS_EFEITO.map(apresentado).join('|')})$`},
       ],
     },
   },

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "despacho/despachante.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/datas.hpp"
@@ -54,11 +55,15 @@ std::string selo_calcular(std::string_view senha_hash) {
 // profile, another password. None while it holds. Under the database lock.
 std::optional<std::string> sessao_fim_motivo(Banco& banco, const Sessao& sessao,
                                              std::string_view selo) {
-  auto c = banco.preparar("SELECT ativo, perfil, senha_hash FROM usuarios WHERE id = ?1");
+  constexpr Colunas colunas{"ativo", "perfil", "senha_hash"};
+  static const std::string sql = colunas.selecionar("FROM usuarios WHERE id = ?1");
+  auto c = banco.preparar(sql);
   c.com(sessao.id);
-  if (!c.passo() || !c.booleano(0)) return texto_sessao_usuario_desativado;
-  if (perfil_de_texto(c.texto(1)) != sessao.perfil) return texto_sessao_perfil_alterado;
-  if (selo_calcular(c.texto(2)) != selo) return texto_sessao_senha_alterada;
+  if (!c.passo() || !c.booleano(colunas["ativo"])) return texto_sessao_usuario_desativado;
+  if (perfil_de_texto(c.texto(colunas["perfil"])) != sessao.perfil) {
+    return texto_sessao_perfil_alterado;
+  }
+  if (selo_calcular(c.texto(colunas["senha_hash"])) != selo) return texto_sessao_senha_alterada;
   return std::nullopt;
 }
 

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "nucleo/chave_dados.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
@@ -31,7 +32,6 @@
 #include "nucleo/plataforma.hpp"
 #include "servicos/backup/backup.hpp"
 #include "servicos/backup/zip.hpp"
-#include "servicos/colunas.hpp"
 
 namespace zantu {
 

@@ -2,12 +2,12 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/parcelas.hpp"
 #include "nucleo/texto.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 

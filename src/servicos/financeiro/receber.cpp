@@ -9,11 +9,11 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/taxas.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/financeiro/formas.hpp"
 
 namespace zantu {

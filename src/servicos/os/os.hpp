@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/sessao.hpp"
-#include "servicos/colunas.hpp"
 
 namespace zantu {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "nucleo/colunas.hpp"
 #include "nucleo/falha.hpp"
-#include "servicos/colunas.hpp"
 
 namespace zantu {
 

@@ -7,13 +7,13 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/texto.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/os/os_estado.hpp"
 
 namespace zantu {

@@ -6,12 +6,12 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/estoque/catalogo.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"

@@ -6,11 +6,11 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
 #include "servicos/cadastros/clientes.hpp"
-#include "servicos/colunas.hpp"
 
 namespace zantu {
 

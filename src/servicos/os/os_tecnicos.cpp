@@ -2,11 +2,11 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os.hpp"
 #include "servicos/relatorios/comum.hpp"

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "nucleo/colunas.hpp"
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
-#include "servicos/colunas.hpp"
 #include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/periodo.hpp"

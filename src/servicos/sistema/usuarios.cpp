@@ -2,12 +2,12 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
+#include "nucleo/colunas.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/modo.hpp"
 #include "nucleo/texto.hpp"
-#include "servicos/colunas.hpp"
 
 namespace zantu {
 

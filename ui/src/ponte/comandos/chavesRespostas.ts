@@ -1,7 +1,19 @@
-// The keys of every hand-written answer that holds a record, as a value the browser test
-// `e2e/respostas.e2e.ts` compares with what the core really answers. Each entry is checked against
-// its answer type when the page compiles: a key the type lacks, or a key of the type left out,
-// fails `tsc`; so a field forgotten on the page's side or the core's side fails one or the other.
+// The keys of every answer that holds a record, as a value the browser test `e2e/respostas.e2e.ts`
+// compares with what the core really answers. A record the core describes brings its keys from
+// gerado.ts (chaves*); the others are listed here. Each entry is checked against its answer type
+// when the page compiles: a key the type lacks, or a key of the type left out, fails `tsc`; so a
+// field forgotten on the page's side or the core's side fails one or the other.
+import {
+  chavesCliente,
+  chavesConfigOs,
+  chavesEmpresa,
+  chavesForma,
+  chavesFornecedor,
+  chavesItemChecklist,
+  chavesStatus,
+  chavesTextos,
+  chavesTipoEquipamento,
+} from './gerado';
 import type {Respostas} from './tipos';
 
 /** A value's keys: 0 for a value without keys, the keys of a record, of a list's element or of
@@ -29,20 +41,6 @@ const usuarioAtivo = {id: 0, nome: 0, perfil: 0, comissao_padrao_pct: 0} satisfi
 >;
 const sessao = {id: 0, login: 0, nome: 0, perfil: 0} satisfies ChavesDe<Respostas['auth_entrar']>;
 
-const cliente = {
-  id: 0,
-  tipo: 0,
-  nome: 0,
-  cpf_cnpj: 0,
-  telefone: 0,
-  whatsapp: 0,
-  email: 0,
-  endereco: 0,
-  observacoes: 0,
-  criado_em: 0,
-  equipamentos: 0,
-} satisfies ChavesDe<Respostas['cliente_obter']>;
-
 const equipamento = {
   id: 0,
   cliente_id: 0,
@@ -57,16 +55,6 @@ const equipamento = {
   observacoes: 0,
   criado_em: 0,
 } satisfies ChavesDe<Respostas['equipamentos_listar']>;
-
-const statusOs = {
-  id: 0,
-  nome: 0,
-  cor: 0,
-  ordem: 0,
-  papel: 0,
-  finaliza: 0,
-  qtd_os: 0,
-} satisfies ChavesDe<Respostas['status_os_listar']>;
 
 const osResumo = {
   id: 0,
@@ -140,40 +128,6 @@ const backupArquivo = {nome: 0, caminho: 0, tamanho: 0, criado_em: 0} satisfies 
   Respostas['backup_fazer']
 >;
 
-const empresa = {
-  nome_fantasia: 0,
-  razao_social: 0,
-  cnpj_cpf: 0,
-  inscricao_estadual: 0,
-  inscricao_municipal: 0,
-  responsavel: 0,
-  telefone: 0,
-  whatsapp: 0,
-  email: 0,
-  site: 0,
-  cep: 0,
-  logradouro: 0,
-  numero: 0,
-  complemento: 0,
-  bairro: 0,
-  cidade: 0,
-  uf: 0,
-  texto_rodape: 0,
-  logo: 0,
-} satisfies ChavesDe<Respostas['empresa_obter']>;
-
-const textos = {
-  termo_garantia: 0,
-  condicoes_entrada: 0,
-  condicoes_orcamento: 0,
-  condicoes_entrega: 0,
-  wa_entrada: 0,
-  wa_orcamento: 0,
-  wa_pronto: 0,
-  wa_garantia: 0,
-  wa_devolucao: 0,
-} satisfies ChavesDe<Respostas['textos_obter']>;
-
 /** Every answer holding a record: its keys, as the page's types declare them. */
 export const CHAVES_RESPOSTA = {
   sistema_estado: {modo: 0, empresa_ok: 0, admin_ok: 0},
@@ -182,10 +136,10 @@ export const CHAVES_RESPOSTA = {
   usuarios_listar: {id: 0, nome: 0, login: 0, perfil: 0, ativo: 0, comissao_padrao_pct: 0},
   usuarios_ativos: usuarioAtivo,
 
-  clientes_listar: cliente,
-  cliente_obter: cliente,
+  clientes_listar: chavesCliente,
+  cliente_obter: chavesCliente,
   equipamentos_listar: equipamento,
-  tipos_equipamento_listar: {id: 0, nome: 0, checklist_padrao: 0},
+  tipos_equipamento_listar: chavesTipoEquipamento,
 
   catalogo_listar: itemCatalogo,
   catalogo_por_codigo: itemCatalogo,
@@ -227,17 +181,7 @@ export const CHAVES_RESPOSTA = {
     },
   },
 
-  fornecedores_listar: {
-    id: 0,
-    nome: 0,
-    cnpj_cpf: 0,
-    telefone: 0,
-    whatsapp: 0,
-    email: 0,
-    contato: 0,
-    observacoes: 0,
-    compras: 0,
-  },
+  fornecedores_listar: chavesFornecedor,
   compras_listar: compraLinha,
   compra_obter: {
     ...compraLinha,
@@ -284,7 +228,7 @@ export const CHAVES_RESPOSTA = {
   os_obter: {
     id: 0,
     numero: 0,
-    status: statusOs,
+    status: chavesStatus,
     prioridade: 0,
     criado_em: 0,
     criado_por_nome: 0,
@@ -293,7 +237,7 @@ export const CHAVES_RESPOSTA = {
     data_entrega: 0,
     defeito_relatado: 0,
     obs_entrada: 0,
-    checklist_entrada: {item: 0, resp: 0},
+    checklist_entrada: chavesItemChecklist,
     diagnostico: 0,
     laudo: 0,
     numero_nota: 0,
@@ -344,18 +288,18 @@ export const CHAVES_RESPOSTA = {
     finalizada: 0,
     os_origem_id: 0,
     os_origem_numero: 0,
-    cliente,
+    cliente: chavesCliente,
     equipamento,
   },
   os_historico: {id: 0, acao: 0, status_de: 0, status_para: 0, usuario_nome: 0, criado_em: 0},
   os_fotos: {id: 0, momento: 0, legenda: 0, criado_em: 0, dados: 0},
-  status_os_listar: statusOs,
-  os_config_obter: {garantia_dias: 0, numero_inicial: 0},
-  textos_obter: textos,
-  textos_padrao: textos,
-  textos_salvar: textos,
+  status_os_listar: chavesStatus,
+  os_config_obter: chavesConfigOs,
+  textos_obter: chavesTextos,
+  textos_padrao: chavesTextos,
+  textos_salvar: chavesTextos,
 
-  formas_todas: {id: 0, nome: 0, taxa_pct: 0, ativo: 0},
+  formas_todas: chavesForma,
   formas_pagamento_listar: {id: 0, nome: 0, taxa_pct: 0},
   caixa_dia: {
     data: 0,
@@ -447,8 +391,8 @@ export const CHAVES_RESPOSTA = {
   rel_mais_vendidos: {nome: 0, tipo: 0, qtd: 0, valor: 0},
   rel_compras_fornecedor: {fornecedor: 0, pedidos: 0, total_pedido: 0, recebido: 0},
 
-  empresa_obter: empresa,
-  empresa_salvar: empresa,
+  empresa_obter: chavesEmpresa,
+  empresa_salvar: chavesEmpresa,
   backup_info: {pasta: 0, pasta_extra: 0, ultimo: 0, ultimo_erro: 0, arquivos: backupArquivo},
   backup_fazer: backupArquivo,
 } satisfies {[N in ComandoComRegistro]: ChavesDe<Respostas[N]>};

@@ -1,17 +1,15 @@
 // Customers, equipment and equipment types.
 import {type Enviar, executar} from '../invocar';
 import type {CamposCliente, CamposEquipamentoIn, CamposTipoEquipamento} from './gerado';
-import {type DataHora, type Entrada, type Id} from './definicao';
+import {type DataHora, type Id} from './definicao';
 
+/** Also what `cliente_salvar` takes (no id: a new client). */
 export interface Cliente extends CamposCliente {
   tipo: 'PF' | 'PJ';
   criado_em: DataHora | '';
   /** Number of equipment rows; ignored when saving. */
   equipamentos: number;
 }
-
-/** What `cliente_salvar` takes: any key may be absent (an empty text; no id: a new client). */
-export type ClienteIn = Entrada<Omit<Cliente, 'criado_em' | 'equipamentos'>>;
 
 export type TipoEquipamento = CamposTipoEquipamento;
 
@@ -61,7 +59,7 @@ export const cmdClientes = {
 
 /** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
 export const escritasClientes = (enviar: Enviar) => ({
-  clienteSalvar: (x: ClienteIn) => enviar('cliente_salvar', {x}),
+  clienteSalvar: (x: Cliente) => enviar('cliente_salvar', {x}),
   clienteExcluir: (id: Id) => enviar('cliente_excluir', {id}),
   equipamentoSalvar: (e: EquipamentoIn) => enviar('equipamento_salvar', {e}),
   equipamentoExcluir: (id: Id) => enviar('equipamento_excluir', {id}),

@@ -7,15 +7,13 @@ import type {
   CamposItemCompraIn,
   CamposRecebimento,
 } from './gerado';
-import {type Centavos, type Data, type DataHora, type Entrada, type Id} from './definicao';
+import {type Centavos, type Data, type DataHora, type Id} from './definicao';
 
+/** Also what `fornecedor_salvar` takes (no id: a new supplier). */
 export interface Fornecedor extends CamposFornecedor {
   /** Orders of any status; ignored when saving. */
   compras: number;
 }
-
-/** What `fornecedor_salvar` takes: any key may be absent (an empty text; no id: a new supplier). */
-export type FornecedorIn = Entrada<Omit<Fornecedor, 'compras'>>;
 
 export type ItemCompraIn = CamposItemCompraIn;
 
@@ -87,7 +85,7 @@ export const cmdCompras = {
 
 /** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
 export const escritasCompras = (enviar: Enviar) => ({
-  fornecedorSalvar: (f: FornecedorIn) => enviar('fornecedor_salvar', {f}),
+  fornecedorSalvar: (f: Fornecedor) => enviar('fornecedor_salvar', {f}),
   fornecedorExcluir: (id: Id) => enviar('fornecedor_excluir', {id}),
   compraSalvar: (p: CompraIn) => enviar('compra_salvar', {p}),
   compraEnviar: (id: Id) => enviar('compra_enviar', {id}),

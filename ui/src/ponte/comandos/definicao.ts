@@ -1,5 +1,8 @@
 // The pieces an area's commands are declared with: the argument object of each comes from the core's
-// command table (gerado.ts), its answer from the area.
+// command table (gerado.ts), its answer from the area. What a save takes is its record as the core
+// writes it, every field present: the area's `XIn extends CamposXIn` (narrowed where the page
+// knows more), or the record itself where the core reads and writes the same one (`Cliente`). So
+// a field the core adds to a record does not compile until every page that saves it sends it.
 
 export interface Cmd<A extends object, R> {
   args: A;
@@ -8,9 +11,6 @@ export interface Cmd<A extends object, R> {
 
 /** The argument object of a command without arguments. */
 export type SemArgs = Record<never, never>;
-
-/** What a command takes: the keys K are required, any other key may be absent (its default). */
-export type Entrada<T, K extends keyof T = never> = Partial<T> & Pick<T, K>;
 
 export type Id = number;
 /** Integer centavos. */

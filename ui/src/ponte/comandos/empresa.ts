@@ -1,6 +1,6 @@
 // The company record.
 import {type Enviar, executar} from '../invocar';
-import type {CamposEmpresa, EntradaEmpresa} from './gerado';
+import type {CamposEmpresa} from './gerado';
 
 export const CAMPOS_EMPRESA = [
   'nome_fantasia',
@@ -24,11 +24,9 @@ export const CAMPOS_EMPRESA = [
   'logo',
 ] as const satisfies readonly (keyof CamposEmpresa)[];
 
-/** Nineteen texts; `logo` is a data URL or empty. */
+/** Nineteen texts; `logo` is a data URL or empty. Also what `empresa_salvar` takes. */
 export type Empresa = Record<keyof CamposEmpresa, string>;
 export type CampoEmpresa = keyof Empresa;
-/** What `empresa_salvar` takes: an absent field is stored empty. */
-export type EmpresaIn = EntradaEmpresa;
 /** Compiles only while the list names every field of the core's record. */
 export const camposEmpresaCompletos: Exclude<
   CampoEmpresa,
@@ -49,5 +47,5 @@ export const cmdEmpresa = {
 
 /** The writes: sent only from a clerk's action, each with its key (through `enviar`). */
 export const escritasEmpresa = (enviar: Enviar) => ({
-  empresaSalvar: (e: EmpresaIn) => enviar('empresa_salvar', {e}),
+  empresaSalvar: (e: Empresa) => enviar('empresa_salvar', {e}),
 });

@@ -1,6 +1,6 @@
 // Catalogue, stock and inventories.
 import {type Enviar, executar} from '../invocar';
-import type {CamposContagem, EntradaFiltroCatalogo} from './gerado';
+import type {CamposContagem, CamposItemIn, EntradaFiltroCatalogo} from './gerado';
 import {type Centavos, type DataHora, type Id} from './definicao';
 
 export type TipoItem = 'produto' | 'servico';
@@ -24,10 +24,9 @@ export interface ItemCatalogo {
 }
 
 /** A catalogue item to save: `id` null for a new one, with its opening stock. */
-export type ItemCatalogoIn = Omit<ItemCatalogo, 'id' | 'fisico' | 'reservado' | 'disponivel'> & {
-  id: Id | null;
-  estoque_inicial: number;
-};
+export interface ItemCatalogoIn extends CamposItemIn {
+  tipo: TipoItem;
+}
 
 export interface FiltroCatalogo extends EntradaFiltroCatalogo {
   busca?: string;

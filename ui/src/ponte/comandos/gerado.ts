@@ -605,6 +605,252 @@ export interface EntradaVendaIn {
   pagamentos: EntradaPagamentoIn[];
 }
 
+/** Each record's keys, for the page's answer keys (chavesRespostas.ts). */
+export const chavesCliente = {
+  id: 0,
+  tipo: 0,
+  nome: 0,
+  cpf_cnpj: 0,
+  telefone: 0,
+  whatsapp: 0,
+  email: 0,
+  endereco: 0,
+  observacoes: 0,
+  criado_em: 0,
+  equipamentos: 0,
+} as const;
+export const chavesItemCompraIn = {
+  catalogo_id: 0,
+  qtd_pedida: 0,
+  custo_unit: 0,
+} as const;
+export const chavesCompraIn = {
+  id: 0,
+  fornecedor_id: 0,
+  previsao: 0,
+  frete: 0,
+  desconto: 0,
+  observacoes: 0,
+  itens: chavesItemCompraIn,
+} as const;
+export const chavesConfigOs = {
+  garantia_dias: 0,
+  numero_inicial: 0,
+} as const;
+export const chavesContaIn = {
+  valor: 0,
+  parcelas: 0,
+  primeiro_vencimento: 0,
+} as const;
+export const chavesContaPagarIn = {
+  descricao: 0,
+  categoria: 0,
+  fornecedor_id: 0,
+  valor: 0,
+  parcelas: 0,
+  primeiro_vencimento: 0,
+  observacao: 0,
+} as const;
+export const chavesContagem = {
+  catalogo_id: 0,
+  contado: 0,
+} as const;
+export const chavesItemChecklist = {
+  item: 0,
+  resp: 0,
+} as const;
+export const chavesDadosOs = {
+  prioridade: 0,
+  defeito_relatado: 0,
+  checklist_entrada: chavesItemChecklist,
+  obs_entrada: 0,
+  diagnostico: 0,
+  laudo: 0,
+  previsao_entrega: 0,
+  garantia_dias: 0,
+  numero_nota: 0,
+  desconto: 0,
+} as const;
+export const chavesEmpresa = {
+  nome_fantasia: 0,
+  razao_social: 0,
+  cnpj_cpf: 0,
+  inscricao_estadual: 0,
+  inscricao_municipal: 0,
+  responsavel: 0,
+  telefone: 0,
+  whatsapp: 0,
+  email: 0,
+  site: 0,
+  cep: 0,
+  logradouro: 0,
+  numero: 0,
+  complemento: 0,
+  bairro: 0,
+  cidade: 0,
+  uf: 0,
+  texto_rodape: 0,
+  logo: 0,
+} as const;
+export const chavesEquipamentoIn = {
+  id: 0,
+  cliente_id: 0,
+  tipo_id: 0,
+  marca: 0,
+  modelo: 0,
+  serie_imei: 0,
+  senha: 0,
+  acessorios: 0,
+  observacoes: 0,
+} as const;
+export const chavesFiltro = {
+  situacao: 0,
+  inicio: 0,
+  fim: 0,
+} as const;
+export const chavesFiltroCatalogo = {
+  busca: 0,
+  tipo: 0,
+  categoria: 0,
+  inativos: 0,
+  abaixo_minimo: 0,
+} as const;
+export const chavesFiltroOs = {
+  busca: 0,
+  status_id: 0,
+  tecnico_id: 0,
+  cliente_id: 0,
+  equipamento_id: 0,
+  inicio: 0,
+  fim: 0,
+  abertas: 0,
+} as const;
+export const chavesForma = {
+  id: 0,
+  nome: 0,
+  taxa_pct: 0,
+  ativo: 0,
+} as const;
+export const chavesFornecedor = {
+  id: 0,
+  nome: 0,
+  cnpj_cpf: 0,
+  telefone: 0,
+  whatsapp: 0,
+  email: 0,
+  contato: 0,
+  observacoes: 0,
+  compras: 0,
+} as const;
+export const chavesItemIn = {
+  id: 0,
+  tipo: 0,
+  nome: 0,
+  codigo_barras: 0,
+  categoria: 0,
+  unidade: 0,
+  preco: 0,
+  custo_medio: 0,
+  estoque_minimo: 0,
+  controla_estoque: 0,
+  comissionavel: 0,
+  ativo: 0,
+  estoque_inicial: 0,
+} as const;
+export const chavesItemVendaIn = {
+  catalogo_id: 0,
+  descricao: 0,
+  qtd: 0,
+  valor_unit: 0,
+  desconto: 0,
+} as const;
+export const chavesNovaOs = {
+  cliente_id: 0,
+  equipamento_id: 0,
+  defeito_relatado: 0,
+  checklist_entrada: chavesItemChecklist,
+  obs_entrada: 0,
+  prioridade: 0,
+  previsao_entrega: 0,
+  tecnico_id: 0,
+  os_origem_id: 0,
+} as const;
+export const chavesOsItemIn = {
+  id: 0,
+  tipo: 0,
+  catalogo_id: 0,
+  descricao: 0,
+  qtd: 0,
+  valor_unit: 0,
+  desconto: 0,
+  comissionavel: 0,
+} as const;
+export const chavesPagamentoIn = {
+  forma_pagamento_id: 0,
+  valor: 0,
+  a_prazo: 0,
+  vencimento: 0,
+} as const;
+export const chavesRecebimento = {
+  itens: [0, 0],
+  numero_nota: 0,
+  data: 0,
+  conta: chavesContaIn,
+} as const;
+export const chavesRecebimentoIn = {
+  valor: 0,
+  forma_pagamento_id: 0,
+  a_prazo: 0,
+  vencimento: 0,
+  observacao: 0,
+} as const;
+export const chavesStatus = {
+  id: 0,
+  nome: 0,
+  cor: 0,
+  ordem: 0,
+  papel: 0,
+  finaliza: 0,
+  qtd_os: 0,
+} as const;
+export const chavesTecnicoIn = {
+  usuario_id: 0,
+  comissao_tipo: 0,
+  comissao_pct: 0,
+  comissao_fixo: 0,
+} as const;
+export const chavesTextos = {
+  termo_garantia: 0,
+  condicoes_entrada: 0,
+  condicoes_orcamento: 0,
+  condicoes_entrega: 0,
+  wa_entrada: 0,
+  wa_orcamento: 0,
+  wa_pronto: 0,
+  wa_garantia: 0,
+  wa_devolucao: 0,
+} as const;
+export const chavesTipoEquipamento = {
+  id: 0,
+  nome: 0,
+  checklist_padrao: 0,
+} as const;
+export const chavesUsuarioIn = {
+  id: 0,
+  nome: 0,
+  login: 0,
+  perfil: 0,
+  ativo: 0,
+  comissao_padrao_pct: 0,
+  senha: 0,
+} as const;
+export const chavesVendaIn = {
+  cliente_id: 0,
+  itens: chavesItemVendaIn,
+  desconto: 0,
+  pagamentos: chavesPagamentoIn,
+} as const;
+
 /** Every business command's argument object. */
 export interface ArgumentosComandos {
   auth_criar_admin: {

@@ -18,7 +18,13 @@ import {
 
 type Pergunta = 'fechar' | 'cancelar' | null;
 
-/** One count: typed or read by barcode, saved to go on later, then closed into adjustments. */
+/**
+ * One count: typed or read by barcode, saved to go on later, then closed into adjustments.
+ * Not a form frame (DialogoFormulario), for its Enter rule: Enter belongs to the barcode reader,
+ * which ends each code with it. In the filter field it adds one to the item the code names; in a
+ * count, and anywhere else, it submits nothing, since closing adjusts the stock for good and is
+ * asked through its own confirmation.
+ */
 export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}) {
   const carga = usarCarga(() => cmd.inventario(id), [id], {falha: 'manter'});
   const inv = carga.dados;

@@ -1,0 +1,2 @@
+// Forbidden: the command road sits below the business areas.
+#include "servicos/limites.hpp"

@@ -1,0 +1,2 @@
+// Forbidden: the core library builds without Qt.
+#include <QString>

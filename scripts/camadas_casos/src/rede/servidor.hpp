@@ -1,0 +1,1 @@
+#include "despacho/permitido.hpp"

@@ -1,0 +1,2 @@
+// Allowed: a header beside it.
+#include "limites.hpp"

@@ -1,0 +1,4 @@
+// Allowed: Qt and every layer belong to the shell.
+#include <QWidget>
+
+#include "rede/servidor.hpp"

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""camadas.py against a tree of its own (camadas_casos/src): a quoted include across the layers, an
+angled one of a project header and a Qt header in the core must each give exactly its line, and the
+includes the layers allow none. A check that stopped seeing one of them would pass every tree.
+"""
+import subprocess
+import sys
+from pathlib import Path
+
+AQUI = Path(__file__).resolve().parent
+
+ESPERADO = """\
+src/despacho/angulos.hpp:2: src/despacho may not include <rede/servidor.hpp> (src/rede); src/despacho includes only despacho, nucleo
+src/despacho/aspas.hpp:2: src/despacho may not include "servicos/limites.hpp" (src/servicos); src/despacho includes only despacho, nucleo
+src/nucleo/qt.hpp:2: <QString> is a Qt header; only src/programa and src/shell include Qt
+camadas: 3 fault(s) in the layers of src/
+"""
+
+
+def main() -> int:
+    r = subprocess.run(
+        [sys.executable, str(AQUI / "camadas.py"), str(AQUI / "camadas_casos" / "src")],
+        capture_output=True,
+        text=True,
+    )
+    if r.returncode == 1 and r.stderr == ESPERADO and not r.stdout:
+        return 0
+    print(f"camadas_teste: camadas.py answered {r.returncode} with:", file=sys.stderr)
+    print(r.stdout + r.stderr, file=sys.stderr)
+    print("expected 1 with:", file=sys.stderr)
+    print(ESPERADO, file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

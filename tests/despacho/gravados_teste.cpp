@@ -1,0 +1,735 @@
+// Every stored record saved and read back, driven by its declaration (descricao.hpp). Each field
+// the record declares gets a value of its kind that no other field of the record has; the record
+// is saved, read back through the commands a screen reads it with, and compared field by field;
+// then every field gets another value and the record is saved again (its UPDATE) and compared
+// again. A field declared but not read from the argument, not written by the INSERT or the
+// UPDATE, or not read back from its row comes back with another value, and the failure names it.
+//
+// Each pair of the table says only what the service's rules ask of the values (a valid CPF, a
+// date, the id of a customer that exists) and how its read command shows the record; the fields
+// themselves come from the declaration, so a field added to a record is checked without a word
+// here. A command that stores a record and has no pair fails the second test.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "apoio/pasta_temporaria.hpp"
+#include "despacho/despachante.hpp"
+#include "nucleo/estado.hpp"
+
+namespace zantu {
+namespace {
+
+struct FalhaChamada : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A shop with two of everything a record may name, and a session of its administrator.
+class Loja {
+ public:
+  Loja() {
+    auto r = comando_despachar(ctx_, std::nullopt, "auth_criar_admin",
+                               {{"nome", "Adm"}, {"login", "adm"}, {"senha", "admin123"}}, false);
+    if (!r) throw FalhaChamada(r.error());
+    sessao_ = std::get<saida::Entrou>(*r).sessao;
+    // A sale or a line may take more than the stock holds: these tests are about the records.
+    chamar("estoque_permitir_negativo", {{"sim", true}});
+    cliente1 = inteiro("cliente_salvar", {{"x", {{"nome", "Ana"}}}});
+    cliente2 = inteiro("cliente_salvar", {{"x", {{"nome", "Bruno"}}}});
+    tipo1 = tipo("Relógio");
+    tipo2 = tipo("Drone");
+    fornecedor1 = inteiro("fornecedor_salvar", {{"f", {{"nome", "Peças Sul"}}}});
+    fornecedor2 = inteiro("fornecedor_salvar", {{"f", {{"nome", "Peças Norte"}}}});
+    tecnico1 = usuario("tec1");
+    tecnico2 = usuario("tec2");
+    produto1 = item("produto", "Tela");
+    produto2 = item("produto", "Bateria");
+    servico = item("servico", "Troca de tela");
+    equipamento =
+        inteiro("equipamento_salvar", {{"e", {{"cliente_id", cliente1}, {"modelo", "X"}}}});
+    os_origem = os_abrir();
+    os_linhas = os_abrir();
+    os_paga = os_abrir();
+    item_valor(os_paga, 1'000'000);
+    inventario = inteiro("inventario_abrir", {{"observacao", ""}});
+  }
+
+  Json chamar(std::string_view cmd, const Json& args) {
+    auto r = comando_despachar(ctx_, sessao_, cmd, args, false);
+    if (!r) throw FalhaChamada(fmt::format("{} {}: {}", cmd, args.dump(), r.error()));
+    return saida_valor(std::move(*r)).valor();
+  }
+  int64_t inteiro(std::string_view cmd, const Json& args) {
+    return chamar(cmd, args).get<int64_t>();
+  }
+  // The error text, or empty when the command succeeded; without the administrator's session.
+  std::string erro_sem_sessao(std::string_view cmd, const Json& args) {
+    auto r = comando_despachar(ctx_, std::nullopt, cmd, args, false);
+    return r ? std::string() : r.error();
+  }
+
+  int64_t tipo(std::string_view nome) {
+    return inteiro("tipo_equipamento_salvar",
+                   {{"t", {{"nome", nome}, {"checklist_padrao", Json::array()}}}});
+  }
+  int64_t usuario(std::string_view login) {
+    return inteiro("usuario_salvar", {{"u",
+                                       {{"nome", login},
+                                        {"login", login},
+                                        {"perfil", "tecnico"},
+                                        {"ativo", true},
+                                        {"senha", "1234"}}}});
+  }
+  int64_t item(std::string_view tipo, std::string_view nome) {
+    return inteiro("catalogo_salvar", {{"x",
+                                        {{"tipo", tipo},
+                                         {"nome", nome},
+                                         {"preco", 1000},
+                                         {"controla_estoque", tipo == "produto"},
+                                         {"comissionavel", true},
+                                         {"ativo", true}}}});
+  }
+  int64_t os_abrir() {
+    return inteiro("os_criar",
+                   {{"n", {{"cliente_id", cliente1}, {"equipamento_id", equipamento}}}});
+  }
+  void item_valor(int64_t os, int64_t valor) {
+    chamar("os_item_salvar", {{"osId", os},
+                              {"x",
+                               {{"tipo", "servico"},
+                                {"descricao", "Mão de obra"},
+                                {"qtd", 1},
+                                {"valor_unit", valor},
+                                {"comissionavel", true}}}});
+  }
+
+  // The element of a list whose `chave` holds `valor`.
+  static Json achar(const Json& lista, std::string_view chave, const Json& valor) {
+    for (const Json& x : lista) {
+      if (x.contains(chave) && x.at(chave) == valor) return x;
+    }
+    throw FalhaChamada(fmt::format("nenhum elemento com {} = {}", chave, valor.dump()));
+  }
+  // The id of the payment method with this name (the lists show the name only).
+  Json forma_id(const Json& nome) {
+    if (nome.is_null()) return nullptr;
+    return achar(chamar("formas_todas", Json::object()), "nome", nome).at("id");
+  }
+
+  int64_t cliente1 = 0, cliente2 = 0, tipo1 = 0, tipo2 = 0, fornecedor1 = 0, fornecedor2 = 0;
+  int64_t tecnico1 = 0, tecnico2 = 0, produto1 = 0, produto2 = 0, servico = 0, equipamento = 0;
+  int64_t os_origem = 0, os_linhas = 0, os_paga = 0, inventario = 0;
+  std::vector<int64_t> compras_recebidas;  // the orders compra_receber receives, one per round
+  static constexpr int64_t forma1 = 1, forma2 = 2;  // "Dinheiro" and "PIX", from the schema
+
+ private:
+  teste::PastaTemporaria pasta_;
+  std::unique_ptr<AppState> estado_ = estado_preparar(pasta_.caminho());
+  ContextoComando ctx_{estado_->banco, estado_->pasta_dados, estado_->chave_dados};
+  std::optional<Sessao> sessao_;
+};
+
+// What one save sent and answered, as the pair's reader sees it.
+struct Gravacao {
+  const Json& args;           // the save's arguments
+  const Json& resposta;       // its answer
+  std::optional<int64_t> id;  // the record's id: answered on creation, sent on an update
+};
+
+// One stored record: the command that saves it, the record argument, the values its service's
+// rules ask for, and the record as its read command shows it (the declared keys).
+struct Par {
+  std::string_view salvar;
+  std::string_view chave;
+  // Sets what the service's rules ask of the values in round 0 (creation) or 1 (update).
+  std::function<void(Loja&, Json& valor, int rodada)> ajustar;
+  std::function<Json(Loja&, const Gravacao&)> ler;
+  // The other arguments of the save (the order a line belongs to).
+  std::function<Json(Loja&, int rodada)> outros = nullptr;
+  // How round 1 saves: the same command with the record's id (an update, the default), another
+  // command and argument (the order's editing), or a second creation where a record is never
+  // edited once saved.
+  enum class Segunda { atualizar, outro_comando, criar } segunda = Segunda::atualizar;
+  std::string_view atualizar = {}, chave_atualizar = {};
+  std::function<void(Loja&, const Gravacao&)> antes_de_atualizar = nullptr;
+  // Fields no command stores from this record (each pair says why) and fields only its
+  // creation stores.
+  std::set<std::string_view> nao_guardados = {};
+  std::set<std::string_view> so_na_criacao = {};
+};
+
+const Campo& argumento_declarado(std::string_view cmd, std::string_view chave) {
+  const LinhaComando* linha = comando_encontrar(cmd);
+  if (!linha) throw FalhaChamada(fmt::format("{} não está na tabela", cmd));
+  for (const Campo& c : linha->argumentos.lista()) {
+    if (c.chave == chave) return c;
+  }
+  throw FalhaChamada(fmt::format("{} não declara \"{}\"", cmd, chave));
+}
+
+// A value of the field's kind; `n` numbers the values so that no two fields get the same one, and
+// round 1 starts at an odd distance from round 0 so that every boolean flips.
+Json preencher(const Campo& c, int& n);
+
+Json preencher_registro(const Registro& r, int& n) {
+  Json o = Json::object();
+  for (const Campo& c : r.campos) {
+    if (c.leitura == Leitura::ignorada) continue;
+    o[std::string(c.chave)] = preencher(c, n);
+  }
+  return o;
+}
+
+Json preencher(const Campo& c, int& n) {
+  const int k = ++n;
+  switch (c.tipo) {
+    case TipoCampo::texto:
+      return fmt::format("{} {}", c.chave, k);
+    case TipoCampo::inteiro:
+      return k;
+    case TipoCampo::numero:
+      return k + 0.5;
+    case TipoCampo::booleano:
+      return k % 2 == 1;
+    case TipoCampo::modo:
+      return "local";
+    case TipoCampo::textos:
+      return Json::array({fmt::format("{} {} a", c.chave, k), fmt::format("{} {} b", c.chave, k)});
+    case TipoCampo::pares:
+      return Json::array({Json::array({k, k})});
+    case TipoCampo::registro:
+      return preencher_registro(*c.registro, n);
+    case TipoCampo::lista: {
+      Json primeiro = preencher_registro(*c.registro, n);
+      return Json::array({std::move(primeiro), preencher_registro(*c.registro, n)});
+    }
+  }
+  return nullptr;
+}
+
+// Every field of `r` that a save stores, `esperado` against `obtido`; each difference names its
+// field by its path.
+void comparar(const Campo& c, const Json& esperado, const Json& obtido, const std::string& caminho,
+              std::vector<std::string>& diferencas);
+
+void comparar_campos(const Registro& r, const Json& esperado, const Json& obtido,
+                     const std::string& caminho, const std::set<std::string_view>& pular,
+                     std::vector<std::string>& diferencas) {
+  if (!obtido.is_object()) {
+    diferencas.push_back(
+        fmt::format("\"{}\" gravado como registro, lido {}", caminho, obtido.dump()));
+    return;
+  }
+  for (const Campo& f : r.campos) {
+    if (f.leitura == Leitura::ignorada || pular.contains(f.chave)) continue;
+    const std::string chave(f.chave);
+    const std::string dentro = caminho.empty() ? chave : caminho + "." + chave;
+    if (!obtido.contains(chave)) {
+      diferencas.push_back(fmt::format("\"{}\" não volta na leitura", dentro));
+    } else {
+      comparar(f, esperado.value(chave, Json()), obtido.at(chave), dentro, diferencas);
+    }
+  }
+}
+
+void comparar(const Campo& c, const Json& esperado, const Json& obtido, const std::string& caminho,
+              std::vector<std::string>& diferencas) {
+  if (c.tipo == TipoCampo::registro && esperado.is_object()) {
+    comparar_campos(*c.registro, esperado, obtido, caminho, {}, diferencas);
+  } else if (c.tipo == TipoCampo::lista && esperado.is_array()) {
+    if (!obtido.is_array() || obtido.size() != esperado.size()) {
+      diferencas.push_back(fmt::format("\"{}\" gravado com {} itens, lido {}", caminho,
+                                       esperado.size(), obtido.dump()));
+      return;
+    }
+    for (std::size_t i = 0; i < esperado.size(); ++i) {
+      comparar_campos(*c.registro, esperado[i], obtido[i], fmt::format("{}[{}]", caminho, i), {},
+                      diferencas);
+    }
+  } else if (esperado != obtido) {
+    diferencas.push_back(
+        fmt::format("\"{}\" gravado {}, lido {}", caminho, esperado.dump(), obtido.dump()));
+  }
+}
+
+// What the services' rules ask of a value, round by round.
+const char* const documentos[] = {"11.222.333/0001-81", "529.982.247-25"};
+const char* const datas[] = {"2031-02-03", "2031-09-10"};
+
+// A list's rows of one payable, added up: its whole value, its number of instalments and the
+// first's due date.
+void parcelas_somar(const Json& linha, Json& conta) {
+  conta["valor"] = conta.value("valor", int64_t{0}) + linha.at("valor").get<int64_t>();
+  conta["parcelas"] = conta.value("parcelas", int64_t{0}) + 1;
+  if (linha.at("parcela").get<std::string>().starts_with("1/")) {
+    conta["primeiro_vencimento"] = linha.at("vencimento");
+  }
+}
+
+std::vector<Par> pares() {
+  using S = Par::Segunda;
+  return {
+      {.salvar = "cliente_salvar",
+       .chave = "x",
+       .ajustar =
+           [](Loja&, Json& x, int r) {
+             x["tipo"] = r == 0 ? "PJ" : "PF";
+             x["cpf_cnpj"] = documentos[r];
+             x["email"] = fmt::format("cliente{}@loja.com.br", r);
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return l.chamar("cliente_obter", {{"id", *g.id}});
+           }},
+
+      {.salvar = "equipamento_salvar",
+       .chave = "e",
+       .ajustar =
+           [](Loja& l, Json& e, int r) {
+             e["cliente_id"] = r == 0 ? l.cliente1 : l.cliente2;
+             e["tipo_id"] = r == 0 ? l.tipo1 : l.tipo2;
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             const Json dono = g.args.at("e").at("cliente_id");
+             Json lido =
+                 Loja::achar(l.chamar("equipamentos_listar", {{"clienteId", dono}, {"busca", ""}}),
+                             "id", *g.id);
+             lido["senha"] = l.chamar("equipamento_ver_senha", {{"id", *g.id}});
+             return lido;
+           }},
+
+      {.salvar = "tipo_equipamento_salvar",
+       .chave = "t",
+       .ajustar = [](Loja&, Json&, int) {},
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return Loja::achar(l.chamar("tipos_equipamento_listar", Json::object()), "id", *g.id);
+           }},
+
+      // A product that controls its stock, then (its stock taken back to zero) a service, which
+      // controls none and keeps no minimum. The opening stock is its first movement.
+      {.salvar = "catalogo_salvar",
+       .chave = "x",
+       .ajustar =
+           [](Loja&, Json& x, int r) {
+             x["tipo"] = r == 0 ? "produto" : "servico";
+             x["controla_estoque"] = r == 0;
+             if (r == 1) x["estoque_minimo"] = 0;
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             Json lido = Loja::achar(l.chamar("catalogo_listar", {{"f", {{"inativos", true}}}}),
+                                     "id", *g.id);
+             lido["estoque_inicial"] = 0;
+             for (const Json& m : l.chamar("estoque_movimentos", {{"catalogoId", *g.id}})) {
+               if (m.at("motivo") == "Estoque inicial") lido["estoque_inicial"] = m.at("qtd");
+             }
+             return lido;
+           },
+       .antes_de_atualizar =
+           [](Loja& l, const Gravacao& g) {
+             l.chamar("estoque_ajustar", {{"catalogoId", *g.id},
+                                          {"qtd", -g.args.at("x").at("estoque_inicial").get<int>()},
+                                          {"motivo", "Zerar antes de mudar o tipo"}});
+           },
+       .so_na_criacao = {"estoque_inicial"}},
+
+      // `compras` counts the supplier's orders: the answers write it, no save stores it.
+      {.salvar = "fornecedor_salvar",
+       .chave = "f",
+       .ajustar =
+           [](Loja&, Json& f, int r) {
+             f["cnpj_cpf"] = documentos[r];
+             f["email"] = fmt::format("fornecedor{}@loja.com.br", r);
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return Loja::achar(l.chamar("fornecedores_listar", {{"busca", ""}}), "id", *g.id);
+           },
+       .nao_guardados = {"compras"}},
+
+      // The password is read back by logging in with it (a deactivated user is told so only when
+      // the password matched).
+      {.salvar = "usuario_salvar",
+       .chave = "u",
+       .ajustar = [](Loja&, Json& u, int r) { u["perfil"] = r == 0 ? "tecnico" : "atendente"; },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             const Json& u = g.args.at("u");
+             Json lido = Loja::achar(l.chamar("usuarios_listar", Json::object()), "id", *g.id);
+             const std::string e = l.erro_sem_sessao(
+                 "auth_entrar", {{"login", u.at("login")}, {"senha", u.at("senha")}});
+             const bool confere = e.empty() || e.find("desativado") != std::string::npos;
+             lido["senha"] = confere ? u.at("senha") : Json("(outra senha)");
+             return lido;
+           }},
+
+      // The roles and the final flag belong to the nine statuses of the schema, which no command
+      // writes; `qtd_os` counts the orders in the status.
+      {.salvar = "status_os_salvar",
+       .chave = "x",
+       .ajustar = [](Loja&, Json& x, int r) { x["cor"] = r == 0 ? "#12ab34" : "#cd56ef"; },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return Loja::achar(l.chamar("status_os_listar", Json::object()), "id", *g.id);
+           },
+       .nao_guardados = {"papel", "finaliza", "qtd_os"}},
+
+      {.salvar = "empresa_salvar",
+       .chave = "e",
+       .ajustar =
+           [](Loja&, Json& e, int r) {
+             e["cnpj_cpf"] = documentos[r];
+             e["email"] = fmt::format("loja{}@loja.com.br", r);
+             e["uf"] = r == 0 ? "SC" : "PR";
+             e["cep"] = r == 0 ? "88000-000" : "80000-000";
+             e["logo"] = r == 0 ? "data:image/png;base64,AAAA" : "data:image/jpeg;base64,BBBB";
+           },
+       .ler = [](Loja& l, const Gravacao&) { return l.chamar("empresa_obter", Json::object()); }},
+
+      {.salvar = "textos_salvar",
+       .chave = "t",
+       .ajustar = [](Loja&, Json&, int) {},
+       .ler = [](Loja& l, const Gravacao&) { return l.chamar("textos_obter", Json::object()); }},
+
+      {.salvar = "os_config_salvar",
+       .chave = "x",
+       .ajustar = [](Loja&, Json&, int) {},
+       .ler = [](Loja& l, const Gravacao&) { return l.chamar("os_config_obter", Json::object()); }},
+
+      {.salvar = "forma_salvar",
+       .chave = "f",
+       .ajustar = [](Loja&, Json&, int) {},
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return Loja::achar(l.chamar("formas_todas", Json::object()), "id", *g.id);
+           }},
+
+      // A bill is split into its instalments when created and never edited: read back, they add
+      // up to it.
+      {.salvar = "pagar_criar",
+       .chave = "x",
+       .ajustar =
+           [](Loja& l, Json& x, int r) {
+             x["fornecedor_id"] = r == 0 ? l.fornecedor1 : l.fornecedor2;
+             x["valor"] = x.at("valor").get<int64_t>() * 1000;
+             x["primeiro_vencimento"] = datas[r];
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             const Json& x = g.args.at("x");
+             Json lido = Json::object();
+             for (const Json& p : l.chamar("pagar_listar", {{"f", {{"situacao", "abertas"}}}})) {
+               if (p.at("descricao") != x.at("descricao")) continue;
+               parcelas_somar(p, lido);
+               for (const char* k : {"descricao", "categoria", "observacao"}) lido[k] = p.at(k);
+               lido["fornecedor_id"] = Loja::achar(l.chamar("fornecedores_listar", {{"busca", ""}}),
+                                                   "nome", p.at("fornecedor_nome"))
+                                           .at("id");
+             }
+             return lido;
+           },
+       .segunda = S::criar},
+
+      // An order is opened with one record and edited with another, its data after the intake;
+      // a discount needs a line to be taken from.
+      {.salvar = "os_criar",
+       .chave = "n",
+       .ajustar =
+           [](Loja& l, Json& n, int r) {
+             n["prioridade"] = r == 0 ? "alta" : "urgente";
+             n["previsao_entrega"] = datas[r];
+             if (r == 1) return;  // the data after intake: os_atualizar's record
+             n["cliente_id"] = l.cliente1;
+             n["equipamento_id"] = l.equipamento;
+             n["tecnico_id"] = l.tecnico1;
+             n["os_origem_id"] = l.os_origem;
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             Json lido = l.chamar("os_obter", {{"id", *g.id}});
+             lido["cliente_id"] = lido.at("cliente").at("id");
+             lido["equipamento_id"] = lido.at("equipamento").at("id");
+             const Json& tecnicos = lido.at("tecnicos");
+             lido["tecnico_id"] = tecnicos.empty() ? Json() : tecnicos.at(0).at("usuario_id");
+             return lido;
+           },
+       .segunda = S::outro_comando,
+       .atualizar = "os_atualizar",
+       .chave_atualizar = "d",
+       .antes_de_atualizar = [](Loja& l, const Gravacao& g) { l.item_valor(*g.id, 100'000); }},
+
+      {.salvar = "os_item_salvar",
+       .chave = "x",
+       .ajustar =
+           [](Loja& l, Json& x, int r) {
+             x["tipo"] = r == 0 ? "peca" : "servico";
+             x["catalogo_id"] = r == 0 ? l.produto1 : l.servico;
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return Loja::achar(l.chamar("os_obter", {{"id", l.os_linhas}}).at("itens"), "id",
+                                *g.id);
+           },
+       .outros =
+           [](Loja& l, int) {
+             return Json{{"osId", l.os_linhas}};
+           }},
+
+      // A technician's line is the user's on the order: saving it again changes its commission.
+      {.salvar = "os_tecnico_salvar",
+       .chave = "t",
+       .ajustar =
+           [](Loja& l, Json& t, int r) {
+             t["usuario_id"] = l.tecnico2;
+             t["comissao_tipo"] = r == 0 ? "pct" : "fixo";
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return Loja::achar(l.chamar("os_obter", {{"id", l.os_linhas}}).at("tecnicos"),
+                                "usuario_id", g.args.at("t").at("usuario_id"));
+           },
+       .outros =
+           [](Loja& l, int) {
+             return Json{{"osId", l.os_linhas}};
+           }},
+
+      // A payment is added or deleted, never edited; on credit it is not paid yet.
+      {.salvar = "os_recebimento_adicionar",
+       .chave = "r",
+       .ajustar =
+           [](Loja&, Json& x, int r) {
+             x["valor"] = x.at("valor").get<int64_t>() * 100;
+             x["forma_pagamento_id"] = r == 0 ? Loja::forma1 : Loja::forma2;
+             x["a_prazo"] = r == 0;
+             x["vencimento"] = datas[r];
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             Json lido = Loja::achar(l.chamar("os_obter", {{"id", l.os_paga}}).at("recebimentos"),
+                                     "id", *g.id);
+             lido["a_prazo"] = lido.at("pago_em").is_null();
+             return lido;
+           },
+       .outros =
+           [](Loja& l, int) {
+             return Json{{"osId", l.os_paga}};
+           },
+       .segunda = S::criar},
+
+      {.salvar = "compra_salvar",
+       .chave = "p",
+       .ajustar =
+           [](Loja& l, Json& p, int r) {
+             p["fornecedor_id"] = r == 0 ? l.fornecedor1 : l.fornecedor2;
+             p["previsao"] = datas[r];
+             p["itens"][0]["catalogo_id"] = l.produto1;
+             p["itens"][1]["catalogo_id"] = l.produto2;
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             return l.chamar("compra_obter", {{"id", *g.id}});
+           }},
+
+      // Receiving an order (a new one each round): what arrived of each line, the supplier's
+      // invoice, the day, and the bill it leaves to pay.
+      {.salvar = "compra_receber",
+       .chave = "r",
+       .ajustar =
+           [](Loja& l, Json& r, int rodada) {
+             const Json compra = l.chamar("compra_obter", {{"id", l.compras_recebidas.back()}});
+             r["itens"] = Json::array();
+             for (const Json& i : compra.at("itens")) {
+               r["itens"].push_back({i.at("id"), i.at("qtd_pedida").get<int64_t>() - 1});
+             }
+             r["data"] = datas[rodada];
+             r["conta"]["valor"] = r["conta"]["valor"].get<int64_t>() * 1000;
+             r["conta"]["primeiro_vencimento"] = datas[1 - rodada];
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             const Json id = g.args.at("id");
+             const Json compra = l.chamar("compra_obter", {{"id", id}});
+             Json lido = {{"numero_nota", compra.at("numero_nota_fornecedor")},
+                          {"data", compra.at("recebido_em")},
+                          {"itens", Json::array()},
+                          {"conta", Json::object()}};
+             for (const Json& i : compra.at("itens")) {
+               lido["itens"].push_back({i.at("id"), i.at("qtd_recebida")});
+             }
+             for (const Json& p : l.chamar("pagar_listar", {{"f", {{"situacao", "abertas"}}}})) {
+               if (p.at("compra_id") == id) parcelas_somar(p, lido["conta"]);
+             }
+             return lido;
+           },
+       .outros =
+           [](Loja& l, int rodada) {
+             const Json linhas = {
+                 {{"catalogo_id", l.produto1}, {"qtd_pedida", 10 + rodada}, {"custo_unit", 100}},
+                 {{"catalogo_id", l.produto2}, {"qtd_pedida", 20}, {"custo_unit", 200}}};
+             l.compras_recebidas.push_back(l.inteiro(
+                 "compra_salvar", {{"p", {{"fornecedor_id", l.fornecedor1}, {"itens", linhas}}}}));
+             return Json{{"id", l.compras_recebidas.back()}};
+           },
+       .segunda = S::criar},
+
+      // A sale is never edited (a new one each round): its payments add up to its total, paid
+      // now (dated today: no other day is kept) or on credit.
+      {.salvar = "venda_finalizar",
+       .chave = "v",
+       .ajustar =
+           [](Loja& l, Json& v, int r) {
+             v["cliente_id"] = r == 0 ? l.cliente1 : l.cliente2;
+             v["itens"][0]["catalogo_id"] = r == 0 ? l.produto1 : l.produto2;
+             v["itens"][1]["catalogo_id"] = nullptr;
+             int64_t total = -v.at("desconto").get<int64_t>();
+             for (Json& i : v["itens"]) {
+               i["valor_unit"] = i.at("valor_unit").get<int64_t>() * 100;
+               total += i.at("qtd").get<int64_t>() * i.at("valor_unit").get<int64_t>() -
+                        i.at("desconto").get<int64_t>();
+             }
+             Json& agora = v["pagamentos"][0];
+             Json& prazo = v["pagamentos"][1];
+             agora["forma_pagamento_id"] = r == 0 ? Loja::forma1 : Loja::forma2;
+             agora["a_prazo"] = false;
+             agora["vencimento"] = nullptr;
+             agora["valor"] = total - prazo.at("valor").get<int64_t>();
+             prazo["forma_pagamento_id"] = nullptr;
+             prazo["a_prazo"] = true;
+             prazo["vencimento"] = datas[r];
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             Json lido = l.chamar("venda_obter", {{"id", *g.id}});
+             for (Json& p : lido["pagamentos"]) {
+               p["forma_pagamento_id"] = l.forma_id(p.at("forma_nome"));
+               p["a_prazo"] = p.at("pago_em").is_null();
+               if (!p.at("a_prazo")) p["vencimento"] = nullptr;
+             }
+             return lido;
+           },
+       .segunda = S::criar},
+
+      // A count is saved as often as the clerk likes until the inventory is closed.
+      {.salvar = "inventario_contar",
+       .chave = "contagens",
+       .ajustar =
+           [](Loja& l, Json& contagens, int) {
+             contagens[0]["catalogo_id"] = l.produto1;
+             contagens[1]["catalogo_id"] = l.produto2;
+           },
+       .ler =
+           [](Loja& l, const Gravacao& g) {
+             const Json itens = l.chamar("inventario_obter", {{"id", l.inventario}}).at("itens");
+             Json lido = Json::array();
+             for (const Json& k : g.args.at("contagens")) {
+               lido.push_back(Loja::achar(itens, "catalogo_id", k.at("catalogo_id")));
+             }
+             return lido;
+           },
+       .outros =
+           [](Loja& l, int) {
+             return Json{{"id", l.inventario}};
+           }},
+  };
+}
+
+// One save and its reading back: what was sent and the record's id.
+struct Rodada {
+  Json enviado;
+  std::optional<int64_t> id;
+};
+
+// Fills the declared argument, lets the pair adjust it, saves, reads back and compares. Round 1
+// of an update sends the record's id and expects the fields only a creation stores as round 0
+// left them.
+Rodada rodada(Loja& loja, const Par& p, int r, const Rodada* anterior,
+              std::vector<std::string>& diferencas) {
+  const bool outro = r == 1 && p.segunda == Par::Segunda::outro_comando;
+  const bool atualiza = r == 1 && p.segunda == Par::Segunda::atualizar;
+  const std::string_view cmd = outro ? p.atualizar : p.salvar;
+  const std::string chave(outro ? p.chave_atualizar : p.chave);
+  const Campo& arg = argumento_declarado(cmd, chave);
+
+  Json args = p.outros ? p.outros(loja, r) : Json::object();
+  if (outro) args["id"] = *anterior->id;
+  int n = r == 0 ? 0 : 31;
+  Json valor = preencher(arg, n);
+  const bool tem_id = arg.tipo == TipoCampo::registro && valor.contains("id");
+  if (tem_id) valor["id"] = atualiza ? Json(*anterior->id) : Json();
+  p.ajustar(loja, valor, r);
+  args[chave] = valor;
+
+  const Json resposta = loja.chamar(cmd, args);
+  std::optional<int64_t> id = r == 0 ? std::nullopt : anterior->id;
+  if (r == 0 || p.segunda == Par::Segunda::criar) {
+    id = resposta.is_number_integer() ? std::optional(resposta.get<int64_t>()) : std::nullopt;
+  }
+  const Json lido = p.ler(loja, Gravacao{args, resposta, id});
+
+  Json esperado = valor;
+  if (tem_id) esperado["id"] = *id;
+  if (atualiza) {
+    for (std::string_view campo : p.so_na_criacao) {
+      esperado[std::string(campo)] = anterior->enviado.at(std::string(campo));
+    }
+  }
+  std::vector<std::string> achadas;
+  if (arg.tipo == TipoCampo::registro) {
+    comparar_campos(*arg.registro, esperado, lido, "", p.nao_guardados, achadas);
+  } else {
+    comparar(arg, esperado, lido, chave, achadas);
+  }
+  for (const std::string& a : achadas) {
+    diferencas.push_back(fmt::format("{} ({}): {}", cmd, r == 0 ? "criado" : "gravado de novo", a));
+  }
+  return {std::move(args[chave]), id};
+}
+
+TEST(RegistroGravado, EveryDeclaredFieldIsSavedReadBackAndSavedAgain) {
+  Loja loja;
+  for (const Par& p : pares()) {
+    std::vector<std::string> diferencas;
+    try {
+      const Rodada primeira = rodada(loja, p, 0, nullptr, diferencas);
+      if (p.antes_de_atualizar) {
+        const Json args = {{std::string(p.chave), primeira.enviado}};
+        p.antes_de_atualizar(loja, Gravacao{args, Json(), primeira.id});
+      }
+      rodada(loja, p, 1, &primeira, diferencas);
+    } catch (const std::exception& e) {
+      diferencas.push_back(fmt::format("{}: {}", p.salvar, e.what()));
+    }
+    for (const std::string& d : diferencas) ADD_FAILURE() << d;
+  }
+}
+
+// A command that stores a record (one with a record argument that is not a read) must have its
+// pair above, or a field added to its record would go unchecked.
+TEST(RegistroGravado, EveryCommandThatStoresARecordHasItsPair) {
+  std::set<std::string_view> com_par;
+  for (const Par& p : pares()) {
+    com_par.insert(p.salvar);
+    if (!p.atualizar.empty()) com_par.insert(p.atualizar);
+  }
+  for (const LinhaComando& linha : tabela_comandos()) {
+    if (comando_so_leitura(linha.nome)) continue;
+    for (const Campo& c : linha.argumentos.lista()) {
+      if (c.registro) {
+        EXPECT_TRUE(com_par.contains(linha.nome))
+            << linha.nome << " grava o registro " << c.registro->nome
+            << " e não tem par de gravar e ler em " << __FILE__;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zantu
