@@ -1,9 +1,10 @@
 // Every stored record saved and read back, driven by its declaration (descricao.hpp). Each field
 // the record declares gets a value of its kind that no other field of the record has; the record
 // is saved, read back through the commands a screen reads it with, and compared field by field;
-// then every field gets another value and the record is saved again (its UPDATE) and compared
-// again. A field declared but not read from the argument, not written by the INSERT or the
-// UPDATE, or not read back from its row comes back with another value, and the failure names it.
+// then every field gets another value and the record is saved again (its UPDATE; a record never
+// edited once saved is created a second time) and compared again. A field declared but not read
+// from the argument, not written by the INSERT or the UPDATE, or not read back from its row comes
+// back with another value, and the failure names it.
 //
 // Each pair of the table says only what the service's rules ask of the values (a valid CPF, a
 // date, the id of a customer that exists) and how its read command shows the record; the fields
@@ -135,10 +136,9 @@ class Loja {
   std::optional<Sessao> sessao_;
 };
 
-// What one save sent and answered, as the pair's reader sees it.
+// What one save sent, as the pair's reader sees it.
 struct Gravacao {
   const Json& args;           // the save's arguments
-  const Json& resposta;       // its answer
   std::optional<int64_t> id;  // the record's id: answered on creation, sent on an update
 };
 
@@ -672,7 +672,7 @@ Rodada rodada(Loja& loja, const Par& p, int r, const Rodada* anterior,
   if (r == 0 || p.segunda == Par::Segunda::criar) {
     id = resposta.is_number_integer() ? std::optional(resposta.get<int64_t>()) : std::nullopt;
   }
-  const Json lido = p.ler(loja, Gravacao{args, resposta, id});
+  const Json lido = p.ler(loja, Gravacao{args, id});
 
   Json esperado = valor;
   if (tem_id) esperado["id"] = *id;
@@ -701,7 +701,7 @@ TEST(RegistroGravado, EveryDeclaredFieldIsSavedReadBackAndSavedAgain) {
       const Rodada primeira = rodada(loja, p, 0, nullptr, diferencas);
       if (p.antes_de_atualizar) {
         const Json args = {{std::string(p.chave), primeira.enviado}};
-        p.antes_de_atualizar(loja, Gravacao{args, Json(), primeira.id});
+        p.antes_de_atualizar(loja, Gravacao{args, primeira.id});
       }
       rodada(loja, p, 1, &primeira, diferencas);
     } catch (const std::exception& e) {
