@@ -224,7 +224,7 @@ struct Rota : testing::Test {
     token = r["token"].get<std::string>();
   }
   Json postar(const std::string& cmd, const Json& args, const std::string& chave = "",
-              const std::string& terminal = "t1") {
+              const std::string& terminal = teste::terminal_1) {
     httplib::Headers h = {{"x-terminal", terminal}, {"x-token", token}};
     if (!chave.empty()) h.emplace("x-chave", chave);
     const auto r = cli.Post("/api/chamar", h, pedido_para_json(cmd, args), "application/json");
@@ -243,7 +243,7 @@ TEST_F(Rota, AWriteRunsOncePerKeyAndTerminal) {
   EXPECT_EQ(postar("cliente_salvar", cliente, chave_a), primeira);
   EXPECT_EQ(clientes(), 1);
   // Another terminal's key, no key, a new key: each one is a new client.
-  EXPECT_NE(postar("cliente_salvar", cliente, chave_a, "t2")["ok"], primeira["ok"]);
+  EXPECT_NE(postar("cliente_salvar", cliente, chave_a, teste::terminal_2)["ok"], primeira["ok"]);
   EXPECT_NE(postar("cliente_salvar", cliente)["ok"], primeira["ok"]);
   EXPECT_NE(postar("cliente_salvar", cliente, chave_b)["ok"], primeira["ok"]);
   EXPECT_EQ(clientes(), 4);
