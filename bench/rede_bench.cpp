@@ -206,7 +206,7 @@ class Ataque {
 
   void rodar() {
     const std::string pedido =
-        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: lento\r\nContent-Type: "
+        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: 00000000000000b0\r\nContent-Type: "
         "application/json\r\nContent-Length: 14\r\n\r\n{\"cmd\":\"ping\"}";
     auto proximo_byte = std::chrono::steady_clock::now();
     while (!parar_) {
@@ -313,7 +313,7 @@ void BM_corpo_em_pedacos(benchmark::State& st, std::size_t pedaco) {
                }}}}};
   ServidorHttp http(escuta.descritor, std::move(rotas));
   std::string pedido =
-      "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+      "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
   const std::string dados(pedaco, 'x');
   const std::string linha = fmt::format("{:x}\r\n", pedaco);
   for (std::size_t enviado = 0; enviado < tamanho; enviado += pedaco) {

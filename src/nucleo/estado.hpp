@@ -1,8 +1,8 @@
 #pragma once
 // The one application state: the data folder and, each behind its own lock, the database
 // connection, the local session, the terminal's token, the server's sessions and terminals, the
-// server state and the data key. Lock order: data key before database; never two other locks at
-// once.
+// server state and the data key. Lock order: data key before database, sessions before terminals;
+// never two other locks at once.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -15,6 +15,7 @@
 #include "nucleo/modo.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
+#include "nucleo/terminais.hpp"
 
 namespace zantu {
 
@@ -27,15 +28,6 @@ struct SessaoServidor {
   // Why the session ended (the user deactivated, his profile or password changed), kept until its
   // terminal comes back with it and is told.
   std::optional<std::string> fim;
-};
-
-// What a server knows of a terminal from its last admitted request.
-struct TerminalRegistro {
-  std::string nome;
-  std::string ip;
-  std::string versao;
-  std::string visto_em;           // local date and time, "YYYY-MM-DD HH:MM:SS"
-  int64_t visto_em_segundos = 0;  // the same instant, for the "active" test
 };
 
 // The running server's listener and threads; defined by the network area.
@@ -58,7 +50,7 @@ struct AppState {
   Protegido<std::optional<Sessao>> sessao_local;
   Protegido<std::optional<std::string>> token_terminal;
   Protegido<std::map<std::string, SessaoServidor>> sessoes;
-  Protegido<std::map<std::string, TerminalRegistro>> terminais;
+  Protegido<RegistroTerminais> terminais;
   ProtegidoLeituraEscrita<ChaveDados> chave_dados;
   // Last, so that it goes first: a server still running when the state ends is stopped while
   // everything its requests use is still there.

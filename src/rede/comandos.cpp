@@ -85,9 +85,10 @@ std::expected<Json, std::string> rede_terminais(AppState& estado) {
     {
       auto sessoes = estado.sessoes.travar();
       auto terminais = estado.terminais.travar();
-      for (const auto& [id, registro] : *terminais) {
+      linhas.reserve(terminais->size());
+      terminais->para_cada([&](const std::string& id, const TerminalRegistro& registro) {
         linhas.push_back(terminal_linha_montar(id, registro, *sessoes, agora));
-      }
+      });
     }
     std::stable_sort(linhas.begin(), linhas.end(), [](const Json& a, const Json& b) {
       return a["ultimo"].get_ref<const std::string&>() > b["ultimo"].get_ref<const std::string&>();

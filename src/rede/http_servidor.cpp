@@ -40,6 +40,14 @@ constexpr std::size_t linha_pedido_maxima = 8192;
 constexpr std::size_t linha_cabecalho_maxima = 8192;
 constexpr std::size_t cabecalhos_maximos = 64 * 1024;
 constexpr std::size_t leitura_maxima = 16384;
+// A chunk-size line with its extensions, without its CRLF. Beast keeps the bytes of that line, and
+// of the trailer section after the last chunk, until the whole of it has come: both are bounded
+// here, the trailers by the headers' limit.
+constexpr std::size_t linha_pedaco_maxima = 1024;
+// What a connection holds of what it has received and not yet parsed: no more than a header
+// section and a read.
+constexpr std::size_t entrada_maxima =
+    cabecalhos_maximos + linha_pedaco_maxima + 2 * leitura_maxima;
 // Requests on one connection before it is closed, announced in every kept-alive answer.
 constexpr int pedidos_por_conexao = 5;
 constexpr const char* manter_viva = "timeout=1, max=5";
@@ -81,6 +89,50 @@ std::string percentual_decodificar(std::string_view s) {
   return saida;
 }
 
+bool alfanumerico(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// RFC 3986: unreserved, sub-delims, and what `extra` adds; "%" with two hexadecimal digits.
+bool uri_valida(std::string_view s, std::string_view extra) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '%') {
+      if (i + 2 >= s.size() || hex_valor(s[i + 1]) < 0 || hex_valor(s[i + 2]) < 0) return false;
+      i += 2;
+    } else if (!alfanumerico(c) &&
+               std::string_view("-._~!$&'()*+,;=").find(static_cast<char>(c)) ==
+                   std::string_view::npos &&
+               extra.find(static_cast<char>(c)) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The path of a request-target of a form RFC 9112 admits: the origin form, the absolute form of an
+// http URI, or "*" for OPTIONS; nothing for any other.
+std::optional<std::string_view> alvo_caminho(std::string_view alvo, std::string_view metodo) {
+  using Caminho = std::optional<std::string_view>;
+  if (alvo == "*") return metodo == "OPTIONS" ? Caminho(alvo) : std::nullopt;
+  bool absoluto = false;
+  if (alvo.size() >= 7 && igual_sem_caixa(alvo.substr(0, 7), "http://")) {
+    alvo.remove_prefix(7);
+    const std::string_view autoridade = alvo.substr(0, alvo.find_first_of("/?"));
+    if (autoridade.empty() || !uri_valida(autoridade, ":@[]")) return std::nullopt;
+    alvo.remove_prefix(autoridade.size());
+    absoluto = true;
+  }
+  const std::size_t consulta = alvo.find('?');
+  std::string_view caminho = alvo.substr(0, consulta);
+  if (caminho.empty() && absoluto) caminho = "/";
+  if (caminho.empty() || caminho.front() != '/' || !uri_valida(caminho, ":@/")) return std::nullopt;
+  if (consulta != std::string_view::npos && !uri_valida(alvo.substr(consulta + 1), ":@/?")) {
+    return std::nullopt;
+  }
+  return caminho;
+}
+
 bool metodo_conhecido(std::string_view m) {
   for (const char* conhecido :
        {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"}) {
@@ -106,7 +158,7 @@ bool lista_tem(std::string_view valor, std::string_view token) {
 
 // The transfer codings of a request, every Transfer-Encoding field joined: nothing but one
 // final "chunked" is read; another coding before it cannot be decoded here (501), and any other
-// list leaves the body's end unknown (400).
+// list leaves the body's end unknown (400). Chunked has no parameters: one given is a fault.
 int codificacoes_julgar(const std::string& lista) {
   std::vector<std::string> nomes;
   std::size_t inicio = 0;
@@ -114,10 +166,11 @@ int codificacoes_julgar(const std::string& lista) {
     const auto virgula = lista.find(',', inicio);
     std::string_view item = std::string_view(lista).substr(
         inicio, virgula == std::string::npos ? std::string::npos : virgula - inicio);
+    const bool parametros = item.find(';') != std::string_view::npos;
     item = item.substr(0, item.find(';'));
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (item.empty()) return 400;
+    if (item.empty() || (parametros && igual_sem_caixa(item, "chunked"))) return 400;
     nomes.emplace_back(item);
     if (virgula == std::string::npos) break;
     inicio = virgula + 1;
@@ -188,8 +241,10 @@ class VarreduraCabecalhos {
 };
 
 // Beast's request parser writing into a PedidoHttp: the headers in the order received, the body
-// as it comes (however small its chunks), and the framing RFC 9112 requires: a body is either
-// chunked, with chunked its one and final coding, or of one valid length, never both.
+// as it comes (however small its chunks), and what RFC 9112 requires of a request: a target of a
+// form it admits, one valid Host (an HTTP/1.1 request without one included), and a body either
+// chunked, with chunked its one and final coding, or of one valid length, never both; an
+// HTTP/1.0 request with a transfer coding is faulty whatever it holds.
 class LeitorPedido : public http::basic_parser<true> {
  public:
   LeitorPedido(PedidoHttp& p, std::size_t corpo_maximo) : p_(p), corpo_maximo_(corpo_maximo) {
@@ -209,12 +264,13 @@ class LeitorPedido : public http::basic_parser<true> {
                        ErroRede& ec) override {
     const std::string_view m(metodo.data(), metodo.size());
     const std::string_view a(alvo.data(), alvo.size());
-    if (!metodo_conhecido(m) || a.empty() || a.front() == '?' || (versao != 10 && versao != 11)) {
+    const auto caminho = alvo_caminho(a, m);
+    if (!metodo_conhecido(m) || !caminho || (versao != 10 && versao != 11)) {
       ec = http::error::bad_method;
       return;
     }
     p_.metodo = m;
-    p_.caminho = percentual_decodificar(a.substr(0, a.find('?')));
+    p_.caminho = percentual_decodificar(*caminho);
     p_.versao = versao == 10 ? "HTTP/1.0" : "HTTP/1.1";
   }
 
@@ -233,15 +289,20 @@ class LeitorPedido : public http::basic_parser<true> {
       tem_tamanho_ = true;
     } else if (f == http::field::connection && lista_tem(v, "close")) {
       fecha_ = true;
+    } else if (f == http::field::host) {
+      ++hosts_;
+      host_valido_ = host_valido_ && uri_valida(v, ":[]");
     }
     if (!v.empty()) p_.cabecalhos.emplace_back(std::string_view(nome.data(), nome.size()), v);
   }
 
   void on_header_impl(ErroRede& ec) override {
-    if (!tem_tamanho_ && codificacoes_.empty()) return;
-    recusa_ = tem_tamanho_ && !codificacoes_.empty() ? 400
-              : codificacoes_.empty()                ? 0
-                                                     : codificacoes_julgar(codificacoes_);
+    const bool http10 = p_.versao == "HTTP/1.0";
+    if (hosts_ > 1 || (hosts_ == 0 && !http10) || !host_valido_) {
+      recusa_ = 400;
+    } else if (!codificacoes_.empty()) {
+      recusa_ = tem_tamanho_ || http10 ? 400 : codificacoes_julgar(codificacoes_);
+    }
     if (recusa_ != 0) ec = http::error::bad_transfer_encoding;
   }
 
@@ -274,8 +335,20 @@ class LeitorPedido : public http::basic_parser<true> {
   std::string codificacoes_;
   bool tem_tamanho_ = false;
   bool fecha_ = false;
+  int hosts_ = 0;
+  bool host_valido_ = true;
   int recusa_ = 0;
 };
+
+// What Beast waits for between chunks, left unconsumed in the connection's buffer: the next
+// chunk-size line (after the CRLF that ends the chunk before it), or, once the last chunk's line is
+// in, the trailer section. The status that refuses it, or 0 while it keeps within its limit.
+int pendente_julgar(std::string_view pendente) {
+  if (pendente.starts_with("\r\n")) pendente.remove_prefix(2);
+  const std::size_t fim = pendente.substr(0, linha_pedaco_maxima + 2).find("\r\n");
+  if (fim == std::string_view::npos) return pendente.size() >= linha_pedaco_maxima + 2 ? 400 : 0;
+  return pendente.size() - fim - 2 > cabecalhos_maximos ? 431 : 0;
+}
 
 }  // namespace
 
@@ -405,21 +478,25 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     cabecalhos_lidos_ = false;
     continuando_ = false;
     cabeca_ = false;
+    fechar_depois_ = false;
     fase_mudar(Fase::ocioso, s_.limites.ocioso);
     espera_desde_ = desde_;
   }
 
   void ler() {
     if (lendo_ || fase_ == Fase::fechada) return;
+    // Never reached while each span is judged as it arrives; what holds the buffer at its bound.
+    if (entrada_.size() >= entrada_.max_size()) return recusar_cedo(400);
     lendo_ = true;
-    sock_.async_read_some(entrada_.prepare(leitura_maxima),
-                          [self = shared_from_this()](const ErroRede& ec, std::size_t n) {
-                            self->lendo_ = false;
-                            if (self->fase_ == Fase::fechada) return;
-                            if (ec) return self->fechar();
-                            self->entrada_.commit(n);
-                            self->processar();
-                          });
+    sock_.async_read_some(
+        entrada_.prepare(std::min(leitura_maxima, entrada_.max_size() - entrada_.size())),
+        [self = shared_from_this()](const ErroRede& ec, std::size_t n) {
+          self->lendo_ = false;
+          if (self->fase_ == Fase::fechada) return;
+          if (ec) return self->fechar();
+          self->entrada_.commit(n);
+          self->processar();
+        });
   }
 
   std::string_view recebido() const {
@@ -457,13 +534,12 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   }
 
   // A request that could not be read: answered, then the connection closes.
-  void recusar_cedo(int status) { responder_texto(RespostaHttp{status}, true, false); }
+  void recusar_cedo(int status) { responder_texto(RespostaHttp{status, "", "", true}, false); }
 
   // The decisions taken once the headers are in: keep-alive, the refusals that need no body,
   // 100-continue. False when the body is not to be read now.
   bool depois_dos_cabecalhos() {
-    pedido_fecha_ = leitor_->fecha();
-    fechar_depois_ = pedido_fecha_ || !leitor_->keep_alive();
+    fechar_depois_ = leitor_->fecha() || !leitor_->keep_alive();
     if (s_.rotas.triagem) {
       if (auto recusa = s_.rotas.triagem(pedido_)) {
         // The body stays unread: the connection cannot go on after the answer.
@@ -512,6 +588,9 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
         }
       }
       if (!leitor_->is_done()) {
+        if (const int status = leitor_->chunked() ? pendente_julgar(recebido()) : 0) {
+          return recusar_cedo(status);
+        }
         // The body may take longer the longer it is, at no less than the minimum rate.
         const auto extra = std::chrono::seconds(
             pedido_.corpo.size() / std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo));
@@ -545,21 +624,16 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     }
   }
 
-  void responder(RespostaHttp r) { responder_texto(std::move(r), false, cabeca_); }
+  void responder(RespostaHttp r) { responder_texto(std::move(r), cabeca_); }
 
   // The answer's bytes as the terminals know them: the status line, then the headers sorted by
-  // name without regard to case (a name twice keeps its order), then the body. Beast writes the
-  // fields in the order they were put in, so they go in already sorted.
-  void responder_texto(RespostaHttp r, bool sem_pedido, bool cabeca) {
+  // name without regard to case, then the body. Beast writes the fields in the order they were put
+  // in, so they go in already sorted. An answer after which the connection closes says so, once.
+  void responder_texto(RespostaHttp r, bool cabeca) {
     --restantes_;
-    const bool ultimo = restantes_ <= 0;
+    const bool fechar = r.fechar || restantes_ <= 0 || fechar_depois_;
     std::vector<std::pair<const char*, std::string>> cabecalhos;
-    if (r.fechar) cabecalhos.emplace_back("Connection", "close");
-    if (!sem_pedido && (ultimo || pedido_fecha_)) {
-      cabecalhos.emplace_back("Connection", "close");
-    } else {
-      cabecalhos.emplace_back("Keep-Alive", manter_viva);
-    }
+    cabecalhos.emplace_back(fechar ? "Connection" : "Keep-Alive", fechar ? "close" : manter_viva);
     if (!r.corpo.empty()) {
       cabecalhos.emplace_back("Content-Type", r.tipo.empty() ? "text/plain" : r.tipo);
       cabecalhos.emplace_back("Content-Length", std::to_string(r.corpo.size()));
@@ -576,7 +650,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     saida_.result(static_cast<unsigned>(r.status));
     for (const auto& [n, v] : cabecalhos) saida_.insert(n, v);
     if (!cabeca) saida_.body() = std::move(r.corpo);
-    fechar_apos_escrita_ = r.fechar || sem_pedido || ultimo || fechar_depois_;
+    fechar_apos_escrita_ = fechar;
     fase_mudar(Fase::escrevendo, s_.limites.escrita);
     http::async_write(sock_, saida_, [self = shared_from_this()](const ErroRede& ec, std::size_t) {
       if (self->fase_ != Fase::escrevendo) return;
@@ -620,7 +694,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   Relogio::time_point desde_ = Relogio::now();
   Relogio::time_point espera_desde_ = desde_;
   bool lendo_ = false;
-  beast::flat_buffer entrada_;
+  beast::flat_buffer entrada_{entrada_maxima};
   http::response<http::string_body> saida_;
   int restantes_ = pedidos_por_conexao;
 
@@ -629,7 +703,6 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   VarreduraCabecalhos varredura_;
   bool cabecalhos_lidos_ = false;
   bool continuando_ = false;
-  bool pedido_fecha_ = false;
   bool fechar_depois_ = false;
   bool fechar_apos_escrita_ = false;
   bool cabeca_ = false;

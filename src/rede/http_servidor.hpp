@@ -5,10 +5,13 @@
 // has a deadline for each phase (waiting for a request, its request line and headers, its body,
 // the answer's writing), and the number of open connections is bounded: past the bound the oldest
 // idle connection is closed first, then the one that has waited longest without completing its
-// request, never one whose command runs. A request whose framing RFC 9112 refuses (transfer
-// codings, lengths, field lines) is answered 400, or 501 for a coding it cannot decode, and its
-// connection closed. The bytes on the wire are those the program's terminals have always read:
-// status lines, header order and values, bodies.
+// request, never one whose command runs. A request RFC 9112 refuses (its target, its Host, its
+// framing: transfer codings, lengths, field lines) is answered 400, or 501 for a coding it cannot
+// decode, and its connection closed. What a connection holds of a request is bounded in every
+// part: the header section, each chunk-size line, the trailer section (431 past it) and the body
+// (413), so a client that never ends one costs no more than its limit. Every answer after which
+// the connection closes says "Connection: close". The bodies and statuses on the wire are those the
+// program's terminals have always read.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -78,12 +78,40 @@ std::string agora_local_texto(Instante instante) {
                      fmt::localtime(std::chrono::system_clock::to_time_t(instante)));
 }
 
-void terminal_registrar(AppState& estado, std::string_view ip, const CabecalhosPedido& cab) {
+// A computer's name and a version are short; longer texts are cut, so that what the registry
+// holds per terminal stays small whatever a caller sends.
+constexpr std::size_t registro_texto_maximo = 255;
+
+// A terminal's request while it runs: the registry does not shed the terminal meanwhile, since a
+// login that succeeds holds no session until it ends.
+class TerminalEmCurso {
+ public:
+  TerminalEmCurso(AppState& estado, std::string id) : estado_(estado), id_(std::move(id)) {}
+  ~TerminalEmCurso() { estado_.terminais.travar()->concluir(id_); }
+  TerminalEmCurso(const TerminalEmCurso&) = delete;
+
+ private:
+  AppState& estado_;
+  std::string id_;
+};
+
+[[nodiscard]] TerminalEmCurso terminal_registrar(AppState& estado, std::string_view ip,
+                                                 const CabecalhosPedido& cab) {
   const Instante agora = relogio_agora();
-  TerminalRegistro registro{cab.nome, std::string(ip), cab.versao, agora_local_texto(agora),
+  TerminalRegistro registro{cab.nome.substr(0, registro_texto_maximo), std::string(ip),
+                            cab.versao.substr(0, registro_texto_maximo), agora_local_texto(agora),
                             std::chrono::system_clock::to_time_t(agora)};
+  // Who holds a session decides who may be shed: read under the sessions' lock, held until the
+  // terminal is recorded, so that no login lands in between.
+  auto sessoes = estado.sessoes.travar();
   auto terminais = estado.terminais.travar();
-  (*terminais)[cab.terminal] = std::move(registro);
+  terminais->registrar(cab.terminal, std::move(registro), [&](const std::string& id) {
+    for (const auto& [token, s] : *sessoes) {
+      if (s.terminal_id == id) return true;
+    }
+    return false;
+  });
+  return TerminalEmCurso(estado, cab.terminal);
 }
 
 void sessao_remover(AppState& estado, const std::string& token) {
@@ -391,10 +419,11 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
     return std::unexpected("Acesso recusado: o servidor só atende computadores da rede local.");
   }
   if (cab.terminal.empty()) return std::unexpected("Terminal sem identificação.");
+  if (!terminal_id_valido(cab.terminal)) return std::unexpected(texto_terminal_invalido);
   if (!cab.chave.empty() && !chave_pedido_valida(cab.chave)) {
     return std::unexpected(texto_chave_invalida);
   }
-  terminal_registrar(estado, ip, cab);
+  const TerminalEmCurso em_curso = terminal_registrar(estado, ip, cab);
 
   // A read runs again at no cost, and so does a request without a key: nothing is kept of them,
   // nor of an unknown command. A write is kept with its own transaction when the dispatcher runs it

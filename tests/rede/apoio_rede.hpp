@@ -18,6 +18,10 @@
 
 namespace zantu::teste {
 
+// Terminal ids of the form the program makes.
+inline const std::string terminal_1 = "00000000000000a1";
+inline const std::string terminal_2 = "00000000000000a2";
+
 // A computer in `servidor` mode serving on a free port (rede.porta 0), discovery on a free port.
 struct ServidorTeste {
   PastaTemporaria pasta;

@@ -67,8 +67,9 @@ TEST(ForaDaRede, DISABLED_DentroDoNamespace) {
   const std::string corpo = R"({"cmd":"ping"})";
   const std::string chamar =
       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-      "Content-Type: application/json\r\nx-terminal: t\r\nContent-Length: " +
-      std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+      "Content-Type: application/json\r\nx-terminal: " +
+      teste::terminal_1 + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" +
+      corpo;
 
   EXPECT_EQ(http_de(fora, s.porta, info), "null");
   EXPECT_EQ(http_de(fora, s.porta, chamar),

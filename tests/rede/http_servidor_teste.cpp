@@ -81,9 +81,9 @@ const std::string ping_corpo = R"({"cmd":"ping"})";
 const std::string ping_ok = R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})";
 
 std::string ping_pedido(std::string_view extra = "Connection: close\r\n") {
-  return "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: t\r\nContent-Type: "
-         "application/json\r\nContent-Length: 14\r\n" +
-         std::string(extra) + "\r\n" + ping_corpo;
+  return "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: " + teste::terminal_1 +
+         "\r\nContent-Type: application/json\r\nContent-Length: 14\r\n" + std::string(extra) +
+         "\r\n" + ping_corpo;
 }
 
 std::string ok_json(const std::string& corpo, bool fechar) {
@@ -98,7 +98,6 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   const std::string info = info_servidor_texto(info_servidor_montar(empresa_nome_atual(), s.porta));
   const std::string texto = "Content-Type: text/plain; charset=utf-8\r\n";
   const std::string vazio_fecha = "Connection: close\r\nContent-Length: 0\r\n\r\n";
-  const std::string vazio_mantem = "Content-Length: 0\r\nKeep-Alive: timeout=1, max=5\r\n\r\n";
   std::string grande(corpo_pedido_maximo + 1, ' ');
   grande.replace(0, ping_corpo.size(), ping_corpo);
   char tamanho_hex[32];
@@ -110,77 +109,90 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   const std::vector<Caso> casos = {
       {"who the server is, kept alive until the idle second ends",
        "GET /api/info HTTP/1.1\r\nHost: x\r\n\r\n", ok_json(info, false)},
-      {"the same, closed", "GET /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+      {"the same, closed", "GET /api/info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        ok_json(info, true)},
       {"with a query and an encoded path",
-       "GET /api/%69nfo?a=1 HTTP/1.1\r\nConnection: close\r\n\r\n", ok_json(info, true)},
-      {"HTTP/1.0 answered, then closed", "GET /api/info HTTP/1.0\r\n\r\n", ok_json(info, false)},
-      {"HEAD: the headers only", "HEAD /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "GET /api/%69nfo?a=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", ok_json(info, true)},
+      {"in the absolute form",
+       "GET http://127.0.0.1:7420/api/info?a=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       ok_json(info, true)},
+      {"HTTP/1.0, which needs no Host: answered, then closed", "GET /api/info HTTP/1.0\r\n\r\n",
+       ok_json(info, true)},
+      {"HEAD: the headers only", "HEAD /api/info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nConnection: close\r\nContent-Length: " +
            std::to_string(info.size()) + "\r\nContent-Type: application/json\r\n\r\n"},
       {"a command", ping_pedido(), ok_json(ping_ok, true)},
       {"a command after 100-continue", ping_pedido("Expect: 100-continue\r\nConnection: close\r\n"),
        "HTTP/1.1 100 Continue\r\n\r\n" + ok_json(ping_ok, true)},
       {"a command in chunks",
-       "POST /api/chamar HTTP/1.1\r\nx-terminal: t\r\nContent-Type: application/json\r\n"
-       "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\ne\r\n" +
+       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: " + teste::terminal_1 +
+           "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: "
+           "close\r\n\r\ne\r\n" +
            ping_corpo + "\r\n0\r\n\r\n",
        ok_json(ping_ok, true)},
       {"no JSON type: 415 before the body",
-       "POST /api/chamar HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}",
+       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}",
        "HTTP/1.1 415 Unsupported Media Type\r\nConnection: close\r\nContent-Length: 54\r\n" +
-           texto +
-           "Keep-Alive: timeout=1, max=5\r\n\r\nExpected request with `Content-Type: "
-           "application/json`"},
+           texto + "\r\nExpected request with `Content-Type: application/json`"},
       {"announced too long: 413 before the body",
-       "POST /api/chamar HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 3000000\r\n"
-       "\r\n",
+       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: "
+       "3000000\r\n\r\n",
        "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 21\r\n" + texto +
-           "Keep-Alive: timeout=1, max=5\r\n\r\nLength limit exceeded"},
-      {"a body in chunks over the cap: 413 too",
-       "POST /api/chamar HTTP/1.1\r\nContent-Type: application/json\r\nTransfer-Encoding: "
-       "chunked\r\nConnection: close\r\n\r\n" +
+           "\r\nLength limit exceeded"},
+      {"a body in chunks over the cap: 413 too, saying close once",
+       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+       "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
            std::string(tamanho_hex) + "\r\n" + grande + "\r\n0\r\n\r\n",
-       "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nConnection: close\r\n"
-       "Content-Length: 21\r\n" +
-           texto + "\r\nLength limit exceeded"},
-      {"a browser page", "GET /api/info HTTP/1.1\r\nOrigin: null\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 21\r\n" + texto +
+           "\r\nLength limit exceeded"},
+      {"a browser page", "GET /api/info HTTP/1.1\r\nHost: x\r\nOrigin: null\r\n\r\n",
        "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 39\r\n" + texto +
-           "Keep-Alive: timeout=1, max=5\r\n\r\nRequests from web pages are not served."},
+           "\r\nRequests from web pages are not served."},
+      {"a browser page that said close",
+       "GET /api/info HTTP/1.1\r\nHost: x\r\nOrigin: null\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 39\r\n" + texto +
+           "\r\nRequests from web pages are not served."},
       {"not JSON",
-       "POST /api/chamar HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
+       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: "
        "11\r\nConnection: close\r\n\r\n{\"args\":{}}",
        "HTTP/1.1 422 Unprocessable Entity\r\nConnection: close\r\nContent-Length: 19\r\n" + texto +
            "\r\nmissing field `cmd`"},
-      {"GET on the command route", "GET /api/chamar HTTP/1.1\r\nConnection: close\r\n\r\n",
+      {"GET on the command route",
+       "GET /api/chamar HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 405 Method Not Allowed\r\n" + vazio_fecha},
-      {"HEAD on the command route", "HEAD /api/chamar HTTP/1.1\r\nConnection: close\r\n\r\n",
+      {"HEAD on the command route",
+       "HEAD /api/chamar HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 405 Method Not Allowed\r\nAccept-Ranges: bytes\r\n" + vazio_fecha},
       {"PUT on the information route",
-       "PUT /api/info HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+       "PUT /api/info HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 405 Method Not Allowed\r\n" + vazio_fecha},
-      {"another path", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n",
+      {"another path", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 404 Not Found\r\n" + vazio_fecha},
-      {"a method no route serves", "TRACE /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+      {"a method no route serves",
+       "TRACE /api/info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 400 Bad Request\r\n" + vazio_fecha},
-      {"an unknown method", "FOO /api/info HTTP/1.1\r\n\r\n",
-       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
-      {"an unknown version", "GET /api/info HTTP/2.0\r\n\r\n",
-       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
-      {"lines without CR", "GET /api/info HTTP/1.1\nConnection: close\n\n",
-       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
-      {"a request line too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n",
-       "HTTP/1.1 414 URI Too Long\r\n" + vazio_mantem},
+      {"an unknown method: refused early, and the close said",
+       "FOO /api/info HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n" + vazio_fecha},
+      {"an unknown version", "GET /api/info HTTP/2.0\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_fecha},
+      {"lines without CR", "GET /api/info HTTP/1.1\nHost: x\n\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_fecha},
+      {"a request line too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 414 URI Too Long\r\n" + vazio_fecha},
       {"a header line too long",
-       "GET /api/info HTTP/1.1\r\nX-a: " + std::string(9000, 'a') + "\r\n\r\n",
-       "HTTP/1.1 400 Bad Request\r\n" + vazio_mantem},
+       "GET /api/info HTTP/1.1\r\nHost: x\r\nX-a: " + std::string(9000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n" + vazio_fecha},
+      {"a coding the server cannot decode",
+       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented\r\n" + vazio_fecha},
       {"two requests at once are both answered",
-       "GET /api/info HTTP/1.1\r\n\r\nGET /api/info HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "GET /api/info HTTP/1.1\r\nHost: x\r\n\r\nGET /api/info HTTP/1.1\r\nHost: "
+       "x\r\nConnection: close\r\n\r\n",
        ok_json(info, false) + ok_json(info, true)},
       {"the fifth request on a connection closes it",
        [] {
          std::string p;
-         for (int i = 0; i < 6; ++i) p += "GET /api/info HTTP/1.1\r\n\r\n";
+         for (int i = 0; i < 6; ++i) p += "GET /api/info HTTP/1.1\r\nHost: x\r\n\r\n";
          return p;
        }(),
        ok_json(info, false) + ok_json(info, false) + ok_json(info, false) + ok_json(info, false) +
@@ -196,11 +208,15 @@ struct ServidorCurto {
   std::shared_ptr<std::atomic<int>> marcas = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<ServidorHttp> http;
 
-  // `envio`: the sending buffer of every accepted connection, when not the system's.
+  // `envio`, `recepcao`: the sending and receiving buffers of every accepted connection, when not
+  // the system's.
   explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms,
-                         int envio = 0) {
+                         int envio = 0, int recepcao = 0) {
     const auto escuta = tcp_escutar(0, 128).value();
     if (envio > 0) ::setsockopt(escuta.descritor, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
+    if (recepcao > 0) {
+      ::setsockopt(escuta.descritor, SOL_SOCKET, SO_RCVBUF, &recepcao, sizeof recepcao);
+    }
     porta = escuta.porta;
     LimitesHttp l;
     l.ocioso = prazo;
@@ -226,7 +242,7 @@ struct ServidorCurto {
   }
 };
 
-const std::string pedido_p = "GET /p HTTP/1.1\r\nConnection: close\r\n\r\n";
+const std::string pedido_p = "GET /p HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
 const std::string resposta_p =
     "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4\r\nContent-Type: "
     "application/json\r\n\r\ntrue";
@@ -236,7 +252,7 @@ TEST(ServidorHttpHostil, SilentAndSlowClientsAreClosedByTheirDeadlines) {
   const int silencioso = conectar(s.porta);
   const int lento = conectar(s.porta);
   const int corpo_lento = conectar(s.porta);
-  enviar(corpo_lento, "POST /p HTTP/1.1\r\nContent-Length: 100\r\n\r\nab");
+  enviar(corpo_lento, "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nab");
   // One byte at a time, never finishing the headers.
   const std::string devagar = "GET /p HTTP/1.1\r\nX-a: bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
   bool fechou = false;
@@ -294,7 +310,8 @@ TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
   EXPECT_LE(s.http->conexoes_abertas(), 256u);
   for (int i = 0; i < 10; ++i) {
     const int fd = conectar(s.porta);
-    enviar(fd, "POST /p HTTP/1.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\n[1,2]");
+    enviar(fd,
+           "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\n[1,2]");
     EXPECT_TRUE(ler_ate_fechar(fd).ends_with("\r\n\r\n[1,2]")) << i;
     ::close(fd);
   }
@@ -349,9 +366,10 @@ TEST(ServidorHttpHostil, AClientThatNeverReadsHoldsOnlyItsOwnConnection) {
     para.sin_port = htons(s.porta);
     para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para), 0);
-    enviar(fd, "POST /p HTTP/1.1\r\nContent-Length: " + std::to_string(tamanho - 1) + "\r\n\r\n" +
-                   std::string(tamanho - 1, 'x') +
-                   "POST /p HTTP/1.1\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n");
+    enviar(fd, "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(tamanho - 1) +
+                   "\r\n\r\n" + std::string(tamanho - 1, 'x') +
+                   "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: "
+                   "100-continue\r\n\r\n");
     mudos.push_back(fd);
   }
   std::this_thread::sleep_for(200ms);
@@ -371,18 +389,105 @@ TEST(ServidorHttpMoldura, TinyChunksAreReadAsOneBody) {
     pedacos +=
         i % 1000 == 0 ? std::string("1;ext=1\r\n") + c + "\r\n" : std::string("1\r\n") + c + "\r\n";
   }
-  const std::string r =
-      troca(s.porta, "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
-                         pedacos + "0\r\nX-fim: 1\r\n\r\n");
+  const std::string r = troca(
+      s.porta,
+      "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+          pedacos + "0\r\nX-fim: 1\r\n\r\n");
   EXPECT_TRUE(r.starts_with("HTTP/1.1 200 OK\r\n")) << r.substr(0, 200);
   EXPECT_TRUE(r.ends_with("\r\n\r\n" + corpo)) << r.size();
 }
 
-// Framing that RFC 9112 refuses: each request is answered with the status, once, and its
-// connection closed; the request behind it (or the refused one itself, on /marca) never runs.
+// Sends `inicio`, then `enchimento` over and over, a little at a time, until the server answers
+// or `teto` bytes of it have gone; the bytes of it sent by then, and everything the server sent.
+struct Crescimento {
+  std::size_t enviado = 0;
+  std::string resposta;
+};
+Crescimento crescer(uint16_t porta, const std::string& inicio, const std::string& enchimento,
+                    std::size_t teto) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int pequeno = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &pequeno, sizeof pequeno);
+  sockaddr_in para{};
+  para.sin_family = AF_INET;
+  para.sin_port = htons(porta);
+  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  Crescimento c;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+    ::close(fd);
+    return c;
+  }
+  enviar(fd, inicio);
+  std::string pedaco;
+  while (pedaco.size() < 1024) pedaco += enchimento;
+  std::size_t deslocamento = 0;  // where in the filler the next piece starts
+  while (c.enviado < teto) {
+    pollfd p{fd, POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    const std::string_view resto =
+        std::string_view(pedaco).substr(deslocamento % enchimento.size());
+    const ssize_t n = ::send(fd, resto.data(), resto.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    c.enviado += static_cast<std::size_t>(n);
+    deslocamento += static_cast<std::size_t>(n);
+  }
+  c.resposta = ler_ate_fechar(fd);
+  ::close(fd);
+  return c;
+}
+
+// Every span of a request that Beast keeps whole before it parses it has a limit: a client that
+// never ends one is refused within about that limit, its connection closed, whatever it had sent
+// before (a body of 2,000,000 bytes, say).
+TEST(ServidorHttpLimites, ASpanThatNeverEndsIsRefusedNearItsLimit) {
+  // Small buffers at both ends: what the client has sent is close to what the server has read.
+  ServidorCurto s(8, 2s, 0, 4096);
+  const std::string chunked = "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string grande(2000000, 'x');
+  struct Caso {
+    const char* nome;
+    std::string inicio, enchimento;
+    int status;
+    std::size_t limite;
+  };
+  const std::vector<Caso> casos = {
+      {"a header value (the limit the header section always had)",
+       "GET /p HTTP/1.1\r\nHost: x\r\nX-a: ", "a", 400, 8192},
+      {"header lines", "GET /p HTTP/1.1\r\nHost: x\r\n", "X-a: b\r\n", 400, 64 * 1024},
+      {"a chunk extension", chunked + "1;a=", "b", 400, 1024},
+      {"a chunk extension after a first chunk", chunked + "5\r\nhello\r\n1;a=", "b", 400, 1024},
+      {"the last chunk's extension", chunked + "0;a=", "b", 400, 1024},
+      {"a chunk size of leading zeros", chunked, "0", 400, 1024},
+      {"trailer lines", chunked + "0\r\n", "X: y\r\n", 431, 64 * 1024},
+      {"trailer lines after a large chunk", chunked + "1e8480\r\n" + grande + "\r\n0\r\n",
+       "X: y\r\n", 431, 64 * 1024},
+      {"a trailer value after a large chunk", chunked + "1e8480\r\n" + grande + "\r\n0\r\nX: ", "y",
+       431, 64 * 1024},
+  };
+  for (const Caso& c : casos) {
+    const Crescimento r = crescer(s.porta, c.inicio, c.enchimento, 4 * 1024 * 1024);
+    EXPECT_TRUE(r.resposta.starts_with("HTTP/1.1 " + std::to_string(c.status) + " "))
+        << c.nome << ": " << r.resposta.substr(0, 60) << " after " << r.enviado;
+    EXPECT_NE(r.resposta.find("Connection: close\r\n"), std::string::npos) << c.nome;
+    EXPECT_FALSE(r.resposta.ends_with("<aberta>")) << c.nome << ": the connection closes";
+    // The limit, one read of the server's and what the buffers between hold.
+    EXPECT_LE(r.enviado, c.limite + 48 * 1024) << c.nome;
+  }
+  // Data itself keeps flowing: the same large chunk with a short trailer is a request like any.
+  const std::string r = troca(s.porta,
+                              "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
+                              "chunked\r\nConnection: close\r\n\r\n1e8480\r\n" +
+                                  grande + "\r\n0\r\nX: y\r\n\r\n");
+  EXPECT_TRUE(r.starts_with("HTTP/1.1 200 OK\r\n")) << r.substr(0, 60);
+  EXPECT_TRUE(r.ends_with("\r\n\r\n" + grande)) << r.size();
+}
+
+// Framing and requests that RFC 9112 refuses: each one is answered with the status, once, saying
+// "Connection: close" once, and its connection closed; the request behind it (or the refused one
+// itself, on /marca) never runs.
 TEST(ServidorHttpMoldura, AmbiguousFramingIsRefusedAndClosesTheConnection) {
   ServidorCurto s(64);
-  const std::string marca = "GET /marca HTTP/1.1\r\n\r\n";
+  const std::string marca = "GET /marca HTTP/1.1\r\nHost: x\r\n\r\n";
   const std::string post = "POST /marca HTTP/1.1\r\nHost: x\r\n";
   const std::string pedacos = "0\r\n\r\n" + marca;
   struct Caso {
@@ -433,24 +538,66 @@ TEST(ServidorHttpMoldura, AmbiguousFramingIsRefusedAndClosesTheConnection) {
        post + "Transfer-Encoding: chunked\r\n\r\n10000000000000000\r\nx\r\n" + pedacos, 400},
       {"a chunk longer than its size",
        post + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello!\r\n" + pedacos, 400},
+      {"HTTP/1.0 with a coding",
+       "POST /marca HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n" + pedacos, 400},
+      {"HTTP/1.0 with a coding and a length",
+       "POST /marca HTTP/1.0\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n" + pedacos,
+       400},
+      {"chunked with a parameter", post + "Transfer-Encoding: chunked;q=1\r\n\r\n" + pedacos, 400},
+      {"chunked with an empty parameter", post + "Transfer-Encoding: chunked ;\r\n\r\n" + pedacos,
+       400},
+      {"a byte outside ASCII in the target", "GET /marca\xff HTTP/1.1\r\nHost: x\r\n\r\n" + marca,
+       400},
+      {"a target that is no path", "GET a/marca HTTP/1.1\r\nHost: x\r\n\r\n" + marca, 400},
+      {"a target that is only a query", "GET ?marca HTTP/1.1\r\nHost: x\r\n\r\n" + marca, 400},
+      {"a target with a fragment", "GET /marca#x HTTP/1.1\r\nHost: x\r\n\r\n" + marca, 400},
+      {"a broken percent escape", "GET /marc%a HTTP/1.1\r\nHost: x\r\n\r\n" + marca, 400},
+      {"a quote in the query", "GET /marca?\"x HTTP/1.1\r\nHost: x\r\n\r\n" + marca, 400},
+      {"an absolute target without a host", "GET http:///marca HTTP/1.1\r\nHost: x\r\n\r\n" + marca,
+       400},
+      {"the asterisk outside OPTIONS", "GET * HTTP/1.1\r\nHost: x\r\n\r\n" + marca, 400},
+      {"no Host", "GET /marca HTTP/1.1\r\n\r\n" + marca, 400},
+      {"two Host fields", "GET /marca HTTP/1.1\r\nHost: x\r\nHost: x\r\n\r\n" + marca, 400},
+      {"two Host fields, one empty", "GET /marca HTTP/1.1\r\nHost: x\r\nHost:\r\n\r\n" + marca,
+       400},
+      {"two Host fields in HTTP/1.0", "GET /marca HTTP/1.0\r\nHost: x\r\nHost: y\r\n\r\n", 400},
+      {"a Host that is no host", "GET /marca HTTP/1.1\r\nHost: a b\r\n\r\n" + marca, 400},
+      {"a Host with a path", "GET /marca HTTP/1.1\r\nHost: x/y\r\n\r\n" + marca, 400},
       {"Connection: Close in capitals closes after the answer",
-       "GET /p HTTP/1.1\r\nConnection: Close\r\n\r\n" + marca, 200},
+       "GET /p HTTP/1.1\r\nHost: x\r\nConnection: Close\r\n\r\n" + marca, 200},
       {"close among other connection options",
-       "GET /p HTTP/1.1\r\nConnection: keep-alive, CLOSE\r\n\r\n" + marca, 200},
+       "GET /p HTTP/1.1\r\nHost: x\r\nConnection: keep-alive, CLOSE\r\n\r\n" + marca, 200},
+      {"an HTTP/1.0 request is answered and closed", "GET /p HTTP/1.0\r\n\r\n" + marca, 200},
   };
   for (const Caso& c : casos) {
     const std::string r = troca(s.porta, c.pedido);
     EXPECT_TRUE(r.starts_with("HTTP/1.1 " + std::to_string(c.status) + " "))
         << c.nome << ": " << r.substr(0, 60);
     EXPECT_EQ(r.find("HTTP/1.1", 1), std::string::npos) << c.nome << ": one answer only";
+    const auto fecha = r.find("Connection: close\r\n");
+    EXPECT_TRUE(fecha != std::string::npos &&
+                r.find("Connection: close", fecha + 1) == std::string::npos)
+        << c.nome << ": says close once\n"
+        << r;
+    EXPECT_EQ(r.find("Keep-Alive"), std::string::npos) << c.nome;
     EXPECT_FALSE(r.ends_with("<aberta>")) << c.nome << ": the connection closes";
     EXPECT_EQ(*s.marcas, 0) << c.nome;
     *s.marcas = 0;
   }
-  // The route itself counts: a request that is well framed reaches it.
-  EXPECT_TRUE(troca(s.porta, post + "Content-Length: 0\r\nConnection: close\r\n\r\n")
-                  .starts_with("HTTP/1.1 200 OK"));
-  EXPECT_EQ(*s.marcas, 1);
+  // The route itself counts: requests that are well framed reach it, whatever form of target
+  // and Host they take.
+  for (const std::string& pedido :
+       std::vector<std::string>{post + "Content-Length: 0\r\nConnection: close\r\n\r\n",
+                                "GET http://x:7420/marca?a=b/c?d HTTP/1.1\r\nHost: "
+                                "[::1]:7420\r\nConnection: close\r\n\r\n",
+                                "GET /m%61rca HTTP/1.1\r\nHost:\r\nConnection: close\r\n\r\n",
+                                "GET /marca HTTP/1.0\r\n\r\n",
+                                std::string("POST /marca HTTP/1.1\r\nHost: x\r\n") +
+                                    "Transfer-Encoding: chunked\r\nConnection: "
+                                    "close\r\n\r\n1;a=b\r\nx\r\n0\r\nX: y\r\n\r\n"}) {
+    EXPECT_TRUE(troca(s.porta, pedido).starts_with("HTTP/1.1 200 OK")) << pedido;
+  }
+  EXPECT_EQ(*s.marcas, 5);
 }
 
 }  // namespace

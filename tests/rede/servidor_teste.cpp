@@ -1,22 +1,33 @@
 // The server as a terminal meets it: the HTTP interface with its refusals in order, the admission
 // of callers, the registry and the session tokens, and the start of the server.
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
 
 #include "apoio_rede.hpp"
 #include "despacho/despachante.hpp"
 #include "nucleo/guardas.hpp"
 #include "rede/protocolo.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace zantu {
 namespace {
 
 using teste::ServidorTeste;
+using teste::terminal_1;
+using teste::terminal_2;
 
 const std::string ok_ping = R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})";
 
@@ -33,9 +44,9 @@ int status_sem_corpo(uint16_t porta, const std::string& tipo, std::size_t tamanh
   para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const timeval espera{2, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-  const std::string pedido =
-      "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: t\r\nContent-Type: " + tipo +
-      "\r\nContent-Length: " + std::to_string(tamanho) + "\r\n\r\n";
+  const std::string pedido = "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: " + terminal_1 +
+                             "\r\nContent-Type: " + tipo +
+                             "\r\nContent-Length: " + std::to_string(tamanho) + "\r\n\r\n";
   int status = -1;
   char buf[256] = {};
   if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) == 0 &&
@@ -58,7 +69,7 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
     int status;
     std::optional<std::string> resposta;  // the exact body, when it matters
   };
-  const httplib::Headers terminal = {{"x-terminal", "t1"}};
+  const httplib::Headers terminal = {{"x-terminal", terminal_1}};
   std::string no_limite = R"({"cmd":"ping"})";
   no_limite.resize(corpo_pedido_maximo, ' ');
   const std::vector<Caso> casos = {
@@ -71,7 +82,7 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
       {"a browser page",
        "POST",
        "/api/chamar",
-       {{"x-terminal", "t1"}, {"Origin", "http://x"}},
+       {{"x-terminal", terminal_1}, {"Origin", "http://x"}},
        json,
        R"({"cmd":"ping"})",
        403,
@@ -93,12 +104,36 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
        R"({"cmd":"ping"})",
        200,
        resposta_erro("Terminal sem identificação.")},
+      {"a terminal id the program never makes",
+       "POST",
+       "/api/chamar",
+       {{"x-terminal", "t1"}},
+       json,
+       R"({"cmd":"ping"})",
+       200,
+       resposta_erro(texto_terminal_invalido)},
+      {"a terminal id in capitals",
+       "POST",
+       "/api/chamar",
+       {{"x-terminal", "00000000000000A1"}},
+       json,
+       R"({"cmd":"ping"})",
+       200,
+       resposta_erro(texto_terminal_invalido)},
+      {"a terminal id of 8,008 characters",
+       "POST",
+       "/api/chamar",
+       {{"x-terminal", std::string(8008, 'a')}},
+       json,
+       R"({"cmd":"ping"})",
+       200,
+       resposta_erro(texto_terminal_invalido)},
       {"ping without args, a +json type, an extra key", "POST", "/api/chamar", terminal,
        "application/vnd.x+json; charset=utf-8", R"({"cmd":"ping","x":5})", 200, ok_ping},
       {"an unknown token, even for ping",
        "POST",
        "/api/chamar",
-       {{"x-terminal", "t2"}, {"x-token", "abc"}},
+       {{"x-terminal", terminal_2}, {"x-token", "abc"}},
        json,
        R"({"cmd":"ping"})",
        200,
@@ -136,38 +171,50 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
   // The type is judged before the size, and the size before the body is read.
   EXPECT_EQ(status_sem_corpo(s.porta, "text/plain", corpo_pedido_maximo + 1), 415);
   EXPECT_EQ(status_sem_corpo(s.porta, json, corpo_pedido_maximo + 1), 413);
-  // Refused bodies recorded nothing; the admitted requests did, the expired token's too.
+  // Refused bodies and ids recorded nothing; the admitted requests did, the expired token's too.
   auto terminais = s.estado->terminais.travar();
   EXPECT_EQ(terminais->size(), 2u);
-  EXPECT_TRUE(terminais->contains("t1"));
-  EXPECT_TRUE(terminais->contains("t2"));
+  EXPECT_TRUE(terminais->contains(terminal_1));
+  EXPECT_TRUE(terminais->contains(terminal_2));
 }
 
 TEST(ServidorHttp, RegistryTakesTheFirstUsableHeaderValues) {
   ServidorTeste s;
   auto cli = s.cliente();
-  httplib::Headers h = {{"x-terminal", "primeiro"},
-                        {"x-terminal", "segundo"},
+  httplib::Headers h = {{"x-terminal", terminal_1},
+                        {"x-terminal", terminal_2},
                         {"x-nome", "Balcão"},
                         {"x-versao", "1.0.0"}};
   ASSERT_EQ(cli.Post("/api/chamar", h, R"({"cmd":"ping"})", "application/json")->body, ok_ping);
-  auto terminais = s.estado->terminais.travar();
-  ASSERT_EQ(terminais->size(), 1u);
-  const auto& [id, registro] = *terminais->begin();
-  EXPECT_EQ(id, "primeiro");
-  EXPECT_EQ(registro.nome, "");
-  EXPECT_EQ(registro.ip, "127.0.0.1");
-  EXPECT_EQ(registro.versao, "1.0.0");
+  const auto registros = [&] {
+    std::vector<std::pair<std::string, TerminalRegistro>> v;
+    s.estado->terminais.travar()->para_cada(
+        [&](const std::string& id, const TerminalRegistro& r) { v.emplace_back(id, r); });
+    return v;
+  };
+  auto v = registros();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].first, terminal_1);
+  EXPECT_EQ(v[0].second.nome, "");
+  EXPECT_EQ(v[0].second.ip, "127.0.0.1");
+  EXPECT_EQ(v[0].second.versao, "1.0.0");
+  // A name or version of any length costs the registry no more than 255 characters.
+  h = {{"x-terminal", terminal_1}, {"x-nome", std::string(8000, 'n')}, {"x-versao", "1.0.0"}};
+  ASSERT_EQ(cli.Post("/api/chamar", h, R"({"cmd":"ping"})", "application/json")->body, ok_ping);
+  v = registros();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].second.nome, std::string(255, 'n'));
 }
 
 // Executions straight through pedido_remoto_executar, as the route runs them.
 struct Remoto {
   ServidorTeste& s;
+  std::string terminal = terminal_1;
   std::expected<SucessoRemoto, std::string> operator()(const std::string& cmd,
                                                        const Json& args = {},
                                                        const std::string& token = "",
                                                        const std::string& ip = "127.0.0.1") {
-    return pedido_remoto_executar(*s.estado, ip, {token, "t1", "PC", "1.0.0"}, cmd, args);
+    return pedido_remoto_executar(*s.estado, ip, {token, terminal, "PC", "1.0.0"}, cmd, args);
   }
 };
 
@@ -218,7 +265,7 @@ TEST(ServidorRemoto, TokensAreMadeOnLoginAndDroppedByTheirOwnLogout) {
   ASSERT_TRUE(lista);
   EXPECT_FALSE(lista->token);
   EXPECT_TRUE(remoto("usuarios_listar", {}, *r2->token));
-  EXPECT_EQ(s.estado->sessoes.travar()->at(*r1->token).terminal_id, "t1");
+  EXPECT_EQ(s.estado->sessoes.travar()->at(*r1->token).terminal_id, terminal_1);
 
   // A logout without a token removes nothing; one with a token removes only that one.
   EXPECT_EQ(remoto("auth_sair")->valor, Json(nullptr));
@@ -230,6 +277,61 @@ TEST(ServidorRemoto, TokensAreMadeOnLoginAndDroppedByTheirOwnLogout) {
   EXPECT_EQ(remoto("usuarios_listar").error(), texto_sessao_expirada);
   // The server's own session is untouched by all of it.
   EXPECT_EQ(sessao_local_copiar(*s.estado)->login, "a");
+}
+
+// The bytes the heap holds in live allocations, however the allocator keeps what was freed.
+std::size_t heap_vivo() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+TEST(ServidorRemoto, AFloodOfTerminalIdsLeavesTheRegistryAtItsBoundAndTheRealTerminalsListed) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const Json credenciais = {{"login", "ana"}, {"senha", "1234"}};
+  // Three terminals of the shop, logged in, and one that logs in while the flood goes on.
+  const std::vector<std::string> reais = {"00000000000000c1", "00000000000000c2",
+                                          "00000000000000c3"};
+  for (const std::string& id : reais) ASSERT_TRUE((Remoto{s, id}("auth_entrar", credenciais)));
+  const std::string tardio = "00000000000000c4";
+  const auto hex16 = [](uint64_t n) { return fmt::format("{:016x}", n); };
+  // Past the bound once, so that what a full registry holds is in place before it is measured.
+  Remoto anonimo{s};
+  for (uint64_t i = 0; i < RegistroTerminais::limite_padrao; ++i) {
+    anonimo.terminal = hex16(0xf000000000000000 + i);
+    ASSERT_TRUE(anonimo("ping"));
+  }
+  const std::size_t antes = heap_vivo();
+  std::future<std::expected<SucessoRemoto, std::string>> login;
+  for (uint64_t i = 0; i < 100000; ++i) {
+    anonimo.terminal = hex16(0xe000000000000000 + i);
+    ASSERT_TRUE(anonimo("ping"));
+    if (i == 1000) {
+      login = std::async(std::launch::async, [&] {
+        return Remoto{s, tardio}("auth_entrar", credenciais);
+      });
+    }
+  }
+  ASSERT_TRUE(login.get());
+  EXPECT_EQ(s.estado->terminais.travar()->size(), RegistroTerminais::limite_padrao);
+  const std::size_t depois = heap_vivo();
+  EXPECT_LT(depois, antes + 4 * 1024 * 1024) << antes << " -> " << depois;
+
+  const Json linhas = rede_terminais(*s.estado).value();
+  EXPECT_EQ(linhas.size(), RegistroTerminais::limite_padrao);
+  std::vector<std::string> reais_listados;
+  for (const Json& l : linhas) {
+    if (!l["usuario"].is_null()) {
+      EXPECT_EQ(l["usuario"], "Ana") << l;
+      reais_listados.push_back(l["id"]);
+    }
+  }
+  std::sort(reais_listados.begin(), reais_listados.end());
+  EXPECT_EQ(reais_listados, (std::vector<std::string>{reais[0], reais[1], reais[2], tardio}));
 }
 
 TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {

@@ -527,8 +527,9 @@ TEST(ComandosRede, TerminalRowsNewestFirstAndActiveFor180Seconds) {
   ServidorTeste s(false);
   {
     auto terminais = s.estado->terminais.travar();
-    (*terminais)["a"] = nove;
-    (*terminais)["b"] = {"PC10", "10.0.0.10", "1.0.0", "2025-03-01 10:00:00", 4600};
+    const auto ninguem = [](const std::string&) { return false; };
+    terminais->registrar("a", nove, ninguem);
+    terminais->registrar("b", {"PC10", "10.0.0.10", "1.0.0", "2025-03-01 10:00:00", 4600}, ninguem);
   }
   EXPECT_EQ(rede_terminais(*s.estado).error(), texto_sessao_expirada);
   ASSERT_TRUE(s.local("auth_criar_admin", admin));
