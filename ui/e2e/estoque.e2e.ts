@@ -176,9 +176,7 @@ test('a product with opening stock, adjusted, counted with a difference and the 
   await dialogo.botao('Fechar e ajustar estoque').click();
   const confirmar = tela.dialogo('Fechar inventário');
   await confirmar
-    .texto(
-      'Os 1 itens contados terão o saldo acertado para o valor contado. Isto não pode ser desfeito.',
-    )
+    .texto('O item contado terá o saldo acertado para o valor contado. Isto não pode ser desfeito.')
     .waitFor();
   await confirmar.botao('Fechar e ajustar').click();
   await aguardar(() => dialogo.ok.textContent()).toBe('Inventário fechado. 1 item ajustado.');
