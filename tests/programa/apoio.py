@@ -6,6 +6,7 @@ import base64
 import ctypes
 import json
 import os
+import re
 import signal
 import socket
 import struct
@@ -228,17 +229,16 @@ class Ponte:
 
 
 def janelas():
-    """The X server's top-level windows: (id, name, x, y, width, height) of the mapped ones."""
-    texto = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True,
-                           text=True).stdout
+    """The X server's mapped windows that have a name, with or without a window manager (whose
+    frames hold the programs' windows a level down): (id, name, x, y, width, height), x and y on
+    the screen."""
+    texto = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     lista = []
     for linha in texto.splitlines():
-        partes = linha.strip().split(None, 1)
-        if not partes or not partes[0].startswith("0x") or len(partes) < 2:
+        achado = re.match(r'\s*(0x[0-9a-f]+) "(.*)": \(', linha)
+        if not achado:
             continue
-        resto = partes[1]
-        nome = resto.split('"')[1] if resto.startswith('"') else None
-        id_janela = partes[0]
+        id_janela, nome = achado[1], achado[2]
         info = subprocess.run(["xwininfo", "-id", id_janela], capture_output=True,
                               text=True).stdout
         campos = dict(l.strip().split(": ", 1) for l in info.splitlines() if ": " in l)
