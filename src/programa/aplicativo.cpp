@@ -10,6 +10,7 @@
 #include "nucleo/modo.hpp"
 #include "nucleo/plataforma.hpp"
 #include "shell/abridor.hpp"
+#include "shell/memoria.hpp"
 #include "shell/pagina.hpp"
 #include "shell/ponte_pagina.hpp"
 
@@ -87,6 +88,7 @@ void Aplicativo::web_preparar() {
   janela_->visao().setPage(pagina);
   janela_->visao().pagina_preparada();
   janela_->visao().impressao().preparar(estado_->pasta_dados, esquema_.get());
+  memoria_pagina(pagina);
   pagina->load(QUrl(pagina_inicial));
 }
 

@@ -17,6 +17,8 @@
 #include "programa/sinais.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
+#include "shell/memoria.hpp"
+#include "shell/modais.hpp"
 
 namespace zantu {
 
@@ -76,6 +78,11 @@ int run(int argc, char** argv) {
       qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
   }
+  // The shell collects the page's garbage when the program comes to rest (shell/memoria); flags of
+  // the engine's scripts given by hand take their place.
+  if (QByteArray motor = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"); !motor.contains("--js-flags")) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", motor.append(' ').append(memoria_coletor_do_motor));
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);
   QApplication::setApplicationVersion(contexto->versao);
@@ -91,6 +98,7 @@ int run(int argc, char** argv) {
   }
   // The window's close is decided by the program (a server stays in the tray).
   QApplication::setQuitOnLastWindowClosed(false);
+  modais_na_frente();
 
   Aplicativo programa(*contexto, ganchos_programa(), minimizado);
   if (auto configurado = programa.configurar(); !configurado) {

@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zantu {
 
@@ -21,12 +23,43 @@ QString papel_texto(const DocumentoImpresso& d) {
   return QString("rolo de 80 mm (%1 mm de comprimento)").arg(std::ceil(d.altura_mm));
 }
 
-QLabel* texto_simples(const QString& texto) {
-  auto* rotulo = new QLabel(texto);
-  rotulo->setTextFormat(Qt::PlainText);
-  rotulo->setWordWrap(true);
-  return rotulo;
-}
+// The dialog is as wide as its texts need, within these bounds (it opens over a window of at
+// least 1000 px).
+constexpr int largura_minima = 420;
+constexpr int largura_maxima = 720;
+
+// A text on one line: whole where the dialog has room for it, else cut with "…" at the end and
+// whole in its tooltip. (A wrapped label in a form has its lines cut off above and below.)
+class TextoInteiro final : public QLabel {
+ public:
+  explicit TextoInteiro(QString texto) : texto_(std::move(texto)) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ajustar();
+  }
+
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(texto_) + 2, QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 12, QLabel::minimumSizeHint().height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* evento) override {
+    QLabel::resizeEvent(evento);
+    ajustar();
+  }
+
+ private:
+  void ajustar() {
+    const QString visto = fontMetrics().elidedText(texto_, Qt::ElideRight, width());
+    setText(visto);
+    setToolTip(visto == texto_ ? QString() : texto_);
+  }
+
+  QString texto_;
+};
 
 }  // namespace
 
@@ -53,8 +86,8 @@ DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
   copias_->setValue(1);
 
   auto* formulario = new QFormLayout;
-  formulario->addRow("Documento:", texto_simples(QString::fromStdString(documento.nome)));
-  formulario->addRow("Papel:", texto_simples(papel_texto(documento)));
+  formulario->addRow("Documento:", new TextoInteiro(QString::fromStdString(documento.nome)));
+  formulario->addRow("Papel:", new TextoInteiro(papel_texto(documento)));
   formulario->addRow("Cópias:", copias_);
 
   auto* botoes = new QDialogButtonBox;
@@ -72,7 +105,7 @@ DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
   layout->addWidget(botoes);
   // Enter confirms from anywhere in the dialog; only a button inside the dialog can be its default.
   confirmar_->setDefault(true);
-  resize(420, 0);
+  resize(std::clamp(sizeHint().width(), largura_minima, largura_maxima), 0);
   destino_mudou();
   destinos_->setFocus();
 }

@@ -12,9 +12,10 @@ inline constexpr double a4_largura_mm = 210;
 inline constexpr double a4_altura_mm = 297;
 inline constexpr double a4_margem_mm = 12;
 inline constexpr double rolo_largura_mm = 80;
-// The roll has margins above and below only: the page puts its 72 mm of text in the middle of its
-// 80 mm itself, where a thermal printer prints.
-inline constexpr double rolo_margem_mm = 2;
+// The roll's margins above and below, in points, as the PDF's page takes them (whole points): the
+// page measures a roll's length with the same margins. At its sides the page puts its 72 mm of
+// text in the middle of the 80 mm itself, where a thermal printer prints.
+inline constexpr int rolo_margem_pt = 6;
 // A roll is cut where the receipt ends; these bound what any receipt can measure.
 inline constexpr double rolo_altura_minima_mm = 20;
 inline constexpr double rolo_altura_maxima_mm = 5000;

@@ -8,14 +8,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <functional>
 #include <optional>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "shell/ativos.hpp"
 #include "shell/destino_impressao.hpp"
@@ -23,6 +18,7 @@
 #include "shell/dialogos.hpp"
 #include "shell/folha_impressao.hpp"
 #include "shell/impressoras.hpp"
+#include "shell/memoria.hpp"
 
 namespace zantu {
 
@@ -110,10 +106,18 @@ QPageLayout documento_pagina(const DocumentoImpresso& d) {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(m, m, m, m),
                        QPageLayout::Millimeter);
   }
-  const qreal m = rolo_margem_mm;
   const QPageSize rolo(QSizeF(rolo_largura_mm, d.altura_mm), QPageSize::Millimeter, "Rolo 80 mm",
                        QPageSize::ExactMatch);
-  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(0, m, 0, m), QPageLayout::Millimeter);
+  // The engine lays a page out across a whole number of CSS pixels (3 pt are 4 px) and stretches
+  // what it drew to the page's width: at the roll's 227 pt a receipt would come out 0.2 % longer
+  // than the page measured it, which pushes the end of a long one onto a second page. Side
+  // margins that leave whole pixels between them keep it at its measured length; the page centres
+  // its text between them.
+  const int sobra = rolo.sizePoints().width() % 3;
+  const qreal esquerda = sobra / 2;
+  const qreal m = rolo_margem_pt;
+  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(esquerda, m, sobra - esquerda, m),
+                     QPageLayout::Point);
 }
 
 // One print, from the page's request to the file saved or the job sent. The PDF is drawn while the
@@ -283,19 +287,7 @@ class PedidoImpressao final : public QObject {
   bool usuario_terminou_ = false;
 };
 
-Impressao::Impressao(QWebEngineView* visao)
-    : QObject(visao), visao_(visao), devolver_(new QTimer(this)) {
-  // What a print used (its PDF, the engine's buffers and the dialogs) is freed in pieces while
-  // the print ends; a moment later the memory left free is handed back to the system, which the
-  // allocator would otherwise keep for the next allocations.
-  devolver_->setSingleShot(true);
-  devolver_->setInterval(std::chrono::seconds(3));
-  connect(devolver_, &QTimer::timeout, this, [] {
-#ifdef __GLIBC__
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
-#endif
-  });
-}
+Impressao::Impressao(QWebEngineView* visao) : QObject(visao), visao_(visao) {}
 
 void Impressao::preparar(std::filesystem::path pasta_dados, EsquemaAtivos* esquema) {
   pasta_dados_ = std::move(pasta_dados);
@@ -306,7 +298,8 @@ void Impressao::iniciar() {
   if (atual_) return;
   auto* pedido = new PedidoImpressao(visao_, pasta_dados_, esquema_, this);
   atual_ = pedido;
-  connect(pedido, &QObject::destroyed, devolver_, qOverload<>(&QTimer::start));
+  // What the print used (its PDF, the engine's buffers, the dialogs) is freed as it ends.
+  connect(pedido, &QObject::destroyed, this, [] { memoria_devolver_em_breve(); });
   pedido->comecar();
 }
 

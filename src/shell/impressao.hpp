@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
-#include <QTimer>
 #include <QWebEngineView>
 #include <filesystem>
 
@@ -39,7 +38,6 @@ class Impressao : public QObject {
   std::filesystem::path pasta_dados_;
   QPointer<EsquemaAtivos> esquema_;
   QPointer<QObject> atual_;
-  QTimer* devolver_;
 };
 
 }  // namespace zantu

@@ -10,6 +10,7 @@
 #include "shell/abridor.hpp"
 #include "shell/dialogos.hpp"
 #include "shell/inicio_automatico.hpp"
+#include "shell/memoria.hpp"
 
 namespace zantu {
 
@@ -117,7 +118,13 @@ void PontePagina::responder(const QString& id, RespostaChamada resposta) {
   const QString texto =
       QString::fromStdString(ok ? std::move(*resposta).texto() : json_texto(resposta.error()));
   QMetaObject::invokeMethod(
-      this, [this, id, ok, texto] { emit concluido(id, ok, texto); }, Qt::QueuedConnection);
+      this,
+      [this, id, ok, texto] {
+        emit concluido(id, ok, texto);
+        // The page has what it asked for: once it rests, what it left behind goes.
+        memoria_devolver_em_breve();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace zantu

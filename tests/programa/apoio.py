@@ -6,6 +6,8 @@ import base64
 import ctypes
 import json
 import os
+import re
+import shutil
 import signal
 import socket
 import struct
@@ -184,6 +186,21 @@ class Programa:
             pss[f"{tipo}[{pid}]"] = kb
         return pss
 
+    def memoria_propria(self):
+        """Of the PSS, in kB by name, what no other program shares: anonymous memory and the
+        shared memory of the engine's processes."""
+        propria = {}
+        for nome in self.memoria_pss():
+            pid = nome.rsplit("[", 1)[1][:-1]
+            try:
+                with open(f"/proc/{pid}/smaps_rollup") as f:
+                    campos = dict(l.split(":", 1) for l in f if ":" in l)
+            except OSError:
+                continue
+            propria[nome] = sum(int(campos.get(c, "0 kB").split()[0])
+                                for c in ("Pss_Anon", "Pss_Shmem"))
+        return propria
+
     def encerrar(self):
         self.processo.send_signal(signal.SIGTERM)
         try:
@@ -231,17 +248,16 @@ class Ponte:
 
 
 def janelas():
-    """The X server's top-level windows: (id, name, x, y, width, height) of the mapped ones."""
-    texto = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True,
-                           text=True).stdout
+    """The X server's mapped windows that have a name, with or without a window manager (whose
+    frames hold the programs' windows a level down): (id, name, x, y, width, height), x and y on
+    the screen."""
+    texto = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     lista = []
     for linha in texto.splitlines():
-        partes = linha.strip().split(None, 1)
-        if not partes or not partes[0].startswith("0x") or len(partes) < 2:
+        achado = re.match(r'\s*(0x[0-9a-f]+) "(.*)": \(', linha)
+        if not achado:
             continue
-        resto = partes[1]
-        nome = resto.split('"')[1] if resto.startswith('"') else None
-        id_janela = partes[0]
+        id_janela, nome = achado[1], achado[2]
         info = subprocess.run(["xwininfo", "-id", id_janela], capture_output=True,
                               text=True).stdout
         campos = dict(l.strip().split(": ", 1) for l in info.splitlines() if ": " in l)
@@ -255,6 +271,32 @@ def janelas():
 
 def janela(nome):
     return next((j for j in janelas() if j[1] == nome), None)
+
+
+def janela_ativa():
+    """The name of the window that has the keyboard, as the window manager says."""
+    return subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                          text=True).stdout.strip()
+
+
+def origem(nome="Zantu OS"):
+    """Where the named window starts on the screen (its page, for the program's window): with a
+    window manager, inside its frame."""
+    j = janela(nome)
+    return (j[2], j[3]) if j else (0, 0)
+
+
+def gerenciador_de_janelas():
+    """Openbox on the test's X server; answers its process once it manages the screen."""
+    if not shutil.which("openbox"):
+        verificar(False, "o openbox está instalado (scripts/deps.sh)")
+        return None
+    processo = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    pronto = esperar(lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout, 20)
+    verificar(bool(pronto), "o openbox gerencia as janelas")
+    return processo
 
 
 def teclas(*sequencia):

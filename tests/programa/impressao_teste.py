@@ -27,13 +27,33 @@ import time
 import zlib
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
-from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, janela, janelas, medida,
-                   teclas, verificar)
+from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, gerenciador_de_janelas,
+                   janela, janela_ativa, janelas, medida, origem, teclas, verificar)
 
 PROGRAMA, HARNESS, SAIDA = sys.argv[1], sys.argv[2], sys.argv[3]
 PASTA_PNG = os.path.join(SAIDA, "impressao")
 LOGO = os.path.join(os.path.dirname(__file__), "..", "..", "ui", "src", "assets", "logo.png")
 CLIENTE = "Maria Aparecida dos Santos"
+# Long contents, as a busy order and a full counter sale have them: each roll document must still
+# come out as one page of the length the page measured.
+ITENS_OS = [("Troca de display original", 1, 45000), ("Película de vidro 3D", 2, 2500)] + [
+    (f"Serviço {n} de bancada com peça original e teste completo do aparelho", 1 + n % 3, 1990 + n)
+    for n in range(1, 13)]
+LAUDO = ("Troca do display.\nTestes de carga e câmera feitos.\n"
+         "Limpeza interna do conector de carga com álcool isopropílico.\n"
+         "Aparelho entregue funcionando, sem marcas novas na carcaça.\n"
+         "Cliente conferiu o aparelho no balcão.")
+ITENS_VENDA = [("Capa antichoque", 1, 5000), ("Carregador turbo 25 W", 1, 8990)] + [
+    (f"Acessório {n}: cabo, suporte ou película para celular", 1 + n % 2, 1000 + 10 * n)
+    for n in range(1, 11)]
+
+
+def dinheiro(centavos):
+    """Money as the page writes it (R$ 1.234,56), without the symbol."""
+    return f"{centavos / 100:,.2f}".replace(",", "_").replace(".", ",").replace("_", ".")
+
+
+TOTAL_VENDA = dinheiro(sum(q * v for _, q, v in ITENS_VENDA))
 
 # What the tests click in the page, found as a person finds it: by the text on it, in the dialog on
 # top when one is open.
@@ -88,6 +108,17 @@ true
 """
 
 
+def foto_jpeg():
+    """A photo as the page keeps one (JPEG, 1600 × 1200, the size it reduces photos to)."""
+    arquivo = os.path.join(tempfile.mkdtemp(prefix="zantu-foto-"), "foto.jpg")
+    subprocess.run(["convert", "-size", "1600x1200", "plasma:fractal", "-quality", "85", arquivo],
+                   check=True)
+    with open(arquivo, "rb") as f:
+        dados = f.read()
+    shutil.rmtree(os.path.dirname(arquivo), ignore_errors=True)
+    return "data:image/jpeg;base64," + base64.b64encode(dados).decode()
+
+
 def semear(ponte):
     """A shop with its full header and logo, a client, a delivered order with items, payments and
     warranty, a counter sale and a cash supply: one of each thing the shop prints."""
@@ -118,8 +149,7 @@ def semear(ponte):
                               {"item": "Tela trincada", "resp": "nao"}],
         "obs_entrada": "Riscos na tampa", "prioridade": "alta", "previsao_entrega": None,
         "tecnico_id": None, "os_origem_id": None}})
-    for descricao, qtd, valor in [("Troca de display original", 1, 45000),
-                                  ("Película de vidro 3D", 2, 2500)]:
+    for descricao, qtd, valor in ITENS_OS:
         ponte.chamar("os_item_salvar", {"osId": os_id, "x": {
             "id": None, "tipo": "servico", "catalogo_id": None, "descricao": descricao,
             "qtd": qtd, "valor_unit": valor, "desconto": 0, "comissionavel": True}})
@@ -128,9 +158,12 @@ def semear(ponte):
         "checklist_entrada": [{"item": "Liga", "resp": "sim"},
                               {"item": "Tela trincada", "resp": "nao"}],
         "obs_entrada": "Riscos na tampa", "diagnostico": "Display danificado.",
-        "laudo": "Troca do display.\nTestes de carga e câmera feitos.",
+        "laudo": LAUDO,
         "previsao_entrega": None, "garantia_dias": 90, "numero_nota": "", "desconto": 0}})
     ponte.chamar("os_aprovar", {"id": os_id})
+    for momento in ("entrada", "saida"):
+        ponte.chamar("os_foto_adicionar", {"osId": os_id, "momento": momento,
+                                           "dados": foto_jpeg(), "legenda": ""})
     total = ponte.chamar("os_obter", {"id": os_id})["total"]
     formas = ponte.chamar("formas_pagamento_listar")
     ponte.chamar("os_recebimento_adicionar", {"osId": os_id, "r": {
@@ -141,12 +174,11 @@ def semear(ponte):
     ponte.chamar("os_mudar_status", {"id": os_id, "statusId": entregue})
     ponte.chamar("venda_finalizar", {"v": {
         "cliente_id": cliente, "desconto": 0,
-        "itens": [{"catalogo_id": None, "descricao": "Capa antichoque", "qtd": 1,
-                   "valor_unit": 5000, "desconto": 0},
-                  {"catalogo_id": None, "descricao": "Carregador turbo 25 W", "qtd": 1,
-                   "valor_unit": 8990, "desconto": 0}],
-        "pagamentos": [{"forma_pagamento_id": formas[0]["id"], "valor": 13990,
-                        "a_prazo": False, "vencimento": None}]}})
+        "itens": [{"catalogo_id": None, "descricao": d, "qtd": q, "valor_unit": v, "desconto": 0}
+                  for d, q, v in ITENS_VENDA],
+        "pagamentos": [{"forma_pagamento_id": formas[0]["id"],
+                        "valor": sum(q * v for _, q, v in ITENS_VENDA), "a_prazo": False,
+                        "vencimento": None}]}})
     ponte.chamar("caixa_movimento", {"data": time.strftime("%Y-%m-%d"), "tipo": "suprimento",
                                      "valor": 5000, "descricao": "Troco inicial"})
     return ponte.chamar("os_obter", {"id": os_id})["numero"]
@@ -205,6 +237,12 @@ class Sessao:
     def esperar_texto(self, texto, segundos=30):
         return esperar(lambda: self.js(f"(document.body?.innerText ?? '').includes({json.dumps(texto)})"),
                        segundos)
+
+    def clicar_na_pagina(self, seletor, botao=1):
+        """A click with the mouse in the middle of what `seletor` finds on the page."""
+        x0, y0 = origem()
+        x, y = self.js(f"__t.centro({json.dumps(seletor)})")
+        clicar_em(x0 + x, y0 + y, botao)
 
     def clicar(self, texto, segundos=20):
         return esperar(lambda: self.js(f"__t.clicar({json.dumps(texto)})"), segundos)
@@ -287,22 +325,56 @@ def abrir_impressao_os(s, numero):
     return bool(s.esperar_texto(f"Imprimir · OS nº {numero6}"))
 
 
+ALVO_MEMORIA_MB = 250
+
+
 def memoria_em_repouso(s, quando, antes=None):
     """The memory held at rest on the home screen (PSS of the program and its engine's
-    processes), printed beside the figure of the fresh program; answers the processes' PSS in kB
-    by name. Each print is drawn in a page process of its own, which is gone by then."""
+    processes), printed beside the figure of the fresh program and the aim; answers the processes'
+    PSS in kB by name. Each print is drawn in a page process of its own, which is gone by then.
+    The part no other program shares (anonymous memory and the engine's shared memory) is printed
+    too: other programs of the same engine running at the time lower the PSS, not that part."""
     s.js("__t.menu('Início')")
     time.sleep(6)
     pss = s.programa.memoria_pss()
     soma = sum(pss.values())
+    propria = sum(s.programa.memoria_propria().values())
     medida(f"memória em repouso no Início {quando} (PSS): " + ", ".join(
         f"{k} {v / 1024:.0f} MB" for k, v in sorted(pss.items())) +
-        f"; soma {soma / 1024:.0f} MB" +
-        (f" (ao abrir: {sum(antes.values()) / 1024:.0f} MB)" if antes else ""))
+        f"; soma {soma / 1024:.0f} MB (alvo: abaixo de {ALVO_MEMORIA_MB} MB)" +
+        (f" (ao abrir: {sum(antes.values()) / 1024:.0f} MB)" if antes else "") +
+        f"; dela, anônima e compartilhada só entre os seus processos {propria / 1024:.0f} MB")
     if antes:
         verificar(sorted(pss) == sorted(antes),
                   f"{quando}: os mesmos processos de quando abriu ({', '.join(sorted(pss))})")
     return pss
+
+
+def telas_do_dia(s, numero):
+    """What a shop's day goes through before the prints: every screen of the sidebar with each of
+    its tabs, and the delivered order's detail with each of its tabs (its photos among them)."""
+    telas = s.js("[...document.querySelectorAll('nav button')].map((b) => b.textContent.trim())")
+    for tela in telas or []:
+        s.js(f"[...document.querySelectorAll('nav button')]"
+             f".find((b) => b.textContent.trim() === {json.dumps(tela)}).click()")
+        time.sleep(1)
+        abas = s.js("[...document.querySelectorAll('[role=tab]')].filter(__t.visivel)"
+                    ".map((b) => b.textContent.trim())") or []
+        for aba in abas + abas[:1]:
+            s.js(f"__t.clicar({json.dumps(aba)})")
+            time.sleep(0.5)
+    verificar(len(telas or []) >= 15, f"o dia passa por todas as telas ({len(telas or [])})")
+    s.js("__t.menu('Ordens de serviço')")
+    esperar(lambda: s.js("__t.marcar('Só em andamento', false)"), 20)
+    if verificar(bool(esperar(lambda: s.js(f"__t.linha('{numero:06d}')"), 20)),
+                 "o dia abre a OS entregue"):
+        s.esperar_texto("Histórico")
+        abas = s.js("[...document.querySelectorAll('[role=tab]')].filter(__t.visivel)"
+                    ".map((b) => b.textContent.trim())") or []
+        for aba in abas:
+            s.js(f"__t.clicar({json.dumps(aba)})")
+            time.sleep(1)
+        verificar(any(a.startswith("Fotos") for a in abas), f"o detalhe mostra as fotos ({abas})")
 
 
 def documentos_os(s, numero):
@@ -334,6 +406,50 @@ def documentos_os(s, numero):
                     tamanho = os.path.getsize(final)
                     verificar(tamanho < 500_000,
                               f"{descricao}: uma página A4 bem abaixo de 500 kB ({tamanho} bytes)")
+    s.clicar("Fechar")
+
+
+def teclado_no_dialogo(s, numero):
+    """Under the window manager "Imprimir" keeps the keyboard: a click on the main window while it
+    is open leaves the keys with it (Escape closes it at once), and so does a double click on the
+    print button. Its longest name is shown whole (looked at in the screenshot)."""
+    if not abrir_impressao_os(s, numero):
+        return
+    s.clicar("Entrega")
+    esperar(lambda: s.js("!!__t.botao('Imprimir / salvar PDF') && "
+                         "!__t.botao('Imprimir / salvar PDF').disabled"), 20)
+    s.clicar("Imprimir / salvar PDF")
+    dialogo = esperar(lambda: janela("Imprimir"), 30, 0.02)
+    if not verificar(dialogo is not None, "a janela \"Imprimir\" abre"):
+        return
+    time.sleep(0.5)
+    verificar(janela_ativa() == "Imprimir", "a janela \"Imprimir\" abre com o teclado")
+    foto(os.path.join(PASTA_PNG, "dialogo-imprimir-os-cupom.png"))
+    # Beside the dialog, on the page.
+    x0, y0 = origem()
+    clicar_em(x0 + 40, y0 + 300)
+    time.sleep(0.8)
+    verificar(janela_ativa() == "Imprimir" and janela("Imprimir") is not None,
+              f"um clique na janela principal deixa o teclado com \"Imprimir\" (ativa: "
+              f"{janela_ativa()})")
+    teclas("Escape")
+    verificar(bool(esperar(lambda: janela("Imprimir") is None, 5, 0.05)),
+              "logo depois do clique, Escape fecha \"Imprimir\"")
+    # A double click on the print button (the second click lands on the page), once the print
+    # closed above has drawn its PDF and gone: until then the program takes no other.
+    time.sleep(4)
+    x, y = s.js("(() => { const r = __t.botao('Imprimir / salvar PDF').getBoundingClientRect(); "
+                "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()")
+    subprocess.run(["xdotool", "mousemove", str(x0 + x), str(y0 + y), "click", "--repeat", "2",
+                    "--delay", "150", "1"], check=True)
+    dialogo = esperar(lambda: janela("Imprimir"), 30, 0.02)
+    time.sleep(0.8)
+    verificar(dialogo is not None and janela_ativa() == "Imprimir",
+              f"um clique duplo em \"Imprimir / salvar PDF\" abre \"Imprimir\" com o teclado "
+              f"(ativa: {janela_ativa()})")
+    teclas("Escape")
+    verificar(bool(esperar(lambda: janela("Imprimir") is None, 5, 0.05)),
+              "Escape fecha \"Imprimir\" aberta por um clique duplo")
     s.clicar("Fechar")
 
 
@@ -376,12 +492,12 @@ def substituir(s, numero):
 def outros_documentos(s):
     s.js("__t.menu('Venda balcão')")
     s.clicar("Vendas")
-    verificar(bool(esperar(lambda: s.js("__t.linha('Carregador') || __t.linha('139,90')"), 20)),
+    verificar(bool(esperar(lambda: s.js(f"__t.linha({json.dumps(TOTAL_VENDA)})"), 20)),
               "a venda aparece na lista de vendas")
     s.esperar_texto("Comprovante de venda")
     caminho, area = s.salvar_pdf("Imprimir cupom", "Venda 1 - Comprovante de venda.pdf",
                                  "cupom da venda")
-    verificar_pdf(caminho, area, "cupom da venda", ["Venda nº 1", CLIENTE, "139,90"], "venda")
+    verificar_pdf(caminho, area, "cupom da venda", ["Venda nº 1", CLIENTE, TOTAL_VENDA], "venda")
     s.clicar("Fechar")
 
     s.js("__t.menu('Financeiro')")
@@ -397,7 +513,7 @@ def outros_documentos(s):
     inicio = time.strftime("01-%m-%Y")
     caminho, area = s.salvar_pdf("Imprimir / PDF", f"Faturamento {inicio} a {dia}.pdf",
                                  "relatório de faturamento")
-    verificar_pdf(caminho, area, "relatório de faturamento", ["FATURAMENTO", "139,90"],
+    verificar_pdf(caminho, area, "relatório de faturamento", ["FATURAMENTO", TOTAL_VENDA],
                   "relatorio")
 
 
@@ -405,9 +521,8 @@ def menu_de_texto(s):
     """The text-field menu of the engine, in Portuguese (looked at in the screenshot)."""
     s.js("__t.menu('Clientes')")
     esperar(lambda: s.js("!!document.querySelector('input')"), 20)
-    x, y = s.js("__t.centro('input')")
     antes = len(janelas())
-    clicar_em(x, y, 3)
+    s.clicar_na_pagina("input", 3)
     aberto = esperar(lambda: len(janelas()) > antes, 10, 0.05)
     verificar(bool(aberto), "o botão direito num campo de texto abre o menu do campo")
     time.sleep(0.3)
@@ -456,8 +571,7 @@ def escolher_logo(s, casa):
     imagem = f"document.querySelector({seletor})?.querySelector('img')?.src ?? ''"
     esperar(lambda: s.js(f"!!document.querySelector({seletor})"), 20)
     antes = s.js(imagem)
-    x, y = s.js(f"__t.centro({seletor})")
-    clicar_em(x, y)
+    s.clicar_na_pagina(json.loads(seletor))
     aberto = esperar(lambda: janela("Escolher arquivo"), 20, 0.05)
     verificar(aberto is not None, "o logotipo é escolhido no diálogo do programa, "
                                   "\"Escolher arquivo\"")
@@ -603,7 +717,7 @@ def imprimir_cupom(s):
 def abrir_venda(s):
     s.js("__t.menu('Venda balcão')")
     s.clicar("Vendas")
-    esperar(lambda: s.js("__t.linha('139,90')"), 20)
+    esperar(lambda: s.js(f"__t.linha({json.dumps(TOTAL_VENDA)})"), 20)
     s.esperar_texto("Comprovante de venda")
 
 
@@ -759,6 +873,8 @@ def main():
 
     # Its own folder, open to the service's own user (cupsd runs its filters as "lp").
     cups = Cupsd(tempfile.mkdtemp(prefix="zantu-cups-"))
+    # As on a shop's desktop: a window manager decides who has the keyboard.
+    wm = gerenciador_de_janelas()
     programa = Programa(PROGRAMA, SAIDA, base, "impressao",
                         ambiente={"CUPS_SERVER": cups.socket, "LANG": "C.UTF-8"})
     try:
@@ -770,8 +886,7 @@ def main():
         verificar(bool(s.esperar_texto("Entrar")), "a tela de entrada aparece")
         s.js(AJUDA_JS)
         time.sleep(0.5)
-        x, y = s.js("__t.centro('input')")
-        clicar_em(x, y)
+        s.clicar_na_pagina("input")
         subprocess.run(["xdotool", "type", "--delay", "20", "admin"], check=True)
         teclas("Tab")
         subprocess.run(["xdotool", "type", "--delay", "20", "admin123"], check=True)
@@ -780,8 +895,10 @@ def main():
 
         nova = memoria_em_repouso(s, "ao abrir")
         s.js(AJUDA_JS)
+        telas_do_dia(s, numero)
         documentos_os(s, numero)
-        memoria_em_repouso(s, "após 8 impressões", nova)
+        memoria_em_repouso(s, "após as telas do dia e 8 impressões", nova)
+        teclado_no_dialogo(s, numero)
         substituir(s, numero)
         outros_documentos(s)
         if s.tempos_pdf:
@@ -794,6 +911,9 @@ def main():
         impressora(s, cups, os.path.join(base, "dados", "Zantu OS"))
     finally:
         codigo, _ = programa.encerrar()
+        if wm:
+            wm.terminate()
+            wm.wait(10)
     verificar(codigo == 0, f"o programa termina com código 0 (obtido {codigo})")
 
 

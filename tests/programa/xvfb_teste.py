@@ -21,7 +21,8 @@ import time
 sys.dont_write_bytecode = True  # no cache files beside the sources
 from apoio import Cores
 from apoio import Programa as ProgramaBase
-from apoio import clicar_em, digitar, esperar, falhas, foto, hexa, medida, teclas, verificar
+from apoio import (clicar_em, digitar, esperar, falhas, foto, gerenciador_de_janelas, hexa,
+                   medida, teclas, verificar)
 
 SO_PONTE = sys.argv[1:2] == ["--ponte"]
 PROGRAMA, SAIDA = sys.argv[1 + SO_PONTE], sys.argv[2 + SO_PONTE]
@@ -276,19 +277,6 @@ def origem_da_pagina():
     info = janela() or ""
     campos = dict(l.strip().split(": ", 1) for l in info.splitlines() if ": " in l)
     return int(campos["Absolute upper-left X"]), int(campos["Absolute upper-left Y"])
-
-
-def gerenciador_de_janelas():
-    """Openbox on the test's X server; answers its process once it manages the screen."""
-    if not shutil.which("openbox"):
-        verificar(False, "o openbox está instalado (scripts/deps.sh)")
-        return None
-    processo = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-    pronto = esperar(lambda: "window id" in subprocess.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout, 20)
-    verificar(bool(pronto), "o openbox gerencia as janelas")
-    return processo
 
 
 def categoria_sugerida(base):

@@ -21,6 +21,12 @@ import './impressao.css';
 export type FormatoDoc = 'a4' | 'cupom';
 
 /**
+ * The roll's margins above and below, in points: the program prints on pages measured in whole
+ * points, and measures the roll's length with them.
+ */
+const MARGEM_ROLO_PT = 6;
+
+/**
  * The page rule a format installs while it can be printed. A roll has no fixed length: its page is
  * as long as the receipt (height in millimetres, measured), since the engine ignores an "auto"
  * length beside a width and would fall back to a full sheet. Its sides have no page margin: the
@@ -29,12 +35,31 @@ export type FormatoDoc = 'a4' | 'cupom';
  */
 export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
   if (formato === 'a4') return '@page { size: A4; margin: 12mm; }';
-  return `@page { size: 80mm ${alturaMm || 297}mm; margin: 2mm 0; }`;
+  return `@page { size: 80mm ${alturaMm || 297}mm; margin: ${MARGEM_ROLO_PT}pt 0; }`;
 }
 
-/** Length of roll paper for content of the given height in CSS pixels: margins and 1 mm to spare. */
+/**
+ * Length of roll paper, in whole millimetres, for content of the given height in CSS pixels: its
+ * margins above and below and 1 mm to spare (the printer's page is the length rounded to whole
+ * points, its text laid out in whole pixels).
+ */
 export function alturaRolo(pixels: number): number {
-  return Math.ceil((pixels * 25.4) / 96) + 2 * 2 + 1;
+  const margensPx = (2 * MARGEM_ROLO_PT * 96) / 72;
+  return Math.ceil(((pixels + margensPx) * 25.4) / 96 + 1);
+}
+
+/**
+ * The height a document takes on paper, in CSS pixels. The program's engine prints a table row in
+ * whole pixels, rounded from the height it has on screen; a row is counted as its height rounded
+ * up. (The roll's rows are whole pixels already, see impressao.css.)
+ */
+function alturaImpressa(elemento: Element): number {
+  let altura = elemento.getBoundingClientRect().height;
+  for (const linha of elemento.querySelectorAll('tr')) {
+    const h = linha.getBoundingClientRect().height;
+    altura += Math.max(0, Math.ceil(h - 0.001) - h);
+  }
+  return altura;
 }
 
 const SEM_EMPRESA = empresaVazia();
@@ -157,7 +182,7 @@ export function AreaImpressao({
   // The area is laid out (out of sight) on screen too, so the roll's length follows its content.
   useLayoutEffect(() => {
     if (!area || formato !== 'cupom') return undefined;
-    const medir = () => setAltura(alturaRolo(area.scrollHeight));
+    const medir = () => setAltura(alturaRolo(alturaImpressa(area)));
     medir();
     const observador = new ResizeObserver(medir);
     observador.observe(area);
