@@ -47,7 +47,7 @@ struct Computador {
     std::filesystem::remove_all(pasta);
     estado = estado_preparar(pasta);
     pool = std::make_unique<PoolTrabalhadores>(2);
-    chamador = std::make_unique<Chamador>(*estado, *pool, ganchos_rede());
+    chamador = std::make_unique<Chamador>(*estado, *pool, encaixes_rede());
   }
   ~Computador() {
     servidor_parar(*estado);

@@ -175,5 +175,12 @@ int main() {
     escrever("  " + std::string(l.nome) + ": [" + chaves + "],\n");
   }
   escrever("} as const;\n");
+
+  escrever("\n/** The commands that only read, as the command table marks them. */\n");
+  escrever("export const leiturasComandos = [\n");
+  for (const LinhaComando& l : tabela) {
+    if (l.efeito == Efeito::leitura) escrever("  '" + std::string(l.nome) + "',\n");
+  }
+  escrever("] as const;\n");
   return 0;
 }

@@ -15,8 +15,8 @@ RespostaChamada rede_indisponivel(AppState&) {
 
 }  // namespace
 
-GanchosRede ganchos_rede_padrao() {
-  GanchosRede g;
+EncaixesRede encaixes_rede_padrao() {
+  EncaixesRede g;
   g.servidor_iniciar = [](AppState&) -> std::expected<uint16_t, std::string> {
     return std::unexpected("O servidor de rede não está disponível nesta versão.");
   };
@@ -80,8 +80,8 @@ RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, cons
   return saida_valor(std::move(*resultado));
 }
 
-Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos)
-    : estado_(estado), pool_(pool), ganchos_(std::move(ganchos)) {}
+Chamador::Chamador(AppState& estado, PoolTrabalhadores& pool, EncaixesRede encaixes)
+    : estado_(estado), pool_(pool), encaixes_(std::move(encaixes)) {}
 
 RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
                                    const std::string& chave) {
@@ -97,7 +97,7 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
         }
       }
     }
-    return ganchos_.encaminhar(estado_, cmd, args, chave);
+    return encaixes_.encaminhar(estado_, cmd, args, chave);
   }
 
   RespostaChamada resposta = chamar_tarefa_local(estado_, cmd, args);
@@ -107,7 +107,7 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
     if (!novo) return std::unexpected(novo.error());
     if (*novo == Modo::servidor) {
       // The mode is already stored; a server that cannot start is this command's error.
-      if (auto porta = ganchos_.servidor_iniciar(estado_); !porta) {
+      if (auto porta = encaixes_.servidor_iniciar(estado_); !porta) {
         return std::unexpected(porta.error());
       }
     }

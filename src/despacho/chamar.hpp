@@ -23,7 +23,7 @@ using RespostaChamada = std::expected<ValorResposta, std::string>;
 // What the network area provides to the command road and to the bridge's direct commands, handed
 // in at start-up: the road knows the network only through these. Each direct command runs on a
 // worker with its arguments already read.
-struct GanchosRede {
+struct EncaixesRede {
   // Starts the local server (or answers the port it already runs on).
   std::function<std::expected<uint16_t, std::string>(AppState&)> servidor_iniciar;
   // The terminal road: forwards a command to the configured server, a write under the key of the
@@ -45,7 +45,7 @@ struct GanchosRede {
 };
 
 // The hooks in use until the network area provides its own.
-GanchosRede ganchos_rede_padrao();
+EncaixesRede encaixes_rede_padrao();
 
 // The mode, read under the database lock.
 std::expected<std::optional<Modo>, std::string> modo_ler(AppState& estado);
@@ -63,7 +63,8 @@ RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, cons
 
 class Chamador {
  public:
-  Chamador(AppState& estado, PoolTrabalhadores& pool, GanchosRede ganchos = ganchos_rede_padrao());
+  Chamador(AppState& estado, PoolTrabalhadores& pool,
+           EncaixesRede encaixes = encaixes_rede_padrao());
 
   // Runs on a worker; `resposta` is called there with the value or the error text. `chave` is the
   // request key of the clerk's action: a terminal sends its writes under it, so that repeating the
@@ -78,13 +79,13 @@ class Chamador {
               std::function<void(RespostaChamada)> resposta);
 
   AppState& estado() { return estado_; }
-  GanchosRede& ganchos() { return ganchos_; }
+  EncaixesRede& encaixes() { return encaixes_; }
 
  private:
   RespostaChamada executar(const std::string& cmd, const Json& args, const std::string& chave);
   AppState& estado_;
   PoolTrabalhadores& pool_;
-  GanchosRede ganchos_;
+  EncaixesRede encaixes_;
 };
 
 }  // namespace zantu

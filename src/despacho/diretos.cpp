@@ -51,9 +51,9 @@ void chamar_direto(Chamador& chamador, Json& args, Resposta& resposta) {
 }
 
 // A direct command of the network area without arguments.
-template <GanchosRede::Comando GanchosRede::*gancho>
+template <EncaixesRede::Comando EncaixesRede::*gancho>
 void rede_sem_argumentos(Chamador& chamador, Json&, Resposta& resposta) {
-  chamador.tarefa([&chamador] { return (chamador.ganchos().*gancho)(chamador.estado()); },
+  chamador.tarefa([&chamador] { return (chamador.encaixes().*gancho)(chamador.estado()); },
                   std::move(resposta));
 }
 
@@ -62,7 +62,7 @@ void rede_conectar(Chamador& chamador, Json& args, Resposta& resposta) {
   if (!endereco) return resposta(std::unexpected(std::move(endereco.error())));
   chamador.tarefa(
       [&chamador, endereco = std::move(*endereco)] {
-        return chamador.ganchos().rede_conectar(chamador.estado(), endereco);
+        return chamador.encaixes().rede_conectar(chamador.estado(), endereco);
       },
       std::move(resposta));
 }
@@ -72,7 +72,7 @@ void rede_definir_porta(Chamador& chamador, Json& args, Resposta& resposta) {
   if (!porta) return resposta(std::unexpected(std::move(porta.error())));
   chamador.tarefa(
       [&chamador, porta = *porta] {
-        return chamador.ganchos().rede_definir_porta(chamador.estado(), porta);
+        return chamador.encaixes().rede_definir_porta(chamador.estado(), porta);
       },
       std::move(resposta));
 }
@@ -86,13 +86,13 @@ constexpr std::array<LinhaDireta, 10> diretos{{
     {"chamar", chamar_direto},
     {"rede_conectar", rede_conectar},
     {"rede_definir_porta", rede_definir_porta},
-    {"rede_descobrir", rede_sem_argumentos<&GanchosRede::rede_descobrir>},
-    {"rede_desconectar", rede_sem_argumentos<&GanchosRede::rede_desconectar>},
-    {"rede_firewall", rede_sem_argumentos<&GanchosRede::rede_firewall>},
-    {"rede_info_servidor", rede_sem_argumentos<&GanchosRede::rede_info_servidor>},
-    {"rede_local", rede_sem_argumentos<&GanchosRede::rede_local>},
-    {"rede_pendencias", rede_sem_argumentos<&GanchosRede::rede_pendencias>},
-    {"rede_terminais", rede_sem_argumentos<&GanchosRede::rede_terminais>},
+    {"rede_descobrir", rede_sem_argumentos<&EncaixesRede::rede_descobrir>},
+    {"rede_desconectar", rede_sem_argumentos<&EncaixesRede::rede_desconectar>},
+    {"rede_firewall", rede_sem_argumentos<&EncaixesRede::rede_firewall>},
+    {"rede_info_servidor", rede_sem_argumentos<&EncaixesRede::rede_info_servidor>},
+    {"rede_local", rede_sem_argumentos<&EncaixesRede::rede_local>},
+    {"rede_pendencias", rede_sem_argumentos<&EncaixesRede::rede_pendencias>},
+    {"rede_terminais", rede_sem_argumentos<&EncaixesRede::rede_terminais>},
 }};
 
 const LinhaDireta* direto_encontrar(std::string_view nome) {
@@ -122,7 +122,7 @@ std::expected<Json, std::string> argumentos_ler(std::string_view texto) {
 }
 
 std::string resposta_ok_erro_texto(RespostaChamada&& r) {
-  if (!r) return json_para_texto(Json{{"erro", r.error()}});
+  if (!r) return json_texto(Json{{"erro", r.error()}});
   return std::move(*r).texto_entre("{\"ok\":", "}");
 }
 

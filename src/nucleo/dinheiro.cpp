@@ -23,7 +23,7 @@ std::string digitos(uint64_t m) {
 }
 }  // namespace
 
-std::string inteiro_para_texto(int64_t v) {
+std::string inteiro_texto(int64_t v) {
   std::string texto = digitos(magnitude(v));
   if (v < 0) texto.insert(texto.begin(), '-');
   return texto;

@@ -8,7 +8,7 @@
 namespace zantu {
 
 // Plain decimal digits with a leading "-" for negatives (INT64_MIN included).
-std::string inteiro_para_texto(int64_t v);
+std::string inteiro_texto(int64_t v);
 
 // "R$ 1.234,56", "-R$ 0,01", "R$ 0,00"; handles INT64_MIN.
 std::string dinheiro_formatar(int64_t centavos);

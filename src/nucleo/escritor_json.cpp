@@ -16,18 +16,18 @@ void json_acrescentar(std::string& destino, const Json& v) {
   escritor.dump(v, false, false, 0);
 }
 
-std::string json_para_texto(const Json& v) {
+std::string json_texto(const Json& v) {
   std::string texto;
   json_acrescentar(texto, v);
   return texto;
 }
 
 std::string ValorResposta::texto() const& {
-  return escrito_ ? texto_ : json_para_texto(valor_);
+  return escrito_ ? texto_ : json_texto(valor_);
 }
 
 std::string ValorResposta::texto() && {
-  return escrito_ ? std::move(texto_) : json_para_texto(valor_);
+  return escrito_ ? std::move(texto_) : json_texto(valor_);
 }
 
 void ValorResposta::acrescentar_em(std::string& destino) const {
@@ -132,7 +132,7 @@ void EscritorJson::texto(std::string_view t) {
       if (n == 0) {
         // Invalid UTF-8 is rare: the bridge's own writer decides what replaces it.
         usado_ = inicio_texto;
-        const std::string escrito = json_para_texto(Json(std::string(t)));
+        const std::string escrito = json_texto(Json(std::string(t)));
         bruto(escrito.data(), escrito.size());
         return;
       }
@@ -253,7 +253,7 @@ EscritorJson& EscritorJson::valor(std::string_view t) {
 
 EscritorJson& EscritorJson::valor(const Json& v) {
   antes_do_valor();
-  const std::string escrito = json_para_texto(v);
+  const std::string escrito = json_texto(v);
   bruto(escrito.data(), escrito.size());
   return *this;
 }

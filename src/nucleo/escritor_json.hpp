@@ -57,7 +57,7 @@ class ValorResposta {
 };
 
 // The bridge's text of a Json value, as a new text or appended to one.
-std::string json_para_texto(const Json& v);
+std::string json_texto(const Json& v);
 void json_acrescentar(std::string& destino, const Json& v);
 
 // The size of the last text a list wrote, kept by the list (a static of its own): the next text

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   int codigo = 0;
   {
     zantu::PoolTrabalhadores pool(8);
-    zantu::Chamador chamador(*estado, pool, zantu::ganchos_rede(opcoes_terminal()));
+    zantu::Chamador chamador(*estado, pool, zantu::encaixes_rede(opcoes_terminal()));
     // As the program does at start-up: a server's computer serves as soon as it opens.
     if (zantu::sistema_modo_consultar(*estado) == static_cast<uint8_t>(zantu::Modo::servidor)) {
       if (auto p = zantu::servidor_iniciar(*estado); !p) {

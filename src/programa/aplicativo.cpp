@@ -21,9 +21,10 @@ constexpr uint8_t modo_servidor = 1;
 constexpr uint8_t modo_terminal = 2;
 }  // namespace
 
-Aplicativo::Aplicativo(const ContextoAplicativo& contexto, GanchosPrograma ganchos, bool minimizado)
+Aplicativo::Aplicativo(const ContextoAplicativo& contexto, EncaixesPrograma encaixes,
+                       bool minimizado)
     : contexto_(contexto),
-      ganchos_(std::move(ganchos)),
+      encaixes_(std::move(encaixes)),
       minimizado_(minimizado),
       janela_(std::make_unique<JanelaPrincipal>(contexto)) {
   connect(janela_.get(), &JanelaPrincipal::fecharPedido, this, &Aplicativo::fechar_pedido);
@@ -40,10 +41,10 @@ std::expected<void, std::string> Aplicativo::configurar() {
     return std::unexpected(f.what());
   }
   pool_ = std::make_unique<PoolTrabalhadores>(std::max(4u, std::thread::hardware_concurrency()));
-  chamador_ = std::make_unique<Chamador>(*estado_, *pool_, ganchos_.rede);
+  chamador_ = std::make_unique<Chamador>(*estado_, *pool_, encaixes_.rede);
 
   if (sistema_modo_consultar(*estado_) == modo_servidor) {
-    if (auto porta = ganchos_.rede.servidor_iniciar(*estado_); !porta) {
+    if (auto porta = encaixes_.rede.servidor_iniciar(*estado_); !porta) {
       std::cerr << "servidor: " << porta.error() << std::endl;
     }
   }
@@ -60,9 +61,9 @@ std::expected<void, std::string> Aplicativo::configurar() {
     janela_->showMinimized();
   }
 
-  if (ganchos_.backup.diario) {
+  if (encaixes_.backup.diario) {
     backup_diario_ = std::jthread(
-        [this](std::stop_token parar) { ganchos_.backup.diario(*estado_, std::move(parar)); });
+        [this](std::stop_token parar) { encaixes_.backup.diario(*estado_, std::move(parar)); });
   }
   return {};
 }
@@ -122,15 +123,15 @@ void Aplicativo::encerrar() {
   if (encerrado_) return;
   encerrado_ = true;
   if (janela_) janela_->hide();
-  if (estado_ && ganchos_.servidor_parar) ganchos_.servidor_parar(*estado_);
+  if (estado_ && encaixes_.servidor_parar) encaixes_.servidor_parar(*estado_);
   if (backup_diario_.joinable()) {
     backup_diario_.request_stop();
     backup_diario_.join();
   }
   // Queued commands finish; no worker runs after this.
   pool_.reset();
-  if (estado_ && ganchos_.backup.ao_fechar && sistema_modo_consultar(*estado_) != modo_terminal) {
-    ganchos_.backup.ao_fechar(*estado_);
+  if (estado_ && encaixes_.backup.ao_fechar && sistema_modo_consultar(*estado_) != modo_terminal) {
+    encaixes_.backup.ao_fechar(*estado_);
   }
   chamador_.reset();
   // The page before its profile, the profile before the state whose folder it uses.

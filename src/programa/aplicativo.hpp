@@ -11,7 +11,7 @@
 #include "despacho/chamar.hpp"
 #include "nucleo/trabalhadores.hpp"
 #include "programa/bandeja.hpp"
-#include "programa/ganchos.hpp"
+#include "programa/encaixes.hpp"
 #include "programa/janela.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
@@ -21,7 +21,7 @@ namespace zantu {
 class Aplicativo : public QObject {
   Q_OBJECT
  public:
-  Aplicativo(const ContextoAplicativo& contexto, GanchosPrograma ganchos, bool minimizado);
+  Aplicativo(const ContextoAplicativo& contexto, EncaixesPrograma encaixes, bool minimizado);
   ~Aplicativo() override;
 
   // The one-time setup: data folder, database, migrations and data key, the application state, the
@@ -39,7 +39,7 @@ class Aplicativo : public QObject {
   void em_trabalhador(std::function<Json()> trabalho, std::function<void(const Json&)> depois);
 
   const ContextoAplicativo& contexto_;
-  GanchosPrograma ganchos_;
+  EncaixesPrograma encaixes_;
   const bool minimizado_;
   std::unique_ptr<JanelaPrincipal> janela_;
   std::unique_ptr<AppState> estado_;

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "programa/aplicativo.hpp"
-#include "programa/ganchos.hpp"
+#include "programa/encaixes.hpp"
 #include "programa/sinais.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   modais_na_frente();
 
-  Aplicativo programa(*contexto, ganchos_programa(), minimizado);
+  Aplicativo programa(*contexto, encaixes_programa(), minimizado);
   if (auto configurado = programa.configurar(); !configurado) {
     std::cerr << "a configuração do aplicativo falhou: " << configurado.error() << std::endl;
     return 1;

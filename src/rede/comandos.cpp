@@ -117,8 +117,8 @@ std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t p
   });
 }
 
-GanchosRede ganchos_rede(const OpcoesTerminal& opcoes) {
-  GanchosRede g;
+EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
+  EncaixesRede g;
   g.servidor_iniciar = [](AppState& e) { return servidor_iniciar(e); };
   const auto pendentes = std::make_shared<PedidosPendentes>();
   g.encaminhar = [pendentes, opcoes](AppState& e, const std::string& cmd, const Json& args,

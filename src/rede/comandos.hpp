@@ -26,6 +26,6 @@ Json terminal_linha_montar(const std::string& id, const TerminalRegistro& regist
 
 // Every hook filled: server start, forwarding and the direct commands. The forwarding and
 // rede_pendencias share the list of writes whose outcome is unknown (PedidosPendentes).
-GanchosRede ganchos_rede(const OpcoesTerminal& opcoes = {});
+EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes = {});
 
 }  // namespace zantu

@@ -141,7 +141,7 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
 std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,
                                const std::optional<std::string>& token) {
   auto opcional = [](const std::optional<std::string>& s) {
-    return s ? json_para_texto(Json(*s)) : std::string("null");
+    return s ? json_texto(Json(*s)) : std::string("null");
   };
   return std::move(ok).texto_entre(
       "{\"ok\":", fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})", opcional(erro),

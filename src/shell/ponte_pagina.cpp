@@ -16,10 +16,6 @@ namespace zantu {
 
 namespace {
 
-std::string json_texto(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 // Work of a shell call that touches the disk: on a worker, its Falha as the call's error text.
 std::function<RespostaChamada()> no_trabalhador(std::function<Json()> f) {
   return [f = std::move(f)]() -> RespostaChamada {

@@ -172,7 +172,7 @@ struct Executor {
     } catch (const ErroLeitura& e) {
       return erro(std::string("texto escrito ilegível: ") + e.what());
     }
-    if (const std::string da_ponte = json_para_texto(valor); da_ponte != texto) {
+    if (const std::string da_ponte = json_texto(valor); da_ponte != texto) {
       erro("texto escrito\n      " + texto + "\n      difere do da ponte\n      " + da_ponte);
     }
   }

@@ -56,15 +56,15 @@ TEST_F(RoadLocal, RestoredKeyIsInstalledAndTheUserLoggedOut) {
 }
 
 TEST_F(RoadLocal, ChoosingServerStartsItAndReportsItsFailure) {
-  GanchosRede ganchos = ganchos_rede_padrao();
+  EncaixesRede encaixes = encaixes_rede_padrao();
   std::atomic<int> inicios = 0;
   bool falhar_inicio = true;
-  ganchos.servidor_iniciar = [&](AppState&) -> std::expected<uint16_t, std::string> {
+  encaixes.servidor_iniciar = [&](AppState&) -> std::expected<uint16_t, std::string> {
     ++inicios;
     if (falhar_inicio) return std::unexpected("Não foi possível abrir a porta 7420");
     return 7420;
   };
-  Chamador c(*estado, pool, ganchos);
+  Chamador c(*estado, pool, encaixes);
   EXPECT_EQ(chamar(c, "sistema_definir_modo", {{"modo", "servidor"}}).error(),
             "Não foi possível abrir a porta 7420");
   {
@@ -84,14 +84,14 @@ TEST_F(RoadLocal, ChoosingServerStartsItAndReportsItsFailure) {
 }
 
 TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
-  GanchosRede ganchos = ganchos_rede_padrao();
+  EncaixesRede encaixes = encaixes_rede_padrao();
   std::string visto;
-  ganchos.encaminhar = [&](AppState&, const std::string& cmd, const Json&,
-                           const std::string&) -> RespostaChamada {
+  encaixes.encaminhar = [&](AppState&, const std::string& cmd, const Json&,
+                            const std::string&) -> RespostaChamada {
     visto = cmd;
     return Json("do servidor");
   };
-  Chamador c(*estado, pool, ganchos);
+  Chamador c(*estado, pool, encaixes);
   EXPECT_EQ(*chamar(c, "ping"), Json(true));
   {
     auto banco = estado->banco.travar();
@@ -108,10 +108,10 @@ TEST_F(RoadLocal, TerminalModeForwardsEveryCommand) {
 
 // The road remembers the mode between commands; every way the database changes is seen.
 TEST_F(RoadLocal, TheModeFollowsEveryChangeOfTheDatabase) {
-  GanchosRede ganchos = ganchos_rede_padrao();
-  ganchos.encaminhar = [](AppState&, const std::string&, const Json&,
-                          const std::string&) -> RespostaChamada { return Json("do servidor"); };
-  Chamador c(*estado, pool, ganchos);
+  EncaixesRede encaixes = encaixes_rede_padrao();
+  encaixes.encaminhar = [](AppState&, const std::string&, const Json&,
+                           const std::string&) -> RespostaChamada { return Json("do servidor"); };
+  Chamador c(*estado, pool, encaixes);
   const auto gravar = [&](const char* modo) {
     auto banco = estado->banco.travar();
     config_gravar(*banco, "sistema.modo", modo);

@@ -24,12 +24,14 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
     onde = std::this_thread::get_id();
     return RespostaChamada(Json(true));
   };
-  GanchosRede g;
-  g.encaminhar = [&](AppState&, const std::string&, const Json&) { return registrar(); };
-  for (GanchosRede::Comando GanchosRede::*c :
-       {&GanchosRede::rede_local, &GanchosRede::rede_descobrir, &GanchosRede::rede_info_servidor,
-        &GanchosRede::rede_firewall, &GanchosRede::rede_terminais,
-        &GanchosRede::rede_desconectar}) {
+  EncaixesRede g;
+  g.encaminhar = [&](AppState&, const std::string&, const Json&, const std::string&) {
+    return registrar();
+  };
+  for (EncaixesRede::Comando EncaixesRede::*c :
+       {&EncaixesRede::rede_local, &EncaixesRede::rede_descobrir, &EncaixesRede::rede_info_servidor,
+        &EncaixesRede::rede_firewall, &EncaixesRede::rede_terminais,
+        &EncaixesRede::rede_desconectar, &EncaixesRede::rede_pendencias}) {
     g.*c = [&](AppState&) { return registrar(); };
   }
   g.rede_conectar = [&](AppState&, const std::string&) { return registrar(); };
@@ -47,6 +49,7 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
       {"rede_info_servidor", Json::object()},
       {"rede_local", Json::object()},
       {"rede_terminais", Json::object()},
+      {"rede_pendencias", Json::object()},
   };
   for (const auto& [nome, args] : comandos) {
     onde = {};

@@ -49,7 +49,7 @@ TEST(Dinheiro, InteiroParaTexto) {
       {kMax, "9223372036854775807"},
       {kMin, "-9223372036854775808"},
   };
-  for (const auto& c : casos) EXPECT_EQ(inteiro_para_texto(c.v), c.texto) << c.v;
+  for (const auto& c : casos) EXPECT_EQ(inteiro_texto(c.v), c.texto) << c.v;
 }
 
 TEST(Dinheiro, AritmeticaChecadaNosLimites) {

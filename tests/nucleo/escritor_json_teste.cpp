@@ -41,7 +41,7 @@ TEST(EscritorJson, TextsAreTheBridgesTextsByteForByte) {
   };
   for (int c = 0; c < 0x20; ++c) textos.push_back(std::string("x") + static_cast<char>(c) + "y");
   for (const std::string& t : textos) {
-    EXPECT_EQ(escrito(t), json_para_texto(Json(t))) << testing::PrintToString(t);
+    EXPECT_EQ(escrito(t), json_texto(Json(t))) << testing::PrintToString(t);
   }
 
   // Short random byte strings over the bytes that matter: every mix of them.
@@ -51,7 +51,7 @@ TEST(EscritorJson, TextsAreTheBridgesTextsByteForByte) {
   for (int k = 0; k < 20000; ++k) {
     std::string t(aleatorio() % 9, ' ');
     for (char& ch : t) ch = bytes[aleatorio() % bytes.size()];
-    ASSERT_EQ(escrito(t), json_para_texto(Json(t))) << testing::PrintToString(t);
+    ASSERT_EQ(escrito(t), json_texto(Json(t))) << testing::PrintToString(t);
   }
 }
 

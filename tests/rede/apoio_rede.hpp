@@ -51,7 +51,7 @@ struct TerminalTeste {
   PastaTemporaria pasta;
   std::unique_ptr<AppState> estado = estado_preparar(pasta.caminho());
   PoolTrabalhadores pool{2};
-  Chamador chamador{*estado, pool, ganchos_rede()};
+  Chamador chamador{*estado, pool, encaixes_rede()};
 
   RespostaValor chamar(const std::string& cmd, Json args = Json::object()) {
     return valor_de(chamador.chamar_e_esperar(cmd, std::move(args)));

@@ -387,7 +387,7 @@ struct TerminalFalso {
       config_gravar(*banco, "sistema.modo", "terminal");
       config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(falso.porta));
     }
-    chamador = std::make_unique<Chamador>(*estado, pool, ganchos_rede(opcoes));
+    chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede(opcoes));
   }
   teste::RespostaValor chamar(const std::string& cmd, const Json& args,
                               const std::string& chave = "") {

@@ -351,7 +351,7 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
     const auto depois = soma_checada(recebida, qtd);
     if (!depois || *depois > pedida) {
       falhar(fmt::format("Quantidade recebida maior que a pedida (faltam {}).",
-                         inteiro_para_texto(pedida - recebida)));
+                         inteiro_texto(pedida - recebida)));
     }
     const int64_t fisico = saldo_obter(banco, catalogo_id).fisico;
     int64_t medio = 0;

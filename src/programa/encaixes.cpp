@@ -1,4 +1,4 @@
-#include "programa/ganchos.hpp"
+#include "programa/encaixes.hpp"
 
 #include "rede/comandos.hpp"
 #include "rede/servidor.hpp"
@@ -6,9 +6,9 @@
 
 namespace zantu {
 
-GanchosPrograma ganchos_programa() {
-  GanchosPrograma g;
-  g.rede = ganchos_rede();
+EncaixesPrograma encaixes_programa() {
+  EncaixesPrograma g;
+  g.rede = encaixes_rede();
   g.servidor_parar = [](AppState& estado) { servidor_parar(estado); };
   g.backup.diario = [](AppState& estado, std::stop_token parar) {
     backup_diario_executar(estado, std::move(parar));
