@@ -249,8 +249,9 @@ test('a session the server ended: the login over the screen says why, keeps the 
   await pagina.getByRole('table', {name: 'Usuários'}).getByText('admin', {exact: true}).waitFor();
 
   // "Sair" in it leads to the login screen, which tells the reason once.
-  fim = 'SESSAO_EXPIRADA: Sua senha foi alterada. Entre novamente.';
   await principal.ir('Sobre');
+  await expect.poll(() => emCurso).toBe(0);
+  fim = 'SESSAO_EXPIRADA: Sua senha foi alterada. Entre novamente.';
   await principal.ir('Usuários');
   await login.raiz.waitFor();
   await login.botao('Sair').click();
