@@ -3,10 +3,8 @@
 // ping while 1,000 idle connections and 64 clients sending one byte a second are held open
 // against the server (each reopened as soon as the server closes it); and a body of 2,000,000
 // bytes sent in 1-byte chunks against the same body in one chunk.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "conexao.hpp"
 #include "despacho/chamar.hpp"
 #include "nucleo/config.hpp"
 #include "rede/cliente.hpp"
@@ -191,19 +190,6 @@ class Ataque {
     std::size_t enviado = 0;
   };
 
-  int conectar() const {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in para{};
-    para.sin_family = AF_INET;
-    para.sin_port = htons(porta_);
-    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
-      ::close(fd);
-      return -1;
-    }
-    return fd;
-  }
-
   void rodar() {
     const std::string pedido =
         "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: 00000000000000b0\r\nContent-Type: "
@@ -212,7 +198,7 @@ class Ataque {
     while (!parar_) {
       for (auto& c : clientes_) {
         if (c.fd < 0) {
-          c.fd = conectar();
+          c.fd = loopback_conectar(porta_);
           c.enviado = 0;
           if (c.fd >= 0) ++reaberturas_;
         }
@@ -324,14 +310,9 @@ void BM_corpo_em_pedacos(benchmark::State& st, std::size_t pedaco) {
   pedido += "0\r\n\r\n";
   bool certo = true;
   for (auto _ : st) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in para{};
-    para.sin_family = AF_INET;
-    para.sin_port = htons(escuta.porta);
-    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+    const int fd = loopback_conectar(escuta.porta);
+    if (fd < 0) {
       st.SkipWithError("connect");
-      ::close(fd);
       break;
     }
     for (std::size_t i = 0; i < pedido.size();) {

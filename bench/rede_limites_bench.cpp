@@ -3,10 +3,7 @@
 // header value), each reopened as soon as the server refuses it; meanwhile another client's
 // request, one every 20 ms. The server runs in this process: its memory is the process's resident
 // set, sampled every 2 ms, against what it was at rest just before.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "ambiente.hpp"
+#include "conexao.hpp"
 #include "nucleo/config.hpp"
 #include "rede/servidor.hpp"
 #include "relatorio.hpp"
@@ -33,20 +31,6 @@ double residente_mib() {
   statm >> total >> residente;
   return static_cast<double>(residente) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
          (1024.0 * 1024.0);
-}
-
-int conectar(uint16_t porta, bool sem_espera) {
-  const int fd =
-      ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (sem_espera ? SOCK_NONBLOCK : 0), 0);
-  sockaddr_in para{};
-  para.sin_family = AF_INET;
-  para.sin_port = htons(porta);
-  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0 && errno != EINPROGRESS) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // The kinds of span, each a beginning and a pattern sent over and over after it.
@@ -95,7 +79,7 @@ class Crescimento {
   };
 
   void abrir(Conexao& c) {
-    c.fd = conectar(porta_, true);
+    c.fd = loopback_conectar(porta_, true);
     c.tipo = proximo_++ % tipos_.size();
     c.enviado = 0;
     c.respondida = false;
@@ -158,7 +142,7 @@ double ping_ms(uint16_t porta) {
       "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: 00000000000000b1\r\nContent-Type: "
       "application/json\r\nContent-Length: 14\r\nConnection: close\r\n\r\n{\"cmd\":\"ping\"}";
   const auto inicio = std::chrono::steady_clock::now();
-  const int fd = conectar(porta, false);
+  const int fd = loopback_conectar(porta);
   if (fd < 0) return -1;
   const timeval espera{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
@@ -251,7 +235,8 @@ const bool resumo = [] {
     const Memoria& m = memoria();
     if (m.pico_mib < 0) return;
     std::printf(
-        "memória do servidor: em repouso %.1f MiB; com 4 conexões que não terminam o que mandam "
+        "memória do servidor (o processo do benchmark): em repouso %.1f MiB; com 4 conexões que "
+        "não terminam o que mandam "
         "(trailers sem fim depois de 2.000.000 bytes, extensão de pedaço sem fim, cabeçalho sem "
         "fim; %d recusadas e reabertas) pico %.1f MiB, %.1f MiB a mais\n",
         m.repouso_mib, m.recusas, m.pico_mib, m.pico_mib - m.repouso_mib);

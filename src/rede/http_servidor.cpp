@@ -44,8 +44,8 @@ constexpr std::size_t leitura_maxima = 16384;
 // of the trailer section after the last chunk, until the whole of it has come: both are bounded
 // here, the trailers by the headers' limit.
 constexpr std::size_t linha_pedaco_maxima = 1024;
-// What a connection holds of what it has received and not yet parsed: no more than a header
-// section and a read.
+// What a connection holds of what it has received and not yet parsed: a header section (or a
+// chunk-size line and a trailer section) and what arrives with it in a read or two.
 constexpr std::size_t entrada_maxima =
     cabecalhos_maximos + linha_pedaco_maxima + 2 * leitura_maxima;
 // Requests on one connection before it is closed, announced in every kept-alive answer.

@@ -281,8 +281,10 @@ TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
     ociosos.push_back(conectar(s.porta));
     std::this_thread::sleep_for(5ms);
   }
-  std::this_thread::sleep_for(50ms);
+  // All accepted however busy the machine, and past the moment a new connection is spared.
+  for (int i = 0; i < 200 && s.http->conexoes_abertas() < 8; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(s.http->conexoes_abertas(), 8u);
+  std::this_thread::sleep_for(60ms);
   // A terminal's request past the bound is served; the oldest idle connection made room for it.
   EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
   EXPECT_TRUE(fechada(ociosos[0]));

@@ -1,0 +1,29 @@
+#pragma once
+// A TCP connection to a port of this computer's loopback, for the benchmarks' own clients.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace zantu::bench {
+
+// The socket, or -1. `sem_espera`: non-blocking, its connection possibly still under way.
+inline int loopback_conectar(uint16_t porta, bool sem_espera = false) {
+  const int fd =
+      ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (sem_espera ? SOCK_NONBLOCK : 0), 0);
+  sockaddr_in para{};
+  para.sin_family = AF_INET;
+  para.sin_port = htons(porta);
+  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0 &&
+      !(sem_espera && errno == EINPROGRESS)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace zantu::bench
