@@ -1,5 +1,7 @@
 #include "despacho/chamar.hpp"
 
+#include <algorithm>
+
 #include "despacho/argumentos.hpp"
 #include "despacho/despachante.hpp"
 #include "nucleo/empresa_nome.hpp"
@@ -9,11 +11,21 @@ namespace zantu {
 
 namespace {
 
+bool chave_caractere(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
 RespostaChamada rede_indisponivel(AppState&) {
   return std::unexpected("A rede entre computadores ainda não está disponível nesta versão.");
 }
 
 }  // namespace
+
+bool chave_pedido_valida(std::string_view chave) {
+  return chave.size() >= chave_pedido_minimo && chave.size() <= chave_pedido_maximo &&
+         std::all_of(chave.begin(), chave.end(), chave_caractere);
+}
 
 EncaixesRede encaixes_rede_padrao() {
   EncaixesRede g;

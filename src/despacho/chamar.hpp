@@ -2,6 +2,7 @@
 // `chamar`: the one bridge command that carries every business command. Locally (modes local,
 // servidor or none) the command runs on a blocking worker with this computer's session, and its
 // outcome is applied to the application state; on a terminal it is forwarded to the server.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -16,6 +17,12 @@
 #include "nucleo/trabalhadores.hpp"
 
 namespace zantu {
+
+// The form of a request key (the `chave` of the clerk's action, the header x-chave a server
+// reads): 16 to 64 characters, each an ASCII letter, a digit, "-" or "_".
+inline constexpr std::size_t chave_pedido_minimo = 16;
+inline constexpr std::size_t chave_pedido_maximo = 64;
+bool chave_pedido_valida(std::string_view chave);
 
 // An answer travels as the service gave it: a written text is never parsed on the way.
 using RespostaChamada = std::expected<ValorResposta, std::string>;

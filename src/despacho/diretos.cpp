@@ -23,13 +23,8 @@ uint16_t ler_porta(const Json& v) {
 // letters, digits, "-" or "_", the form a server accepts.
 std::string ler_chave_acao(const Json& v) {
   if (v.is_null()) return {};
-  const std::string chave = ler_texto(v);
-  const bool valida = chave.size() >= 16 && chave.size() <= 64 &&
-                      std::all_of(chave.begin(), chave.end(), [](char c) {
-                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                               (c >= '0' && c <= '9') || c == '-' || c == '_';
-                      });
-  if (!valida) {
+  std::string chave = ler_texto(v);
+  if (!chave_pedido_valida(chave)) {
     throw ErroLeitura("uma chave de 16 a 64 letras sem acento, algarismos, \"-\" ou \"_\"");
   }
   return chave;

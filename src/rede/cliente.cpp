@@ -146,17 +146,27 @@ std::string terminal_id_obter(Banco& banco) {
   return id;
 }
 
-bool falha_talvez_recebida(const FalhaRede& falha) {
+namespace {
+
+// The request or its answer was lost on the way (a time-out, the connection cut, nothing or only
+// part of an answer received), rather than refused.
+bool perdida_no_caminho(const FalhaRede& falha) {
   switch (falha.codigo) {
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return falha.enviado;
+      return true;
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool falha_talvez_recebida(const FalhaRede& falha) {
+  return falha.enviado && perdida_no_caminho(falha);
 }
 
 std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
@@ -212,23 +222,14 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
 
 namespace {
 
-// A failure after which the same request may be sent again on a new connection: the request or
-// its answer was lost on the way (a drop of the network, a frozen server), not refused. A server
-// that refuses the connection is not running, and is told at once.
+// A failure after which the same request may be sent again on a new connection: it was lost on
+// the way (a drop of the network, a frozen server), or the server's computer could not be reached
+// for a moment. A server that refuses the connection is not running, and is told at once.
 bool falha_de_percurso(const FalhaRede& falha) {
-  switch (falha.codigo) {
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-      return true;
-    case CURLE_COULDNT_CONNECT:
-      return falha.erro_sistema == EHOSTUNREACH || falha.erro_sistema == ENETUNREACH ||
-             falha.erro_sistema == ETIMEDOUT;
-    default:
-      return false;
-  }
+  if (perdida_no_caminho(falha)) return true;
+  return falha.codigo == CURLE_COULDNT_CONNECT &&
+         (falha.erro_sistema == EHOSTUNREACH || falha.erro_sistema == ENETUNREACH ||
+          falha.erro_sistema == ETIMEDOUT);
 }
 
 // The commands that open or close a session: repeating one is harmless, so a failure of theirs

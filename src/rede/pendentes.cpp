@@ -99,9 +99,17 @@ void pendentes_gravar(const std::filesystem::path& pasta,
 
 }  // namespace
 
+std::vector<PedidoPendente>& PedidosPendentes::lidos(const std::filesystem::path& pasta) {
+  if (!pedidos_ || pasta != pasta_) {
+    pedidos_ = pendentes_ler(pasta);
+    pasta_ = pasta;
+  }
+  return *pedidos_;
+}
+
 void PedidosPendentes::guardar(const std::filesystem::path& pasta, const PedidoPendente& pedido) {
   std::lock_guard trava(mutex_);
-  auto pedidos = pendentes_ler(pasta);
+  auto& pedidos = lidos(pasta);
   std::erase_if(pedidos, [&](const PedidoPendente& p) { return p.chave == pedido.chave; });
   if (pedidos.size() >= maximo_pendentes) {
     pedidos.erase(pedidos.begin(), pedidos.end() - (maximo_pendentes - 1));
@@ -112,7 +120,7 @@ void PedidosPendentes::guardar(const std::filesystem::path& pasta, const PedidoP
 
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::string& chave) {
   std::lock_guard trava(mutex_);
-  auto pedidos = pendentes_ler(pasta);
+  auto& pedidos = lidos(pasta);
   if (std::erase_if(pedidos, [&](const PedidoPendente& p) { return p.chave == chave; }) > 0) {
     pendentes_gravar(pasta, pedidos);
   }
@@ -120,7 +128,7 @@ void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::s
 
 std::vector<PedidoPendente> PedidosPendentes::listar(const std::filesystem::path& pasta) {
   std::lock_guard trava(mutex_);
-  return pendentes_ler(pasta);
+  return lidos(pasta);
 }
 
 std::pair<std::string, bool> pedido_descrever(std::string_view cmd, const Json& args) {

@@ -27,8 +27,9 @@ struct PedidoPendente {
 };
 
 // The list, in the data folder's pedidos_pendentes.json, written whole each time (it holds a
-// handful); one object serves a process, so that its changes never cross. A file that cannot be
-// read counts as an empty list; one that cannot be written loses nothing else.
+// handful). One object serves a process: it reads the file once and keeps the list, so that an
+// answered write costs no reading of the disk. A file that cannot be read counts as an empty
+// list; one that cannot be written loses nothing else.
 class PedidosPendentes {
  public:
   // Adds the request, or puts it in place of the one of the same key. At most 64 are kept: the
@@ -38,7 +39,11 @@ class PedidosPendentes {
   std::vector<PedidoPendente> listar(const std::filesystem::path& pasta);
 
  private:
+  std::vector<PedidoPendente>& lidos(const std::filesystem::path& pasta);
+
   std::mutex mutex_;
+  std::filesystem::path pasta_;
+  std::optional<std::vector<PedidoPendente>> pedidos_;
 };
 
 // What the request is, in the shop's words, for the clerk who sent it: "A venda de R$ 79,90",

@@ -15,11 +15,6 @@ namespace {
 // What one kept answer costs beside its texts: the map's and the lists' nodes, the shared state.
 constexpr std::size_t custo_entrada = 256;
 
-bool chave_caractere(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
-}
-
 // The answer as it is kept: a value already written as its text, so that each repeat copies one
 // text, and its size is known.
 ResultadoRemoto forma_guardada(const ResultadoRemoto& r) {
@@ -34,11 +29,6 @@ std::size_t bytes_estimar(const ResultadoRemoto& r, std::size_t chaves) {
 }
 
 }  // namespace
-
-bool chave_pedido_valida(std::string_view chave) {
-  return chave.size() >= chave_pedido_minimo && chave.size() <= chave_pedido_maximo &&
-         std::all_of(chave.begin(), chave.end(), chave_caractere);
-}
 
 std::string pedido_impressao(std::string_view cmd, const Json& args) {
   const std::string texto = args.dump(-1, ' ', false, Json::error_handler_t::replace);

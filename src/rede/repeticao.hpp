@@ -34,8 +34,6 @@ struct SucessoRemoto {
 using ResultadoRemoto = std::expected<SucessoRemoto, std::string>;
 
 inline constexpr std::string_view cabecalho_chave = "x-chave";
-inline constexpr std::size_t chave_pedido_minimo = 16;
-inline constexpr std::size_t chave_pedido_maximo = 64;
 inline constexpr const char* texto_chave_invalida =
     "Pedido recusado: a chave de repetição (x-chave) deve ter de 16 a 64 letras sem acento, "
     "algarismos, \"-\" ou \"_\".";
@@ -43,8 +41,6 @@ inline constexpr const char* texto_chave_reusada =
     "Pedido recusado: esta chave de repetição (x-chave) já foi usada por outro pedido deste "
     "terminal.";
 
-// 16 to 64 characters, each an ASCII letter, a digit, "-" or "_".
-bool chave_pedido_valida(std::string_view chave);
 // What identifies a request under its key: the command and a digest of its arguments.
 std::string pedido_impressao(std::string_view cmd, const Json& args);
 

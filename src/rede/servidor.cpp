@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "despacho/chamar.hpp"
 #include "despacho/despachante.hpp"
 #include "nucleo/colunas.hpp"
 #include "nucleo/config.hpp"

@@ -11,6 +11,7 @@
 
 #include "apoio/pasta_temporaria.hpp"
 #include "apoio_rede.hpp"
+#include "despacho/chamar.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/estado.hpp"
