@@ -78,11 +78,8 @@ int run(int argc, char** argv) {
       qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
   }
-  // The shell collects the page's garbage when the program comes to rest (shell/memoria); flags of
-  // the engine's scripts given by hand take their place.
-  if (QByteArray motor = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"); !motor.contains("--js-flags")) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", motor.append(' ').append(memoria_coletor_do_motor));
-  }
+  // The shell hands the page's memory back when the program comes to rest (shell/memoria).
+  memoria_motor_preparar();
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);
   QApplication::setApplicationVersion(contexto->versao);

@@ -1,5 +1,6 @@
 #include "shell/memoria.hpp"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -22,6 +23,24 @@ QPointer<QWebEnginePage>& pagina_coletada() {
 }
 
 }  // namespace
+
+void memoria_motor_preparar() {
+  if (QByteArray motor = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"); !motor.contains("--js-flags")) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", motor.append(" --js-flags=--expose-gc"));
+  }
+#ifdef __GLIBC__
+  // A block over 4 MiB (a photo decoded is 7.7 MB) is mapped alone and goes back when freed, and
+  // a heap's free top over 1 MiB goes back too. This holds the page's memory after a day's screens
+  // and prints about 10 MB lower than glibc's own rule. A lower top costs the page's answers (a
+  // 1 MB answer reaches the page a third later with 128 KiB), a higher one keeps memory in each of
+  // the engine's threads. The program itself chooses otherwise for its answers
+  // (memoria_respostas_reter); only the processes it starts read this.
+  if (qEnvironmentVariableIsEmpty("GLIBC_TUNABLES")) {
+    qputenv("GLIBC_TUNABLES",
+            "glibc.malloc.mmap_threshold=4194304:glibc.malloc.trim_threshold=1048576");
+  }
+#endif
+}
 
 void memoria_pagina(QWebEnginePage* pagina) {
   pagina_coletada() = pagina;

@@ -8,13 +8,17 @@ class QWebEnginePage;
 
 namespace zantu {
 
-// The page whose garbage is collected at rest. Its engine must have been started with the
-// collector exposed to scripts (memoria_coletor_do_motor); otherwise only the allocator's free
-// memory goes back.
-void memoria_pagina(QWebEnginePage* pagina);
+// Before the engine starts (it reads its environment once): its scripts get the collector
+// exposed, unless flags of its scripts are given by hand, and its processes' allocator hands a
+// large freed block back at once, unless the allocator is tuned by hand. Left to itself, glibc
+// raises its threshold to the largest block freed, so the engine's next large blocks (the photos
+// of a screen, decoded) come from a heap that keeps them after the screen is left, and nothing of
+// this program can trim those processes.
+void memoria_motor_preparar();
 
-// The engine's switch that exposes its collector, to add to its command line before it starts.
-inline constexpr char memoria_coletor_do_motor[] = "--js-flags=--expose-gc";
+// The page whose garbage is collected at rest. Its engine must have been prepared
+// (memoria_motor_preparar); otherwise only the allocator's free memory goes back.
+void memoria_pagina(QWebEnginePage* pagina);
 
 // A few seconds from now (from the last call, when called again before then) the page's garbage
 // is collected and the memory the allocator holds free goes back to the system. Main thread only.

@@ -347,6 +347,13 @@ def memoria_em_repouso(s, quando, antes=None):
     if antes:
         verificar(sorted(pss) == sorted(antes),
                   f"{quando}: os mesmos processos de quando abriu ({', '.join(sorted(pss))})")
+    elif "GLIBC_TUNABLES" not in os.environ:
+        # The engine's processes hand large freed blocks back (shell/memoria).
+        motor = [k for k in pss if not k.startswith("zantu-os[")]
+        ajustados = [k for k in motor if b"GLIBC_TUNABLES=glibc.malloc.mmap_threshold=" in
+                     open(f"/proc/{k.rsplit('[', 1)[1][:-1]}/environ", "rb").read()]
+        verificar(motor and ajustados == motor,
+                  f"o alocador dos processos do motor é ajustado ({len(ajustados)} de {len(motor)})")
     return pss
 
 

@@ -255,13 +255,31 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await arquivos.setInputFiles({name: 'entrada.png', mimeType: 'image/png', buffer: PNG});
   await aba.getByText('Entrada (1)').waitFor();
   await aba.getByRole('button', {name: 'Saída', exact: true}).click();
+  // A camera's picture, drawn by the page: 1200 × 900.
+  const grande = Buffer.from(
+    await pagina.evaluate(() => {
+      const tela = document.createElement('canvas');
+      tela.width = 1200;
+      tela.height = 900;
+      const ctx = tela.getContext('2d')!;
+      ctx.fillStyle = '#2a6';
+      ctx.fillRect(0, 0, 1200, 900);
+      return tela.toDataURL('image/png').split(',')[1];
+    }),
+    'base64',
+  );
   await arquivos.setInputFiles([
     {name: 'nota.txt', mimeType: 'text/plain', buffer: Buffer.from('não é foto')},
-    {name: 'saida.png', mimeType: 'image/png', buffer: PNG},
+    {name: 'saida.png', mimeType: 'image/png', buffer: grande},
   ]);
   // The file that is not a picture is refused and the next one still goes.
   await aba.getByText('Saída (1)').waitFor();
   expect(await ler(aba.getByRole('alert'))).toBe('Escolha uma imagem.');
+  // The list shows a small copy; the photo opened is the photo itself.
+  const tamanho = (img: ReturnType<typeof aba.locator>) =>
+    img.evaluate((i: HTMLImageElement) => i.complete && `${i.naturalWidth}×${i.naturalHeight}`);
+  const miniatura = aba.getByRole('img', {name: 'Foto de saída'});
+  await expect.poll(() => tamanho(miniatura)).toBe('360×270');
   await aba.getByRole('button', {name: 'Usar webcam'}).click();
   const webcam = d.dialogo('Foto pela webcam');
   await webcam
@@ -275,6 +293,7 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await aba.getByRole('button', {name: 'Foto de saída'}).click();
   const foto = new ModeloTela(pagina, pagina.getByRole('dialog', {name: /^Foto de saída · /}));
   await foto.botaoRodape('Fechar').waitFor();
+  await expect.poll(() => tamanho(foto.raiz.locator('img.foto-inteira'))).toBe('1200×900');
   await fotografar(pagina, 'os-detalhe-foto');
   await foto.botaoRodape('Excluir foto').click();
   await foto.raiz.waitFor({state: 'detached'});

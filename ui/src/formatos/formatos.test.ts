@@ -25,6 +25,7 @@ import {
   somarMeses,
   tamanhoArquivo,
   tamanhoFoto,
+  tamanhoMiniatura,
   tamanhoLogo,
   tipoDocumento,
   ufs,
@@ -267,25 +268,27 @@ describe('numbers and documents', () => {
 });
 
 describe('picture sizes', () => {
+  // A photo: its longer side at most 1600. A thumbnail: covers 360 × 240. A logo: within 800 × 400.
+  // None is ever enlarged.
   it.each([
-    [3200, 1600, 1600, 800],
-    [1600, 3200, 800, 1600],
-    [800, 600, 800, 600],
-    [4000, 3001, 1600, 1200],
-    [1601, 3, 1600, 3],
-  ])('photo %ix%i -> %ix%i', (l, a, l2, a2) =>
-    expect(tamanhoFoto({largura: l, altura: a})).toEqual({largura: l2, altura: a2}),
-  );
-
-  it.each([
-    [390, 210, 390, 210],
-    [1600, 400, 800, 200],
-    [800, 1600, 200, 400],
-    [0, 0, 800, 400],
-    [10000, 1, 800, 1],
-    [1, 10000, 1, 400],
-  ])('logo %ix%i -> %ix%i', (l, a, l2, a2) =>
-    expect(tamanhoLogo({largura: l, altura: a})).toEqual({largura: l2, altura: a2}),
+    [tamanhoFoto, 3200, 1600, 1600, 800],
+    [tamanhoFoto, 1600, 3200, 800, 1600],
+    [tamanhoFoto, 800, 600, 800, 600],
+    [tamanhoFoto, 4000, 3001, 1600, 1200],
+    [tamanhoFoto, 1601, 3, 1600, 3],
+    [tamanhoMiniatura, 1600, 1200, 360, 270],
+    [tamanhoMiniatura, 1200, 1600, 360, 480],
+    [tamanhoMiniatura, 1600, 400, 960, 240],
+    [tamanhoMiniatura, 300, 200, 300, 200],
+    [tamanhoMiniatura, 5000, 1, 5000, 1],
+    [tamanhoLogo, 390, 210, 390, 210],
+    [tamanhoLogo, 1600, 400, 800, 200],
+    [tamanhoLogo, 800, 1600, 200, 400],
+    [tamanhoLogo, 0, 0, 800, 400],
+    [tamanhoLogo, 10000, 1, 800, 1],
+    [tamanhoLogo, 1, 10000, 1, 400],
+  ])('%o %ix%i -> %ix%i', (tamanho, l, a, l2, a2) =>
+    expect(tamanho({largura: l, altura: a})).toEqual({largura: l2, altura: a2}),
   );
 });
 

@@ -26,6 +26,16 @@ export function tamanhoFoto({largura, altura}: Tamanho): Tamanho {
   return {largura: Math.round(largura * f), altura: Math.round(altura * f)};
 }
 
+/** A thumbnail's size: enough to cover 360 × 240 (a list cell of 120 px height at twice its
+ * width), never enlarged. */
+export function tamanhoMiniatura({largura, altura}: Tamanho): Tamanho {
+  const f = Math.min(1, Math.max(360 / largura, 240 / altura));
+  return {
+    largura: Math.max(1, Math.round(largura * f)),
+    altura: Math.max(1, Math.round(altura * f)),
+  };
+}
+
 /** A logo's size: at most 800 × 400, never enlarged; 800 × 400 when the picture tells none. */
 export function tamanhoLogo({largura, altura}: Tamanho): Tamanho {
   if (!largura || !altura) ({largura, altura} = {largura: 800, altura: 400});
@@ -76,6 +86,25 @@ export async function reduzirFoto(fonte: File | HTMLCanvasElement): Promise<stri
   }
   if (!tamanho.largura || !tamanho.altura) throw ERRO_ABRIR_IMAGEM;
   return desenhar(imagem, tamanhoFoto(tamanho), true).toDataURL('image/jpeg', 0.85);
+}
+
+/** A small JPEG copy of a photo's data URL, for lists of photos. The engine keeps a picture
+ * that a page shows decoded at the size it came in, after the page has left it: a list drawn from
+ * the photos themselves would hold each one at full size. */
+export async function miniaturaFoto(dados: string): Promise<string> {
+  const virgula = dados.indexOf(',');
+  const tipo = /^data:([^;,]+)/.exec(dados)?.[1] ?? '';
+  if (virgula < 0 || !tipo.startsWith('image/')) throw ERRO_ABRIR_IMAGEM;
+  const binario = atob(dados.slice(virgula + 1));
+  const bytes = new Uint8Array(binario.length);
+  for (let i = 0; i < binario.length; i++) bytes[i] = binario.charCodeAt(i);
+  const imagem = await createImageBitmap(new Blob([bytes], {type: tipo}));
+  try {
+    const t = tamanhoMiniatura({largura: imagem.width, altura: imagem.height});
+    return desenhar(imagem, t, true).toDataURL('image/jpeg', 0.8);
+  } finally {
+    imagem.close();
+  }
 }
 
 /** A logo file as a PNG data URL, transparency kept. */

@@ -80,7 +80,18 @@ export function AbaFotos({os, cargas}: PropsAba) {
                       class="foto-miniatura"
                       onClick={() => f.abrir(x)}
                     >
-                      <img src={imagemSegura(x.dados)} alt={`Foto de ${m.nome.toLowerCase()}`} />
+                      {f.miniatura(x) ? (
+                        <img
+                          src={imagemSegura(f.miniatura(x))}
+                          alt={`Foto de ${m.nome.toLowerCase()}`}
+                        />
+                      ) : (
+                        <span
+                          class="foto-espera"
+                          role="img"
+                          aria-label={`Foto de ${m.nome.toLowerCase()}`}
+                        />
+                      )}
                       <span class="pequeno suave">{dataHoraBr(x.criado_em)}</span>
                     </button>
                   ))}

@@ -2,7 +2,7 @@
 // deletion, and the webcam's stream and captures. AbaFotos draws them.
 import {useEffect, useRef, useState} from 'preact/hooks';
 
-import {reduzirFoto} from '../../../formatos';
+import {miniaturaFoto, reduzirFoto} from '../../../formatos';
 import {usarAcao, usarAcoes} from '../../../ganchos/usarAcao';
 import {usarCarga} from '../../../ganchos/usarCarga';
 import {
@@ -27,6 +27,29 @@ async function enviarFoto(
   await c.osFotoAdicionar(osId, momento, dados, '');
 }
 
+/** The list's small copies of the photos by id, made one by one as the photos arrive; a photo
+ * whose copy cannot be made shows itself. A photo's picture never changes under its id. */
+function usarMiniaturas(lista: OsFoto[] | undefined) {
+  const feitas = useRef(new Map<number, string>());
+  const [, setVersao] = useState(0);
+  useEffect(() => {
+    let vivo = true;
+    void (async () => {
+      for (const f of lista ?? []) {
+        if (feitas.current.has(f.id)) continue;
+        const copia = await miniaturaFoto(f.dados).catch(() => f.dados);
+        if (!vivo) return;
+        feitas.current.set(f.id, copia);
+        setVersao((v) => v + 1);
+      }
+    })();
+    return () => {
+      vivo = false;
+    };
+  }, [lista]);
+  return (f: OsFoto) => feitas.current.get(f.id);
+}
+
 /** The photos of the order, loaded again with every load of the order. */
 export function usarFotos(os: OsDetalhe, cargas: number) {
   // A ready or finished order takes its photos at the return.
@@ -38,6 +61,7 @@ export function usarFotos(os: OsDetalhe, cargas: number) {
   const [webcam, setWebcam] = useState(false);
   const [aberta, setAberta] = useState<OsFoto | null>(null);
   const fotos = usarCarga(() => cmd.osFotos(os.id), [os.id, cargas], {falha: 'mostrar'});
+  const miniatura = usarMiniaturas(fotos.dados);
 
   const envio = usarAcao(async (c, lista: File[]) => {
     setErroEnvio('');
@@ -61,6 +85,8 @@ export function usarFotos(os: OsDetalhe, cargas: number) {
     momento,
     setMomento,
     fotos,
+    /** The small copy the list shows, while it is made undefined. */
+    miniatura,
     erro: erroEnvio || fotos.erro,
     enviando: envio.rodando,
     /** Sends the files chosen, one by one, as photos of the moment chosen. */
