@@ -300,6 +300,8 @@ def verificar_pdf(caminho, area, descricao, textos, png_nome):
         verificar(abs(esquerda - direita) <= 0.5 and min(esquerda, direita) >= 3.9,
                   f"{descricao}: o texto no meio do rolo, margens iguais de pelo menos 4 mm "
                   f"(obtido {esquerda:.1f} mm à esquerda, {direita:.1f} mm à direita)")
+        soltos = [l.strip() for l in info["texto"].splitlines() if l.rstrip().endswith("·")]
+        verificar(not soltos, f"{descricao}: nenhuma linha do rolo termina num \"·\" {soltos}")
     else:
         verificar(abs(info["largura"] - 595.3) < 0.5 and abs(info["altura"] - 841.9) < 0.5,
                   f"{descricao}: A4 em pé (obtido {info['largura']} × {info['altura']} pt, "

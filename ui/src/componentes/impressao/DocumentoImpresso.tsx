@@ -81,8 +81,19 @@ function linhasEmpresa(e: Empresa): string[] {
   return [razaoEmpresa(e), linhaRegistros(e), linhaEndereco(e), linhaContatos(e)].filter(Boolean);
 }
 
-/** A company line whose parts move to the next line whole ("IE 255.123.456" stays together). */
-function LinhaEmpresa({texto}: {texto: string}) {
+/** A company line whose parts move to the next line whole ("IE 255.123.456" stays together). On the
+ * roll two parts joined by "·" seldom share a line: each takes a line of its own, so that no line
+ * ends with a "·". */
+function LinhaEmpresa({texto, rolo}: {texto: string; rolo: boolean}) {
+  if (rolo) {
+    return (
+      <>
+        {texto.split(' · ').map((t) => (
+          <LinhaEmpresa key={t} texto={t} rolo={false} />
+        ))}
+      </>
+    );
+  }
   return (
     <div>
       {texto
@@ -103,7 +114,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
         {imagem}
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l} texto={l} />
+          <LinhaEmpresa key={l} texto={l} rolo />
         ))}
         <div class="doc-titulo">{titulo}</div>
         {numeroData && <div>{numeroData}</div>}
@@ -116,7 +127,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
       <div class="doc-empresa">
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l} texto={l} />
+          <LinhaEmpresa key={l} texto={l} rolo={false} />
         ))}
       </div>
       <div class="doc-ident">
