@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "despacho/saida.hpp"
 #include "nucleo/estado.hpp"
@@ -48,7 +49,10 @@ struct EncaixesRede {
   Comando rede_terminais;
   Comando rede_desconectar;
   std::function<RespostaChamada(AppState&, uint16_t porta)> rede_definir_porta;
-  Comando rede_pendencias;
+  // What became of the writes left without an answer, but those under the key bases the page's
+  // screens still hold.
+  std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas)>
+      rede_pendencias;
 };
 
 // The hooks in use until the network area provides its own.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zantu {
 
@@ -62,6 +63,26 @@ void rede_conectar(Chamador& chamador, Json& args, Resposta& resposta) {
       std::move(resposta));
 }
 
+// The bases of the request keys the page's screens still hold: absent (or null) is none; at most
+// 256, each of a key's form.
+std::vector<std::string> ler_retidas(const Json& v) {
+  std::vector<std::string> retidas;
+  if (v.is_null()) return retidas;
+  if (!v.is_array() || v.size() > 256) throw ErroLeitura("uma lista de até 256 chaves");
+  for (const Json& c : v) retidas.push_back(ler_chave_acao(c));
+  return retidas;
+}
+
+void rede_pendencias(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto retidas = argumento_direto("rede_pendencias", args, "retidas", ler_retidas);
+  if (!retidas) return resposta(std::unexpected(std::move(retidas.error())));
+  chamador.tarefa(
+      [&chamador, retidas = std::move(*retidas)] {
+        return chamador.encaixes().rede_pendencias(chamador.estado(), retidas);
+      },
+      std::move(resposta));
+}
+
 void rede_definir_porta(Chamador& chamador, Json& args, Resposta& resposta) {
   auto porta = argumento_direto("rede_definir_porta", args, "porta", ler_porta);
   if (!porta) return resposta(std::unexpected(std::move(porta.error())));
@@ -86,7 +107,7 @@ constexpr std::array<LinhaDireta, 10> diretos{{
     {"rede_firewall", rede_sem_argumentos<&EncaixesRede::rede_firewall>},
     {"rede_info_servidor", rede_sem_argumentos<&EncaixesRede::rede_info_servidor>},
     {"rede_local", rede_sem_argumentos<&EncaixesRede::rede_local>},
-    {"rede_pendencias", rede_sem_argumentos<&EncaixesRede::rede_pendencias>},
+    {"rede_pendencias", rede_pendencias},
     {"rede_terminais", rede_sem_argumentos<&EncaixesRede::rede_terminais>},
 }};
 

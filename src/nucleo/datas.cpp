@@ -12,6 +12,7 @@ namespace zantu {
 namespace {
 std::mutex relogio_trava;
 std::optional<Instante> relogio_fixo;
+std::chrono::seconds relogio_desvio{0};
 
 std::tm local_de(Instante instante) {
   const std::time_t t = std::chrono::system_clock::to_time_t(instante);
@@ -40,11 +41,18 @@ unsigned numero(std::string_view s) {
 }  // namespace
 
 Instante relogio_agora() {
+  std::chrono::seconds desvio{0};
   {
     std::lock_guard trava(relogio_trava);
     if (relogio_fixo) return *relogio_fixo;
+    desvio = relogio_desvio;
   }
-  return std::chrono::system_clock::now();
+  return std::chrono::system_clock::now() + desvio;
+}
+
+void relogio_desviar(std::chrono::seconds desvio) {
+  std::lock_guard trava(relogio_trava);
+  relogio_desvio = desvio;
 }
 
 void relogio_fixar(std::optional<Instante> instante) {

@@ -13,6 +13,8 @@ using Instante = std::chrono::system_clock::time_point;
 // The clock seam: production reads the system clock; tests install a fixed instant.
 Instante relogio_agora();
 void relogio_fixar(std::optional<Instante> instante);  // nullopt restores the real clock
+// The system's clock, running but ahead (or behind) by `desvio`: a computer whose clock is wrong.
+void relogio_desviar(std::chrono::seconds desvio);
 
 // Today in local time, "YYYY-MM-DD".
 std::string data_hoje();

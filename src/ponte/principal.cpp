@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "despacho/diretos.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
@@ -50,9 +51,23 @@ zantu::OpcoesTerminal opcoes_terminal() {
   return opcoes;
 }
 
+// ZANTU_PONTE_RELOGIO_DESVIO_S: this computer's clock ahead (or behind, negative) by so many
+// seconds, as a computer whose clock is wrong. The program has no such knob.
+void relogio_ler_desvio() {
+  if (const char* texto = std::getenv("ZANTU_PONTE_RELOGIO_DESVIO_S"); texto && *texto) {
+    char* fim = nullptr;
+    const long long s = std::strtoll(texto, &fim, 10);
+    constexpr long long dez_anos = 10LL * 366 * 24 * 3600;
+    if (*fim == '\0' && s >= -dez_anos && s <= dez_anos) {
+      zantu::relogio_desviar(std::chrono::seconds(s));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  relogio_ler_desvio();
   const int porta = porta_pedida(argc, argv);
   if (porta < 0) {
     std::cerr << "uso: zantu-ponte --porta N (0 escolhe uma porta livre)\n";

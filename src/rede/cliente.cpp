@@ -181,10 +181,12 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
           descricao = "a conexão foi recusada";
           break;
         case EHOSTUNREACH:
-        case ENETUNREACH:
         case EHOSTDOWN:
-        case ENETDOWN:
           descricao = "o computador servidor não foi encontrado na rede";
+          break;
+        case ENETUNREACH:
+        case ENETDOWN:
+          descricao = "este computador está sem conexão com a rede";
           break;
         default:
           descricao = "não foi possível conectar ao servidor";
@@ -223,19 +225,37 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
 namespace {
 
 // A failure after which the same request may be sent again on a new connection: it was lost on
-// the way (a drop of the network, a frozen server), or the server's computer could not be reached
-// for a moment. A server that refuses the connection is not running, and is told at once.
+// the way (a drop of the network, a frozen server). One where the request could not have left (the
+// connection refused, no route, the host or the network unreachable, the name not found) has
+// nothing to wait for, and is told at once.
 bool falha_de_percurso(const FalhaRede& falha) {
-  if (perdida_no_caminho(falha)) return true;
-  return falha.codigo == CURLE_COULDNT_CONNECT &&
-         (falha.erro_sistema == EHOSTUNREACH || falha.erro_sistema == ENETUNREACH ||
-          falha.erro_sistema == ETIMEDOUT);
+  return perdida_no_caminho(falha);
 }
 
 // The commands that open or close a session: repeating one is harmless, so a failure of theirs
 // says nothing of a request that may have been recorded.
 bool comando_de_sessao(std::string_view cmd) {
   return cmd == "auth_entrar" || cmd == "auth_criar_admin" || cmd == "auth_sair";
+}
+
+// What the server's answer about the pending keys says of one: recorded, or not recorded when the
+// server vouches for it (a key it was told was in doubt, of which it keeps nothing) and the key was
+// declared so from its first request; anything else cannot be known.
+Desfecho desfecho_ler(const Json& situacao, const PedidoPendente& p) {
+  const auto it = situacao.find(p.chave);
+  if (it == situacao.end() || !it->is_object()) return Desfecho::desconhecido;
+  const auto registrado = it->find("registrado");
+  if (registrado == it->end() || !registrado->is_boolean()) return Desfecho::desconhecido;
+  if (registrado->get<bool>()) return Desfecho::registrado;
+  return p.declarada ? Desfecho::nao_registrado : Desfecho::desconhecido;
+}
+
+std::optional<std::string> registro_ler(const Json& situacao, const PedidoPendente& p) {
+  const auto it = situacao.find(p.chave);
+  if (it == situacao.end() || !it->is_object()) return std::nullopt;
+  const auto registro = it->find("registro");
+  if (registro == it->end() || !registro->is_string()) return std::nullopt;
+  return registro->get<std::string>();
 }
 
 std::string chave_nova() {
@@ -278,6 +298,37 @@ std::expected<RespostaHttp, FalhaRede> pedir_com_tentativas(
 
 }  // namespace
 
+namespace {
+
+// The write on its way: counted so until its call ends, whatever way it ends.
+class ACaminho {
+ public:
+  ACaminho(PedidosPendentes& pendentes, std::string chave)
+      : pendentes_(pendentes), chave_(std::move(chave)) {}
+  ~ACaminho() {
+    if (!chave_.empty()) pendentes_.concluir(chave_);
+  }
+  ACaminho(const ACaminho&) = delete;
+
+ private:
+  PedidosPendentes& pendentes_;
+  std::string chave_;
+};
+
+// The keys this terminal holds in doubt with the server, for every request: the server keeps
+// their answers while they are listed, and knows that a listed key it keeps nothing of was not
+// recorded.
+std::string duvidas_cabecalho(const std::vector<std::string>& chaves) {
+  std::string valor;
+  for (const std::string& c : chaves) {
+    if (!valor.empty()) valor += ',';
+    valor += c;
+  }
+  return valor;
+}
+
+}  // namespace
+
 std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
                                             const std::string& cmd, const Json& args,
                                             const std::string& chave_acao,
@@ -301,16 +352,31 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   } catch (const Json::exception& e) {
     return std::unexpected(e.what());
   }
+  // A write goes with the key of the clerk's action, which he sends again when he repeats it after
+  // a failure; a write that comes without one gets a key of its own, so that its tries are one.
+  const bool escrita = cmd != comando_respostas_situacao && !comando_so_leitura(cmd);
+  const std::string chave = escrita ? (chave_acao.empty() ? chave_nova() : chave_acao) : "";
+  // Repeating a login or a logout is harmless: a failure of theirs leaves no doubt.
+  const bool duvidosa = escrita && !comando_de_sessao(cmd);
+  // The doubt is noted before the request leaves, so that a terminal that dies at any moment of
+  // the write (a power cut, a crash) still asks about it at its next start.
+  bool ja_pendente = false;
+  if (duvidosa) {
+    auto descricao = pedido_descrever(cmd, args);
+    ja_pendente =
+        pendentes.anotar(estado.pasta_dados, {chave, cmd, servidor, std::move(descricao.texto),
+                                              descricao.feminino, data_hora_agora(), true});
+  }
+  const ACaminho a_caminho(pendentes, duvidosa ? chave : std::string());
+
   std::vector<std::pair<std::string, std::string>> cabecalhos = {
       {"x-token", cabecalho_seguro(token)},
       {"x-terminal", cabecalho_seguro(terminal)},
       {"x-nome", cabecalho_seguro(nome_computador())},
       {"x-versao", std::string(versao_programa)},
+      {std::string(cabecalho_duvidas),
+       duvidas_cabecalho(pendentes.chaves(estado.pasta_dados, servidor))},
       {"Content-Type", "application/json"}};
-  // A write goes with the key of the clerk's action, which he sends again when he repeats it after
-  // a failure; a write that comes without one gets a key of its own, so that its tries are one.
-  const bool escrita = cmd != comando_respostas_situacao && !comando_so_leitura(cmd);
-  const std::string chave = escrita ? (chave_acao.empty() ? chave_nova() : chave_acao) : "";
   if (escrita) cabecalhos.emplace_back(cabecalho_chave, chave);
 
   bool recebido = false;
@@ -321,25 +387,19 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   // Logging out ends the session on this computer whatever became of the request.
   if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
   if (!resposta) {
-    bool talvez_registrado = false;
-    if (escrita && !comando_de_sessao(cmd)) {
-      const auto lista = pendentes.listar(estado.pasta_dados);
-      // An earlier try of the same action may have arrived even when this one never left.
-      const bool ja_pendente = std::any_of(
-          lista.begin(), lista.end(), [&](const PedidoPendente& p) { return p.chave == chave; });
-      talvez_registrado = recebido || ja_pendente;
-      if (recebido && !ja_pendente) {
-        auto [descricao, feminino] = pedido_descrever(cmd, args);
-        pendentes.guardar(estado.pasta_dados, {chave, cmd, servidor, std::move(descricao), feminino,
-                                               data_hora_agora()});
-      }
-    }
+    // An earlier try of the same action may have arrived even when this one never left.
+    const bool talvez_registrado = duvidosa && (recebido || ja_pendente);
+    if (duvidosa && !talvez_registrado) pendentes.esquecer(estado.pasta_dados, chave);
     return std::unexpected(falha_rede_texto(resposta.error(), talvez_registrado));
   }
 
   auto lida = resposta_ler(resposta->corpo);
   if (!lida) {
-    if (auto recusa = recusa_http_texto(resposta->status)) return std::unexpected(*recusa);
+    if (auto recusa = recusa_http_texto(resposta->status)) {
+      // Refused before it ran: nothing of this request was recorded.
+      if (duvidosa && !recebido && !ja_pendente) pendentes.esquecer(estado.pasta_dados, chave);
+      return std::unexpected(*recusa);
+    }
     return std::unexpected(servidor_indisponivel_erro(
         fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
   }
@@ -347,8 +407,11 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
   const bool sessao_encerrada = lida->erro && lida->erro->starts_with("SESSAO_EXPIRADA");
   // The server answered about the key: its outcome is known. Unless the session had ended, which
-  // the server checks before it looks at the key: the clerk logs in again and repeats the action.
-  if (escrita && !sessao_encerrada) pendentes.esquecer(estado.pasta_dados, chave);
+  // the server checks before it looks at the key: then an earlier try may still have been
+  // recorded, and the clerk logs in again and repeats the action.
+  if (duvidosa && (!sessao_encerrada || (!recebido && !ja_pendente))) {
+    pendentes.esquecer(estado.pasta_dados, chave);
+  }
   if (lida->erro) {
     if (sessao_encerrada) token_trocar(estado, std::nullopt);
     return std::unexpected(std::move(*lida->erro));
@@ -357,6 +420,7 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
 }
 
 std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPendentes& pendentes,
+                                                 const std::vector<std::string>& retidas,
                                                  const OpcoesTerminal& opcoes) {
   std::optional<std::string> servidor;
   try {
@@ -366,7 +430,17 @@ std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPenden
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
+  // A write on its way, or one a screen still holds and will send again, is told by its own
+  // answer: never here, where it could only be guessed.
+  const auto retida = [&](const std::string& chave) {
+    return pendentes.a_caminho(chave) ||
+           std::any_of(retidas.begin(), retidas.end(), [&](const std::string& base) {
+             return chave == base || (chave.size() > base.size() && chave.starts_with(base) &&
+                                      chave[base.size()] == '-');
+           });
+  };
   auto lista = pendentes.listar(estado.pasta_dados);
+  std::erase_if(lista, [&](const PedidoPendente& p) { return retida(p.chave); });
   if (lista.empty() || !servidor || !estado.token_terminal.copiar()) return Json::array();
 
   Json chaves = Json::array();
@@ -375,8 +449,8 @@ std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPenden
   }
   Json situacao = Json::object();
   if (!chaves.empty()) {
-    auto r =
-        encaminhar(estado, pendentes, comando_respostas_situacao, {{"chaves", chaves}}, "", opcoes);
+    auto r = encaminhar(estado, pendentes, comando_respostas_situacao,
+                        {{"chaves", chaves}, {"ausentes", true}}, "", opcoes);
     // Kept for the next time the server can be asked.
     if (!r || !r->is_object()) return Json::array();
     situacao = std::move(*r);
@@ -384,16 +458,14 @@ std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPenden
   const std::string hoje = data_hoje();
   Json textos = Json::array();
   for (const PedidoPendente& p : lista) {
+    // Settled meanwhile by its own answer.
+    if (retida(p.chave)) continue;
     if (p.servidor != *servidor) {
       textos.push_back(fmt::format("{} foi enviad{} a outro servidor e não pôde ser conferid{}.",
                                    p.descricao, p.feminino ? "a" : "o", p.feminino ? "a" : "o"));
     } else {
-      const auto it = situacao.find(p.chave);
-      std::optional<std::string> registro;
-      if (it != situacao.end() && it->is_object() && (*it)["registro"].is_string()) {
-        registro = (*it)["registro"].get<std::string>();
-      }
-      textos.push_back(pendente_texto(p, it != situacao.end(), registro, hoje));
+      textos.push_back(
+          pendente_texto(p, desfecho_ler(situacao, p), registro_ler(situacao, p), hoje));
     }
     pendentes.esquecer(estado.pasta_dados, p.chave);
   }

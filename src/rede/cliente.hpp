@@ -56,17 +56,20 @@ struct OpcoesTerminal {
 // Sends a business command to the configured server and applies the token of its answer. A write
 // goes with its request key (x-chave): `chave`, the key of the clerk's action, or one of its own
 // when the caller gives none; a read with none. A try that fails on the way is sent again within
-// the deadline. A write whose outcome stays unknown is kept in `pendentes` until an answer about
-// its key comes.
+// the deadline. A write is noted in `pendentes` before it leaves, and stays there until an answer
+// settles its key; every request lists the keys noted (x-duvidas).
 std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
                                             const std::string& cmd, const Json& args,
                                             const std::string& chave,
                                             const OpcoesTerminal& opcoes = {});
 
 // The clerk's sentences for this terminal's writes whose outcome was unknown, once its server
-// answers what became of them; those are then forgotten. Empty when there is nothing to tell, when
-// this computer is no terminal, or while the server cannot be asked (they are kept for later).
+// answers what became of them; those are then forgotten. Left out: the writes on their way, and
+// those under a key that starts with one of `retidas` and a "-" (the bases of the keys the page's
+// screens still hold and will send again). Empty when there is nothing to tell, when this computer
+// is no terminal, or while the server cannot be asked (they are kept for later).
 std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPendentes& pendentes,
+                                                 const std::vector<std::string>& retidas = {},
                                                  const OpcoesTerminal& opcoes = {});
 
 // Asks the server at `endereco` (host:port) who it is.

@@ -133,8 +133,8 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
   g.rede_terminais = rede_terminais;
   g.rede_desconectar = rede_desconectar;
   g.rede_definir_porta = rede_definir_porta;
-  g.rede_pendencias = [pendentes, opcoes](AppState& e) {
-    return rede_pendencias(e, *pendentes, opcoes);
+  g.rede_pendencias = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas) {
+    return rede_pendencias(e, *pendentes, retidas, opcoes);
   };
   return g;
 }

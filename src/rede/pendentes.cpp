@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 
+#include "despacho/chamar.hpp"
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
@@ -18,7 +20,8 @@ constexpr std::size_t tamanho_maximo_arquivo = 1024 * 1024;
 
 Json pendente_para_json(const PedidoPendente& p) {
   return {{"chave", p.chave},         {"cmd", p.cmd},           {"servidor", p.servidor},
-          {"descricao", p.descricao}, {"feminino", p.feminino}, {"enviado_em", p.enviado_em}};
+          {"descricao", p.descricao}, {"feminino", p.feminino}, {"enviado_em", p.enviado_em},
+          {"declarada", p.declarada}};
 }
 
 std::optional<PedidoPendente> pendente_de_json(const Json& v) {
@@ -33,14 +36,16 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
   auto servidor = texto("servidor");
   auto descricao = texto("descricao");
   auto enviado_em = texto("enviado_em");
-  if (!chave || !cmd || !servidor || !descricao || !enviado_em) return std::nullopt;
-  const auto feminino = v.find("feminino");
-  return PedidoPendente{std::move(*chave),
-                        std::move(*cmd),
-                        std::move(*servidor),
-                        std::move(*descricao),
-                        feminino != v.end() && feminino->is_boolean() && feminino->get<bool>(),
-                        std::move(*enviado_em)};
+  if (!chave || !chave_pedido_valida(*chave) || !cmd || !servidor || !descricao || !enviado_em) {
+    return std::nullopt;
+  }
+  const auto verdade = [&](const char* nome) {
+    const auto it = v.find(nome);
+    return it != v.end() && it->is_boolean() && it->get<bool>();
+  };
+  return PedidoPendente{std::move(*chave),     std::move(*cmd),     std::move(*servidor),
+                        std::move(*descricao), verdade("feminino"), std::move(*enviado_em),
+                        verdade("declarada")};
 }
 
 // A whole non-negative integer of the object, or none.
@@ -72,19 +77,6 @@ std::optional<int64_t> venda_total(const Json& args) {
   return total < 0 ? std::nullopt : std::optional<int64_t>(total);
 }
 
-std::vector<PedidoPendente> pendentes_ler(const std::filesystem::path& pasta) {
-  const std::string nome(arquivo_pedidos_pendentes);
-  const auto texto = arquivo_ler_sem_links(pasta, std::span(&nome, 1), tamanho_maximo_arquivo);
-  std::vector<PedidoPendente> pedidos;
-  if (!texto) return pedidos;
-  const Json lista = Json::parse(*texto, nullptr, false);
-  if (!lista.is_array()) return pedidos;
-  for (const Json& v : lista) {
-    if (auto p = pendente_de_json(v)) pedidos.push_back(std::move(*p));
-  }
-  return pedidos;
-}
-
 void pendentes_gravar(const std::filesystem::path& pasta,
                       const std::vector<PedidoPendente>& pedidos) {
   Json lista = Json::array();
@@ -92,9 +84,41 @@ void pendentes_gravar(const std::filesystem::path& pasta,
   try {
     const std::string temporario = gravar_arquivo_temporario(pasta, {}, lista.dump());
     arquivo_temporario_substituir(pasta, {}, temporario, arquivo_pedidos_pendentes);
-  } catch (const Falha&) {
-    // A data folder that cannot be written loses only this reminder; the write itself stands.
+  } catch (const Falha& f) {
+    // A data folder that cannot be written loses only this reminder; the write itself goes on.
+    std::cerr << "pedidos sem resposta: " << arquivo_pedidos_pendentes
+              << " não pôde ser gravado: " << f.what() << std::endl;
   }
+}
+
+// An entry that cannot be read, or whose key no server would take, can never be asked about: it
+// is dropped, with a line in the log, and the file written again without it.
+std::vector<PedidoPendente> pendentes_ler(const std::filesystem::path& pasta) {
+  const std::string nome(arquivo_pedidos_pendentes);
+  const auto texto = arquivo_ler_sem_links(pasta, std::span(&nome, 1), tamanho_maximo_arquivo);
+  std::vector<PedidoPendente> pedidos;
+  if (!texto) return pedidos;
+  const Json lista = Json::parse(*texto, nullptr, false);
+  if (!lista.is_array()) {
+    std::cerr << "pedidos sem resposta: " << arquivo_pedidos_pendentes << " ilegível, descartado"
+              << std::endl;
+    pendentes_gravar(pasta, pedidos);
+    return pedidos;
+  }
+  std::size_t descartados = 0;
+  for (const Json& v : lista) {
+    if (auto p = pendente_de_json(v)) {
+      pedidos.push_back(std::move(*p));
+    } else {
+      ++descartados;
+    }
+  }
+  if (descartados > 0) {
+    std::cerr << "pedidos sem resposta: " << descartados << " entrada(s) ilegível(is) de "
+              << arquivo_pedidos_pendentes << " descartada(s)" << std::endl;
+    pendentes_gravar(pasta, pedidos);
+  }
+  return pedidos;
 }
 
 }  // namespace
@@ -107,15 +131,40 @@ std::vector<PedidoPendente>& PedidosPendentes::lidos(const std::filesystem::path
   return *pedidos_;
 }
 
-void PedidosPendentes::guardar(const std::filesystem::path& pasta, const PedidoPendente& pedido) {
+bool PedidosPendentes::anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido) {
   std::lock_guard trava(mutex_);
+  a_caminho_.insert(pedido.chave);
   auto& pedidos = lidos(pasta);
-  std::erase_if(pedidos, [&](const PedidoPendente& p) { return p.chave == pedido.chave; });
+  if (std::any_of(pedidos.begin(), pedidos.end(),
+                  [&](const PedidoPendente& p) { return p.chave == pedido.chave; })) {
+    return true;
+  }
   if (pedidos.size() >= maximo_pendentes) {
     pedidos.erase(pedidos.begin(), pedidos.end() - (maximo_pendentes - 1));
   }
   pedidos.push_back(pedido);
   pendentes_gravar(pasta, pedidos);
+  return false;
+}
+
+void PedidosPendentes::concluir(const std::string& chave) {
+  std::lock_guard trava(mutex_);
+  if (const auto it = a_caminho_.find(chave); it != a_caminho_.end()) a_caminho_.erase(it);
+}
+
+bool PedidosPendentes::a_caminho(const std::string& chave) {
+  std::lock_guard trava(mutex_);
+  return a_caminho_.contains(chave);
+}
+
+std::vector<std::string> PedidosPendentes::chaves(const std::filesystem::path& pasta,
+                                                  std::string_view servidor) {
+  std::lock_guard trava(mutex_);
+  std::vector<std::string> chaves;
+  for (const PedidoPendente& p : lidos(pasta)) {
+    if (p.servidor == servidor) chaves.push_back(p.chave);
+  }
+  return chaves;
 }
 
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::string& chave) {
@@ -131,7 +180,7 @@ std::vector<PedidoPendente> PedidosPendentes::listar(const std::filesystem::path
   return lidos(pasta);
 }
 
-std::pair<std::string, bool> pedido_descrever(std::string_view cmd, const Json& args) {
+DescricaoPedido pedido_descrever(std::string_view cmd, const Json& args) {
   if (cmd == "venda_finalizar") {
     const auto total = venda_total(args);
     return {total ? "A venda de " + dinheiro_formatar(*total) : "A venda", true};
@@ -159,7 +208,18 @@ std::pair<std::string, bool> pedido_descrever(std::string_view cmd, const Json& 
   return {"O pedido", false};
 }
 
-std::string pendente_texto(const PedidoPendente& p, bool registrado,
+std::string_view pedido_onde_conferir(std::string_view cmd) {
+  if (cmd == "venda_finalizar") return "Confira em Vendas.";
+  if (cmd == "os_criar") return "Confira na lista de OS.";
+  if (cmd.starts_with("os_")) return "Confira na OS.";
+  if (cmd.starts_with("caixa_")) return "Confira no caixa do dia, em Financeiro.";
+  if (cmd == "receber_baixar") return "Confira nas contas a receber, em Financeiro.";
+  if (cmd == "pagar_baixar") return "Confira nas contas a pagar, em Financeiro.";
+  if (cmd.starts_with("compra_")) return "Confira em Compras.";
+  return "Confira antes de repetir.";
+}
+
+std::string pendente_texto(const PedidoPendente& p, Desfecho desfecho,
                            const std::optional<std::string>& registro, std::string_view hoje) {
   const char* a = p.feminino ? "a" : "o";
   // "2026-12-16 10:31:05": the time, and the day when it is not today.
@@ -170,10 +230,17 @@ std::string pendente_texto(const PedidoPendente& p, bool registrado,
   }
   const std::string inicio =
       fmt::format("{} enviad{}{}", p.descricao, a, quando.empty() ? "" : " " + quando);
-  if (!registrado) {
-    return fmt::format("{} não chegou ao servidor e não foi registrad{}.", inicio, a);
+  switch (desfecho) {
+    case Desfecho::registrado:
+      return fmt::format("{} foi registrad{}{}.", inicio, a,
+                         registro ? " (" + *registro + ")" : "");
+    case Desfecho::nao_registrado:
+      return fmt::format("{} não chegou ao servidor e não foi registrad{}.", inicio, a);
+    case Desfecho::desconhecido:
+      break;
   }
-  return fmt::format("{} foi registrad{}{}.", inicio, a, registro ? " (" + *registro + ")" : "");
+  return fmt::format("{} não pôde ser conferid{} no servidor. {}", inicio, a,
+                     pedido_onde_conferir(p.cmd));
 }
 
 }  // namespace zantu

@@ -1,14 +1,14 @@
 #pragma once
-// A terminal's writes whose outcome is unknown: the request went out, and no answer came back (a
-// time-out, a connection cut). They are kept in the data folder, so that a terminal closed or
-// restarted after such a failure still asks its server, once it reaches it again, what became of
-// each, and tells the clerk.
+// A terminal's writes whose outcome is unknown. Each is noted in the data folder before its request
+// leaves and forgotten once an answer settles it, so that a terminal closed, restarted or cut off
+// at any moment of a write still asks its server, once it reaches it again, what became of it, and
+// tells the clerk.
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "nucleo/json.hpp"
@@ -24,7 +24,13 @@ struct PedidoPendente {
   std::string descricao;   // "A venda de R$ 79,90" (pedido_descrever)
   bool feminino = false;   // the agreement of the description's noun
   std::string enviado_em;  // local, "YYYY-MM-DD HH:MM:SS"
+  // Noted before its first request left, so every request of it told the server that it was in
+  // doubt (x-duvidas): a server that keeps no answer of it can say that it was not recorded.
+  bool declarada = false;
 };
+
+// What the server says became of a pending write.
+enum class Desfecho { registrado, nao_registrado, desconhecido };
 
 // The list, in the data folder's pedidos_pendentes.json, written whole each time (it holds a
 // handful). One object serves a process: it reads the file once and keeps the list, so that an
@@ -32,11 +38,17 @@ struct PedidoPendente {
 // list; one that cannot be written loses nothing else.
 class PedidosPendentes {
  public:
-  // Adds the request, or puts it in place of the one of the same key. At most 64 are kept: the
-  // oldest goes first.
-  void guardar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
+  // The request is about to leave: it is noted (unless its key already is, from an earlier try of
+  // the same action, which stays as it was) and counted as on its way until `concluir`. Answers
+  // whether the key was already noted. At most 64 are kept: the oldest goes first.
+  bool anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
+  void concluir(const std::string& chave);
   void esquecer(const std::filesystem::path& pasta, const std::string& chave);
   std::vector<PedidoPendente> listar(const std::filesystem::path& pasta);
+  // The keys still in doubt with `servidor`, for the server to keep their answers (x-duvidas).
+  std::vector<std::string> chaves(const std::filesystem::path& pasta, std::string_view servidor);
+  // Whether a request of the key is on its way now.
+  bool a_caminho(const std::string& chave);
 
  private:
   std::vector<PedidoPendente>& lidos(const std::filesystem::path& pasta);
@@ -44,16 +56,23 @@ class PedidosPendentes {
   std::mutex mutex_;
   std::filesystem::path pasta_;
   std::optional<std::vector<PedidoPendente>> pedidos_;
+  std::multiset<std::string> a_caminho_;
 };
 
-// What the request is, in the shop's words, for the clerk who sent it: "A venda de R$ 79,90",
-// "O pagamento de R$ 50,00 da OS", … and "O pedido" for a command without a description of its
-// own. The flag tells a feminine noun.
-std::pair<std::string, bool> pedido_descrever(std::string_view cmd, const Json& args);
+// What a write is, in the shop's words, for the clerk who sent it.
+struct DescricaoPedido {
+  std::string texto;      // "A venda de R$ 79,90", "O pagamento de R$ 50,00 da OS", "O pedido"
+  bool feminino = false;  // the agreement of the noun
+};
 
-// The clerk's sentence for a pending request, recorded or not; `registro` names what it recorded
-// ("Venda nº 8") when known. `hoje` is "YYYY-MM-DD": a request of another day says its date.
-std::string pendente_texto(const PedidoPendente& pedido, bool registrado,
+DescricaoPedido pedido_descrever(std::string_view cmd, const Json& args);
+
+// Where the clerk looks for what a write of `cmd` recorded: "Confira em Vendas.", …
+std::string_view pedido_onde_conferir(std::string_view cmd);
+
+// The clerk's sentence for a pending request; `registro` names what it recorded ("Venda nº 8")
+// when known. `hoje` is "YYYY-MM-DD": a request of another day says its date.
+std::string pendente_texto(const PedidoPendente& pedido, Desfecho desfecho,
                            const std::optional<std::string>& registro, std::string_view hoje);
 
 }  // namespace zantu

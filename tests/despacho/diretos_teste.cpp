@@ -31,9 +31,10 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
   for (EncaixesRede::Comando EncaixesRede::*c :
        {&EncaixesRede::rede_local, &EncaixesRede::rede_descobrir, &EncaixesRede::rede_info_servidor,
         &EncaixesRede::rede_firewall, &EncaixesRede::rede_terminais,
-        &EncaixesRede::rede_desconectar, &EncaixesRede::rede_pendencias}) {
+        &EncaixesRede::rede_desconectar}) {
     g.*c = [&](AppState&) { return registrar(); };
   }
+  g.rede_pendencias = [&](AppState&, const std::vector<std::string>&) { return registrar(); };
   g.rede_conectar = [&](AppState&, const std::string&) { return registrar(); };
   g.rede_definir_porta = [&](AppState&, uint16_t) { return registrar(); };
   PoolTrabalhadores pool(2);
@@ -50,6 +51,7 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
       {"rede_local", Json::object()},
       {"rede_terminais", Json::object()},
       {"rede_pendencias", Json::object()},
+      {"rede_pendencias", {{"retidas", {"k7Qm2Z9aB3xYp0LrT4wE5uIo"}}}},
   };
   for (const auto& [nome, args] : comandos) {
     onde = {};

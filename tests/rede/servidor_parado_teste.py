@@ -1,34 +1,50 @@
 #!/usr/bin/env python3
 """Sales made on a terminal while its server is frozen past the terminal's deadline, killed or
-restarted, as a busy or sleeping computer, a Wi-Fi drop or a power cut does it: two harness
-processes, one a server (its data folder in `servidor` mode) and one a terminal connected to it.
-Each sale is sent as the page sends it, under the key of the clerk's action; after each case the
-sales, stock exits and cash entries are counted in the server's database:
+restarted, its clock wrong, the terminal killed mid-write or its cable pulled, as a busy or
+sleeping computer, a Wi-Fi drop or a power cut does it: two harness processes, one a server (its
+data folder in `servidor` mode) and one a terminal connected to it. Each sale is sent as the page
+sends it, under the key of the clerk's action; after each case the sales, stock exits and cash
+entries are counted in the server's database, and the texts the clerk would read are checked:
 - frozen, resumed, the same action repeated: one sale, and the repeat answers its id;
 - the same, the repeat sent at once (it may arrive while the first still runs);
 - a new, identical cart after a doubtful sale (a new action, a new key): two sales;
 - two deliberate identical sales: two;
-- the cart edited after a doubtful sale, sent again under its key: nothing runs, and the clerk is
-  told that the earlier sale was recorded, with its number;
-- the server killed with kill -9 just after it recorded the sale, and started again: the session is
-  gone, the clerk logs in again, the repeat answers the sale's id and records nothing;
-- the terminal closed after a doubtful sale and opened again: after the login it tells the clerk
-  once that the sale was recorded, with its number; and a sale that never reached a server killed
-  while frozen is told as not recorded.
+- the cart edited after a doubtful sale, sent again under its key, twice: nothing runs, the clerk
+  is told both times that the earlier sale was recorded, with its number; only a new key (the
+  clerk's own choice) makes a sale of the edited cart;
+- the server killed with kill -9 just after it recorded the sale, and started again: the session
+  is gone, the clerk logs in again, the repeat answers the sale's id and records nothing, and
+  nothing is told about the sale the screen still holds;
+- the server killed while frozen with a sale in its socket, restarted, the repeat after the new
+  login: never "não foi registrada" about that sale, and one sale;
+- the terminal killed while its sale is on its way (its answer dropped on the cable; and the server
+  frozen, resumed after the kill): at the next start the clerk is told once that it was recorded;
+- the terminal closed after a doubtful sale and opened again: told once after the login; a sale
+  that never reached a server killed while frozen is told as not recorded;
+- the cable pulled on the terminal's side: the cause is told at once, nothing is in doubt;
+- a doubtful sale asked about after the server's clock moved 25 h ahead and 300 more writes of
+  that terminal: told as recorded;
+- the server's clock 2 days ahead, then corrected, then a keyed sale repeated after a kill -9: one
+  sale.
 
-Both processes run inside a network namespace of the test's own (unshare -rn, its loopback only),
-so nothing leaves this computer and the server's fixed discovery port is free; where namespaces
-cannot be made the test is skipped with a message (exit 77). The terminal's deadline is shortened
-to 3 s by the harness's ZANTU_PONTE_PRAZO_MS.
+The server runs in a network namespace of its own, joined to the terminal's by a veth pair, both
+inside a namespace of the test's own (unshare -rn), so nothing leaves this computer and the
+server's fixed discovery port is free; where namespaces cannot be made the test is skipped with a
+message (exit 77). The terminal's deadline is shortened to 3 s by the harness's
+ZANTU_PONTE_PRAZO_MS; the server's clock is moved by ZANTU_PONTE_RELOGIO_DESVIO_S.
 
 usage: servidor_parado_teste.py <zantu-ponte>
 """
+import contextlib
+import ctypes
+import json
 import os
 import secrets
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
@@ -37,12 +53,20 @@ from apoio import Ponte, esperar, falhas, porta_livre, verificar
 
 NO_NAMESPACE = "ZANTU_TESTE_NO_NAMESPACE"
 PRAZO_MS = 3000
+FIM = "Confira se o computador servidor está ligado e com o Zantu OS aberto."
 INDISPONIVEL = ("SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 3 s; "
                 "ele pode ter registrado o pedido, e repetir a mesma ação nesta tela é seguro). "
-                "Confira se o computador servidor está ligado e com o Zantu OS aberto.")
+                + FIM)
+SEM_REDE = ("SERVIDOR_INDISPONIVEL: Servidor indisponível (este computador está sem conexão com "
+            "a rede). " + FIM)
 REINICIADO = ("SESSAO_EXPIRADA: O servidor não reconhece mais esta sessão (ele pode ter sido "
               "reiniciado). Entre novamente.")
+NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
 ESTOQUE = 50
+# The two ends of the cable: the terminal's (in the test's namespace) and the server's.
+IP_TERMINAL, IP_SERVIDOR = "10.200.0.1", "10.200.0.2"
+CLONE_NEWNET = 0x40000000
+libc = ctypes.CDLL(None, use_errno=True)
 
 
 def dentro_de_um_namespace(harness):
@@ -55,16 +79,84 @@ def dentro_de_um_namespace(harness):
                           env=ambiente).returncode
 
 
+def setns(fd):
+    if libc.setns(fd, CLONE_NEWNET) != 0:
+        raise OSError(ctypes.get_errno(), "setns")
+
+
+class Computador:
+    """The server's computer: a network namespace held by a sleeping process, on the far end of
+    a veth pair whose near end is the terminal's cable."""
+
+    def __init__(self):
+        self.guardiao = subprocess.Popen(["unshare", "-n", "sleep", "infinity"])
+        proprio = os.readlink("/proc/self/ns/net")
+        caminho = f"/proc/{self.guardiao.pid}/ns/net"
+        if not esperar(lambda: os.readlink(caminho) != proprio, 10, 0.02):
+            raise RuntimeError("o namespace do servidor não foi criado")
+        self.caminho = caminho
+        self.fd = os.open(caminho, os.O_RDONLY)
+        self.proprio = os.open("/proc/self/ns/net", os.O_RDONLY)
+        subprocess.run(["ip", "link", "add", "cabo", "type", "veth", "peer", "name", "cabo-srv",
+                        "netns", str(self.guardiao.pid)], check=True)
+        subprocess.run(["ip", "addr", "add", f"{IP_TERMINAL}/24", "dev", "cabo"], check=True)
+        self.cabo(True)
+        for comando in (["ip", "link", "set", "lo", "up"],
+                        ["ip", "addr", "add", f"{IP_SERVIDOR}/24", "dev", "cabo-srv"],
+                        ["ip", "link", "set", "cabo-srv", "up"]):
+            subprocess.run(["nsenter", f"--net={caminho}", *comando], check=True)
+
+    def cabo(self, ligado):
+        """The terminal's side of the cable, plugged in or pulled."""
+        subprocess.run(["ip", "link", "set", "cabo", "up" if ligado else "down"], check=True)
+
+    @contextlib.contextmanager
+    def dentro(self):
+        setns(self.fd)
+        try:
+            yield
+        finally:
+            setns(self.proprio)
+
+    def parar(self):
+        self.guardiao.kill()
+        self.guardiao.wait()
+
+
+class PonteServidor(Ponte):
+    """The server's harness, on its own computer: started there, and reached there."""
+
+    def __init__(self, harness, base, computador, desvio=0):
+        self.computador = computador
+        self.processo = subprocess.Popen(
+            ["nsenter", f"--net={computador.caminho}", harness, "--porta", "0"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+            env=dict(os.environ, ProgramData=os.path.join(base, "dados"),
+                     ASAN_OPTIONS="detect_leaks=0", ZANTU_PONTE_RELOGIO_DESVIO_S=str(desvio)))
+        linha = self.processo.stdout.readline().split()
+        self.url = f"http://127.0.0.1:{linha[1]}"
+
+    def direto(self, nome, args=None):
+        with self.computador.dentro():
+            return super().direto(nome, args)
+
+
 def resultado(ponte, cmd, args, chave=None):
     try:
         return ("ok", ponte.chamar(cmd, args, chave))
     except RuntimeError as e:
         return ("erro", str(e).removeprefix("chamar: "))
+    except OSError as e:
+        return ("caiu", str(e))
 
 
 def acao():
     """The key of one clerk's action, as the page makes it: its first call."""
-    return secrets.token_urlsafe(18) + "-1"
+    return secrets.token_urlsafe(18).replace("-", "x").replace("_", "y") + "-1"
+
+
+def base_de(chave):
+    return chave.rsplit("-", 1)[0]
 
 
 def main(harness):
@@ -76,8 +168,18 @@ class Loja:
     def __init__(self, harness, base):
         self.harness = harness
         self.base = base
-        self.servidor = Ponte(harness, os.path.join(base, "servidor"))
+        self.computador = Computador()
+        self.servidor = PonteServidor(harness, os.path.join(base, "servidor"), self.computador)
         self.terminal = None
+
+    def pendentes(self):
+        """The keys the terminal keeps in its data folder, as a power cut leaves them."""
+        try:
+            with open(os.path.join(self.base, "terminal", "dados", "Zantu OS",
+                                   "pedidos_pendentes.json")) as f:
+                return [p["chave"] for p in json.load(f)]
+        except FileNotFoundError:
+            return []
 
     def abrir_terminal(self):
         os.environ["ZANTU_PONTE_PRAZO_MS"] = str(PRAZO_MS)
@@ -86,10 +188,16 @@ class Loja:
         finally:
             del os.environ["ZANTU_PONTE_PRAZO_MS"]
 
-    def reabrir_servidor(self, sinal):
+    def matar_terminal(self):
+        self.terminal.processo.kill()
+        self.terminal.processo.wait(30)
+        self.abrir_terminal()
+
+    def reabrir_servidor(self, sinal, desvio=0):
         os.kill(self.servidor.processo.pid, sinal)
         self.servidor.processo.wait(30)
-        self.servidor = Ponte(self.harness, os.path.join(self.base, "servidor"))
+        self.servidor = PonteServidor(self.harness, os.path.join(self.base, "servidor"),
+                                      self.computador, desvio)
         # Its own bridge counts the sales, under its own login.
         self.servidor.chamar("auth_entrar", {"login": "ana", "senha": "1234"})
 
@@ -104,6 +212,7 @@ class Loja:
         for p in (self.terminal, self.servidor):
             if p:
                 p.parar()
+        self.computador.parar()
 
 
 def loja(harness, base):
@@ -123,7 +232,7 @@ def casos(l):
         "tipo": "produto", "nome": "Fone", "preco": 7990, "controla_estoque": True,
         "comissionavel": False, "ativo": True, "estoque_inicial": ESTOQUE}})
     l.abrir_terminal()
-    l.terminal.direto("rede_conectar", {"endereco": f"127.0.0.1:{porta}"})
+    l.terminal.direto("rede_conectar", {"endereco": f"{IP_SERVIDOR}:{porta}"})
     l.entrar()
 
     def venda(qtd=1):
@@ -136,6 +245,9 @@ def casos(l):
     def vendas():
         return l.servidor.chamar("vendas_listar", {"inicio": hoje, "fim": hoje})
 
+    # Units sold beyond one per sale (the edited cart of two made a sale of its own).
+    a_mais = [0]
+
     def conferir(quantas, titulo):
         lista = vendas()
         fisico = [i for i in l.servidor.chamar("catalogo_listar", {"f": {}})
@@ -145,15 +257,15 @@ def casos(l):
         entradas = [m for m in l.servidor.chamar("caixa_dia", {"data": hoje})["movimentos"]
                     if m["tipo"] == "recebimento"]
         verificar(len(lista) == quantas, f"{titulo}: {quantas} venda(s) ({len(lista)})")
-        verificar(fisico == ESTOQUE - quantas,
-                  f"{titulo}: estoque {ESTOQUE - quantas} ({fisico})")
+        esperado = ESTOQUE - quantas - a_mais[0]
+        verificar(fisico == esperado, f"{titulo}: estoque {esperado} ({fisico})")
         verificar(len(saidas) == quantas, f"{titulo}: {quantas} saída(s) ({len(saidas)})")
         verificar(len(entradas) == quantas,
                   f"{titulo}: {quantas} entrada(s) no caixa ({len(entradas)})")
         return lista
 
-    def numero(id_venda):
-        return [v for v in vendas() if v["id"] == id_venda][0]["numero"]
+    def pendencias(*retidas):
+        return l.terminal.direto("rede_pendencias", {"retidas": [base_de(k) for k in retidas]})
 
     def congelada(chave, ja_feitas, esperar_registro=True):
         """The sale sent while the server is frozen: it fails as unavailable; once resumed, the
@@ -167,6 +279,38 @@ def casos(l):
         if esperar_registro:
             registrou = esperar(lambda: len(vendas()) == ja_feitas + 1, 30)
             verificar(bool(registrou), "o servidor registra a venda ao acordar")
+
+    def morta_a_caminho(chave, ja_feitas, cabo):
+        """The terminal killed while its sale is on its way, the server frozen meanwhile: with
+        `cabo`, the server answers once the cable is pulled (the answer is lost); without, it
+        wakes only after the kill. Either way it records the sale, and nobody hears of it."""
+        os.kill(l.servidor.processo.pid, signal.SIGSTOP)
+        enviada = threading.Thread(
+            target=lambda: resultado(l.terminal, "venda_finalizar", venda(), chave))
+        enviada.start()
+        verificar(bool(esperar(lambda: chave in l.pendentes(), 5, 0.02)),
+                  "a dúvida é anotada antes de a venda sair")
+        time.sleep(0.3)  # the request in the server's socket
+        if cabo:
+            l.computador.cabo(False)
+            os.kill(l.servidor.processo.pid, signal.SIGCONT)
+            registrou = esperar(lambda: len(vendas()) == ja_feitas + 1, 30)
+        l.terminal.processo.kill()
+        l.terminal.processo.wait(30)
+        enviada.join(30)
+        if cabo:
+            l.computador.cabo(True)
+        else:
+            os.kill(l.servidor.processo.pid, signal.SIGCONT)
+            registrou = esperar(lambda: len(vendas()) == ja_feitas + 1, 30)
+        verificar(bool(registrou), "o servidor registra a venda do terminal morto")
+        verificar(l.pendentes() == [chave], f"a dúvida ficou na pasta: {l.pendentes()}")
+        l.abrir_terminal()
+
+    def uma_registrada(avisos, numero, titulo):
+        verificar(len(avisos) == 1 and avisos[0].startswith("A venda de R$ 79,90 enviada às ")
+                  and avisos[0].endswith(f"foi registrada (Venda nº {numero})."),
+                  f"{titulo}: {avisos}")
 
     # The same action repeated after the server woke.
     k = acao()
@@ -184,7 +328,10 @@ def casos(l):
     conferir(2, "repetida logo ao retomar")
 
     # The clerk checked, cleared the cart, and the next customer buys the same: a new action.
-    congelada(acao(), 2)
+    # Clearing the cart lets its key go: the terminal asks at once what became of it.
+    k = acao()
+    congelada(k, 2)
+    uma_registrada(pendencias(), vendas()[0]["numero"], "o carrinho limpo é conferido na hora")
     nova = resultado(l.terminal, "venda_finalizar", venda(), acao())
     verificar(nova[0] == "ok", f"a venda do cliente seguinte é feita: {nova}")
     conferir(4, "um carrinho novo igual depois de uma venda duvidosa")
@@ -195,59 +342,135 @@ def casos(l):
     verificar(a != b, f"duas vendas iguais de propósito são duas ({a}, {b})")
     conferir(6, "duas vendas iguais de propósito")
 
-    # The cart edited after a doubtful sale, sent again under the same key.
+    # The cart edited after a doubtful sale, sent again under the same key, twice.
     k = acao()
     congelada(k, 6)
     registrada = vendas()[0]
-    editada = resultado(l.terminal, "venda_finalizar", venda(2), k)
-    esperado = (f"A venda anterior já foi registrada (Venda nº {registrada['numero']}) antes da "
-                "alteração. Confira em Vendas.")
-    verificar(editada == ("erro", esperado), f"o carrinho alterado: {editada}")
-    conferir(7, "o carrinho alterado depois de uma venda duvidosa")
+    esperado = (f"REGISTRADO_ANTES:{registrada['id']}: A venda anterior já foi registrada "
+                f"(Venda nº {registrada['numero']}) antes da alteração. Confira em Vendas.")
+    for vez in ("o carrinho alterado", "o carrinho alterado, de novo"):
+        editada = resultado(l.terminal, "venda_finalizar", venda(2), k)
+        verificar(editada == ("erro", esperado), f"{vez}: {editada}")
+        conferir(7, vez)
+    verificar(pendencias(k) == [] and l.pendentes() == [], "a resposta encerrou a dúvida")
+    # The clerk chooses to make a new sale of the edited cart: a new key.
+    nova = resultado(l.terminal, "venda_finalizar", venda(2), acao())
+    verificar(nova[0] == "ok", f"o carrinho alterado como venda nova: {nova}")
+    a_mais[0] = 1
+    conferir(8, "o carrinho alterado como venda nova")
 
-    # kill -9 just after the server recorded the sale, then started again.
+    # kill -9 just after the server recorded the sale, then started again. The screen holds the
+    # key until its repeat: nothing is told of it meanwhile.
     k = acao()
-    congelada(k, 7)
+    congelada(k, 8)
     l.reabrir_servidor(signal.SIGKILL)
     depois = resultado(l.terminal, "venda_finalizar", venda(), k)
     verificar(depois == ("erro", REINICIADO), f"depois do kill -9, a sessão acabou: {depois}")
     l.entrar()
-    # After the login the terminal tells what became of its doubtful sales: this one, and the one
-    # before the next customer's.
-    avisos = l.terminal.direto("rede_pendencias")
-    verificar(len(avisos) == 2 and all(a.startswith("A venda de R$ 79,90 enviada às ") and
-                                       " foi registrada (Venda nº " in a for a in avisos),
-              f"as vendas duvidosas são contadas depois do login: {avisos}")
+    verificar(pendencias(k) == [], "a venda que a tela vai repetir não é contada")
     depois = resultado(l.terminal, "venda_finalizar", venda(), k)
-    lista = conferir(8, "repetida depois de um kill -9 e do novo login")
+    lista = conferir(9, "repetida depois de um kill -9 e do novo login")
     verificar(depois == ("ok", lista[0]["id"]), f"a repetição responde a venda gravada: {depois}")
+    verificar(pendencias() == [], "e nada fica por contar")
+
+    # The server killed while frozen with the sale in its socket: the sale never ran. The repeat
+    # after "Entrar novamente" records it; no text says otherwise.
+    k = acao()
+    os.kill(l.servidor.processo.pid, signal.SIGSTOP)
+    falhou = resultado(l.terminal, "venda_finalizar", venda(), k)
+    verificar(falhou == ("erro", INDISPONIVEL), f"a venda falha como indisponível: {falhou}")
+    l.reabrir_servidor(signal.SIGKILL)
+    verificar(resultado(l.terminal, "venda_finalizar", venda(), k) == ("erro", REINICIADO),
+              "a sessão acabou")
+    l.entrar()
+    antes = pendencias(k)
+    depois = resultado(l.terminal, "venda_finalizar", venda(), k)
+    verificar(depois[0] == "ok", f"a repetição depois do novo login registra: {depois}")
+    avisos = antes + pendencias()
+    verificar(not any(NAO_REGISTRADA in a for a in avisos),
+              f"nada diz que a venda não foi registrada: {avisos}")
+    conferir(10, "o servidor morto parado, a venda repetida depois do login")
+
+    # The terminal killed while its sale is on its way: its answer lost on the cable, or the
+    # server frozen until after the kill. Told once at the next start, after the login.
+    for n, cabo in ((11, True), (12, False)):
+        k = acao()
+        morta_a_caminho(k, n - 1, cabo)
+        verificar(pendencias() == [], "antes do login nada se pode conferir")
+        l.entrar()
+        uma_registrada(pendencias(), vendas()[0]["numero"],
+                       f"o terminal morto no meio da venda conta o que houve ({n})")
+        verificar(pendencias() == [], "e conta uma vez só")
+        conferir(n, "o terminal morto com a venda a caminho"
+                 + (" e a resposta perdida no cabo" if cabo else " e o servidor parado"))
 
     # The terminal closed after a doubtful sale, and opened again.
-    congelada(acao(), 8)
+    congelada(acao(), 12)
     registrada = vendas()[0]
     l.terminal.parar()
     l.abrir_terminal()
-    verificar(l.terminal.direto("rede_pendencias") == [],
-              "antes do login nada se pode conferir")
     l.entrar()
-    avisos = l.terminal.direto("rede_pendencias")
-    verificar(len(avisos) == 1 and avisos[0].startswith("A venda de R$ 79,90 enviada às ")
-              and avisos[0].endswith(f"foi registrada (Venda nº {registrada['numero']})."),
-              f"o terminal conta o que houve: {avisos}")
-    verificar(l.terminal.direto("rede_pendencias") == [], "e conta uma vez só")
-    conferir(9, "o terminal reaberto depois de uma venda duvidosa")
+    uma_registrada(pendencias(), registrada["numero"], "o terminal reaberto conta o que houve")
+    verificar(pendencias() == [], "e conta uma vez só")
+    conferir(13, "o terminal reaberto depois de uma venda duvidosa")
 
-    # A sale that waited in the socket of a server killed while frozen never ran.
+    # A sale that waited in the socket of a server killed while frozen never ran: the cart was
+    # cleared meanwhile, and the server, told of the doubt, knows that it has nothing of it.
     os.kill(l.servidor.processo.pid, signal.SIGSTOP)
     falhou = resultado(l.terminal, "venda_finalizar", venda(), acao())
     verificar(falhou == ("erro", INDISPONIVEL), f"a venda falha como indisponível: {falhou}")
     l.reabrir_servidor(signal.SIGKILL)
     verificar(resultado(l.terminal, "ping", {})[1] == REINICIADO, "a sessão acabou")
     l.entrar()
-    avisos = l.terminal.direto("rede_pendencias")
-    verificar(len(avisos) == 1 and avisos[0].endswith(
-        "não chegou ao servidor e não foi registrada."), f"a venda perdida é contada: {avisos}")
-    conferir(9, "uma venda que não chegou ao servidor")
+    avisos = pendencias()
+    verificar(len(avisos) == 1 and avisos[0].endswith(NAO_REGISTRADA),
+              f"a venda perdida é contada: {avisos}")
+    conferir(13, "uma venda que não chegou ao servidor")
+
+    # The cable pulled on the terminal's side: nothing could leave, and the clerk is told so at
+    # once, with nothing in doubt.
+    l.computador.cabo(False)
+    inicio = time.monotonic()
+    sem_cabo = resultado(l.terminal, "venda_finalizar", venda(), acao())
+    demora = time.monotonic() - inicio
+    l.computador.cabo(True)
+    verificar(sem_cabo == ("erro", SEM_REDE), f"sem cabo: {sem_cabo}")
+    verificar(demora < 2, f"dito logo ({demora:.1f} s)")
+    verificar(l.pendentes() == [], "e nada fica em dúvida")
+    conferir(13, "o cabo do terminal desligado")
+
+    # A doubtful sale, then the server's clock 25 h ahead and 300 more writes of the terminal:
+    # still told as recorded.
+    k = acao()
+    morta_a_caminho(k, 13, False)
+    l.reabrir_servidor(signal.SIGKILL, desvio=25 * 3600)
+    l.entrar()
+    for n in range(300):
+        l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Cliente {n}"}}, acao())
+    avisos = pendencias()
+    uma_registrada(avisos, vendas()[0]["numero"], "depois de 25 h e 300 escritas")
+    conferir(14, "uma venda duvidosa depois de 25 h e 300 escritas")
+
+    # The server's clock 2 days ahead, then corrected: a keyed sale repeated after a kill -9.
+    def reentrar():
+        verificar(resultado(l.terminal, "ping", {}) == ("erro", REINICIADO), "a sessão acabou")
+        l.entrar()
+
+    l.reabrir_servidor(signal.SIGKILL, desvio=2 * 24 * 3600)
+    reentrar()
+    for n in range(260):
+        l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Adiantado {n}"}}, acao())
+    l.reabrir_servidor(signal.SIGKILL)
+    reentrar()
+    k = acao()
+    congelada(k, 14)
+    l.reabrir_servidor(signal.SIGKILL)
+    verificar(resultado(l.terminal, "venda_finalizar", venda(), k) == ("erro", REINICIADO),
+              "a sessão acabou")
+    l.entrar()
+    depois = resultado(l.terminal, "venda_finalizar", venda(), k)
+    lista = conferir(15, "o relógio corrigido e a venda repetida depois de um kill -9")
+    verificar(depois == ("ok", lista[0]["id"]), f"a repetição responde a venda gravada: {depois}")
     return 1 if falhas else 0
 
 

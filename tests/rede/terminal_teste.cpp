@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "apoio_rede.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/trabalhadores.hpp"
@@ -289,7 +291,7 @@ TEST(Terminal, FailureTextsInTheShopsWords) {
       {CURLE_COULDNT_CONNECT, EHOSTUNREACH, false, 30000ms,
        "o computador servidor não foi encontrado na rede", false},
       {CURLE_COULDNT_CONNECT, ENETUNREACH, false, 30000ms,
-       "o computador servidor não foi encontrado na rede", false},
+       "este computador está sem conexão com a rede", false},
       {CURLE_COULDNT_CONNECT, 0, false, 30000ms, "não foi possível conectar ao servidor", false},
       {CURLE_COULDNT_RESOLVE_HOST, 0, false, 30000ms, "o endereço não foi encontrado na rede",
        false},
@@ -324,6 +326,9 @@ TEST(Terminal, FailureTextsInTheShopsWords) {
 struct ServidorFalso {
   std::mutex mutex;
   std::vector<std::pair<std::string, std::optional<std::string>>> recebidos;
+  std::vector<std::string> duvidas;  // each request's x-duvidas
+  // The answer to the question about pending keys, when set: its "ok" value.
+  std::optional<Json> situacao;
   std::atomic<bool> calado = false;
   std::atomic<int> calados = 0;  // the next requests answered late, like `calado`
   std::atomic<int> respostas = 0;
@@ -341,6 +346,14 @@ struct ServidorFalso {
                                req.has_header("x-chave")
                                    ? std::optional<std::string>(req.get_header_value("x-chave"))
                                    : std::nullopt);
+        duvidas.push_back(req.get_header_value("x-duvidas"));
+        if (pedido["cmd"] == comando_respostas_situacao && situacao) {
+          res.set_content(
+              Json{{"ok", *situacao}, {"erro", nullptr}, {"token", nullptr}, {"versao", "1.0.0"}}
+                  .dump(),
+              "application/json");
+          return;
+        }
       }
       if (calado || calados.fetch_sub(1) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
@@ -369,6 +382,10 @@ struct ServidorFalso {
     std::lock_guard trava(mutex);
     return recebidos.size();
   }
+  std::string duvidas_de(std::size_t i) {
+    std::lock_guard trava(mutex);
+    return duvidas.at(i);
+  }
 };
 
 // The terminal's data folder, in `servidor` mode's place: a fake server on loopback.
@@ -392,6 +409,12 @@ struct TerminalFalso {
   teste::RespostaValor chamar(const std::string& cmd, const Json& args,
                               const std::string& chave = "") {
     return teste::valor_de(chamador->chamar_e_esperar(cmd, args, chave));
+  }
+  teste::RespostaValor direto(const std::string& nome, Json args) {
+    Entrega<RespostaChamada> entrega;
+    comando_direto(*chamador, nome, std::move(args),
+                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+    return teste::valor_de(entrega.esperar());
   }
   // The keys the terminal keeps of its writes whose outcome is unknown.
   std::vector<std::string> pendentes() {
@@ -478,6 +501,99 @@ TEST(Terminal, AShortDropCostsATryNotTheDeadline) {
   ASSERT_EQ(t.falso.quantos(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(t.falso.chave(i), "acao-do-caixa-000001");
   EXPECT_TRUE(t.pendentes().empty());
+}
+
+// A terminal that dies while its write is on its way (a power cut, a crash) finds the doubt in its
+// data folder at the next start: it is noted before the request leaves. Every request lists the
+// keys in doubt, so that the server keeps their answers.
+TEST(Terminal, TheDoubtIsNotedBeforeTheRequestLeaves) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 3000ms});
+  const std::string acao = "k7Qm2-Z_9aB3xYp0LrT4-1";
+  t.falso.calados = 1;
+  auto a_caminho = std::async(std::launch::async, [&] {
+    return t.chamar("venda_finalizar", {{"v", {{"itens", Json::array()}}}}, acao);
+  });
+  while (t.falso.quantos() == 0) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(t.pendentes(), std::vector<std::string>{acao});
+  EXPECT_EQ(t.falso.duvidas_de(0), acao);
+  ASSERT_TRUE(a_caminho.get());
+  EXPECT_TRUE(t.pendentes().empty());
+  // A read lists what is in doubt: nothing now.
+  ASSERT_TRUE(t.chamar("ping", {}));
+  EXPECT_EQ(t.falso.duvidas_de(1), "");
+}
+
+// A failure where nothing could have left is told at once, and leaves no doubt behind; one after a
+// try that may have arrived keeps it.
+TEST(Terminal, NothingSentNothingInDoubt) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 20000ms});
+  t.falso.fechar();
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      t.chamar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, "acao-do-caixa-000001").error(),
+      "SERVIDOR_INDISPONIVEL: Servidor indisponível (a conexão foi recusada" + fim_indisponivel);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5000ms);
+  EXPECT_TRUE(t.pendentes().empty());
+}
+
+// What the server says of each pending write, told once: recorded, not recorded (only of a key
+// that was in doubt from its first request, which the server vouches for), or not known. A key a
+// screen still holds (it will send it again) and one on its way are left out, and kept.
+TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 300ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  const std::string servidor = "127.0.0.1:" + std::to_string(t.falso.porta);
+  const std::string hoje = data_hoje() + " 10:31:05";
+  const std::string base_retida = "RetidaRetidaRetidaRetida";
+  const std::vector<PedidoPendente> pedidos = {
+      {"registrada-00000001", "venda_finalizar", servidor, "A venda de R$ 79,90", true, hoje, true},
+      {"perdida-000000000001", "venda_finalizar", servidor, "A venda de R$ 10,00", true, hoje,
+       true},
+      {"antiga-000000000001", "venda_finalizar", servidor, "A venda de R$ 5,00", true, hoje, false},
+      {"podada-000000000001", "os_criar", servidor, "A abertura da OS", true, hoje, true},
+      {base_retida + "-1", "venda_finalizar", servidor, "A venda de R$ 1,00", true, hoje, true},
+  };
+  Json lista = Json::array();
+  for (const PedidoPendente& p : pedidos) {
+    lista.push_back({{"chave", p.chave},
+                     {"cmd", p.cmd},
+                     {"servidor", p.servidor},
+                     {"descricao", p.descricao},
+                     {"feminino", p.feminino},
+                     {"enviado_em", p.enviado_em},
+                     {"declarada", p.declarada}});
+  }
+  // An entry whose key no server would take cannot be asked about: dropped.
+  lista.push_back({{"chave", "curta"},
+                   {"cmd", "x"},
+                   {"servidor", servidor},
+                   {"descricao", "O"},
+                   {"enviado_em", hoje}});
+  {
+    std::ofstream arquivo(t.pasta.caminho() / "pedidos_pendentes.json");
+    arquivo << lista.dump();
+  }
+  t.falso.situacao =
+      Json{{"registrada-00000001", {{"registrado", true}, {"registro", "Venda nº 8"}}},
+           {"perdida-000000000001", {{"registrado", false}}},
+           {"antiga-000000000001", {{"registrado", false}}}};
+  const Json textos = t.direto("rede_pendencias", {{"retidas", {base_retida}}}).value();
+  EXPECT_EQ(textos, Json({
+                        "A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 8).",
+                        "A venda de R$ 10,00 enviada às 10:31 não chegou ao servidor e não foi "
+                        "registrada.",
+                        "A venda de R$ 5,00 enviada às 10:31 não pôde ser conferida no servidor. "
+                        "Confira em Vendas.",
+                        "A abertura da OS enviada às 10:31 não pôde ser conferida no servidor. "
+                        "Confira na lista de OS.",
+                    }));
+  // Told once; the held one stays, and so did the question leave it out.
+  EXPECT_EQ(t.pendentes(), std::vector<std::string>{base_retida + "-1"});
+  const std::string perguntadas = t.falso.duvidas_de(t.falso.quantos() - 1);
+  EXPECT_EQ(perguntadas.find("curta"), std::string::npos);
 }
 
 // ---- the direct commands on the server's side ----------------------------------------------

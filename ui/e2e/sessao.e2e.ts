@@ -225,3 +225,113 @@ test('a sale answered while the clerk looks at "Vendas": back on the cart it sho
   await pdv.texto('Leia o código de barras ou busque o item acima.').waitFor();
   expect((await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).length).toBe(1);
 });
+
+test('the cart edited after a doubtful sale: the recorded sale is shown, the edited cart goes out only when the clerk makes a new sale of it, and a cart cleared in doubt is asked about at once', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  // The server the test plays records the first sale and loses its answer; the same key with
+  // other arguments is refused as the real one refuses it, naming the sale it recorded.
+  const gravadas = new Map<string, {args: string; id: number}>();
+  let perder = true;
+  const chaves = anotarChamadas(pagina);
+  // What the terminal is asked about its pending writes, and what it answers next.
+  const perguntas: string[][] = [];
+  const respostas: string[] = [];
+  await pagina.route(`${ponte.url}/ponte/rede_pendencias`, (r) => {
+    perguntas.push(JSON.parse(r.request().postData() ?? '{}').retidas ?? []);
+    return r.fulfill({json: {ok: respostas.splice(0)}});
+  });
+  const tela = await terminalDoTeste({ponte, pagina, task, skip}, async (cmd, r) => {
+    const pedido = JSON.parse(r.request().postData() ?? '{}');
+    if (cmd !== 'venda_finalizar') return r.fallback();
+    const args = JSON.stringify(pedido.args);
+    const antes = gravadas.get(pedido.chave);
+    if (antes && antes.args !== args) {
+      return r.fulfill({
+        json: {
+          erro: `REGISTRADO_ANTES:${antes.id}: A venda anterior já foi registrada (Venda nº 1) antes da alteração. Confira em Vendas.`,
+        },
+      });
+    }
+    const corpo = await (await r.fetch()).json();
+    gravadas.set(pedido.chave, {args, id: corpo.ok});
+    if (perder) {
+      perder = false;
+      return r.fulfill({json: {erro: FORA_DO_AR}});
+    }
+    return r.fulfill({json: corpo});
+  });
+  await tela.entrar('admin', 'admin123');
+  // The login asks.
+  await expect.poll(() => perguntas.length).toBe(1);
+  const pdv = new ModeloPdv(pagina);
+  await pdv.ir('Venda balcão');
+  const avulso = async (valor: string) => {
+    await pdv.botao('+ Item avulso (fora do catálogo)').click();
+    const d = pdv.dialogo('Item avulso');
+    await d.preencher({Descrição: 'Capa de silicone', 'Valor unitário': valor});
+    await d.botao('Adicionar').click();
+    await d.raiz.waitFor({state: 'detached'});
+  };
+  await avulso('79,90');
+  await pdv.lancar('Dinheiro', '79,90');
+  await pdv.botao('Finalizar venda').click();
+  const aviso = pdv.titulo('Servidor indisponível');
+  await aviso.waitFor();
+  await aviso.waitFor({state: 'detached', timeout: 15_000});
+  // The server answers again: the page asks, leaving out the cart it still holds.
+  const [primeira] = chaves('venda_finalizar');
+  await expect.poll(() => perguntas.at(-1)).toEqual([primeira!.replace(/-1$/, '')]);
+
+  // The customer adds a second item; Finalizar, twice: the sale recorded before is shown.
+  await avulso('10,00');
+  await pdv.lancar('Dinheiro', '10,00');
+  for (let vez = 0; vez < 2; vez++) {
+    await pdv.botao('Finalizar venda').click();
+    const registrada = pdv.venda('Venda nº 1 já registrada');
+    await registrada.raiz.waitFor();
+    await pagina
+      .getByText(
+        'Esta venda foi registrada antes da alteração do carrinho, que não foi registrado.',
+        {
+          exact: false,
+        },
+      )
+      .waitFor();
+    if (vez === 0) {
+      await fotografar(pagina, 'sessao-venda-ja-registrada');
+      await pagina.keyboard.press('Escape');
+      await registrada.raiz.waitFor({state: 'detached'});
+    }
+  }
+  expect((await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).length).toBe(1);
+  await pdv.venda('Venda nº 1 já registrada').botao('Registrar o carrinho como nova venda').click();
+  await pdv.venda('Venda nº 2 concluída').raiz.waitFor();
+  const enviadas = chaves('venda_finalizar');
+  expect(enviadas.slice(0, 3)).toEqual([primeira, primeira, primeira]);
+  expect(enviadas[3]).not.toBe(primeira);
+  expect((await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).length).toBe(2);
+  await pdv.venda('Venda nº 2 concluída').botao('Nova venda').click();
+
+  // A cart cleared while its sale is in doubt: the terminal asks at once, on this screen, and
+  // no longer leaves it out.
+  perder = true;
+  await avulso('5,00');
+  await pdv.lancar('Dinheiro', '5,00');
+  await pdv.botao('Finalizar venda').click();
+  await aviso.waitFor();
+  await aviso.waitFor({state: 'detached', timeout: 15_000});
+  const terceira = chaves('venda_finalizar').at(-1)!;
+  await expect.poll(() => perguntas.at(-1)).toEqual([terceira.replace(/-1$/, '')]);
+  const feitas = perguntas.length;
+  respostas.push('A venda de R$ 5,00 enviada às 10:31 foi registrada (Venda nº 3).');
+  await pdv.botao('Limpar').click();
+  const pedidos = pdv.dialogo('Pedidos sem resposta');
+  await pedidos.texto('A venda de R$ 5,00 enviada às 10:31 foi registrada (Venda nº 3).').waitFor();
+  expect(perguntas.length).toBe(feitas + 1);
+  expect(perguntas.at(-1)).toEqual([]);
+  await fotografar(pagina, 'sessao-carrinho-limpo-conferido');
+});

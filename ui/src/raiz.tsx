@@ -1,8 +1,10 @@
 import {useCallback, useEffect, useMemo, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro} from './componentes';
+import {criarDuvidas} from './ganchos/duvidas';
 import {criarRetomada} from './ganchos/retomada';
 import {usarUltimo} from './ganchos/usarCarga';
+import {ContextoDuvidas} from './ganchos/usarDuvidas';
 import {ContextoRetomada} from './ganchos/usarRetomada';
 import {
   EVENTO_SERVIDOR_INDISPONIVEL,
@@ -50,7 +52,10 @@ export function Raiz() {
   const semServidor = useRef(false);
   const ultimo = usarUltimo();
   const retomada = useMemo(criarRetomada, []);
+  const duvidas = useMemo(criarDuvidas, []);
   const terminal = local?.modo === 'terminal';
+  const ehTerminal = useRef(false);
+  ehTerminal.current = terminal;
 
   const carregar = useCallback(async () => {
     const vale = ultimo.novo();
@@ -110,20 +115,39 @@ export function Raiz() {
     setIndisponivel(false);
     retomada.retomar('servidor');
     if (!estado) void carregar();
+    if (logado.current) contarPendencias();
   };
 
-  /** A terminal reached its server with a new session: what its unanswered writes became. */
-  const contarPendencias = () => {
-    if (!terminal) return;
-    rede.pendencias().then(
-      (textos) => {
-        const lista = Array.isArray(textos) ? textos.filter((t) => typeof t === 'string') : [];
-        if (lista.length) setPendencias(lista);
-      },
-      // A core that keeps no such record, or a server gone again: nothing to tell.
-      () => undefined,
-    );
-  };
+  /**
+   * What a terminal's unanswered writes became, but those a screen still holds (its own repeat
+   * tells them): asked with each new session, when the server answers again, and when a screen lets
+   * a doubtful key go. One question at a time; one more after it when asked meanwhile.
+   */
+  const perguntando = useRef<'nao' | 'sim' | 'de novo'>('nao');
+  const contarPendencias = useCallback(() => {
+    if (!ehTerminal.current) return;
+    if (perguntando.current !== 'nao') {
+      perguntando.current = 'de novo';
+      return;
+    }
+    perguntando.current = 'sim';
+    rede
+      .pendencias(duvidas.retidas())
+      .then(
+        (textos) => {
+          const lista = Array.isArray(textos) ? textos.filter((t) => typeof t === 'string') : [];
+          if (lista.length) setPendencias((p) => [...p, ...lista]);
+        },
+        // A core that keeps no such record, or a server gone again: nothing to tell yet.
+        () => undefined,
+      )
+      .finally(() => {
+        const deNovo = perguntando.current === 'de novo';
+        perguntando.current = 'nao';
+        if (deNovo) contarPendencias();
+      });
+  }, [duvidas]);
+  useEffect(() => duvidas.assinar(contarPendencias), [duvidas, contarPendencias]);
   const entrou = (s: Sessao) => {
     setSessao(s);
     contarPendencias();
@@ -141,6 +165,7 @@ export function Raiz() {
   const deixarSessao = () => {
     fimReentrada();
     retomada.abandonar();
+    duvidas.largarTodas();
     setSessao(null);
   };
 
@@ -197,6 +222,7 @@ export function Raiz() {
           terminal={terminal}
           aoSair={() => {
             setPendencias([]);
+            duvidas.largarTodas();
             setSessao(null);
           }}
         />
@@ -217,5 +243,9 @@ export function Raiz() {
     );
   })();
 
-  return <ContextoRetomada.Provider value={retomada}>{conteudo}</ContextoRetomada.Provider>;
+  return (
+    <ContextoRetomada.Provider value={retomada}>
+      <ContextoDuvidas.Provider value={duvidas}>{conteudo}</ContextoDuvidas.Provider>
+    </ContextoRetomada.Provider>
+  );
 }

@@ -62,6 +62,17 @@ describe('the key of an action', () => {
     expect(enviados[0].chave).not.toBe(enviados[1].chave);
   });
 
+  it('stays after the answer that an earlier run was recorded before the change: pressed again, the same is told', async () => {
+    const antes =
+      'REGISTRADO_ANTES:17: A venda anterior já foi registrada (Venda nº 3) antes da alteração.';
+    const enviados = nucleo(FORA_DO_AR, antes, antes);
+    const chave = novaChaveAcao();
+    const venda = (c: Escritas) => c.vendaFinalizar({} as never);
+    for (let i = 0; i < 3; i++) await rodar(chave, venda);
+    expect(new Set(enviados.map((e) => e.chave)).size).toBe(1);
+    expect(chave.base).not.toBeNull();
+  });
+
   it('a run refused by the page before it sent anything leaves an unknown outcome’s key', async () => {
     const enviados = nucleo(FORA_DO_AR, null);
     const chave = novaChaveAcao();

@@ -1,8 +1,9 @@
-import {useCallback, useRef, useState} from 'preact/hooks';
+import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 
 import {type ChaveAcao, type Escritas, novaChaveAcao} from '../ponte';
-import {mensagemErro} from '../ponte/erros';
+import {mensagemErro, registradoAntes} from '../ponte/erros';
 import {rodarAcao} from './acao';
+import {usarDuvidas} from './usarDuvidas';
 import {usarMontado} from './usarMontado';
 import {usarRetomada} from './usarRetomada';
 
@@ -28,6 +29,12 @@ interface Comum {
   rodando: boolean;
   erro: string;
   setErro: (erro: string) => void;
+  /**
+   * The last run was refused because an earlier run of the same action, before its arguments
+   * changed, was recorded: the id of what it recorded (null when the answer names none). The key
+   * stays, so running it again is told the same; only a new key (`novaChave`) makes a new record.
+   */
+  anterior: {id: number | null} | null;
 }
 
 export interface Acao<A extends unknown[], R> extends Comum {
@@ -71,12 +78,16 @@ export function usarAcoes<A extends unknown[], R>(
 ): Acoes<A, R> {
   const [rodando, setRodando] = useState(false);
   const [erro, setErro] = useState('');
+  const [anterior, setAnterior] = useState<{id: number | null} | null>(null);
   const ocupado = useRef(false);
   const montado = usarMontado();
   const retomada = usarRetomada();
+  const duvidas = usarDuvidas();
   const atual = useRef({corpo, opcoes});
   atual.current = {corpo, opcoes};
   const chaves = useRef(new Map<string, ChaveAcao>());
+  // The key whose run is on its way.
+  const emCurso = useRef<ChaveAcao | null>(null);
 
   const chaveDe = useCallback((tipo: string): ChaveAcao => {
     const externa = atual.current.opcoes.chave;
@@ -92,10 +103,14 @@ export function usarAcoes<A extends unknown[], R>(
       ocupado.current = true;
       setRodando(true);
       setErro('');
+      setAnterior(null);
       const repetir = atual.current.opcoes.repetirAposLogin !== false;
+      const chave = chaveDe(tipo);
+      duvidas?.reter(chave);
+      emCurso.current = chave;
       try {
         const r = await rodarAcao(
-          chaveDe(tipo),
+          chave,
           (escritas) => atual.current.corpo(escritas, ...args),
           async () =>
             repetir &&
@@ -105,28 +120,54 @@ export function usarAcoes<A extends unknown[], R>(
             montado.current,
         );
         if (r.ok) return r.valor;
-        if (montado.current) setErro(mensagemErro(r.erro));
+        if (montado.current) {
+          setErro(mensagemErro(r.erro));
+          setAnterior(registradoAntes(r.erro));
+        }
         return undefined;
       } finally {
         ocupado.current = false;
+        emCurso.current = null;
         if (montado.current) setRodando(false);
+        // Let go while its request was on its way (the form closed meanwhile): what became of it
+        // is asked now that nothing of it is on its way.
+        if (duvidas && !duvidas.retida(chave) && chave.base !== null) duvidas.avisar();
       }
     },
-    [montado, retomada, chaveDe],
+    [montado, retomada, duvidas, chaveDe],
   );
 
+  // A form that closes lets its keys go; a key that lives outside it (a cart) is the cart's. The
+  // key of a run still on its way is told by the run's end.
+  useEffect(
+    () => () => {
+      for (const c of chaves.current.values()) {
+        if (c === emCurso.current) duvidas?.largar(c);
+        else duvidas?.soltar(c);
+      }
+    },
+    [duvidas],
+  );
+
+  // The key let go while still set is a doubt no screen will send again: asked about at once.
   const novaChave = useCallback(
     (tipo?: string) => {
+      const largar = (c: ChaveAcao) => {
+        duvidas?.soltar(c);
+        c.base = null;
+      };
+      setAnterior(null);
       if (tipo !== undefined) {
-        chaveDe(tipo).base = null;
+        largar(chaveDe(tipo));
         return;
       }
+      for (const c of chaves.current.values()) largar(c);
       chaves.current.clear();
       const externa = atual.current.opcoes.chave;
-      if (externa) externa.base = null;
+      if (externa) largar(externa);
     },
-    [chaveDe],
+    [duvidas, chaveDe],
   );
 
-  return {rodar, rodando, erro, setErro, novaChave};
+  return {rodar, rodando, erro, setErro, anterior, novaChave};
 }

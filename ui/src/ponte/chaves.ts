@@ -2,7 +2,12 @@
 // has seen with the answer it kept instead of running the write again: so the key is made when the
 // clerk starts an action and lives as long as that action's outcome is unknown. Arguments cannot
 // tell a retry from the next customer's identical sale; only the screen knows which it is.
-import {EVENTO_SERVIDOR_INDISPONIVEL, EVENTO_SESSAO_EXPIRADA, type FalhaLida} from './erros';
+import {
+  EVENTO_SERVIDOR_INDISPONIVEL,
+  EVENTO_SESSAO_EXPIRADA,
+  type FalhaLida,
+  registradoAntes,
+} from './erros';
 
 /** What the core takes: 16 to 64 ASCII letters, digits, "-" or "_". */
 export const FORMATO_CHAVE = /^[A-Za-z0-9_-]{16,64}$/;
@@ -41,10 +46,12 @@ export function novaChaveAcao(): ChaveAcao {
 
 /**
  * How a run of an action ended: `concluida` (every write answered, or none sent), `incerta` (a write
- * may have been recorded: the server could not be reached) or `sessao` (a write was refused because
- * the session ended: it runs again after the login).
+ * may have been recorded: the server could not be reached), `sessao` (a write was refused because
+ * the session ended: it runs again after the login) or `anterior` (a write was refused because an
+ * earlier run of the action, before its arguments changed, was recorded: the key stays, so the
+ * action pressed again is told the same, never recorded a second time).
  */
-export type Desfecho = 'concluida' | 'incerta' | 'sessao';
+export type Desfecho = 'concluida' | 'incerta' | 'sessao' | 'anterior';
 
 /** One run of an action: its writes, in the order sent, take the action's key and their position. */
 export interface Rodada {
@@ -59,15 +66,18 @@ export function novaRodada(chave: ChaveAcao, criar: () => string = novaBase): Ro
   let enviadas = 0;
   let incerta = false;
   let sessao = false;
+  let anterior = false;
   return {
     proxima: () => `${(chave.base ??= criar())}-${++enviadas}`,
     anotar: (f) => {
       if (f.eventos.includes(EVENTO_SERVIDOR_INDISPONIVEL)) incerta = true;
       if (f.eventos.includes(EVENTO_SESSAO_EXPIRADA)) sessao = true;
+      if (registradoAntes(f.texto)) anterior = true;
     },
     concluir: () => {
       if (sessao) return 'sessao';
       if (incerta) return 'incerta';
+      if (anterior) return 'anterior';
       // A run that sent nothing (a check of the page refused it) leaves the key as it was.
       if (enviadas > 0) chave.base = null;
       return 'concluida';

@@ -2,6 +2,12 @@
 
 export const PREFIXO_SERVIDOR_INDISPONIVEL = 'SERVIDOR_INDISPONIVEL';
 export const PREFIXO_SESSAO_EXPIRADA = 'SESSAO_EXPIRADA';
+/**
+ * A write refused because an earlier request under its key, with other arguments, was recorded (the
+ * cart edited after a doubtful sale): "REGISTRADO_ANTES:<id>: <text>", the id of what it recorded
+ * when it names one.
+ */
+export const PREFIXO_REGISTRADO_ANTES = 'REGISTRADO_ANTES';
 
 export const EVENTO_SERVIDOR_INDISPONIVEL = 'zevuruz-servidor-indisponivel';
 export const EVENTO_SESSAO_EXPIRADA = 'zevuruz-sessao-expirada';
@@ -9,14 +15,22 @@ export const EVENTO_SESSAO_EXPIRADA = 'zevuruz-sessao-expirada';
 export const ERRO_PONTE_INDISPONIVEL = 'Não foi possível falar com o programa.';
 export const ERRO_RESPOSTA_INVALIDA = 'O programa deu uma resposta inválida.';
 
-const PREFIXOS = [PREFIXO_SERVIDOR_INDISPONIVEL, PREFIXO_SESSAO_EXPIRADA] as const;
+const PREFIXOS = [
+  PREFIXO_SERVIDOR_INDISPONIVEL,
+  PREFIXO_SESSAO_EXPIRADA,
+  PREFIXO_REGISTRADO_ANTES,
+] as const;
 
 /** What a screen says for a failure whose text is a machine prefix and nothing more. */
 const SEM_FRASE: Record<(typeof PREFIXOS)[number], string> = {
   SERVIDOR_INDISPONIVEL:
     'Servidor indisponível. Confira se o computador servidor está ligado e com o Zantu OS aberto.',
   SESSAO_EXPIRADA: 'Sessão expirada. Entre novamente.',
+  REGISTRADO_ANTES:
+    'O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.',
 };
+
+const REGISTRADO_ANTES = /^REGISTRADO_ANTES(?::(\d+))?(?::|$)/;
 
 /**
  * The text without the machine prefixes it starts with, however they are followed: a direct call
@@ -27,7 +41,8 @@ export function semPrefixoMaquina(texto: string): string {
   for (;;) {
     const prefixo = PREFIXOS.find((p) => resto.startsWith(p));
     if (!prefixo) return resto;
-    const frase = resto.slice(prefixo.length).replace(/^:?\s*/, '');
+    const marca = prefixo === PREFIXO_REGISTRADO_ANTES ? REGISTRADO_ANTES.exec(resto) : null;
+    const frase = resto.slice(marca ? marca[0].length : prefixo.length).replace(/^:?\s*/, '');
     if (!frase) return SEM_FRASE[prefixo];
     resto = frase;
   }
@@ -38,6 +53,15 @@ export function mensagemErro(e: unknown): string {
   if (typeof e === 'string') return semPrefixoMaquina(e);
   if (e instanceof Error) return semPrefixoMaquina(e.message);
   return semPrefixoMaquina(String(e));
+}
+
+/**
+ * Whether the failure says that an earlier request of the same action was recorded before it was
+ * changed, and the id of what it recorded (null when the answer names none).
+ */
+export function registradoAntes(e: unknown): {id: number | null} | null {
+  const m = REGISTRADO_ANTES.exec(typeof e === 'string' ? e : e instanceof Error ? e.message : '');
+  return m ? {id: m[1] === undefined ? null : Number(m[1])} : null;
 }
 
 /** Removes `prefixo` followed by ": " when the text starts with exactly that. */

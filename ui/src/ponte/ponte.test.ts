@@ -17,6 +17,7 @@ import {
   fornecedorPadrao,
   lerFalha,
   mensagemErro,
+  registradoAntes,
   nomePerfil,
   novaBase,
   novaChaveAcao,
@@ -222,7 +223,25 @@ describe('failures', () => {
     ],
     ['SESSAO_EXPIRADA: ', 'Sessão expirada. Entre novamente.'],
     ['Erro: SESSAO_EXPIRADA: depois', 'Erro: SESSAO_EXPIRADA: depois'],
+    // The id of what an earlier request recorded is the page's, not the clerk's.
+    [
+      'REGISTRADO_ANTES:17: A venda anterior já foi registrada (Venda nº 3) antes da alteração.',
+      'A venda anterior já foi registrada (Venda nº 3) antes da alteração.',
+    ],
+    [
+      'REGISTRADO_ANTES: O pedido anterior já foi registrado.',
+      'O pedido anterior já foi registrado.',
+    ],
   ])('mensagemErro(%s) = %s', (v, texto) => expect(mensagemErro(v)).toBe(texto));
+
+  it.each([
+    ['REGISTRADO_ANTES:17: A venda anterior…', {id: 17}],
+    ['REGISTRADO_ANTES: O pedido anterior…', {id: null}],
+    ['REGISTRADO_ANTES', {id: null}],
+    ['A venda anterior já foi registrada (Venda nº 3) antes da alteração.', null],
+    ['Erro: REGISTRADO_ANTES:17: depois', null],
+    [new Error('REGISTRADO_ANTES:4: x'), {id: 4}],
+  ])('registradoAntes(%s) = %s', (v, esperado) => expect(registradoAntes(v)).toEqual(esperado));
 
   it('removerPrefixo needs the colon and blank', () => {
     expect(removerPrefixo('SERVIDOR_INDISPONIVEL: x', 'SERVIDOR_INDISPONIVEL')).toBe('x');

@@ -44,6 +44,9 @@ export const rede = {
   terminais: () => invocar<TerminalLinha[]>('rede_terminais'),
   definirPorta: (porta: number) => invocar<null>('rede_definir_porta', {porta}),
   firewall: () => invocar<null>('rede_firewall'),
-  /** What became of a terminal's writes left without an answer: one sentence each, told once. */
-  pendencias: () => invocar<string[]>('rede_pendencias'),
+  /**
+   * What became of a terminal's writes left without an answer: one sentence each, told once. The
+   * writes under the key bases `retidas` (held by a screen that will send them again) are left out.
+   */
+  pendencias: (retidas: string[] = []) => invocar<string[]>('rede_pendencias', {retidas}),
 };

@@ -50,6 +50,29 @@ export function DialogoNovaOs({
       }
     >
       <CaixaErro msg={criar.erro} />
+      {criar.anterior?.id && (
+        // The order was opened before the intake was edited (its answer was lost on the way): the
+        // edited intake is opened as another order only by its own button.
+        <div class="passo-acoes">
+          <button
+            type="button"
+            class="btn"
+            onClick={() => criar.anterior?.id && aoCriar(criar.anterior.id)}
+          >
+            Ver a OS já aberta
+          </button>
+          <button
+            type="button"
+            class="btn"
+            onClick={() => {
+              criar.novaChave();
+              void criar.rodar();
+            }}
+          >
+            Abrir como nova OS
+          </button>
+        </div>
+      )}
       {garantia && (
         <div class="aviso">
           Esta OS fica vinculada à original. Lance os itens com valor zero se o serviço estiver

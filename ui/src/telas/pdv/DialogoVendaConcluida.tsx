@@ -7,28 +7,48 @@ import {type Centavos, type Id, cmd} from '../../ponte';
 import {ComprovanteVenda} from './ComprovanteVenda';
 import {destinoVenda} from './venda';
 
+/**
+ * With `anterior`, the sale is one recorded before the clerk edited the cart (its answer was lost
+ * on the way): it is shown as recorded; the edited cart goes out as a new sale only by
+ * `aoRegistrarCarrinho`, and the ×, Escape or a click outside go back to it (`aoVoltar`).
+ */
 export function DialogoVendaConcluida({
   id,
   troco,
   aoFechar,
+  anterior,
 }: {
   id: Id;
   troco: Centavos;
   aoFechar: () => void;
+  anterior?: {aoRegistrarCarrinho: () => void; aoVoltar: () => void};
 }) {
   const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id], {falha: 'mostrar'});
+  const titulo = anterior
+    ? `Venda${venda ? ` nº ${venda.numero}` : ''} já registrada`
+    : venda
+      ? `Venda nº ${venda.numero} concluída`
+      : 'Venda concluída';
 
   return (
     <Modal
-      titulo={venda ? `Venda nº ${venda.numero} concluída` : 'Venda concluída'}
-      aoFechar={aoFechar}
+      titulo={titulo}
+      aoFechar={anterior?.aoVoltar ?? aoFechar}
       rodape={
-        // "Nova venda" closes, as the ×, Escape and a click outside do: the sale screen empties.
+        // "Nova venda" closes, as the ×, Escape and a click outside do: the sale screen empties
+        // (the ×, Escape and a click outside go back to an edited cart instead).
         <RodapeDialogo
           acoes={
-            <button type="button" class="btn" disabled={!venda} onClick={imprimir}>
-              Imprimir cupom
-            </button>
+            <>
+              {anterior && (
+                <button type="button" class="btn" onClick={anterior.aoRegistrarCarrinho}>
+                  Registrar o carrinho como nova venda
+                </button>
+              )}
+              <button type="button" class="btn" disabled={!venda} onClick={imprimir}>
+                Imprimir cupom
+              </button>
+            </>
           }
           fechar={null}
           rotulo="Nova venda"
@@ -39,6 +59,12 @@ export function DialogoVendaConcluida({
       }
     >
       <CaixaErro msg={erro} />
+      {anterior && (
+        <div class="aviso" role="status">
+          Esta venda foi registrada antes da alteração do carrinho, que não foi registrado. Para
+          vender também o carrinho alterado, use "Registrar o carrinho como nova venda".
+        </div>
+      )}
       {troco > 0 && <Troco valor={troco} grande />}
       {venda && (
         <>

@@ -234,6 +234,11 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
         <DialogoVendaConcluida
           id={v.concluida.id}
           troco={v.concluida.troco}
+          anterior={
+            v.concluida.anterior
+              ? {aoRegistrarCarrinho: v.registrarCarrinho, aoVoltar: v.voltarAoCarrinho}
+              : undefined
+          }
           aoFechar={() => {
             v.limpar();
             // Ready for the next sale's first read.

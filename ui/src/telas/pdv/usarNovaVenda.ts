@@ -7,7 +7,7 @@ import {usarBuscaCatalogo} from '../../componentes/catalogo/usarBuscaCatalogo';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {usarCelula, usarGuardado} from '../../ganchos/usarGuardado';
 import {type Centavos, type Id, type ItemCatalogo, cmd, novaChaveAcao} from '../../ponte';
-import {mensagemErro} from '../../ponte/erros';
+import {mensagemErro, registradoAntes} from '../../ponte/erros';
 import type {ItemAvulso} from './DialogoItemAvulso';
 import {
   type FormaEscolhida,
@@ -35,11 +35,13 @@ export function usarNovaVenda() {
   const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
   const [erro, setErro] = useState('');
   const [troco, setTroco] = usarGuardado<Centavos>('pdv.troco', () => 0);
-  // A sale finished while the clerk was away is shown finished when he comes back.
-  const [concluida, setConcluida] = usarGuardado<{id: Id; troco: Centavos} | null>(
-    'pdv.concluida',
-    () => null,
-  );
+  // A sale finished while the clerk was away is shown finished when he comes back. `anterior`: the
+  // sale recorded under this cart's key before the cart was edited (the edited cart was not).
+  const [concluida, setConcluida] = usarGuardado<{
+    id: Id;
+    troco: Centavos;
+    anterior?: boolean;
+  } | null>('pdv.concluida', () => null);
   const [avulso, setAvulso] = useState(false);
   const chave = usarCelula('pdv.linha', () => 0);
   const proximaChave = () => ++chave.valor;
@@ -125,13 +127,26 @@ export function usarNovaVenda() {
         const id = await c.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
         setConcluida({id, troco});
       } catch (e) {
-        setErro(mensagemErro(e));
+        // The cart was edited after a sale of it that was recorded: that sale is shown, and the
+        // edited cart stays out until the clerk makes a new sale of it.
+        const anterior = registradoAntes(e);
+        if (anterior?.id) setConcluida({id: anterior.id, troco: 0, anterior: true});
+        else setErro(mensagemErro(e));
       } finally {
         setEnviando(false);
       }
     },
     {chave: chaveVenda},
   );
+
+  /** The edited cart, shown beside the sale recorded before the change, made a sale of its own. */
+  const registrarCarrinho = () => {
+    setConcluida(null);
+    finalizar.novaChave();
+    void finalizar.rodar();
+  };
+  // Back to the edited cart, under the same key: Finalizar shows the recorded sale again.
+  const voltarAoCarrinho = () => setConcluida(null);
 
   const removerLinha = (c: number) => setLinhas((ls) => ls.filter((x) => x.chave !== c));
   const removerPagamento = (n: number) => {
@@ -180,6 +195,8 @@ export function usarNovaVenda() {
     removerPagamento,
     adicionarAvulso,
     limpar,
+    registrarCarrinho,
+    voltarAoCarrinho,
     finalizar: {...finalizar, rodando: finalizar.rodando || enviando},
   };
 }

@@ -1,5 +1,6 @@
 // What became of a terminal's writes that were left without an answer (the program was closed,
-// the server went down): told once, after the login that reached the server again.
+// the server went down, the clerk cleared a cart in doubt): told once, over the screen the clerk is
+// on, as soon as the server could be asked.
 import {Modal, RodapeDialogo} from '../../componentes';
 
 export function DialogoPendencias({textos, aoFechar}: {textos: string[]; aoFechar: () => void}) {
@@ -17,7 +18,7 @@ export function DialogoPendencias({textos, aoFechar}: {textos: string[]; aoFecha
         />
       }
     >
-      <p class="suave">Estes pedidos ficaram sem resposta da última vez. O servidor conferiu:</p>
+      <p class="suave">Estes pedidos ficaram sem resposta. O servidor conferiu:</p>
       <ul class="pendencias">
         {textos.map((t, i) => (
           <li key={i}>{t}</li>
