@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
 #include "nucleo/plataforma.hpp"
+#include "nucleo/trava_programa.hpp"
 #include "rede/comandos.hpp"
 #include "rede/servidor.hpp"
 
@@ -81,9 +83,21 @@ int main(int argc, char** argv) {
   sigaddset(&sinais, SIGINT);
   pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 
+  // The folder is held as the program holds it, for the whole run: a harness never opens a folder
+  // that a program (or another harness) has open. It does not wait for it: tests use folders of
+  // their own.
+  std::optional<zantu::TravaPrograma> trava;
   std::unique_ptr<zantu::AppState> estado;
   try {
-    estado = zantu::estado_preparar(zantu::pasta_dados_escolher());
+    const std::filesystem::path pasta_dados = zantu::pasta_dados_escolher();
+    zantu::pasta_privada_criar(pasta_dados);
+    trava = zantu::TravaPrograma::tentar(pasta_dados);
+    if (!trava) {
+      std::cerr << "O Zantu OS já está aberto neste computador (pasta " << pasta_dados.string()
+                << ").\n";
+      return 1;
+    }
+    estado = zantu::estado_preparar(pasta_dados);
   } catch (const zantu::Falha& f) {
     std::cerr << f.what() << "\n";
     return 1;

@@ -8,7 +8,6 @@
 
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
-#include "nucleo/plataforma.hpp"
 #include "shell/abridor.hpp"
 #include "shell/memoria.hpp"
 #include "shell/pagina.hpp"
@@ -34,9 +33,13 @@ Aplicativo::~Aplicativo() {
   encerrar();
 }
 
-std::expected<void, std::string> Aplicativo::configurar() {
+std::expected<void, std::string> Aplicativo::configurar(const std::filesystem::path& pasta_dados) {
+  // Open before the slow steps: a second start's question waits here until the event loop runs.
+  canal_ = std::make_unique<CanalPrograma>(pasta_dados);
+  connect(canal_.get(), &CanalPrograma::mostrarPedido, janela_.get(), &JanelaPrincipal::mostrar);
+  canal_->abrir();
   try {
-    estado_ = estado_preparar(pasta_dados_escolher());
+    estado_ = estado_preparar(pasta_dados);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
@@ -122,6 +125,7 @@ void Aplicativo::fechar_pedido() {
 void Aplicativo::encerrar() {
   if (encerrado_) return;
   encerrado_ = true;
+  if (canal_) canal_->fechar();
   if (janela_) janela_->hide();
   if (estado_ && encaixes_.servidor_parar) encaixes_.servidor_parar(*estado_);
   if (backup_diario_.joinable()) {
@@ -140,6 +144,7 @@ void Aplicativo::encerrar() {
   esquema_.reset();
   bandeja_.reset();
   estado_.reset();
+  canal_.reset();
 }
 
 }  // namespace zantu

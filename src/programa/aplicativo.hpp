@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QWebEngineProfile>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "nucleo/trabalhadores.hpp"
 #include "programa/bandeja.hpp"
 #include "programa/encaixes.hpp"
+#include "programa/instancia.hpp"
 #include "programa/janela.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
@@ -24,13 +26,15 @@ class Aplicativo : public QObject {
   Aplicativo(const ContextoAplicativo& contexto, EncaixesPrograma encaixes, bool minimizado);
   ~Aplicativo() override;
 
-  // The one-time setup: data folder, database, migrations and data key, the application state, the
-  // server when the mode says so (its failure is only reported), the tray, the page, the hidden
-  // start and the daily backup. Any other failure is the answer.
-  std::expected<void, std::string> configurar();
+  // The one-time setup on the data folder whose lock start-up holds: the channel that a second
+  // start asks, database, migrations and data key, the application state, the server when the mode
+  // says so (its failure is only reported), the tray, the page, the hidden start and the daily
+  // backup. Any other failure is the answer.
+  std::expected<void, std::string> configurar(const std::filesystem::path& pasta_dados);
 
-  // After the event loop: the server, the daily backup and the workers are stopped and joined, the
-  // exit backup runs (not on a terminal), and only then the state goes away. Runs once.
+  // After the event loop: the channel closes first (a new start then waits for this one to end),
+  // the server, the daily backup and the workers are stopped and joined, the exit backup runs (not
+  // on a terminal), and only then the state goes away. Runs once.
   void encerrar();
 
  private:
@@ -42,6 +46,7 @@ class Aplicativo : public QObject {
   EncaixesPrograma encaixes_;
   const bool minimizado_;
   std::unique_ptr<JanelaPrincipal> janela_;
+  std::unique_ptr<CanalPrograma> canal_;
   std::unique_ptr<AppState> estado_;
   std::unique_ptr<PoolTrabalhadores> pool_;
   std::unique_ptr<Chamador> chamador_;

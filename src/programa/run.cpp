@@ -12,8 +12,11 @@
 #include <iostream>
 #include <optional>
 
+#include "nucleo/falha.hpp"
+#include "nucleo/plataforma.hpp"
 #include "programa/aplicativo.hpp"
 #include "programa/encaixes.hpp"
+#include "programa/instancia.hpp"
 #include "programa/sinais.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
@@ -80,6 +83,8 @@ int run(int argc, char** argv) {
   }
   // The shell hands the page's memory back when the program comes to rest (shell/memoria).
   memoria_motor_preparar();
+  // Declared before the application: the folder is let go only after everything else has ended.
+  std::optional<TravaPrograma> trava;
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);
   QApplication::setApplicationVersion(contexto->versao);
@@ -97,8 +102,20 @@ int run(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   modais_na_frente();
 
+  std::filesystem::path pasta_dados;
+  try {
+    pasta_dados = pasta_dados_escolher();
+    pasta_privada_criar(pasta_dados);
+    InicioPasta inicio = pasta_tomar(pasta_dados, minimizado);
+    if (!inicio.trava) return inicio.codigo;
+    trava.emplace(std::move(*inicio.trava));
+  } catch (const Falha& f) {
+    std::cerr << "a configuração do aplicativo falhou: " << f.what() << std::endl;
+    return 1;
+  }
+
   Aplicativo programa(*contexto, encaixes_programa(), minimizado);
-  if (auto configurado = programa.configurar(); !configurado) {
+  if (auto configurado = programa.configurar(pasta_dados); !configurado) {
     std::cerr << "a configuração do aplicativo falhou: " << configurado.error() << std::endl;
     return 1;
   }

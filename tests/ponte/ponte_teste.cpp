@@ -162,11 +162,29 @@ TEST(Ponte, RepeatedKeysRefuseOnlyTheirArgument) {
 
 TEST(Ponte, ASecondProcessCannotTakeThePort) {
   teste::PastaTemporaria pasta;
+  teste::PastaTemporaria outra;
   Processo primeiro(pasta.caminho(), "0");
   ASSERT_GT(primeiro.porta(), 0);
-  Processo segundo(pasta.caminho(), std::to_string(primeiro.porta()));
+  Processo segundo(outra.caminho(), std::to_string(primeiro.porta()));
   EXPECT_EQ(segundo.primeira_linha, "");
   EXPECT_NE(segundo.esperar(), 0);
+}
+
+// One process per data folder: a second one on the folder stops before it opens anything, and a
+// kill -9 of the first leaves the folder free.
+TEST(Ponte, ASecondProcessCannotOpenTheFolder) {
+  teste::PastaTemporaria pasta;
+  Processo primeiro(pasta.caminho(), "0");
+  ASSERT_GT(primeiro.porta(), 0);
+  Processo segundo(pasta.caminho(), "0");
+  EXPECT_EQ(segundo.primeira_linha, "");
+  EXPECT_NE(segundo.esperar(), 0);
+  EXPECT_EQ(chamar(primeiro.porta(), R"({"cmd":"ping","args":{}})"), Json({{"ok", true}}));
+  primeiro.encerrar(SIGKILL);
+  Processo terceiro(pasta.caminho(), "0");
+  ASSERT_GT(terceiro.porta(), 0) << terceiro.primeira_linha;
+  EXPECT_EQ(chamar(terceiro.porta(), R"({"cmd":"ping","args":{}})"), Json({{"ok", true}}));
+  EXPECT_EQ(terceiro.encerrar(), 0);
 }
 
 TEST(Ponte, SetupFailureStopsWithoutAPortLine) {

@@ -201,10 +201,16 @@ class Programa:
                                 for c in ("Pss_Anon", "Pss_Shmem"))
         return propria
 
-    def encerrar(self):
+    def encerrar(self, segundos=60):
+        """Ends it as the desktop session does (SIGTERM); answers its exit code and its output."""
         self.processo.send_signal(signal.SIGTERM)
+        return self.fim(segundos)
+
+    def fim(self, segundos):
+        """Waits for it to end by itself (killed when it does not within `segundos`); answers its
+        exit code and its output."""
         try:
-            codigo = self.processo.wait(60)
+            codigo = self.processo.wait(segundos)
         except subprocess.TimeoutExpired:
             self.processo.kill()
             codigo = self.processo.wait()

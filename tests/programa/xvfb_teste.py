@@ -4,7 +4,11 @@ shows its window "Zantu OS", draws its page, and calls made from the page throug
 come back. The page is reached over the DevTools protocol on loopback. Leaves a screenshot of the
 screen in the output folder. Then, under a window manager (openbox) as on a desktop, a clerk types
 a new product with a category suggested from those in use, clicks the price and types it, with the
-X server's own mouse and keys: the price typed is the price saved.
+X server's own mouse and keys: the price typed is the price saved. And one program per data folder:
+a second start shows the first one's window and ends (one from the session's start leaves it
+hidden); after a kill -9 the folder opens again; a start while the first is still ending (a
+terminal waiting for its frozen server) waits and opens only once the first has gone. A watcher of
+the processes' open files checks that no two ever had the folder's database open at once.
 
 usage: xvfb-run -a xvfb_teste.py [--ponte] <zantu-os> <output folder>
 --ponte: only the bridge's figure (a 1 MB answer), for the benchmarks of an optimised program.
@@ -12,20 +16,26 @@ usage: xvfb-run -a xvfb_teste.py [--ponte] <zantu-os> <output folder>
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
 from apoio import Cores
 from apoio import Programa as ProgramaBase
+from apoio import Ponte
+from apoio import janela as janela_visivel
 from apoio import (clicar_em, digitar, esperar, falhas, foto, gerenciador_de_janelas, hexa,
-                   medida, teclas, verificar)
+                   janela_ativa, medida, porta_livre, teclas, verificar)
 
 SO_PONTE = sys.argv[1:2] == ["--ponte"]
 PROGRAMA, SAIDA = sys.argv[1 + SO_PONTE], sys.argv[2 + SO_PONTE]
+# The bridge harness is built beside the program.
+HARNESS = os.path.join(os.path.dirname(PROGRAMA), "zantu-ponte")
 
 
 # The page's side of the bridge, as the page's own transport works it: a second client on the
@@ -346,6 +356,148 @@ def categoria_sugerida(base):
             wm.wait(10)
 
 
+class Vigia(threading.Thread):
+    """Which of the test's programs have the database open, read from their open files until
+    stopped: the most that had it at once, and the programs in the order they first had it."""
+
+    def __init__(self, banco):
+        super().__init__(daemon=True)
+        self.banco = os.path.realpath(banco)
+        self.programas = []  # (name, Programa), added as they start
+        self.mais = 0
+        self.ordem = []
+        self.parar = False
+
+    def com_o_banco(self, pid):
+        try:
+            abertos = os.listdir(f"/proc/{pid}/fd")
+        except OSError:
+            return False
+        for fd in abertos:
+            try:
+                if os.readlink(f"/proc/{pid}/fd/{fd}") == self.banco:
+                    return True
+            except OSError:
+                pass
+        return False
+
+    def run(self):
+        while not self.parar:
+            agora = [nome for nome, p in list(self.programas) if self.com_o_banco(p.processo.pid)]
+            self.mais = max(self.mais, len(agora))
+            self.ordem += [nome for nome in agora if nome not in self.ordem]
+            time.sleep(0.02)
+
+
+def um_programa_por_pasta():
+    """Under openbox (raising a window and its focus are the window manager's)."""
+    wm = gerenciador_de_janelas()
+    base = tempfile.mkdtemp(prefix="zantu-os-")
+    vigia = Vigia(os.path.join(base, "dados", "Zantu OS", "zevuruz.db"))
+    vigia.start()
+    abertos = []
+    servidor = None
+
+    def iniciar(nome, *argumentos):
+        p = Programa(base, nome, *argumentos)
+        vigia.programas.append((nome, p))
+        abertos.append(p)
+        return p
+
+    def aberto(p):
+        dt = p.pagina()
+        return dt if dt is not None and esperar(lambda: dt.avaliar(DESENHADA), 30) else None
+
+    try:
+        # Hidden at start (minimised: a bare openbox has no notification area).
+        primeiro = iniciar("primeiro", "--minimizado")
+        dt = aberto(primeiro)
+        if not verificar(dt is not None and janela_visivel("Zantu OS") is None,
+                         "o primeiro programa abre com a janela guardada"):
+            return
+        codigo, _ = iniciar("segundo-minimizado", "--minimizado").fim(60)
+        time.sleep(1)
+        verificar(codigo == 0 and janela_visivel("Zantu OS") is None,
+                  "um segundo início com a sessão termina (código 0) e a janela continua guardada "
+                  f"(código {codigo})")
+        codigo, _ = iniciar("segundo").fim(60)
+        verificar(codigo == 0, f"um segundo programa na mesma pasta termina com código 0 ({codigo})")
+        na_frente = esperar(lambda: janela_visivel("Zantu OS") and janela_ativa() == "Zantu OS", 20)
+        verificar(bool(na_frente), "e traz a janela do primeiro para a frente, com o foco")
+        foto(os.path.join(SAIDA, "zantu-os-xvfb-segundo.png"))
+        verificar(primeiro.processo.poll() is None and dt.avaliar("1 + 1") == 2,
+                  "o primeiro continua aberto e respondendo")
+
+        # A kill -9 leaves the lock to nobody, and its channel behind: the next start opens the
+        # folder and answers on a channel of its own.
+        primeiro.processo.kill()
+        primeiro.fim(30)
+        terminal = iniciar("depois-do-kill")
+        dt = aberto(terminal)
+        if not verificar(dt is not None, "depois de um kill -9 do primeiro, a pasta abre de novo"):
+            return
+        codigo, _ = iniciar("segundo-depois-do-kill").fim(60)
+        verificar(codigo == 0, f"e um segundo início o encontra pelo canal ({codigo})")
+
+        if not verificar(os.path.exists(HARNESS), f"{HARNESS} existe"):
+            return
+        # The one that is open becomes a terminal of a server (a harness on a folder of its own),
+        # whose clerk saves a product while the server is frozen, and closes: it hides at once and
+        # waits for the server's answer. The next start waits until it has ended.
+        servidor = Ponte(HARNESS, os.path.join(base, "servidor"))
+        porta = porta_livre()
+        servidor.chamar("auth_criar_admin", {"nome": "Ana", "login": "ana", "senha": "1234"})
+        servidor.direto("rede_definir_porta", {"porta": porta})
+        servidor.chamar("sistema_definir_modo", {"modo": "servidor"})
+        r = dt.avaliar(CANAL % json.dumps([
+            ["rede_conectar", json.dumps({"endereco": f"127.0.0.1:{porta}"})],
+            ["chamar", json.dumps({"cmd": "auth_entrar", "args": {"login": "ana",
+                                                                   "senha": "1234"}})]]))
+        if not verificar(r["0"][0] and r["1"][0], f"o programa é um terminal com o caixa logado {r}"):
+            return
+        os.kill(servidor.processo.pid, signal.SIGSTOP)
+        produto = {"id": None, "tipo": "produto", "nome": "Capa", "codigo_barras": "",
+                   "categoria": "", "unidade": "UN", "preco": 1000, "custo_medio": 0,
+                   "estoque_minimo": 0, "controla_estoque": False, "comissionavel": False,
+                   "ativo": True, "estoque_inicial": 0}
+        dt.avaliar("(async () => {" + PONTE_JS + "(await abrirPonte()).invocar('x', 'chamar', " +
+                   json.dumps(json.dumps({"cmd": "catalogo_salvar", "args": {"x": produto}})) +
+                   "); return true; })()")
+        time.sleep(1)
+        terminal.processo.send_signal(signal.SIGTERM)
+        canal = os.path.join(base, "dados", "Zantu OS", "zantu-os.canal")
+        fechou = esperar(lambda: not os.path.exists(canal), 20)
+        verificar(bool(fechou) and terminal.processo.poll() is None,
+                  "ao fechar com um pedido no servidor congelado, o terminal fecha o seu canal e "
+                  "espera")
+        depois = iniciar("depois-do-fim")
+        aguardou = esperar(lambda: "aguardando que ele responda ou termine de fechar" in
+                           open(depois.stderr, errors="replace").read(), 60)
+        verificar(bool(aguardou) and terminal.processo.poll() is None,
+                  "um novo início enquanto ele termina aguarda")
+        time.sleep(2)
+        os.kill(servidor.processo.pid, signal.SIGCONT)
+        codigo, _ = terminal.fim(90)
+        verificar(codigo == 0, f"com a resposta do servidor, o terminal termina ({codigo})")
+        verificar(aberto(depois) is not None, "e só então o novo programa abre a pasta")
+    finally:
+        if servidor:
+            os.kill(servidor.processo.pid, signal.SIGCONT)
+        for p in abertos:
+            if p.processo.poll() is None:
+                p.encerrar()
+        vigia.parar = True
+        vigia.join()
+        if servidor:
+            servidor.parar()
+        if wm:
+            wm.terminate()
+            wm.wait(10)
+    verificar(vigia.mais == 1 and vigia.ordem == ["primeiro", "depois-do-kill", "depois-do-fim"],
+              "nunca dois programas com o banco da pasta aberto ao mesmo tempo "
+              f"(no máximo {vigia.mais}; na ordem {vigia.ordem})")
+
+
 def main():
     base = tempfile.mkdtemp(prefix="zantu-os-")
     if SO_PONTE:
@@ -363,6 +515,7 @@ def main():
     servidor_minimizado(base)
     ocupada.close()
     categoria_sugerida(tempfile.mkdtemp(prefix="zantu-os-"))
+    um_programa_por_pasta()
 
 
 if __name__ == "__main__":
