@@ -5,7 +5,20 @@
 #include <thread>
 #include <utility>
 
+#include "nucleo/plataforma.hpp"
+
 namespace zantu {
+
+bool motor_disco_cheio(sqlite3* db, int codigo) {
+  switch (codigo & 0xff) {
+    case SQLITE_FULL:
+      return true;
+    case SQLITE_IOERR:
+      return db && erro_disco_cheio(sqlite3_system_errno(db));
+    default:
+      return false;
+  }
+}
 
 // ---- Comando ----------------------------------------------------------------------------------
 
@@ -155,16 +168,22 @@ class Leitor {
   std::thread fio_;  // last: it starts once everything above exists
 };
 
+namespace {
+[[noreturn]] void abertura_falhar(sqlite3* db, int rc) {
+  const bool cheio = motor_disco_cheio(db, db ? sqlite3_extended_errcode(db) : rc);
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close_v2(db);
+  if (cheio) throw DiscoCheio();
+  falhar(std::move(msg));
+}
+}  // namespace
+
 Banco Banco::abrir(const std::filesystem::path& arquivo) {
   sqlite3* db = nullptr;
   const int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(arquivo.string().c_str(), &db, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    falhar(std::move(msg));
-  }
+  if (rc != SQLITE_OK) abertura_falhar(db, rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   return Banco(db);
@@ -174,11 +193,7 @@ Banco Banco::abrir_externo(const std::filesystem::path& arquivo) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(arquivo.string().c_str(), &db, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    falhar(std::move(msg));
-  }
+  if (rc != SQLITE_OK) abertura_falhar(db, rc);
   Banco banco(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
@@ -290,6 +305,7 @@ void Banco::executar_lote(std::string_view sql) {
   if (sqlite3_exec(db_, texto.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
     std::string msg = erro ? erro : mensagem_erro();
     sqlite3_free(erro);
+    if (motor_disco_cheio(db_, sqlite3_extended_errcode(db_))) throw DiscoCheio();
     falhar(std::move(msg));
   }
 }
@@ -355,9 +371,11 @@ bool Banco::em_transacao() const {
   return sqlite3_get_autocommit(db_) == 0;
 }
 std::string Banco::mensagem_erro() const {
+  if (motor_disco_cheio(db_, sqlite3_extended_errcode(db_))) return std::string(texto_disco_cheio);
   return sqlite3_errmsg(db_);
 }
 void Banco::falhar_com_erro() const {
+  if (motor_disco_cheio(db_, sqlite3_extended_errcode(db_))) throw DiscoCheio();
   falhar(mensagem_erro());
 }
 

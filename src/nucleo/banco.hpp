@@ -25,6 +25,11 @@ class Banco;
 class Leitor;
 class LeitorEmprestado;
 
+// Whether the engine's failure `codigo` (an extended result code) on `db` was a full disk:
+// SQLITE_FULL, or an I/O error that the system gave as a full disk or a used-up quota. Every
+// failure of this layer then throws DiscoCheio, whose text replaces the engine's.
+bool motor_disco_cheio(sqlite3* db, int codigo);
+
 // A prepared statement borrowed from the connection's cache.
 class Comando {
  public:
@@ -117,6 +122,7 @@ class Banco {
   // Costs no read of the database.
   uint64_t versao_dados() const;
   bool em_transacao() const;
+  // The engine's message for its last failure, or the full-disk text.
   std::string mensagem_erro() const;
   [[noreturn]] void falhar_com_erro() const;
 

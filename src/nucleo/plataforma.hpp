@@ -7,9 +7,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace zantu {
+
+// Whether a system error number means a full disk: no space left, or the user's quota used up.
+// Every write of this module throws DiscoCheio (nucleo/falha.hpp) for it.
+bool erro_disco_cheio(int erro);
+// Throws Falha with the system's message for `erro`, or DiscoCheio for a full disk.
+[[noreturn]] void falhar_sistema(const std::error_code& erro);
 
 // The data folder: "$ProgramData/Zantu OS" when ProgramData is set; otherwise the per-user data
 // folder ($XDG_DATA_HOME, default ~/.local/share) joined with the application identifier. Throws

@@ -27,8 +27,13 @@ void memoria_respostas_reter() {
   mallopt(M_TRIM_THRESHOLD, limite);
 }
 
+bool erro_disco_cheio(int erro) {
+  return erro == ENOSPC || erro == EDQUOT;
+}
+
 namespace {
 [[noreturn]] void falhar_errno(int erro) {
+  if (erro_disco_cheio(erro)) throw DiscoCheio();
   falhar(std::strerror(erro));
 }
 
@@ -52,6 +57,13 @@ const char* ambiente(const char* nome) {
 }
 }  // namespace
 
+void falhar_sistema(const std::error_code& erro) {
+  if (erro.category() == std::generic_category() || erro.category() == std::system_category()) {
+    falhar_errno(erro.value());
+  }
+  falhar(erro.message());
+}
+
 fs::path pasta_dados_escolher() {
   if (const char* pd = ambiente("ProgramData")) return fs::path(pd) / "Zantu OS";
   fs::path base;
@@ -68,7 +80,7 @@ fs::path pasta_dados_escolher() {
 void pasta_privada_criar(const fs::path& pasta) {
   std::error_code ec;
   fs::create_directories(pasta, ec);
-  if (ec) falhar(ec.message());
+  if (ec) falhar_sistema(ec);
   if (::chmod(pasta.c_str(), 0700) != 0) falhar_errno(errno);
 }
 

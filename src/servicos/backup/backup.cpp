@@ -47,22 +47,32 @@ bool foto_temporaria(std::string_view nome) {
          token.size() == 12 && hex_minusculo_valido(token);
 }
 
+// The extra folder is on a disk of its own (a pen drive, say): a full one is not this computer's.
+constexpr std::string_view pasta_extra_sem_espaco =
+    "não há espaço livre no disco dela. Libere espaço e tente de novo.";
+
 // Copies the live database into a new file through the online-backup interface, 100 pages a step.
-// A busy or locked answer ends the copy at once.
+// A busy or locked answer ends the copy at once. Throws DiscoCheio when the copy finds the disk
+// full.
 void banco_copiar(Banco& vivo, const fs::path& destino) {
   const auto falha = [](std::string_view msg) {
     falhar(fmt::format("Falha na cópia do banco: {}", msg));
   };
   try {
     ArquivoAberto::criar(destino).fechar();  // mode 0600 before the engine opens it
+  } catch (const DiscoCheio&) {
+    throw;
   } catch (const Falha& e) {
     falha(e.what());
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(destino.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                      nullptr) != SQLITE_OK) {
+  if (const int rc = sqlite3_open_v2(destino.c_str(), &db,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+      rc != SQLITE_OK) {
+    const bool cheio = motor_disco_cheio(db, db ? sqlite3_extended_errcode(db) : rc);
     const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close_v2(db);
+    if (cheio) throw DiscoCheio();
     falha(msg);
   }
   struct Fechar {
@@ -79,6 +89,7 @@ void banco_copiar(Banco& vivo, const fs::path& destino) {
     rc = sqlite3_backup_step(b, 100);
   } while (rc == SQLITE_OK);
   const int fim = sqlite3_backup_finish(b);
+  if (motor_disco_cheio(db, rc) || motor_disco_cheio(db, fim)) throw DiscoCheio();
   if (rc != SQLITE_DONE) falha(fim != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   if (fim != SQLITE_OK) falha(sqlite3_errmsg(db));
 }
@@ -123,7 +134,7 @@ std::optional<std::string> chave_ler(const fs::path& pasta_dados) {
 void arquivo_copiar(const fs::path& origem, const fs::path& pasta, const std::string& nome) {
   std::error_code ec;
   fs::create_directories(pasta, ec);
-  if (ec) falhar(ec.message());
+  if (ec) falhar_sistema(ec);
   const fs::path parcial = pasta / (nome + ".parcial");
   try {
     ArquivoAberto de = ArquivoAberto::abrir_leitura(origem);
@@ -133,7 +144,7 @@ void arquivo_copiar(const fs::path& origem, const fs::path& pasta, const std::st
     para.sincronizar();
     para.fechar();
     fs::rename(parcial, pasta / nome, ec);
-    if (ec) falhar(ec.message());
+    if (ec) falhar_sistema(ec);
   } catch (const Falha&) {
     fs::remove(parcial, ec);
     throw;
@@ -236,6 +247,10 @@ BackupEmCurso::Publicado BackupEmCurso::publicar() {
     try {
       arquivo_copiar(final, *pasta_extra_, nome_);
       backups_rotacionar(*pasta_extra_);
+    } catch (const DiscoCheio&) {
+      erro_extra = fmt::format(
+          "Backup feito no computador, mas não foi possível copiar para a pasta extra ({}): {}",
+          *pasta_extra_, pasta_extra_sem_espaco);
     } catch (const Falha& e) {
       erro_extra = fmt::format(
           "Backup feito no computador, mas não foi possível copiar para a pasta extra ({}): {}",
@@ -279,6 +294,8 @@ ResultadoBackup backup_gravar(Protegido<Banco>& banco, const fs::path& pasta_dad
     sobras_remover(trava, pasta_dados);
     BackupEmCurso backup(trava, banco, pasta_dados, motivo);
     r = backup.publicar();
+  } catch (const DiscoCheio&) {
+    r = std::unexpected(texto_disco_cheio_para(para_backup));
   } catch (const Falha& f) {
     r = std::unexpected(f.what());
   } catch (const std::exception& e) {
@@ -427,14 +444,21 @@ void backup_pasta_extra(Banco& banco, const std::optional<Sessao>& sessao,
   }
   // A relative folder would follow whatever the working folder is when a backup runs.
   if (!fs::path(caminho).is_absolute()) falhar("Escolha uma pasta pelo caminho completo.");
+  const auto sem_espaco = [] {
+    falhar(fmt::format("Não foi possível usar esta pasta: {}", pasta_extra_sem_espaco));
+  };
   std::error_code ec;
   fs::create_directories(caminho, ec);
+  if (ec && erro_disco_cheio(ec.value())) sem_espaco();
   if (ec) falhar(fmt::format("Não foi possível usar esta pasta: {}", ec.message()));
   const fs::path teste = fs::path(caminho) / ".zevuruz-teste";
   try {
     ArquivoAberto f = ArquivoAberto::criar(teste);
     f.escrever("ok", 2);
     f.fechar();
+  } catch (const DiscoCheio&) {
+    fs::remove(teste, ec);
+    sem_espaco();
   } catch (const Falha& e) {
     falhar(fmt::format("Sem permissão para gravar nesta pasta: {}", e.what()));
   }

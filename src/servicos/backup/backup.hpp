@@ -38,6 +38,9 @@ inline constexpr const char* motivo_diario = "automático do dia";
 inline constexpr const char* motivo_ao_fechar = "ao fechar";
 inline constexpr const char* motivo_antes_de_restaurar = "antes de restaurar";
 
+// What a full disk's text names when a backup finds it (texto_disco_cheio_para).
+inline constexpr std::string_view para_backup = "a cópia de segurança";
+
 // One archive file as a folder listing sees it.
 struct BackupArquivo {
   std::string nome;

@@ -1,4 +1,5 @@
-// Restore: an archive is outside input, and nothing live changes until all of it passed. While the
+// Restore: an archive is outside input, and nothing live changes until all of it passed. Nothing is
+// written before the sizes the archive declares are known to fit the disk. While the
 // safety backup is written on a thread of its own, the database entry is extracted and checked
 // (integrity, version, that it is a shop's, brought to the current schema) on another, and the key
 // and the photos are written under temporary names beside their targets, their paths checked in
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <map>
 #include <set>
 #include <thread>
@@ -61,6 +63,12 @@ const std::string texto_versao_nova =
 const std::string texto_nao_e_loja =
     "Este arquivo não é um backup do Zantu OS (o banco não é de uma loja).";
 const std::string texto_desfeita = " A restauração foi desfeita: os dados continuam como estavam.";
+// What a full disk's text names when a restore finds it (texto_disco_cheio_para).
+constexpr std::string_view para_restaurar = "restaurar este backup";
+// Room for what the archive's sizes do not tell: the engine's journals while the copy is brought to
+// the current schema. The safety backup is not counted: a disk that it fills is told by its own
+// text, before the live data change.
+constexpr uint64_t margem_espaco = uint64_t{32} << 20;
 
 std::function<void(std::string_view)>& observador() {
   static std::function<void(std::string_view)> f;
@@ -141,6 +149,46 @@ std::vector<FotoEntrada> fotos_listar(const ZipLeitura& zip, uint64_t quantidade
     }
   }
   return fotos;
+}
+
+// Sizes as a shop reads them: "850 KB", "12,5 MB", "3,2 GB".
+std::string tamanho_texto(uint64_t bytes) {
+  if (bytes < 1'000'000) return fmt::format("{} KB", (bytes + 999) / 1000);
+  const bool giga = bytes >= 1'000'000'000;
+  std::string s =
+      fmt::format("{:.1f} {}", static_cast<double>(bytes) / (giga ? 1e9 : 1e6), giga ? "GB" : "MB");
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
+
+// Before anything is written: whether what the archive declares fits the disk. The database entry
+// counts three times, less the live database file: the extracted copy, the same pages again in the
+// live database's write-ahead log during the overwrite, and the live file grown to the copy's size.
+// Then the key and each photo not already in place with that size, and the margin. The folders
+// written into are taken as one disk (they nearly always are): the least free space among them
+// stands.
+void espaco_conferir(const ZipLeitura& zip, const fs::path& pasta_dados, uint64_t indice_banco,
+                     const std::vector<FotoEntrada>& fotos) {
+  std::error_code ec;
+  const uint64_t banco = zip.tamanho_declarado(indice_banco);
+  const uint64_t vivo = fs::file_size(pasta_dados / arquivo_banco, ec);
+  uint64_t preciso = 2 * banco + (ec || vivo >= banco ? 0 : banco - vivo) + margem_espaco;
+  if (const auto i = zip.localizar(arquivo_chave_dados)) preciso += zip.tamanho_declarado(*i);
+  for (const FotoEntrada& f : fotos) {
+    const uint64_t tamanho = zip.tamanho_declarado(f.indice);
+    const auto existente = arquivo_abrir_sem_links(pasta_dados, f.partes);
+    if (!existente || existente->tamanho() != tamanho) preciso += tamanho;
+  }
+  std::optional<uint64_t> livre;
+  for (const fs::path& pasta : {pasta_dados, pasta_dados / "backups", pasta_dados / "fotos"}) {
+    const fs::space_info espaco = fs::space(pasta, ec);
+    if (!ec) livre = std::min(livre.value_or(espaco.available), espaco.available);
+  }
+  if (livre && preciso > *livre) {
+    falhar(texto_disco_cheio_para(fmt::format("{}: ele precisa de {} livres, e há só {}",
+                                              para_restaurar, tamanho_texto(preciso),
+                                              tamanho_texto(*livre))));
+  }
 }
 
 // ---- the database copy ------------------------------------------------------------------------
@@ -283,6 +331,9 @@ void banco_sobrescrever(Banco& vivo, const fs::path& origem) {
     break;
   }
   const int fim = sqlite3_backup_finish(std::exchange(terminar.b, nullptr));
+  if (motor_disco_cheio(vivo.bruto(), rc) || motor_disco_cheio(vivo.bruto(), fim)) {
+    throw DiscoCheio();
+  }
   if (rc != SQLITE_DONE) falha(fim != SQLITE_OK ? vivo.mensagem_erro() : sqlite3_errstr(rc));
   if (fim != SQLITE_OK) falha(vivo.mensagem_erro());
 }
@@ -502,7 +553,7 @@ void sessoes_encerrar(const ContextoComando& ctx) {
   if (ctx.sessoes) ctx.sessoes->travar()->clear();
 }
 
-// A piece of work on a thread of its own; its failure text is kept for the caller.
+// A piece of work on a thread of its own; its failure is kept for the caller as it was thrown.
 class Paralelo {
  public:
   template <class F>
@@ -510,20 +561,18 @@ class Paralelo {
       : thread_([this, trabalho = std::forward<F>(trabalho)]() mutable {
           try {
             trabalho();
-          } catch (const Falha& e) {
-            erro_ = e.what();
-          } catch (const std::exception& e) {
-            erro_ = e.what();
+          } catch (const std::exception&) {
+            erro_ = std::current_exception();
           }
         }) {}
   // Waits for it and answers its failure.
-  std::optional<std::string> esperar() {
+  std::exception_ptr esperar() {
     if (thread_.joinable()) thread_.join();
     return erro_;
   }
 
  private:
-  std::optional<std::string> erro_;
+  std::exception_ptr erro_;
   std::jthread thread_;
 };
 
@@ -548,6 +597,9 @@ Desfecho sobrescrever(const ContextoComando& ctx, ArquivosPreparados& arquivos,
   banco->comandos_reiniciar();
   try {
     banco_sobrescrever(*banco, copia);
+  } catch (const DiscoCheio&) {
+    const auto erro_arquivos = arquivos.desfazer();
+    return {texto_disco_cheio_para(para_restaurar) + (erro_arquivos ? "" : texto_desfeita)};
   } catch (const Falha& e) {
     // The engine rolled the copy back: nothing changed.
     const auto erro_arquivos = arquivos.desfazer();
@@ -652,10 +704,11 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const TravaBacku
     }
   }
 
-  pasta_privada_criar(pasta_dados / "backups");
   const auto indice_banco = zip->localizar(arquivo_banco);
   if (!indice_banco) falhar("Este arquivo não é um backup do Zantu OS (falta o banco).");
   const std::vector<FotoEntrada> fotos = fotos_listar(*zip, quantidade);
+  espaco_conferir(*zip, pasta_dados, *indice_banco, fotos);
+  pasta_privada_criar(pasta_dados / "backups");
 
   // The safety backup, from the start: it needs nothing of the archive.
   std::optional<BackupEmCurso> seguranca;
@@ -668,15 +721,15 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const TravaBacku
 
   const CopiaExtraida copia(pasta_dados / "backups" /
                             fmt::format("restaurar-{}.db", processo_id()));
-  std::optional<std::string> erro_arquivo;
+  std::exception_ptr erro_arquivo;
   try {
     ArquivoAberto saida = ArquivoAberto::criar(copia.caminho());
     zip->extrair(*indice_banco, limite_total, texto_limite(arquivo_banco, limite_total),
                  [&](const char* p, std::size_t n) { saida.escrever(p, n); });
     saida.fechar();
     etapa("banco_extraido");
-  } catch (const Falha& e) {
-    erro_arquivo = e.what();
+  } catch (const Falha&) {
+    erro_arquivo = std::current_exception();
   }
 
   const uint32_t marca = marca_nova();
@@ -690,30 +743,44 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const TravaBacku
     });
   }
   ArquivosPreparados arquivos(pasta_dados, marca);
-  std::optional<std::string> erro_preparo;
+  std::exception_ptr erro_preparo;
   if (!erro_arquivo) {
     try {
       arquivos.preparar(*zip, zip->localizar(arquivo_chave_dados), fotos);
       etapa("arquivos_preparados");
-    } catch (const Falha& e) {
-      erro_preparo = e.what();
+    } catch (const Falha&) {
+      erro_preparo = std::current_exception();
     }
   }
-  const auto erro_conferencia = conferencia ? conferencia->esperar() : std::nullopt;
+  const auto erro_conferencia = conferencia ? conferencia->esperar() : nullptr;
   const auto erro_seguranca = escrita_seguranca.esperar();
   // The archive's own faults first, in the order they would be met one step after another.
   for (const auto& e : {erro_arquivo, erro_conferencia, erro_preparo}) {
-    if (e) falhar(*e);
+    if (e) std::rethrow_exception(e);
   }
   const auto seguranca_falhou = [&](const std::string& erro) {
     backup_registrar(ctx.banco, std::unexpected(erro));
     falhar(fmt::format("Não foi possível fazer a cópia de segurança antes de restaurar: {}", erro));
   };
-  if (erro_seguranca) seguranca_falhou(*erro_seguranca);
+  const auto seguranca_sem_espaco = [&] {
+    backup_registrar(ctx.banco, std::unexpected(texto_disco_cheio_para(para_backup)));
+    falhar(texto_disco_cheio_para("a cópia de segurança antes de restaurar"));
+  };
+  if (erro_seguranca) {
+    try {
+      std::rethrow_exception(erro_seguranca);
+    } catch (const DiscoCheio&) {
+      seguranca_sem_espaco();
+    } catch (const std::exception& e) {
+      seguranca_falhou(e.what());
+    }
+  }
   {
     std::expected<BackupEmCurso::Publicado, std::string> publicado;
     try {
       publicado = seguranca->publicar();
+    } catch (const DiscoCheio&) {
+      seguranca_sem_espaco();
     } catch (const Falha& e) {
       publicado = std::unexpected(e.what());
     }
@@ -736,9 +803,12 @@ void restauracao_observar(std::function<void(std::string_view etapa)> f) {
 
 void backup_banco_preparar(const fs::path& arquivo) {
   // Every failure of the engine on this file says that the archive is not a usable backup.
+  // A full disk is not the archive's fault.
   const auto motor = [](auto&& passo) {
     try {
       return passo();
+    } catch (const DiscoCheio&) {
+      throw;
     } catch (const Falha& e) {
       falhar(texto_invalido(e.what()));
     }
@@ -768,6 +838,8 @@ void backup_banco_preparar(const fs::path& arquivo) {
   esquema_conferir(versao);
   try {
     migracoes_aplicar(copia);
+  } catch (const DiscoCheio&) {
+    throw;
   } catch (const Falha& e) {
     falhar(fmt::format("Não foi possível atualizar o backup para a versão atual: {}", e.what()));
   }
@@ -783,6 +855,8 @@ std::expected<std::optional<ChaveDados>, std::string> backup_restaurar(
     }
     const TravaBackup trava(ctx.pasta_dados);
     return restaurar(ctx, trava, arquivo);
+  } catch (const DiscoCheio&) {
+    return std::unexpected(texto_disco_cheio_para(para_restaurar));
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   } catch (const std::exception& e) {

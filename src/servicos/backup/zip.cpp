@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -46,8 +47,9 @@ class Fonte {
 struct ZipEscrita::Estado {
   ArquivoAberto& destino;
   zip_error_t erro{};
-  // The first failure a source met, with the file it concerns: libzip's own text would not say.
-  std::string falha;
+  // The first failure a source or the archive file met, as it was thrown: libzip's own text would
+  // not say which file it concerns, nor that the disk is full.
+  std::exception_ptr falha;
   std::vector<std::unique_ptr<Fonte>> fontes;
 };
 
@@ -57,8 +59,8 @@ template <class F>
 zip_int64_t protegido(ZipEscrita::Estado& estado, zip_error_t& erro, int codigo, F&& f) {
   try {
     return f();
-  } catch (const Falha& e) {
-    if (estado.falha.empty()) estado.falha = e.what();
+  } catch (const Falha&) {
+    if (!estado.falha) estado.falha = std::current_exception();
     zip_error_set(&erro, codigo, errno);
     return -1;
   }
@@ -465,8 +467,8 @@ void ZipEscrita::adicionar_bytes(std::string_view nome, std::string bytes, Metod
 
 void ZipEscrita::concluir() {
   if (zip_close(za_) != 0) {
-    std::string texto = estado_->falha.empty() ? zip_strerror(za_) : estado_->falha;
-    falhar(std::move(texto));
+    if (estado_->falha) std::rethrow_exception(estado_->falha);
+    falhar(zip_strerror(za_));
   }
   za_ = nullptr;
 }

@@ -39,7 +39,7 @@ class ZipEscrita {
                          MetodoZip metodo);
   void adicionar_bytes(std::string_view nome, std::string bytes, MetodoZip metodo);
   // Writes every entry and the central directory. Throws Falha with the writer's or the system's
-  // text.
+  // text (DiscoCheio when the archive's disk is full).
   void concluir();
 
   struct Estado;

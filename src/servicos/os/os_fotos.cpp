@@ -128,7 +128,12 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
 
   // The file keeps a temporary name until its row and history line stand, so that no photo ever
   // has a row without its file or a file without its row.
-  const std::string temporario = gravar_arquivo_temporario(pasta_dados, pasta, bytes);
+  std::string temporario;
+  try {
+    temporario = gravar_arquivo_temporario(pasta_dados, pasta, bytes);
+  } catch (const DiscoCheio&) {
+    throw DiscoCheio(texto_disco_cheio_para("guardar a foto"));
+  }
   TemporarioDescartar descartar(pasta_dados, pasta, temporario);
   Transacao tx(banco);
   banco

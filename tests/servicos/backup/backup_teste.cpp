@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "apoio/disco_pequeno.hpp"
 #include "apoio_backup.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/datas.hpp"
@@ -193,6 +194,30 @@ TEST_F(Gravador, BookkeepingOfEachOutcome) {
     EXPECT_EQ(arvore(extra), std::vector<std::string>{r->nome});
     EXPECT_EQ(ler(extra / r->nome), ler(r->caminho));
   }
+}
+
+// A backup that finds the disk full, at the database copy or while the archive is written, is told
+// so and leaves nothing in `backups`; with room again it is made.
+TEST_F(Gravador, AFullDiskIsToldAndLeavesNothingBehind) {
+  ZANTU_EM_DISCO_PEQUENO(64 << 20);
+  escrever(loja.pasta / "fotos" / "os-000001" / "entrada-0123456789ab.jpg",
+           std::string(2 << 20, 'x'));
+  const uint64_t banco = loja.banco_bytes().size();
+  // No room at all; room for the database copy but not for the archive with the photo.
+  for (const uint64_t livre : {uint64_t{0}, banco + (512 << 10)}) {
+    disco_encher(livre);
+    const auto r = gravar();
+    ASSERT_FALSE(r) << livre;
+    EXPECT_EQ(r.error(),
+              "Não há espaço livre no disco deste computador para a cópia de segurança. Libere "
+              "espaço e tente de novo.")
+        << livre;
+    EXPECT_TRUE(arvore(loja.backups()).empty()) << livre;
+    disco_esvaziar();
+  }
+  const auto r = gravar();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(arvore(loja.backups()), std::vector<std::string>{r->nome});
 }
 
 TEST_F(Gravador, RotationKeepsTheFifteenNewestAndNothingElse) {

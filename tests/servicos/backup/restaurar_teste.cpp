@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "apoio/disco_pequeno.hpp"
 #include "apoio_backup.hpp"
 #include "despacho/chamar.hpp"
 #include "nucleo/chave_dados.hpp"
@@ -559,6 +560,40 @@ TEST_F(Restauracao, ARefusedArchiveLeavesNoSafetyBackupAndRotatesNothingAway) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), texto_nao_e_loja);
   EXPECT_EQ(arvore(loja.backups()), antes);
+}
+
+// An archive whose declared sizes do not fit the disk is refused before anything is written, with
+// the room it needs; with that room the same archive is restored.
+TEST_F(Restauracao, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeAnythingIsWritten) {
+  ZANTU_EM_DISCO_PEQUENO(96 << 20);
+  // About 4 MB of notes that compress to almost nothing: the archive is small, its database is not.
+  const fs::path entrada =
+      arquivo({{"zevuruz.db", banco_valido("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                           "SELECT i + 1 FROM n WHERE i < 1000) "
+                                           "INSERT INTO clientes (nome, observacoes) "
+                                           "SELECT 'C' || i, printf('%4000s', '') FROM n")}});
+  const std::string banco_antes = loja.banco_bytes();
+  const auto fotos_antes = arvore(loja.pasta / "fotos");
+
+  disco_encher(40'000'000);
+  const auto r = restaurar(entrada);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(
+      r.error().starts_with("Não há espaço livre no disco deste computador para restaurar "
+                            "este backup: ele precisa de "))
+      << r.error();
+  EXPECT_TRUE(r.error().ends_with(" livres, e há só 40,0 MB. Libere espaço e tente de novo."))
+      << r.error();
+  EXPECT_EQ(loja.banco_bytes(), banco_antes);
+  EXPECT_EQ(arvore(loja.pasta / "fotos"), fotos_antes);
+  EXPECT_FALSE(fs::exists(loja.backups()));
+  EXPECT_TRUE(loja.estado->sessao_local.copiar());
+
+  disco_esvaziar();
+  const auto restaurado = restaurar(entrada);
+  ASSERT_TRUE(restaurado) << restaurado.error();
+  auto b = loja.estado->banco.travar();
+  EXPECT_EQ(b->preparar("SELECT count(*) FROM clientes").uma_linha().inteiro(0), 1000);
 }
 
 // The checks of the extracted copy open it on several connections at once; none may find it

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "apoio/disco_pequeno.hpp"
 #include "apoio/pasta_temporaria.hpp"
 #include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
@@ -252,6 +253,28 @@ TEST(FotoArquivoPartes, OnlyTheLayoutOfPhotoFiles) {
   }
   EXPECT_EQ(foto_arquivo_partes(std::string_view("fotos/os-000042/entrada-0a1b2c3d4e5f.jpg\0", 41)),
             std::nullopt);
+}
+
+// A photo that finds the disk full is told so and leaves neither its row nor its file; the photos
+// already taken stay, and with room again the same photo is kept.
+TEST_F(FotosNoDisco, AFullDiskKeepsNothingOfTheNewPhoto) {
+  ZANTU_EM_DISCO_PEQUENO(64 << 20);
+  const std::string jpeg = cabecalho_jpeg + std::string(300'000, 'j');
+  ASSERT_TRUE(adicionar(1, url("jpeg", jpeg)));
+  const auto antes = conteudo(dados / "fotos");
+
+  teste::disco_encher(100'000);
+  const auto r = adicionar(1, url("jpeg", jpeg), "saida");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(),
+            "Não há espaço livre no disco deste computador para guardar a foto. Libere espaço e "
+            "tente de novo.");
+  EXPECT_EQ(conteudo(dados / "fotos"), antes);
+  EXPECT_EQ(contar("os_fotos"), 1);
+  EXPECT_EQ(lidos(1), std::vector<std::string>{url("jpeg", jpeg)});
+
+  teste::disco_esvaziar();
+  EXPECT_TRUE(adicionar(1, url("jpeg", jpeg), "saida"));
 }
 
 }  // namespace
