@@ -200,8 +200,8 @@ def casos(l):
     congelada(k, 6)
     registrada = vendas()[0]
     editada = resultado(l.terminal, "venda_finalizar", venda(2), k)
-    esperado = (f"A venda anterior já foi registrada (Venda nº {registrada['numero']}) antes da "
-                "alteração. Confira em Vendas.")
+    esperado = (f"REGISTRADO_ANTES:{registrada['id']}: A venda anterior já foi registrada "
+                f"(Venda nº {registrada['numero']}) antes da alteração. Confira em Vendas.")
     verificar(editada == ("erro", esperado), f"o carrinho alterado: {editada}")
     conferir(7, "o carrinho alterado depois de uma venda duvidosa")
 
