@@ -27,8 +27,11 @@ FROM respostas_guardadas ORDER BY guardada_em, terminal, chave;
 
 DROP TABLE respostas_guardadas;
 ALTER TABLE respostas_guardadas_nova RENAME TO respostas_guardadas;
-CREATE INDEX ix_respostas_guardadas_terminal ON respostas_guardadas (terminal, ordem);
-CREATE INDEX ix_respostas_guardadas_idade ON respostas_guardadas (guardada_em);
+-- Each bound reads only the rows it may prune, however many are held in doubt: a terminal's own
+-- (by count), the old ones (by age), the oldest of all (in all).
+CREATE INDEX ix_respostas_guardadas_terminal ON respostas_guardadas (terminal, em_duvida, ordem);
+CREATE INDEX ix_respostas_guardadas_idade ON respostas_guardadas (em_duvida, guardada_em);
+CREATE INDEX ix_respostas_guardadas_duvida ON respostas_guardadas (em_duvida, ordem);
 
 -- Only this step and the triggers below write the total, inside the statement that changed a row.
 CREATE TABLE respostas_guardadas_total (

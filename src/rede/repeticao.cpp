@@ -22,6 +22,10 @@ constexpr std::size_t custo_entrada = 256;
 // (the same figure as in the migration that counted the rows already kept).
 constexpr std::size_t custo_linha_guardada = 128;
 
+// The answers one write prunes by age at most. The age bound keeps the table small, and the bound
+// in all holds whatever it leaves for the next writes.
+constexpr int64_t podadas_por_idade = 64;
+
 // The answer as it is kept: a value already written as its text, so that each repeat copies one
 // text, and its size is known.
 ResultadoRemoto forma_guardada(const ResultadoRemoto& r) {
@@ -190,18 +194,27 @@ void GuardaBanco::podar(Banco& banco, int64_t ordem) {
           .com(terminal_, static_cast<int64_t>(limites_.por_terminal))
           .executar();
   // By the clock, but never this write's row nor a terminal's newest: a clock set ahead and back
-  // again cannot take the answers that a repeat will ask for.
+  // again cannot take the answers that a repeat will ask for. A few at a time, the oldest first, so
+  // that the day after a flood no single write pays for pruning all of it.
   removidas +=
       banco
           .preparar(
-              "DELETE FROM respostas_guardadas WHERE guardada_em < ?1 AND em_duvida = 0 AND "
-              "ordem <> ?2 AND ordem < (SELECT max(r.ordem) FROM respostas_guardadas r WHERE "
-              "r.terminal = respostas_guardadas.terminal)")
-          .com(agora_ - static_cast<int64_t>(limites_.idade.count()), ordem)
+              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
+              "respostas_guardadas WHERE em_duvida = 0 AND guardada_em < ?1 AND ordem <> ?2 AND "
+              "ordem < (SELECT max(r.ordem) FROM respostas_guardadas r WHERE r.terminal = "
+              "respostas_guardadas.terminal) ORDER BY guardada_em LIMIT ?3)")
+          .com(agora_ - static_cast<int64_t>(limites_.idade.count()), ordem, podadas_por_idade)
           .executar();
   removidas += podar_total(banco, ordem);
-  // The pages freed go back to the file system (when the file was switched to it).
-  if (removidas > 0) banco.preparar("PRAGMA incremental_vacuum").executar();
+  // The pages freed go back to the file system (when the file was switched to it) once they are
+  // many: a few are taken again by the next writes, and moving pages costs a write its time.
+  if (removidas > 0 &&
+      banco.preparar(
+               "SELECT freelist_count * page_size FROM pragma_freelist_count, pragma_page_size")
+              .uma_linha()
+              .inteiro(0) > static_cast<int64_t>(limites_.livre_maximo)) {
+    banco.preparar("PRAGMA incremental_vacuum(2048)").executar();
+  }
 }
 
 int64_t GuardaBanco::podar_total(Banco& banco, int64_t ordem) {

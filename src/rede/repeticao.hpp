@@ -100,6 +100,8 @@ struct LimitesGuardadas {
   std::size_t resposta_maxima = 1024u * 1024u;  // a larger answer is not kept, the request is
   std::size_t bytes_total = 256u * 1024u * 1024u;
   std::size_t esquecidas = 4096;  // the pruned doubtful keys remembered as unknown
+  std::size_t livre_maximo =
+      4u * 1024u * 1024u;  // free in the file past it goes back after a prune
 };
 
 inline constexpr const char* texto_resposta_nao_guardada =
@@ -141,9 +143,9 @@ std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd
 Json respostas_situacao(Banco& banco, std::string_view terminal,
                         const std::vector<std::string>& chaves, bool ausentes = false);
 
-// Switches the database file to giving freed pages back (incremental vacuum, run after each prune
-// of the kept answers) when that costs little or gains much: a file that is small, or has much
-// free. Under the database lock, outside a transaction.
+// Switches the database file to giving freed pages back (incremental vacuum, run after a prune of
+// the kept answers that left much free) when that costs little or gains much: a file that is
+// small, or has much free. Under the database lock, outside a transaction.
 void guardadas_espaco_preparar(Banco& banco);
 
 struct LimitesRepeticao {

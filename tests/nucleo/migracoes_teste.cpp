@@ -182,9 +182,9 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
         "ix_receb_venc",      "ix_vendas_data",   "ix_venda_itens", "ix_receb_venda",
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
     esperados.push_back({"index", i});
-  for (const char* i :
-       {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
-        "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal"})
+  for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto",
+                        "ix_receb_abertos", "ix_respostas_guardadas_idade",
+                        "ix_respostas_guardadas_terminal", "ix_respostas_guardadas_duvida"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});

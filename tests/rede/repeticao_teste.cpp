@@ -388,9 +388,11 @@ TEST_F(Rota, ADoubtfulKeyOutlivesItsTerminalsWritesAndADayAndIsToldRecorded) {
     ASSERT_EQ(postar("cliente_salvar", cliente, k, proprio, chave_a + "," + k)["erro"], nullptr);
   }
   relogio_fixar(inicio + 25h);
-  ASSERT_EQ(postar("cliente_salvar", cliente, chave_b, proprio, chave_a + "," + chave_b)["erro"],
-            nullptr);
-  EXPECT_EQ(guardadas(), 2);
+  for (int i = 0; i < 4; ++i) {
+    const std::string k = fmt::format("chave-d{:09}", i);
+    ASSERT_EQ(postar("cliente_salvar", cliente, k, proprio, chave_a + "," + k)["erro"], nullptr);
+  }
+  EXPECT_EQ(guardadas(), 5) << "the day's old answers are gone, the doubtful one is not";
 
   const std::string nunca = std::string(20, 'n');
   const Json situacao =
@@ -400,7 +402,7 @@ TEST_F(Rota, ADoubtfulKeyOutlivesItsTerminalsWritesAndADayAndIsToldRecorded) {
                                   {nunca, {{"registrado", false}}}}))
       << situacao;
   EXPECT_EQ(postar("cliente_salvar", cliente, chave_a, proprio, chave_a), primeira);
-  EXPECT_EQ(clientes(), 302);
+  EXPECT_EQ(clientes(), 305);
 }
 
 // A terminal of the earlier version sends no doubts and no "ausentes": it reads what it read.
@@ -571,7 +573,7 @@ TEST_F(Guardadas, ADoubtfulAnswerOutlivesTheBoundsWhileItsTerminalNamesIt) {
 TEST_F(Guardadas, TheWholeTableIsBoundedOldestFirstAndAPrunedDoubtIsUnknown) {
   guardadas_espaco_preparar(banco);
   ASSERT_EQ(inteiro("PRAGMA auto_vacuum"), 2);
-  limites = {.por_terminal = 100, .bytes_total = 90'000, .esquecidas = 2};
+  limites = {.por_terminal = 100, .bytes_total = 90'000, .esquecidas = 2, .livre_maximo = 0};
   const Json grande(std::string(20'000, 'x'));
   // Doubtful keys of t1, then one answer of each of many terminal ids.
   const ListaDuvidas duvidas = {chave(0), chave(1), chave(2)};
