@@ -34,6 +34,10 @@ inline constexpr const char* texto_sessao_senha_alterada =
     "SESSAO_EXPIRADA: Sua senha foi alterada. Entre novamente.";
 inline constexpr const char* texto_sessao_perfil_alterado =
     "SESSAO_EXPIRADA: Seu perfil foi alterado. Entre novamente.";
+// A keyed request sent again with other contents after the first was recorded (the cart edited
+// after a time-out): "REGISTRADO_ANTES:<id>: <text>" when the first answered an id, else
+// "REGISTRADO_ANTES: <text>". The page shows what was recorded instead of sending it anew.
+inline constexpr std::string_view prefixo_registrado_antes = "REGISTRADO_ANTES";
 
 // The server's answer to a terminal asking what became of its keys ({"chaves": [...]}); it is no
 // business command and runs nothing.

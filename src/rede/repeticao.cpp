@@ -4,9 +4,12 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <iostream>
 
+#include "despacho/chamar.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
+#include "rede/protocolo.hpp"
 
 namespace zantu {
 
@@ -14,6 +17,14 @@ namespace {
 
 // What one kept answer costs beside its texts: the map's and the lists' nodes, the shared state.
 constexpr std::size_t custo_entrada = 256;
+
+// What a row of respostas_guardadas takes beside its texts: its indexes and the record's own bytes
+// (the same figure as in the migration that counted the rows already kept).
+constexpr std::size_t custo_linha_guardada = 128;
+
+// The answers one write prunes by age at most. The age bound keeps the table small, and the bound
+// in all holds whatever it leaves for the next writes.
+constexpr int64_t podadas_por_idade = 64;
 
 // The answer as it is kept: a value already written as its text, so that each repeat copies one
 // text, and its size is known.
@@ -38,14 +49,82 @@ std::string pedido_impressao(std::string_view cmd, const Json& args) {
   return std::string(cmd) + ":" + hex_minusculo(digest, sizeof digest);
 }
 
+std::optional<ListaDuvidas> duvidas_ler(std::string_view valor) {
+  ListaDuvidas lista;
+  if (valor.empty()) return lista;
+  for (std::size_t inicio = 0;;) {
+    const std::size_t fim = std::min(valor.find(',', inicio), valor.size());
+    const std::string_view chave = valor.substr(inicio, fim - inicio);
+    if (!chave_pedido_valida(chave) || lista.size() == duvidas_maximo) return std::nullopt;
+    lista.emplace_back(chave);
+    if (fim == valor.size()) break;
+    inicio = fim + 1;
+  }
+  std::sort(lista.begin(), lista.end());
+  lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
+  return lista;
+}
+
+void duvidas_aplicar(Banco& banco, std::string_view terminal, const ListaDuvidas& lista) {
+  const std::string chaves = Json(lista).dump();
+  // Only the rows that change are written: a list that changed nothing writes no page.
+  banco
+      .preparar(
+          "UPDATE respostas_guardadas SET em_duvida = 0 WHERE terminal = ?1 AND em_duvida = 1 AND "
+          "chave NOT IN (SELECT value FROM json_each(?2))")
+      .com(terminal, chaves)
+      .executar();
+  banco
+      .preparar(
+          "UPDATE respostas_guardadas SET em_duvida = 1 WHERE terminal = ?1 AND em_duvida = 0 AND "
+          "chave IN (SELECT value FROM json_each(?2))")
+      .com(terminal, chaves)
+      .executar();
+}
+
+void DuvidasAplicadas::aplicar(Banco& banco, const std::string& terminal,
+                               const ListaDuvidas& lista) {
+  if (aplicada(terminal, lista)) return;
+  duvidas_aplicar(banco, terminal, lista);
+  std::lock_guard trava(mutex_);
+  if (listas_.size() >= maximo && !listas_.contains(terminal)) listas_.clear();
+  listas_[terminal] = lista;
+}
+
+bool DuvidasAplicadas::aplicada(const std::string& terminal, const ListaDuvidas& lista) {
+  std::lock_guard trava(mutex_);
+  const auto it = listas_.find(terminal);
+  return it != listas_.end() && it->second == lista;
+}
+
+void DuvidasAplicadas::esquecer(const std::string& terminal) {
+  std::lock_guard trava(mutex_);
+  listas_.erase(terminal);
+}
+
+bool DuvidasPedido::aplicada(const std::string& terminal) const {
+  return !lista || (aplicadas && aplicadas->aplicada(terminal, *lista));
+}
+
+void DuvidasPedido::aplicar(Banco& banco, const std::string& terminal) const {
+  if (!lista) return;
+  if (aplicadas) {
+    aplicadas->aplicar(banco, terminal, *lista);
+  } else {
+    duvidas_aplicar(banco, terminal, *lista);
+  }
+}
+
 GuardaBanco::GuardaBanco(std::string terminal, std::string chave, std::string cmd,
-                         std::string pedido, int64_t agora_segundos, LimitesGuardadas limites)
+                         std::string pedido, int64_t agora_segundos, LimitesGuardadas limites,
+                         DuvidasPedido duvidas)
     : terminal_(std::move(terminal)),
       chave_(std::move(chave)),
       cmd_(std::move(cmd)),
       pedido_(std::move(pedido)),
       agora_(agora_segundos),
-      limites_(limites) {}
+      limites_(limites),
+      duvidas_(std::move(duvidas)) {}
 
 std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
   auto c = banco.preparar(
@@ -54,39 +133,135 @@ std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
   if (!c.passo()) return std::nullopt;
   const std::string cmd = c.texto(0);
   const std::string pedido = c.texto(1);
-  std::string resposta = c.texto(2);
-  if (pedido == pedido_) return ValorResposta(TextoJson{std::move(resposta)});
-  const auto registro = registro_descrever(banco, cmd, resposta);
+  std::optional<std::string> resposta = c.texto_opcional(2);
+  // A repeat runs nothing, and its terminal's doubts are told all the same: no transaction is open
+  // yet.
+  duvidas_.aplicar(banco, terminal_);
+  if (pedido == pedido_) {
+    if (!resposta) falhar(texto_resposta_nao_guardada);
+    return ValorResposta(TextoJson{std::move(*resposta)});
+  }
+  // The id of what was recorded, for the page to show it: the answer when it is an integer.
+  const Json valor = resposta ? Json::parse(*resposta, nullptr, false) : Json();
+  const std::string prefixo = valor.is_number_integer()
+                                  ? fmt::format("{}:{}: ", prefixo_registrado_antes, valor.dump())
+                                  : fmt::format("{}: ", prefixo_registrado_antes);
+  const auto registro = resposta ? registro_descrever(banco, cmd, *resposta) : std::nullopt;
   if (cmd == "venda_finalizar" && registro) {
     falhar(fmt::format(
-        "A venda anterior já foi registrada ({}) antes da alteração. Confira em Vendas.",
+        "{}A venda anterior já foi registrada ({}) antes da alteração. Confira em Vendas.", prefixo,
         *registro));
   }
   if (cmd == "os_criar" && registro) {
     falhar(fmt::format(
-        "A OS anterior já foi aberta ({}) antes da alteração. Confira na lista de OS.", *registro));
+        "{}A OS anterior já foi aberta ({}) antes da alteração. Confira na lista de OS.", prefixo,
+        *registro));
   }
-  falhar("O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
+  falhar(prefixo +
+         "O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
 }
 
 void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
-  const std::string texto = valor.texto();
-  if (texto.size() > limites_.resposta_maxima) return;
+  // The list goes in with the write: it commits with it or not at all, so what is remembered of it
+  // waits for a later request unless it was applied already.
+  if (!duvidas_.aplicada(terminal_)) {
+    if (duvidas_.aplicadas) duvidas_.aplicadas->esquecer(terminal_);
+    duvidas_aplicar(banco, terminal_, *duvidas_.lista);
+  }
+  const bool em_duvida =
+      duvidas_.lista && std::binary_search(duvidas_.lista->begin(), duvidas_.lista->end(), chave_);
+  std::optional<std::string> texto = valor.texto();
+  if (texto->size() > limites_.resposta_maxima) texto.reset();
   banco
       .preparar(
-          "INSERT INTO respostas_guardadas (terminal, chave, cmd, pedido, resposta, guardada_em) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-      .com(terminal_, chave_, cmd_, pedido_, texto, agora_)
+          "INSERT INTO respostas_guardadas (terminal, chave, em_duvida, tamanho, guardada_em, cmd, "
+          "pedido, resposta) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .com(terminal_, chave_, em_duvida,
+           static_cast<int64_t>(terminal_.size() + chave_.size() + cmd_.size() + pedido_.size() +
+                                (texto ? texto->size() : 0) + custo_linha_guardada),
+           agora_, cmd_, pedido_, texto)
       .executar();
-  banco.preparar("DELETE FROM respostas_guardadas WHERE guardada_em < ?1")
-      .com(agora_ - static_cast<int64_t>(limites_.idade.count()))
-      .executar();
-  banco
-      .preparar(
-          "DELETE FROM respostas_guardadas WHERE terminal = ?1 AND chave IN (SELECT chave FROM "
-          "respostas_guardadas WHERE terminal = ?1 ORDER BY guardada_em DESC LIMIT -1 OFFSET ?2)")
-      .com(terminal_, static_cast<int64_t>(limites_.por_terminal))
-      .executar();
+  podar(banco, banco.ultimo_id());
+}
+
+void GuardaBanco::podar(Banco& banco, int64_t ordem) {
+  int64_t removidas =
+      banco
+          .preparar(
+              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
+              "respostas_guardadas WHERE terminal = ?1 AND em_duvida = 0 ORDER BY ordem DESC "
+              "LIMIT -1 OFFSET ?2)")
+          .com(terminal_, static_cast<int64_t>(limites_.por_terminal))
+          .executar();
+  // By the clock, but never this write's row nor a terminal's newest: a clock set ahead and back
+  // again cannot take the answers that a repeat will ask for. A few at a time, the oldest first, so
+  // that the day after a flood no single write pays for pruning all of it.
+  removidas +=
+      banco
+          .preparar(
+              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
+              "respostas_guardadas WHERE em_duvida = 0 AND guardada_em < ?1 AND ordem <> ?2 AND "
+              "ordem < (SELECT max(r.ordem) FROM respostas_guardadas r WHERE r.terminal = "
+              "respostas_guardadas.terminal) ORDER BY guardada_em LIMIT ?3)")
+          .com(agora_ - static_cast<int64_t>(limites_.idade.count()), ordem, podadas_por_idade)
+          .executar();
+  removidas += podar_total(banco, ordem);
+  // The pages freed go back to the file system (when the file was switched to it) once they are
+  // many: a few are taken again by the next writes, and moving pages costs a write its time.
+  if (removidas > 0 &&
+      banco.preparar(
+               "SELECT freelist_count * page_size FROM pragma_freelist_count, pragma_page_size")
+              .uma_linha()
+              .inteiro(0) > static_cast<int64_t>(limites_.livre_maximo)) {
+    banco.preparar("PRAGMA incremental_vacuum(2048)").executar();
+  }
+}
+
+int64_t GuardaBanco::podar_total(Banco& banco, int64_t ordem) {
+  int64_t removidas = 0;
+  int64_t excesso =
+      banco.preparar("SELECT bytes FROM respostas_guardadas_total").uma_linha().inteiro(0) -
+      static_cast<int64_t>(limites_.bytes_total);
+  // The oldest first; the answers in doubt only when the others are not enough, and each of those
+  // is remembered as a key the server can no longer vouch for.
+  for (const int duvida : {0, 1}) {
+    if (excesso <= 0) break;
+    std::vector<std::pair<std::string, std::string>> esquecidas;
+    int64_t ate = -1;
+    {
+      auto c = banco.preparar(
+          "SELECT ordem, tamanho, terminal, chave FROM respostas_guardadas WHERE em_duvida = ?1 "
+          "AND ordem <> ?2 ORDER BY ordem");
+      c.com(duvida, ordem);
+      while (excesso > 0 && c.passo()) {
+        ate = c.inteiro(0);
+        excesso -= c.inteiro(1);
+        if (duvida) esquecidas.emplace_back(c.texto(2), c.texto(3));
+      }
+    }
+    if (ate < 0) continue;
+    removidas += banco
+                     .preparar(
+                         "DELETE FROM respostas_guardadas WHERE em_duvida = ?1 AND ordem <= ?2 "
+                         "AND ordem <> ?3")
+                     .com(duvida, ate, ordem)
+                     .executar();
+    for (const auto& [terminal, chave] : esquecidas) {
+      banco
+          .preparar("INSERT OR REPLACE INTO respostas_esquecidas (terminal, chave) VALUES (?1, ?2)")
+          .com(terminal, chave)
+          .executar();
+    }
+    if (!esquecidas.empty()) {
+      banco
+          .preparar(
+              "DELETE FROM respostas_esquecidas WHERE id <= (SELECT max(id) FROM "
+              "respostas_esquecidas) - ?1")
+          .com(static_cast<int64_t>(limites_.esquecidas))
+          .executar();
+    }
+  }
+  return removidas;
 }
 
 std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd,
@@ -106,18 +281,46 @@ std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd
 }
 
 Json respostas_situacao(Banco& banco, std::string_view terminal,
-                        const std::vector<std::string>& chaves) {
+                        const std::vector<std::string>& chaves, bool ausentes) {
   Json situacao = Json::object();
   for (const std::string& chave : chaves) {
     auto c = banco.preparar(
         "SELECT cmd, resposta FROM respostas_guardadas WHERE terminal = ?1 AND chave = ?2");
     c.com(terminal, chave);
-    if (!c.passo()) continue;
-    const auto registro = registro_descrever(banco, c.texto(0), c.texto(1));
-    situacao[chave] = {{"registrado", true},
-                       {"registro", registro ? Json(*registro) : Json(nullptr)}};
+    if (c.passo()) {
+      const std::optional<std::string> resposta = c.texto_opcional(1);
+      const auto registro =
+          resposta ? registro_descrever(banco, c.texto(0), *resposta) : std::nullopt;
+      situacao[chave] = {{"registrado", true},
+                         {"registro", registro ? Json(*registro) : Json(nullptr)}};
+      continue;
+    }
+    if (!ausentes) continue;
+    auto e = banco.preparar(
+        "SELECT EXISTS(SELECT 1 FROM respostas_esquecidas WHERE terminal = ?1 AND chave = ?2)");
+    e.com(terminal, chave).uma_linha();
+    if (!e.booleano(0)) situacao[chave] = {{"registrado", false}};
   }
   return situacao;
+}
+
+void guardadas_espaco_preparar(Banco& banco) {
+  constexpr int64_t incremental = 2;
+  constexpr int64_t pouco = 16 * 1024 * 1024;
+  const auto pragma = [&](const char* sql) { return banco.preparar(sql).uma_linha().inteiro(0); };
+  if (pragma("PRAGMA auto_vacuum") == incremental) return;
+  const int64_t pagina = pragma("PRAGMA page_size");
+  if (pragma("PRAGMA page_count") * pagina > pouco &&
+      pragma("PRAGMA freelist_count") * pagina < pouco) {
+    return;
+  }
+  // The mode changes only with a VACUUM, which writes the whole file again.
+  try {
+    banco.executar_lote("PRAGMA auto_vacuum = INCREMENTAL; VACUUM;");
+  } catch (const Falha& f) {
+    // The file stays as it was and serves as before; the next start tries again.
+    std::cerr << "respostas guardadas: " << f.what() << std::endl;
+  }
 }
 
 MemoriaRepeticoes::MemoriaRepeticoes(LimitesRepeticao limites, Relogio relogio)

@@ -46,29 +46,90 @@ inline constexpr const char* texto_chave_reusada =
 // What identifies a request under its key: the command and a digest of its arguments.
 std::string pedido_impressao(std::string_view cmd, const Json& args);
 
-// The bounds of the answers kept in the database, per terminal: a terminal's flood pushes out only
-// its own answers.
+// A terminal's request keys whose outcome it does not know yet, as it tells them to its server
+// (header x-duvidas: the keys joined by ","): the answers kept under them are not pruned while it
+// may still ask about them. Sorted, each key once.
+using ListaDuvidas = std::vector<std::string>;
+inline constexpr std::string_view cabecalho_duvidas = "x-duvidas";
+inline constexpr std::size_t duvidas_maximo = 64;
+// The whole set a header tells (the empty text: none in doubt); none when a key is not of the
+// request key's form or there are more than 64, and the header is then ignored.
+std::optional<ListaDuvidas> duvidas_ler(std::string_view valor);
+
+// Marks the terminal's kept answers as in doubt exactly when their key is in the list. Under the
+// database lock.
+void duvidas_aplicar(Banco& banco, std::string_view terminal, const ListaDuvidas& lista);
+
+// The list last applied for each terminal in this process, so that a request whose list did not
+// change costs no statement: while a terminal's entry is here, its rows in the database agree with
+// it. Entries are remembered and forgotten only under the database lock; the own lock is held for
+// nothing else.
+class DuvidasAplicadas {
+ public:
+  static constexpr std::size_t maximo = 1024;  // terminals; past it the memory starts over
+  // Applies the list unless it is the one last applied for the terminal. Under the database lock,
+  // outside a transaction that could be rolled back.
+  void aplicar(Banco& banco, const std::string& terminal, const ListaDuvidas& lista);
+  bool aplicada(const std::string& terminal, const ListaDuvidas& lista);
+  // Before the terminal's rows change in a transaction that might not commit.
+  void esquecer(const std::string& terminal);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, ListaDuvidas> listas_;
+};
+
+// The doubts a request told: its list (none when it told none) and this process's memory of the
+// lists applied (none: every list is applied).
+struct DuvidasPedido {
+  std::optional<ListaDuvidas> lista;
+  DuvidasAplicadas* aplicadas = nullptr;
+
+  // Whether there is nothing to apply: no list, or the one last applied.
+  bool aplicada(const std::string& terminal) const;
+  // Applies the list, if any, unless it is the one last applied. Under the database lock, outside
+  // a transaction that could be rolled back.
+  void aplicar(Banco& banco, const std::string& terminal) const;
+};
+
+// The bounds of the answers kept in the database. Per terminal, so that a terminal's flood pushes
+// out only its own answers; in all, the oldest first, so that many terminal ids cannot fill the
+// disk. The answers a terminal holds in doubt are left out of the bounds by count and age (the
+// list bounds them), and go last under the bound in all.
 struct LimitesGuardadas {
   std::size_t por_terminal = 256;
   std::chrono::seconds idade{24 * 3600};
-  std::size_t resposta_maxima = 1024u * 1024u;  // a larger answer is not kept
+  std::size_t resposta_maxima = 1024u * 1024u;  // a larger answer is not kept, the request is
+  std::size_t bytes_total = 256u * 1024u * 1024u;
+  std::size_t esquecidas = 4096;  // the pruned doubtful keys remembered as unknown
+  std::size_t livre_maximo =
+      4u * 1024u * 1024u;  // free in the file past it goes back after a prune
 };
 
+inline constexpr const char* texto_resposta_nao_guardada =
+    "O pedido já foi registrado, mas a resposta dele não pôde ser guardada. Confira antes de "
+    "repetir.";
+
 // One keyed write of a terminal with a session of its own: its answer, kept in respostas_guardadas
-// in the write's transaction. The same key with the same request answers the kept answer; with
-// another request (the cart edited after a time-out) nothing runs and the caller is told that the
+// in the write's transaction, with the terminal's doubts applied before the bounds prune. The same
+// key with the same request answers the kept answer; with another request (the cart edited after a
+// time-out) nothing runs and the caller is told, behind the prefix REGISTRADO_ANTES, that the
 // earlier request was recorded.
 class GuardaBanco final : public GuardaResposta {
  public:
   GuardaBanco(std::string terminal, std::string chave, std::string cmd, std::string pedido,
-              int64_t agora_segundos, LimitesGuardadas limites = {});
+              int64_t agora_segundos, LimitesGuardadas limites = {}, DuvidasPedido duvidas = {});
   std::optional<ValorResposta> anterior(Banco& banco) override;
   void guardar(Banco& banco, const ValorResposta& valor) override;
 
  private:
+  void podar(Banco& banco, int64_t ordem);
+  int64_t podar_total(Banco& banco, int64_t ordem);
+
   std::string terminal_, chave_, cmd_, pedido_;
   int64_t agora_;
   LimitesGuardadas limites_;
+  DuvidasPedido duvidas_;
 };
 
 // What a kept answer recorded, in the shop's words ("Venda nº 8", "OS 000012"), when its command
@@ -77,10 +138,17 @@ std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd
                                               std::string_view resposta);
 
 // The fate of a terminal's keys, from the answers kept for it: each key with a kept answer maps to
-// {"registrado": true, "registro": registro_descrever or null}; a key with none is absent (nothing
-// of it was recorded: a failed write keeps nothing and undoes its writes). Runs nothing.
+// {"registrado": true, "registro": registro_descrever or null}. With `ausentes`, a key with none
+// maps to {"registrado": false} (nothing of it was recorded: a failed write keeps nothing and
+// undoes its writes), unless the server had to prune it while in doubt: that one is left out, as
+// it is without `ausentes`. Runs nothing.
 Json respostas_situacao(Banco& banco, std::string_view terminal,
-                        const std::vector<std::string>& chaves);
+                        const std::vector<std::string>& chaves, bool ausentes = false);
+
+// Switches the database file to giving freed pages back (incremental vacuum, run after a prune of
+// the kept answers that left much free) when that costs little or gains much: a file that is
+// small, or has much free. Under the database lock, outside a transaction.
+void guardadas_espaco_preparar(Banco& banco);
 
 struct LimitesRepeticao {
   std::size_t por_terminal = 256;
@@ -107,6 +175,9 @@ class MemoriaRepeticoes {
   std::size_t guardadas();
   std::size_t bytes();
 
+  // The doubt lists applied to the database while this server runs.
+  DuvidasAplicadas& duvidas_aplicadas() { return duvidas_; }
+
  private:
   using Id = std::pair<std::string, std::string>;  // terminal, key
   using Instante = std::chrono::steady_clock::time_point;
@@ -131,6 +202,7 @@ class MemoriaRepeticoes {
   std::list<Id> fila_;                              // finished runs, oldest first
   std::map<std::string, std::list<Id>> terminais_;  // the same, per terminal
   std::size_t bytes_ = 0;
+  DuvidasAplicadas duvidas_;
 };
 
 }  // namespace zantu

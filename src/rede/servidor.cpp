@@ -153,13 +153,16 @@ std::expected<SessaoServidor, std::string> sessao_do_token(AppState& estado,
   return std::move(*s);
 }
 
-ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std::string& terminal) {
+ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std::string& terminal,
+                                  const DuvidasPedido& duvidas) {
   std::string selo;
   try {
     auto banco = estado.banco.travar();
     auto c = banco->preparar("SELECT senha_hash FROM usuarios WHERE id = ?1");
     c.com(e.sessao.id);
     if (c.passo()) selo = selo_calcular(c.texto(0));
+    // The new session belongs to this terminal: its doubts count from now on.
+    duvidas.aplicar(*banco, terminal);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
@@ -171,7 +174,8 @@ ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std:
 // The answers of a terminal's keys, for the terminal that comes back after it lost them: nothing
 // runs. Only with a session of that terminal.
 ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab,
-                                   const std::optional<SessaoServidor>& sessao, const Json& args) {
+                                   const std::optional<SessaoServidor>& sessao, const Json& args,
+                                   const DuvidasPedido& duvidas) {
   if (!sessao || sessao->terminal_id != cab.terminal) {
     return std::unexpected(texto_sessao_expirada_remota);
   }
@@ -185,10 +189,15 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
         fmt::format("Parâmetro \"chaves\" de {} inválido: uma lista de até {} chaves de repetição.",
                     comando_respostas_situacao, maximo));
   }
+  // A terminal that knows the answer {"registrado": false} asks for it; an older one reads a key
+  // left out as not recorded.
+  const auto ausentes = args.find("ausentes");
   try {
     auto banco = estado.banco.travar();
+    duvidas.aplicar(*banco, cab.terminal);
     return SucessoRemoto{
-        respostas_situacao(*banco, cab.terminal, it->get<std::vector<std::string>>()),
+        respostas_situacao(*banco, cab.terminal, it->get<std::vector<std::string>>(),
+                           ausentes != args.end() && *ausentes == true),
         std::nullopt};
   } catch (const Falha& f) {
     return std::unexpected(f.what());
@@ -199,14 +208,17 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
 // the login or logout. With `guardar`, a write of a session of this very terminal is run with its
 // answer kept in the database under the request's key.
 ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, std::string_view cmd,
-                                const Json& args, bool guardar) {
+                                const Json& args, bool guardar, DuvidasAplicadas* aplicadas) {
   std::optional<SessaoServidor> sessao;
   if (!cab.token.empty()) {
     auto s = sessao_do_token(estado, cab.token);
     if (!s) return std::unexpected(std::move(s.error()));
     sessao = std::move(*s);
   }
-  if (cmd == comando_respostas_situacao) return situacao_responder(estado, cab, sessao, args);
+  const DuvidasPedido duvidas{cab.duvidas, aplicadas};
+  if (cmd == comando_respostas_situacao) {
+    return situacao_responder(estado, cab, sessao, args, duvidas);
+  }
 
   if (primeiro_uso_comando(cmd) && comando_encontrar(cmd)) {
     try {
@@ -217,10 +229,21 @@ ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, s
     }
   }
 
+  // Only a session of the terminal itself keeps answers and tells doubts under its id. A kept
+  // write applies them in its own transaction; any other request before it runs.
+  const bool do_terminal = sessao && sessao->terminal_id == cab.terminal;
   std::optional<GuardaBanco> guarda;
-  if (guardar && sessao && sessao->terminal_id == cab.terminal) {
+  if (guardar && do_terminal) {
     guarda.emplace(cab.terminal, cab.chave, std::string(cmd), pedido_impressao(cmd, args),
-                   std::chrono::system_clock::to_time_t(relogio_agora()));
+                   std::chrono::system_clock::to_time_t(relogio_agora()), LimitesGuardadas{},
+                   duvidas);
+  } else if (do_terminal && !duvidas.aplicada(cab.terminal)) {
+    try {
+      auto banco = estado.banco.travar();
+      duvidas.aplicar(*banco, cab.terminal);
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
   }
   const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
   const std::optional<Sessao> usuario =
@@ -230,7 +253,7 @@ ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, s
   if (!resultado) return std::unexpected(std::move(resultado.error()));
 
   if (auto* entrou = std::get_if<saida::Entrou>(&*resultado)) {
-    return entrada_registrar(estado, *entrou, cab.terminal);
+    return entrada_registrar(estado, *entrou, cab.terminal, duvidas);
   }
   if (std::holds_alternative<saida::Saiu>(*resultado)) sessao_remover(estado, cab.token);
   // Restaurado cannot come this way: the dispatcher refuses a restore to a terminal.
@@ -253,10 +276,14 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
   auto pedido = pedido_ler(req.corpo);
   if (!pedido) return resposta_texto(pedido.error().status, pedido.error().texto);
   // The key is checked as it came: a value the other headers would read as empty is refused.
-  const CabecalhosPedido cab{
-      cabecalho_texto(req.cabecalho("x-token")), cabecalho_texto(req.cabecalho("x-terminal")),
-      cabecalho_texto(req.cabecalho("x-nome")), cabecalho_texto(req.cabecalho("x-versao")),
-      req.cabecalho(cabecalho_chave)};
+  const CabecalhosPedido cab{cabecalho_texto(req.cabecalho("x-token")),
+                             cabecalho_texto(req.cabecalho("x-terminal")),
+                             cabecalho_texto(req.cabecalho("x-nome")),
+                             cabecalho_texto(req.cabecalho("x-versao")),
+                             req.cabecalho(cabecalho_chave),
+                             req.tem_cabecalho(cabecalho_duvidas)
+                                 ? duvidas_ler(req.cabecalho(cabecalho_duvidas))
+                                 : std::nullopt};
   ResultadoRemoto r;
   try {
     r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args, &repeticoes);
@@ -333,6 +360,7 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   {
     auto banco = estado.banco.travar();
     porta = rede_porta_ler(*banco);
+    guardadas_espaco_preparar(*banco);
   }
   empresa_nome_recarregar(estado);
 
@@ -432,12 +460,14 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
   // is looked up inside, so that a repeat of a logout, whose token is gone by then, still gets its
   // answer.
   const LinhaComando* linha = comando_encontrar(cmd);
+  DuvidasAplicadas* aplicadas = memoria ? &memoria->duvidas_aplicadas() : nullptr;
   if (!memoria || cab.chave.empty() || !linha || linha->efeito == Efeito::leitura) {
-    return remoto_executar(estado, cab, cmd, args, false);
+    return remoto_executar(estado, cab, cmd, args, false, aplicadas);
   }
-  if (comando_guardavel(*linha)) return remoto_executar(estado, cab, cmd, args, true);
-  return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args),
-                          [&] { return remoto_executar(estado, cab, cmd, args, false); });
+  if (comando_guardavel(*linha)) return remoto_executar(estado, cab, cmd, args, true, aplicadas);
+  return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args), [&] {
+    return remoto_executar(estado, cab, cmd, args, false, aplicadas);
+  });
 }
 
 }  // namespace zantu

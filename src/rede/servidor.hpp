@@ -46,6 +46,9 @@ struct CabecalhosPedido {
   std::string nome;
   std::string versao;
   std::string chave;  // x-chave as received; empty: none
+  // x-duvidas read: the terminal's keys in doubt; none when it was absent (an older terminal) or
+  // malformed, and then nothing is changed by it.
+  std::optional<ListaDuvidas> duvidas = std::nullopt;
 };
 ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
                                        const CabecalhosPedido& cabecalhos, std::string_view cmd,

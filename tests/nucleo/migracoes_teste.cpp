@@ -163,13 +163,16 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "venda_itens",
                         "vendas",
                         "estoque_saldos",
-                        "respostas_guardadas"})
+                        "respostas_guardadas",
+                        "respostas_guardadas_total",
+                        "respostas_esquecidas"})
     esperados.push_back({"table", t});
   for (const char* t :
        {"tg_saldos_catalogo_inserir", "tg_saldos_lancar", "tg_saldos_catalogo_excluir",
         "tg_saldos_movimento_inserir", "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar",
         "tg_comissionavel_lancar", "tg_comissionavel_item_inserir", "tg_comissionavel_item_excluir",
-        "tg_comissionavel_item_alterar"})
+        "tg_comissionavel_item_alterar", "tg_respostas_guardadas_inserir",
+        "tg_respostas_guardadas_excluir", "tg_respostas_guardadas_alterar"})
     esperados.push_back({"trigger", t});
   for (const char* i :
        {"ix_clientes_nome",   "ix_equip_cliente", "ix_equip_serie", "ix_catalogo_nome",
@@ -180,7 +183,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
     esperados.push_back({"index", i});
   for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto",
-                        "ix_receb_abertos", "ix_respostas_guardadas_idade"})
+                        "ix_receb_abertos", "ix_respostas_guardadas_idade",
+                        "ix_respostas_guardadas_terminal", "ix_respostas_guardadas_duvida"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});

@@ -15,6 +15,7 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/estado.hpp"
+#include "nucleo/migracoes.hpp"
 #include "rede/protocolo.hpp"
 #include "rede/repeticao.hpp"
 
@@ -233,9 +234,11 @@ struct Rota : testing::Test {
     entrar();
   }
   Json postar(const std::string& cmd, const Json& args, const std::string& chave = "",
-              const std::string& terminal = proprio) {
+              const std::string& terminal = proprio,
+              const std::optional<std::string>& duvidas = std::nullopt) {
     httplib::Headers h = {{"x-terminal", terminal}, {"x-token", token}};
     if (!chave.empty()) h.emplace("x-chave", chave);
+    if (duvidas) h.emplace("x-duvidas", *duvidas);
     const auto r = cli.Post("/api/chamar", h, pedido_para_json(cmd, args), "application/json");
     return r ? json_ler(r->body) : Json("sem resposta");
   }
@@ -326,16 +329,19 @@ TEST_F(Rota, TheSameKeyWithAnotherRequestRunsNothing) {
     auto banco = servidor.estado->banco.travar();
     numero = banco->preparar("SELECT numero FROM vendas").uma_linha().inteiro(0);
   }
-  EXPECT_EQ(postar("venda_finalizar", venda_de(2), chave_a)["erro"],
-            fmt::format("A venda anterior já foi registrada (Venda nº {}) antes da alteração. "
-                        "Confira em Vendas.",
-                        numero));
-  EXPECT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_a)["erro"],
-            "A venda anterior já foi registrada (Venda nº " + std::to_string(numero) +
-                ") antes da alteração. Confira em Vendas.");
-  ASSERT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_b)["erro"], nullptr);
+  // Behind a prefix the page reads: the id the first request answered.
+  const std::string venda_anterior = fmt::format(
+      "REGISTRADO_ANTES:{}: A venda anterior já foi registrada (Venda nº {}) antes da alteração. "
+      "Confira em Vendas.",
+      primeira["ok"].get<int64_t>(), numero);
+  EXPECT_EQ(postar("venda_finalizar", venda_de(2), chave_a)["erro"], venda_anterior);
+  EXPECT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_a)["erro"], venda_anterior);
+  const Json bia = postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_b);
+  ASSERT_EQ(bia["erro"], nullptr);
   EXPECT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Caio"}}}}, chave_b)["erro"],
-            "O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
+            fmt::format("REGISTRADO_ANTES:{}: O pedido anterior já foi registrado antes da "
+                        "alteração. Confira antes de repetir.",
+                        bia["ok"].get<int64_t>()));
   EXPECT_EQ(clientes(), 1);
   auto banco = servidor.estado->banco.travar();
   EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 1);
@@ -361,33 +367,308 @@ TEST_F(Rota, OnlyTheTerminalsOwnSessionKeepsAndReadsItsAnswers) {
   EXPECT_EQ(guardadas(), 1);
 }
 
-// Kept per terminal by count, and by age for all: one terminal's flood pushes out only its own.
-TEST(GuardaBanco, KeptAnswersAreBoundedPerTerminalAndByAge) {
+// The server's clock, fixed for a test and given back after it.
+struct RelogioFixo {
+  explicit RelogioFixo(Instante instante) { relogio_fixar(instante); }
+  ~RelogioFixo() { relogio_fixar(std::nullopt); }
+  RelogioFixo(const RelogioFixo&) = delete;
+};
+
+// A terminal names its keys in doubt with every request (its write's own key included): the one
+// whose answer it lost outlives its next 300 writes and a day, and is told as recorded; a key it
+// never managed to send is told as not recorded, to a terminal that asks for that answer.
+TEST_F(Rota, ADoubtfulKeyOutlivesItsTerminalsWritesAndADayAndIsToldRecorded) {
+  const Instante inicio = relogio_agora();
+  RelogioFixo relogio(inicio);
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  const Json primeira = postar("cliente_salvar", cliente, chave_a, proprio, chave_a);
+  ASSERT_EQ(primeira["erro"], nullptr) << primeira;
+  for (int i = 0; i < 300; ++i) {
+    const std::string k = fmt::format("chave-{:010}", i);
+    ASSERT_EQ(postar("cliente_salvar", cliente, k, proprio, chave_a + "," + k)["erro"], nullptr);
+  }
+  relogio_fixar(inicio + 25h);
+  for (int i = 0; i < 4; ++i) {
+    const std::string k = fmt::format("chave-d{:09}", i);
+    ASSERT_EQ(postar("cliente_salvar", cliente, k, proprio, chave_a + "," + k)["erro"], nullptr);
+  }
+  EXPECT_EQ(guardadas(), 5) << "the day's old answers are gone, the doubtful one is not";
+
+  const std::string nunca = std::string(20, 'n');
+  const Json situacao =
+      postar(comando_respostas_situacao, {{"chaves", {chave_a, nunca}}, {"ausentes", true}}, "",
+             proprio, chave_a + "," + nunca);
+  EXPECT_EQ(situacao["ok"], Json({{chave_a, {{"registrado", true}, {"registro", nullptr}}},
+                                  {nunca, {{"registrado", false}}}}))
+      << situacao;
+  EXPECT_EQ(postar("cliente_salvar", cliente, chave_a, proprio, chave_a), primeira);
+  EXPECT_EQ(clientes(), 305);
+}
+
+// A terminal of the earlier version sends no doubts and no "ausentes": it reads what it read.
+TEST_F(Rota, AnOlderTerminalReadsTheSituationAsBefore) {
+  ASSERT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_a)["erro"], nullptr);
+  const Json registrada = {{chave_a, {{"registrado", true}, {"registro", nullptr}}}};
+  for (const Json& args : {Json{{"chaves", {chave_a, chave_b}}},
+                           Json{{"chaves", {chave_a, chave_b}}, {"ausentes", false}}}) {
+    EXPECT_EQ(postar(comando_respostas_situacao, args)["ok"], registrada) << args;
+  }
+  EXPECT_EQ(postar(comando_respostas_situacao,
+                   {{"chaves", {chave_a, chave_b}}, {"ausentes", true}})["ok"][chave_b],
+            Json({{"registrado", false}}));
+}
+
+// The doubts count from a session of the terminal itself (or its new login), and a list the
+// server cannot read changes nothing while the request runs. What the server remembers of the
+// lists it applied is not fooled by a write that applied another one in its own transaction.
+TEST_F(Rota, DoubtsCountOnlyFromTheTerminalsOwnSessionAndAMalformedListIsIgnored) {
+  const auto em_duvida = [&] {
+    std::vector<std::string> v;
+    auto banco = servidor.estado->banco.travar();
+    auto c = banco->preparar("SELECT chave FROM respostas_guardadas WHERE em_duvida ORDER BY 1");
+    while (c.passo()) v.push_back(c.texto(0));
+    return v;
+  };
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  const Json listar = {{"busca", ""}};
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_a, proprio, chave_a)["erro"], nullptr);
+  EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_a});
+  ASSERT_EQ(postar("clientes_listar", listar, "", outro, "")["erro"], nullptr);
+  ASSERT_EQ(postar("clientes_listar", listar, "", proprio, chave_a + ",curta")["erro"], nullptr);
+  ASSERT_EQ(postar("clientes_listar", listar)["erro"], nullptr);
+  EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_a});
+
+  ASSERT_EQ(postar("clientes_listar", listar, "", proprio, chave_a)["erro"], nullptr);
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_b, proprio, chave_b)["erro"], nullptr);
+  EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_b});
+  ASSERT_EQ(postar("clientes_listar", listar, "", proprio, chave_a)["erro"], nullptr);
+  EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_a});
+
+  // A login: told only once it succeeded.
+  token.clear();
+  const Json errada = {{"login", "ana"}, {"senha", "errada"}};
+  ASSERT_NE(postar("auth_entrar", errada, "", proprio, chave_b)["erro"], nullptr);
+  EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_a});
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  ASSERT_EQ(postar("auth_entrar", certa, "", proprio, chave_b)["erro"], nullptr);
+  EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_b});
+}
+
+// A busy terminal's answers kept while the server's clock was two days ahead: once it is
+// corrected, a new answer is still the newest, and its repeat runs nothing.
+TEST_F(Rota, AfterTheClockWentAheadAndBackANewAnswerStaysForItsRepeat) {
+  const Instante inicio = relogio_agora();
+  RelogioFixo relogio(inicio + 48h);
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  for (int i = 0; i < 260; ++i) {
+    ASSERT_EQ(postar("cliente_salvar", cliente, fmt::format("chave-{:010}", i))["erro"], nullptr);
+  }
+  relogio_fixar(inicio);
+  const Json primeira = postar("cliente_salvar", cliente, chave_a);
+  ASSERT_EQ(primeira["erro"], nullptr) << primeira;
+  EXPECT_EQ(postar("cliente_salvar", cliente, chave_a), primeira);
+  EXPECT_EQ(clientes(), 261);
+  EXPECT_EQ(guardadas(), 256);
+}
+
+// ---- the answers kept in the database -----------------------------------------------------------
+
+const std::string t1 = "0123456789abcdef";
+const std::string t2 = "fedcba9876543210";
+
+// One database's kept answers, written as the server writes them: each keyed write in its own
+// transaction, under the key chave(i), answering i unless told otherwise.
+struct Guardadas : testing::Test {
   teste::PastaTemporaria pasta;
   Banco banco = banco_abrir_e_migrar(pasta.caminho());
-  const LimitesGuardadas limites{.por_terminal = 3, .idade = 100s};
-  const auto guardar = [&](const std::string& terminal, int i, int64_t agora) {
-    GuardaBanco g(terminal, "chave-" + std::to_string(i) + std::string(16, 'x'), "cliente_salvar",
-                  "p" + std::to_string(i), agora, limites);
-    ASSERT_FALSE(g.anterior(banco));
-    g.guardar(banco, ValorResposta(Json(i)));
+  LimitesGuardadas limites{.por_terminal = 3, .idade = 100s};
+
+  static std::string chave(int i) { return fmt::format("chave-{:010}", i); }
+  GuardaBanco guarda(const std::string& terminal, int i, int64_t agora,
+                     std::optional<ListaDuvidas> duvidas = std::nullopt,
+                     const std::string& pedido = "") {
+    return GuardaBanco(terminal, chave(i), "cliente_salvar",
+                       pedido.empty() ? "p" + std::to_string(i) : pedido, agora, limites,
+                       {std::move(duvidas)});
+  }
+  // False when the key's answer was there already, and nothing ran.
+  bool guardar(const std::string& terminal, int i, int64_t agora,
+               std::optional<ListaDuvidas> duvidas = std::nullopt, Json resposta = nullptr) {
+    GuardaBanco g = guarda(terminal, i, agora, std::move(duvidas));
+    if (g.anterior(banco)) return false;
+    Transacao t(banco);
+    g.guardar(banco, ValorResposta(resposta.is_null() ? Json(i) : std::move(resposta)));
+    t.confirmar();
+    return true;
+  }
+  // The text a repeat is refused with.
+  std::string recusa(GuardaBanco g) {
+    try {
+      g.anterior(banco);
+    } catch (const Falha& f) {
+      return f.what();
+    }
+    return "sem recusa";
+  }
+  // The keys i kept for the terminal, in the order written.
+  std::vector<int> guardadas(const std::string& terminal) {
+    std::vector<int> v;
+    auto c =
+        banco.preparar("SELECT chave FROM respostas_guardadas WHERE terminal = ?1 ORDER BY ordem");
+    c.com(terminal);
+    while (c.passo()) v.push_back(std::stoi(c.texto(0).substr(6)));
+    return v;
+  }
+  int64_t inteiro(const char* sql) { return banco.preparar(sql).uma_linha().inteiro(0); }
+};
+
+// The bound by count keeps a terminal's newest by the order written, and the bound by age spares
+// the row being written and a terminal's newest: no clock moved back or forth takes the answer a
+// repeat will ask for.
+TEST_F(Guardadas, BoundsFollowTheOrderWrittenWhateverTheClockSays) {
+  // A clock going backwards: the last three written are the ones kept.
+  for (int i = 1; i <= 5; ++i) guardar(t2, i, 2000 - i);
+  EXPECT_EQ(guardadas(t2), (std::vector<int>{3, 4, 5}));
+
+  // By age: t1's older answer goes, its newest stays although it is as old.
+  guardar(t1, 10, 1000);
+  guardar(t1, 11, 1001);
+  guardar(t2, 6, 1105);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{11}));
+  EXPECT_EQ(guardadas(t2), (std::vector<int>{4, 5, 6}));
+
+  // Two days ahead, then corrected: the new answers are the newest, and answer their repeats.
+  for (int i = 7; i <= 9; ++i) guardar(t2, i, 1105 + 2 * 86400);
+  EXPECT_TRUE(guardar(t2, 12, 1110));
+  EXPECT_FALSE(guardar(t2, 12, 1110));
+  EXPECT_EQ(guardadas(t2), (std::vector<int>{8, 9, 12}));
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{11}));
+}
+
+// A key the terminal names in doubt outlives both bounds while it does; once the terminal stops
+// naming it, it is an answer like the others.
+TEST_F(Guardadas, ADoubtfulAnswerOutlivesTheBoundsWhileItsTerminalNamesIt) {
+  const ListaDuvidas duvida = {chave(0)};
+  guardar(t1, 0, 1000, duvida);
+  for (int i = 1; i <= 10; ++i) guardar(t1, i, 1000 + i, duvida);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{0, 8, 9, 10}));
+  // A day later.
+  guardar(t1, 11, 91000, duvida);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{0, 11}));
+  // A write that tells nothing of its doubts changes none; the empty list ends them.
+  guardar(t1, 12, 91000);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{0, 11, 12}));
+  guardar(t1, 13, 91000, ListaDuvidas{});
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{11, 12, 13}));
+  // Another terminal's list is its own.
+  guardar(t1, 14, 91000, ListaDuvidas{chave(14)});
+  guardar(t2, 1, 91000, ListaDuvidas{});
+  guardar(t1, 15, 91000, ListaDuvidas{chave(14)});
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{12, 13, 14, 15}));
+}
+
+// Past the bound of the whole table the oldest answers go first, the doubtful ones last; a
+// doubtful key pruned is one the server can no longer vouch for, and the situation leaves it out.
+// The total is kept by the schema, and the freed pages go back to the file system.
+TEST_F(Guardadas, TheWholeTableIsBoundedOldestFirstAndAPrunedDoubtIsUnknown) {
+  guardadas_espaco_preparar(banco);
+  ASSERT_EQ(inteiro("PRAGMA auto_vacuum"), 2);
+  limites = {.por_terminal = 100, .bytes_total = 90'000, .esquecidas = 2, .livre_maximo = 0};
+  const Json grande(std::string(20'000, 'x'));
+  // Doubtful keys of t1, then one answer of each of many terminal ids.
+  const ListaDuvidas duvidas = {chave(0), chave(1), chave(2)};
+  for (int i = 0; i <= 2; ++i) guardar(t1, i, 1000, duvidas, grande);
+  const auto id = [](int n) { return fmt::format("{:016x}", 0xa000 + n); };
+  for (int n = 0; n < 20; ++n) guardar(id(n), 100 + n, 1000, std::nullopt, grande);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(guardadas(id(18)), std::vector<int>{});
+  EXPECT_EQ(guardadas(id(19)), std::vector<int>{119});
+  EXPECT_LE(inteiro("SELECT bytes FROM respostas_guardadas_total"), 90'000);
+  EXPECT_EQ(inteiro("SELECT bytes FROM respostas_guardadas_total"),
+            inteiro("SELECT sum(tamanho) FROM respostas_guardadas"));
+  EXPECT_EQ(inteiro("PRAGMA freelist_count"), 0);
+  const int64_t paginas = inteiro("PRAGMA page_count");
+
+  // Doubtful answers alone past the bound: the oldest goes, and is told as unknown.
+  limites.bytes_total = 65'000;
+  guardar(id(20), 120, 1000, std::nullopt, grande);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{1, 2}));
+  EXPECT_LT(inteiro("PRAGMA page_count"), paginas);
+  const std::vector<std::string> perguntadas = {chave(0), chave(1), chave(99)};
+  EXPECT_EQ(respostas_situacao(banco, t1, perguntadas, true),
+            Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}},
+                  {chave(99), {{"registrado", false}}}}));
+  EXPECT_EQ(respostas_situacao(banco, t1, perguntadas),
+            Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}}}));
+  // Remembered as unknown within a bound of their own, the newest kept.
+  limites.bytes_total = 0;
+  guardar(id(21), 121, 1000);
+  EXPECT_EQ(guardadas(t1), std::vector<int>{});
+  EXPECT_EQ(inteiro("SELECT count(*) FROM respostas_esquecidas"), 2);
+  EXPECT_EQ(respostas_situacao(banco, t1, perguntadas, true),
+            Json({{chave(0), {{"registrado", false}}}, {chave(99), {{"registrado", false}}}}));
+  EXPECT_EQ(inteiro("SELECT bytes FROM respostas_guardadas_total"),
+            inteiro("SELECT sum(tamanho) FROM respostas_guardadas"));
+}
+
+// An answer too large to keep: the request is still known as recorded, and its repeat is told so
+// instead of running again.
+TEST_F(Guardadas, AnAnswerTooLargeToKeepLeavesTheRequestRecorded) {
+  limites.resposta_maxima = 10;
+  ASSERT_TRUE(guardar(t1, 1, 1000, std::nullopt, Json(std::string(20, 'x'))));
+  EXPECT_EQ(recusa(guarda(t1, 1, 1000)), texto_resposta_nao_guardada);
+  EXPECT_EQ(recusa(guarda(t1, 1, 1000, std::nullopt, "outro")),
+            "REGISTRADO_ANTES: O pedido anterior já foi registrado antes da alteração. Confira "
+            "antes de repetir.");
+  EXPECT_EQ(respostas_situacao(banco, t1, {chave(1)}, true),
+            Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}}}));
+  // One within the size is kept whole.
+  ASSERT_TRUE(guardar(t1, 2, 1000, std::nullopt, Json(std::string(8, 'x'))));
+  EXPECT_EQ(guarda(t1, 2, 1000).anterior(banco)->texto(), "\"xxxxxxxx\"");
+}
+
+TEST(Duvidas, TheHeaderIsTheWholeSetOrIgnored) {
+  const std::string a(16, 'a'), b(64, 'b');
+  std::string muitas, demais;
+  for (int i = 0; i < 64; ++i) muitas += (i ? "," : "") + fmt::format("chave-{:010}", i);
+  demais = muitas + ",chave-9999999999";
+  struct Caso {
+    std::string valor;
+    std::optional<ListaDuvidas> lista;
   };
-  const auto contar = [&](const char* terminal) {
-    return banco.preparar("SELECT COUNT(*) FROM respostas_guardadas WHERE terminal = ?1")
-        .com(std::string(terminal))
-        .uma_linha()
-        .inteiro(0);
+  const Caso casos[] = {
+      {"", ListaDuvidas{}},
+      {a, ListaDuvidas{a}},
+      {b + "," + a + "," + b, ListaDuvidas{a, b}},
+      {a + ",", std::nullopt},
+      {"," + a, std::nullopt},
+      {a + ", " + b, std::nullopt},
+      {a + ",curta", std::nullopt},
+      {a + "," + std::string(65, 'c'), std::nullopt},
+      {demais, std::nullopt},
   };
-  guardar("0123456789abcdef", 0, 1000);
-  for (int i = 1; i <= 10; ++i) guardar("fedcba9876543210", i, 1000 + i);
-  EXPECT_EQ(contar("0123456789abcdef"), 1);
-  EXPECT_EQ(contar("fedcba9876543210"), 3);
-  // The newest are the ones kept, and answer their repeats.
-  GuardaBanco ultima("fedcba9876543210", "chave-10" + std::string(16, 'x'), "cliente_salvar", "p10",
-                     1010, limites);
-  EXPECT_EQ(ultima.anterior(banco)->texto(), "10");
-  guardar("fedcba9876543210", 11, 1101);
-  EXPECT_EQ(contar("0123456789abcdef"), 0);
+  for (const Caso& c : casos) EXPECT_EQ(duvidas_ler(c.valor), c.lista) << c.valor;
+  EXPECT_EQ(duvidas_ler(muitas)->size(), 64u);
+}
+
+// The answers kept before the rows had an order get one by the clock they were kept at, and count
+// in the total.
+TEST(GuardadasMigracao, KeptAnswersOfAnEarlierVersionTakeTheirOrderFromTheirClock) {
+  Banco banco = Banco::abrir(":memory:");
+  const auto& textos = migracoes_textos();
+  migracoes_aplicar(banco, {textos.begin(), textos.begin() + 12});
+  banco.executar_lote(
+      "INSERT INTO respostas_guardadas VALUES "
+      "('0123456789abcdef', 'chave-0000000002', 'c', 'p', '\"é\"', 20), "
+      "('0123456789abcdef', 'chave-0000000001', 'c', 'p', '1', 30), "
+      "('fedcba9876543210', 'chave-0000000003', 'c', 'p', '2', 10)");
+  migracoes_aplicar(banco);
+  std::vector<std::string> ordem;
+  auto c = banco.preparar("SELECT chave FROM respostas_guardadas ORDER BY ordem");
+  while (c.passo()) ordem.push_back(c.texto(0).substr(6));
+  EXPECT_EQ(ordem, (std::vector<std::string>{"0000000003", "0000000002", "0000000001"}));
+  EXPECT_EQ(banco.preparar("SELECT bytes FROM respostas_guardadas_total").uma_linha().inteiro(0),
+            3 * (16 + 16 + 1 + 1 + 128) + 4 + 1 + 1);
 }
 
 TEST_F(Rota, AReadIsAnsweredAfreshAndABadKeyIsRefused) {

@@ -369,6 +369,14 @@ TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {
   socket_fechar(de_novo->descritor);
 }
 
+// The answers a server prunes give their pages back to the disk: a database still small at start
+// is switched to it (a large one only when much of it is free, the switch writing the whole file).
+TEST(ServidorInicio, TheDatabaseOfASmallShopGivesFreedPagesBack) {
+  ServidorTeste s;
+  auto banco = s.estado->banco.travar();
+  EXPECT_EQ(banco->preparar("PRAGMA auto_vacuum").uma_linha().inteiro(0), 2);
+}
+
 TEST(ServidorInicio, TheAnnouncedNameIsKeptAndRefreshed) {
   ServidorTeste s(false);
   {
