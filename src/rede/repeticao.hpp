@@ -34,8 +34,6 @@ struct SucessoRemoto {
 using ResultadoRemoto = std::expected<SucessoRemoto, std::string>;
 
 inline constexpr std::string_view cabecalho_chave = "x-chave";
-// The keys a terminal still holds in doubt, joined by ",": the server keeps their answers.
-inline constexpr std::string_view cabecalho_duvidas = "x-duvidas";
 inline constexpr const char* texto_chave_invalida =
     "Pedido recusado: a chave de repetição (x-chave) deve ter de 16 a 64 letras sem acento, "
     "algarismos, \"-\" ou \"_\".";
