@@ -330,7 +330,7 @@ test('print dialog: print waits for the texts, paper remembered, notice before d
   const regras = () =>
     pagina.evaluate(() => [...document.head.querySelectorAll('style')].map((s) => s.textContent));
   expect((await regras()).filter((r) => r?.startsWith('@page'))).toEqual([
-    expect.stringMatching(/^@page \{ size: 80mm \d+mm; margin: 6pt 0; \}$/),
+    expect.stringMatching(/^@page \{ size: 80mm \d+pt; margin: 6pt 0; \}$/),
   ]);
   // Paper: only the print area shows, in the light colours even when the screen is dark.
   await pagina.evaluate(() => (document.documentElement.dataset.modo = 'escuro'));

@@ -22,44 +22,30 @@ export type FormatoDoc = 'a4' | 'cupom';
 
 /**
  * The roll's margins above and below, in points: the program prints on pages measured in whole
- * points, and measures the roll's length with them.
+ * points, with the same margins.
  */
 const MARGEM_ROLO_PT = 6;
 
 /**
  * The page rule a format installs while it can be printed. A roll has no fixed length: its page is
- * as long as the receipt (height in millimetres, measured), since the engine ignores an "auto"
- * length beside a width and would fall back to a full sheet. Its sides have no page margin: the
- * 72 mm of text are put in the middle of its 80 mm by the print rules, where a thermal printer
- * prints.
+ * as long as the receipt (in whole points, measured), since the engine ignores an "auto" length
+ * beside a width and would fall back to a full sheet. Its sides have no page margin: the 72 mm of
+ * text are put in the middle of its 80 mm by the print rules, where a thermal printer prints.
  */
 export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
   if (formato === 'a4') return '@page { size: A4; margin: 12mm; }';
-  return `@page { size: 80mm ${alturaMm || 297}mm; margin: ${MARGEM_ROLO_PT}pt 0; }`;
+  const pontos = Math.round(((alturaMm || 297) * 72) / 25.4);
+  return `@page { size: 80mm ${pontos}pt; margin: ${MARGEM_ROLO_PT}pt 0; }`;
 }
 
 /**
- * Length of roll paper, in whole millimetres, for content of the given height in CSS pixels: its
- * margins above and below and 1 mm to spare (the printer's page is the length rounded to whole
- * points, its text laid out in whole pixels).
+ * Length of roll paper, in millimetres, for a document of the given height in CSS pixels: the
+ * document and its margins above and below in whole points rounded up, a quarter point to spare
+ * (the engine lays the page's length out in fractions of a pixel rounded down). The program
+ * measures a roll again on the page it prints from, by the same rule.
  */
 export function alturaRolo(pixels: number): number {
-  const margensPx = (2 * MARGEM_ROLO_PT * 96) / 72;
-  return Math.ceil(((pixels + margensPx) * 25.4) / 96 + 1);
-}
-
-/**
- * The height a document takes on paper, in CSS pixels. The program's engine prints a table row in
- * whole pixels, rounded from the height it has on screen; a row is counted as its height rounded
- * up. (The roll's rows are whole pixels already, see impressao.css.)
- */
-function alturaImpressa(elemento: Element): number {
-  let altura = elemento.getBoundingClientRect().height;
-  for (const linha of elemento.querySelectorAll('tr')) {
-    const h = linha.getBoundingClientRect().height;
-    altura += Math.max(0, Math.ceil(h - 0.001) - h);
-  }
-  return altura;
+  return (Math.ceil((pixels * 72) / 96 + 2 * MARGEM_ROLO_PT + 0.25) * 25.4) / 72;
 }
 
 const SEM_EMPRESA = empresaVazia();
@@ -170,7 +156,9 @@ export function DocumentoImpresso(p: PropsDocumentoImpresso) {
  * What the window prints: the content, drawn into a container appended to the body outside the
  * application root, with its format's page rule in the head while it is on screen. The container
  * tells the program, which makes the PDF, its paper (`data-formato`) and the roll's length in
- * millimetres (`data-altura-mm`); the document in it tells its name (`data-nome`).
+ * millimetres as laid out here (`data-altura-mm`, which the page rule follows for a browser's
+ * print; the program measures the roll again on the page it prints from); the document in it
+ * tells its name (`data-nome`).
  */
 export function AreaImpressao({
   formato,
@@ -193,7 +181,7 @@ export function AreaImpressao({
   // The area is laid out (out of sight) on screen too, so the roll's length follows its content.
   useLayoutEffect(() => {
     if (!area || formato !== 'cupom') return undefined;
-    const medir = () => setAltura(alturaRolo(alturaImpressa(area)));
+    const medir = () => setAltura(alturaRolo(area.getBoundingClientRect().height));
     medir();
     const observador = new ResizeObserver(medir);
     observador.observe(area);

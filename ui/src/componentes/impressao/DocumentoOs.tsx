@@ -4,6 +4,7 @@ import type {ComponentChildren} from 'preact';
 import {dinheiro, numeroOs} from '../../formatos';
 import type {OsDetalhe, Textos} from '../../ponte';
 import {DocumentoImpresso, type FormatoDoc, usarEmpresa} from './DocumentoImpresso';
+import {LinhaCupom} from './LinhaCupom';
 import {
   type IdDocumentoOs,
   condicoesDocumento,
@@ -324,46 +325,28 @@ function CorpoOsCupom(p: PropsCorpo) {
       {doc !== 'entrada' && os.itens.length > 0 && (
         <>
           <Sep />
-          <table>
-            <tbody>
-              {os.itens.map((i) => (
-                <tr key={i.id}>
-                  <td>
-                    {i.qtd}x {i.descricao}
-                  </td>
-                  {valores && <td class="direita">{dinheiro(i.total)}</td>}
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          {os.itens.map((i) => (
+            <LinhaCupom key={i.id} valor={valores ? dinheiro(i.total) : undefined}>
+              {i.qtd}x {i.descricao}
+            </LinhaCupom>
+          ))}
           {valores && (
             <>
               <Sep />
-              <table>
-                <tbody>
-                  {os.desconto > 0 && (
-                    <tr>
-                      <td>Desconto</td>
-                      <td class="direita">-{dinheiro(os.desconto)}</td>
-                    </tr>
-                  )}
-                  <tr class="forte">
-                    <td>TOTAL</td>
-                    <td class="direita">{dinheiro(os.total)}</td>
-                  </tr>
-                  {doc === 'entrega' &&
-                    os.recebimentos.map((r) => (
-                      <tr key={r.id}>
-                        <td>
-                          {pago(r)
-                            ? r.forma_nome || 'Pago'
-                            : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
-                        </td>
-                        <td class="direita">{dinheiro(r.valor)}</td>
-                      </tr>
-                    ))}
-                </tbody>
-              </table>
+              {os.desconto > 0 && (
+                <LinhaCupom valor={`-${dinheiro(os.desconto)}`}>Desconto</LinhaCupom>
+              )}
+              <LinhaCupom valor={dinheiro(os.total)} forte>
+                TOTAL
+              </LinhaCupom>
+              {doc === 'entrega' &&
+                os.recebimentos.map((r) => (
+                  <LinhaCupom key={r.id} valor={dinheiro(r.valor)}>
+                    {pago(r)
+                      ? r.forma_nome || 'Pago'
+                      : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
+                  </LinhaCupom>
+                ))}
             </>
           )}
         </>
