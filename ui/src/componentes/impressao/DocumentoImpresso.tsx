@@ -1,20 +1,12 @@
 // The print frame: one document drawn as page content, shown as a preview and printed by the window.
-import type {ComponentChildren} from 'preact';
+import {type ComponentChildren, Fragment} from 'preact';
 import {createPortal} from 'preact/compat';
-import {useContext, useLayoutEffect, useState} from 'preact/hooks';
+import {useContext, useLayoutEffect, useRef, useState} from 'preact/hooks';
 
 import {imagemSegura} from '../../formatos';
 import {ContextoPrincipal} from '../../ganchos/contextoPrincipal';
 import type {Empresa} from '../../ponte';
-import {
-  campoEmpresa,
-  empresaVazia,
-  linhaContatos,
-  linhaEndereco,
-  linhaRegistros,
-  nomeEmpresa,
-  razaoEmpresa,
-} from './empresa';
+import {campoEmpresa, empresaVazia, linhasEmpresa, nomeEmpresa} from './empresa';
 import {nomeDocumento} from './nomeDocumento';
 import './impressao.css';
 
@@ -62,29 +54,54 @@ export interface PropsCabecalho {
   data?: string;
 }
 
-/** Each non-empty line of the company block, in order. */
-function linhasEmpresa(e: Empresa): string[] {
-  return [razaoEmpresa(e), linhaRegistros(e), linhaEndereco(e), linhaContatos(e)].filter(Boolean);
-}
-
-/** A company line whose parts move to the next line whole ("IE 255.123.456" stays together). On the
- * roll two parts joined by "·" seldom share a line: each takes a line of its own, so that no line
- * ends with a "·". */
-function LinhaEmpresa({texto, rolo}: {texto: string; rolo: boolean}) {
-  if (rolo) {
-    return (
-      <>
-        {texto.split(' · ').map((t) => (
-          <LinhaEmpresa key={t} texto={t} rolo={false} />
-        ))}
-      </>
-    );
-  }
+/**
+ * A company line: its parts joined by the sign, each part kept whole ("IE 255.123.456" stays
+ * together). Where the line must wrap, it wraps between parts with the sign bound to the part after
+ * it; a part that starts a line of its own there drops its sign, so that no sign ends or begins a
+ * line. Which parts start a line is read from the laid-out line, again whenever its width changes;
+ * the print copies the line as laid out.
+ */
+function LinhaEmpresa({partes, sinal}: {partes: string[]; sinal: string}) {
+  const linha = useRef<HTMLDivElement>(null);
+  const chave = partes.join('\n');
+  useLayoutEffect(() => {
+    const div = linha.current;
+    if (!div) return undefined;
+    const quebrar = () => {
+      const itens = [...div.querySelectorAll<HTMLElement>(':scope > .doc-parte')];
+      const entre = [...div.querySelectorAll<HTMLElement>(':scope > .doc-entre')];
+      for (const e of entre) e.classList.remove('doc-quebra');
+      const fim = (e: HTMLElement) => e.offsetTop + e.offsetHeight;
+      // One part after another: a break placed changes where the parts after it fall.
+      for (let n = 1; n < itens.length; n++) {
+        if (fim(itens[n]) > fim(itens[n - 1]) + 1) entre[n - 1].classList.add('doc-quebra');
+      }
+    };
+    quebrar();
+    const observador = new ResizeObserver(quebrar);
+    observador.observe(div);
+    return () => observador.disconnect();
+  }, [chave]);
   return (
-    <div>
-      {texto
-        .split(/( · | - )/)
-        .map((parte, n) => (n % 2 ? parte : <span class="doc-parte">{parte}</span>))}
+    <div ref={linha}>
+      {partes.map((parte, n) =>
+        n === 0 ? (
+          <span key={n} class="doc-parte">
+            {parte}
+          </span>
+        ) : (
+          <Fragment key={n}>
+            <span class="doc-entre">
+              {' '}
+              <br />
+            </span>
+            <span class="doc-parte">
+              <span class="doc-sinal">{`${sinal}\u00a0`}</span>
+              {parte}
+            </span>
+          </Fragment>
+        ),
+      )}
     </div>
   );
 }
@@ -100,7 +117,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
         {imagem}
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l} texto={l} rolo />
+          <LinhaEmpresa key={l.partes.join()} {...l} />
         ))}
         <div class="doc-titulo">{titulo}</div>
         {numeroData && <div>{numeroData}</div>}
@@ -113,7 +130,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
       <div class="doc-empresa">
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l} texto={l} rolo={false} />
+          <LinhaEmpresa key={l.partes.join()} {...l} />
         ))}
       </div>
       <div class="doc-ident">
