@@ -2,7 +2,7 @@
 import type {ComponentChildren} from 'preact';
 
 import {dinheiro, numeroOs} from '../../formatos';
-import type {OsDetalhe, Textos} from '../../ponte';
+import type {ItemChecklist, OsDetalhe, Textos} from '../../ponte';
 import {DocumentoImpresso, type FormatoDoc, usarEmpresa} from './DocumentoImpresso';
 import {LinhaCupom} from './LinhaCupom';
 import {
@@ -166,19 +166,24 @@ function LinhasPagamento({os}: {os: OsDetalhe}) {
   );
 }
 
+/** A check-list answer on paper, marked by what it means for the item (A4 and roll alike). */
+function RespostaChecklist({c}: {c: ItemChecklist}) {
+  const {sinal, resposta} = sinalChecklist(c.item, c.resp);
+  return (
+    <div>
+      {sinal} {c.item}
+      {resposta}
+    </div>
+  );
+}
+
 function Checklist({os}: {os: OsDetalhe}) {
   return (
     <Bloco titulo="Checklist de entrada">
       <div class="checklist-doc">
-        {os.checklist_entrada.map((c, n) => {
-          const {sinal, resposta} = sinalChecklist(c.resp);
-          return (
-            <div key={n}>
-              {sinal} {c.item}
-              {resposta}
-            </div>
-          );
-        })}
+        {os.checklist_entrada.map((c, n) => (
+          <RespostaChecklist key={n} c={c} />
+        ))}
       </div>
     </Bloco>
   );
@@ -309,10 +314,8 @@ function CorpoOsCupom(p: PropsCorpo) {
       {doc === 'entrada' && respondidos.length > 0 && (
         <>
           <Sep />
-          {respondidos.map((i, n) => (
-            <div key={n}>
-              {i.item}: {i.resp === 'sim' ? 'sim' : 'não'}
-            </div>
+          {respondidos.map((c, n) => (
+            <RespostaChecklist key={n} c={c} />
           ))}
         </>
       )}
