@@ -223,7 +223,35 @@ export function AreaImpressao({
   return area && createPortal(children, area);
 }
 
-/** The window's own printing: in the program, its print dialog, which also saves PDF. */
-export function imprimir(): void {
+/**
+ * The next action of the dialog a print button sits in: the button the dialog focused when it
+ * opened, else its primary button, else the last other one (its "Fechar"); a removing button
+ * ("Cancelar venda") never.
+ */
+function proximaAcao(botao: Element): HTMLElement | null {
+  const rodape = botao.closest('.modal-rodape');
+  if (!rodape) return null;
+  const outros = [...rodape.querySelectorAll<HTMLButtonElement>('button')].filter(
+    (b) => b !== botao && !b.disabled && !/\bperigo/.test(b.className),
+  );
+  return (
+    outros.find((b) => b.hasAttribute('autofocus')) ??
+    outros.find((b) => b.classList.contains('primario')) ??
+    outros[outros.length - 1] ??
+    null
+  );
+}
+
+/**
+ * The window's own printing: in the program, its print dialog, which also saves PDF. A print
+ * button beside a dialog's next action (the finished sale's "Nova venda", a print dialog's
+ * "Fechar") hands the focus to that action first: when the print dialog closes, printed or not,
+ * the focus comes back there, and Enter goes on instead of printing again. The button is the
+ * event's (a click), else the focused one.
+ */
+export function imprimir(evento?: Event): void {
+  const botao =
+    evento?.currentTarget instanceof Element ? evento.currentTarget : document.activeElement;
+  if (botao) proximaAcao(botao)?.focus();
   window.print();
 }
