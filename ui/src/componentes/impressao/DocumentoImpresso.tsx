@@ -55,13 +55,13 @@ export interface PropsCabecalho {
 }
 
 /**
- * A company line: its parts joined by the sign, each part kept whole ("IE 255.123.456" stays
- * together). Where the line must wrap, it wraps between parts with the sign bound to the part after
- * it; a part that starts a line of its own there drops its sign, so that no sign ends or begins a
- * line. Which parts start a line is read from the laid-out line, again whenever its width changes;
- * the print copies the line as laid out.
+ * A line of parts joined by a sign (a company line, the roll's number and date), each part kept
+ * whole ("IE 255.123.456" stays together). Where the line must wrap, it wraps between parts with
+ * the sign bound to the part after it; a part that starts a line of its own there drops its sign,
+ * so that no sign ends or begins a line. Which parts start a line is read from the laid-out line,
+ * again whenever its width changes; the print copies the line as laid out.
  */
-function LinhaEmpresa({partes, sinal}: {partes: string[]; sinal: string}) {
+export function LinhaPartes({partes, sinal}: {partes: string[]; sinal: string}) {
   const linha = useRef<HTMLDivElement>(null);
   const chave = partes.join('\n');
   useLayoutEffect(() => {
@@ -111,16 +111,16 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
   const logo = imagemSegura(empresa.logo);
   const imagem = logo && <img class="doc-logo" src={logo} alt="" />;
   if (formato === 'cupom') {
-    const numeroData = [numero, data].filter(Boolean).join(' · ');
+    const numeroData = [numero, data].filter((t): t is string => Boolean(t));
     return (
       <div class="doc-cab">
         {imagem}
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l.partes.join()} {...l} />
+          <LinhaPartes key={l.partes.join()} {...l} />
         ))}
         <div class="doc-titulo">{titulo}</div>
-        {numeroData && <div>{numeroData}</div>}
+        {numeroData.length > 0 && <LinhaPartes partes={numeroData} sinal="·" />}
       </div>
     );
   }
@@ -130,7 +130,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
       <div class="doc-empresa">
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l.partes.join()} {...l} />
+          <LinhaPartes key={l.partes.join()} {...l} />
         ))}
       </div>
       <div class="doc-ident">

@@ -9,6 +9,7 @@ export {
   alturaRolo,
   regraPagina,
   RodapeDocumento,
+  LinhaPartes,
   imprimir,
   usarEmpresa,
 } from './DocumentoImpresso';

@@ -1,5 +1,5 @@
 // The sale's receipt on the 80 mm roll.
-import {DocumentoImpresso, LinhaCupom} from '../../componentes/impressao';
+import {DocumentoImpresso, LinhaCupom, LinhaPartes} from '../../componentes/impressao';
 import {dataBr, dataHoraBr, dinheiro} from '../../formatos';
 import type {Venda} from '../../ponte';
 
@@ -12,10 +12,10 @@ export function ComprovanteVenda({venda: v}: {venda: Venda}) {
       data={dataHoraBr(v.criado_em)}
     >
       {v.cliente_nome && (
-        <div>
-          Cliente: {v.cliente_nome}
-          {v.cliente_cpf_cnpj && ` · ${v.cliente_cpf_cnpj}`}
-        </div>
+        <LinhaPartes
+          partes={[`Cliente: ${v.cliente_nome}`, v.cliente_cpf_cnpj ?? ''].filter(Boolean)}
+          sinal="·"
+        />
       )}
       <div class="sep" />
       {v.itens.map((i) => (
