@@ -8,10 +8,10 @@ import {
   Corte,
   DialogoFormulario,
 } from '../../componentes';
-import {erroParcelas, hoje} from '../../formatos';
+import {erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import type {Compra, Id} from '../../ponte';
-import {pendente, pendentes, previaParcelas, primeiroRecebimento, valorAPagar} from './pedido';
+import {pendente, pendentes, primeiroRecebimento, valorAPagar} from './pedido';
 
 /** What arrived of an order, its invoice and date, and optionally the payable it creates. */
 export function DialogoRecebimento({
@@ -49,6 +49,7 @@ export function DialogoRecebimento({
     });
     aoRecebido();
   });
+  const previa = previaParcelas(valor, parcelas, vencimento);
   const comFreteDesconto =
     primeiroRecebimento(compra) && (compra.frete !== 0 || compra.desconto !== 0);
 
@@ -131,9 +132,7 @@ export function DialogoRecebimento({
             </Campo>
           </div>
           {/* What the payables will be, seen before they are made. */}
-          {!erroParcelas(parcelas) && vencimento && (
-            <div class="pequeno suave">{previaParcelas(valor, parcelas, vencimento)}</div>
-          )}
+          {previa && <div class="pequeno suave">{previa}</div>}
         </>
       )}
     </DialogoFormulario>
