@@ -82,6 +82,12 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await tela.texto('Nenhum pedido.').waitFor();
   await tela.botao('+ Novo pedido').click();
   let pedido = tela.pedido('Novo pedido de compra');
+  // The dialog opens with its first field focused, not the page behind it.
+  await aguardar(() =>
+    pedido.raiz
+      .getByLabel('Fornecedor', {exact: true})
+      .evaluate((e) => e === document.activeElement),
+  ).toBe(true);
   await pedido.botao('Adicionar sugestão (abaixo do mínimo)').click();
   const itens = tela.tabela('Itens do pedido', pedido);
   await itens.waitFor();

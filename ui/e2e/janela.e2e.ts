@@ -10,6 +10,7 @@ import {
   TAMANHOS,
   type TextoCortado,
   esperarCalma,
+  falhasDeFoco,
   falhasDeLeiaute,
   lerCortes,
   vigiarPedidos,
@@ -54,6 +55,7 @@ class Olhar {
     await esperarCalma(this.pagina);
     await fotografar(this.pagina, `janela-${arquivo(vista)}-${this.tamanho}`);
     for (const f of await falhasDeLeiaute(this.pagina)) this.falhas.push(`${vista}: ${f}`);
+    for (const f of await falhasDeFoco(this.pagina)) this.falhas.push(`${vista}: ${f}`);
   }
 }
 

@@ -209,6 +209,21 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
   });
 }
 
+/**
+ * Where the keyboard is: with a dialog open, the focus is inside the topmost one (the last in the
+ * page: one opened over another stands inside it), never on the page behind.
+ */
+export async function falhasDeFoco(pagina: Page): Promise<string[]> {
+  return pagina.evaluate(() => {
+    const dialogos = document.querySelectorAll('[role=dialog]');
+    const topo = dialogos[dialogos.length - 1];
+    if (!topo || topo.contains(document.activeElement)) return [];
+    const a = document.activeElement;
+    const onde = a ? `${a.tagName.toLowerCase()} "${(a.textContent ?? '').slice(0, 40)}"` : 'nada';
+    return [`o foco está em ${onde}, fora do diálogo "${topo.querySelector('h2')?.textContent}"`];
+  });
+}
+
 /** A text of a `Corte` as drawn: how many of its characters show before the "…". */
 export interface TextoCortado {
   texto: string;
