@@ -7,6 +7,7 @@ import {
   CampoParcelas,
   Corte,
   DialogoFormulario,
+  Tabela,
 } from '../../componentes';
 import {erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -66,7 +67,7 @@ export function DialogoRecebimento({
         Confira o que chegou. Se veio só parte, diminua a quantidade: o resto fica pendente no
         pedido.
       </div>
-      <table class="tabela" aria-label="Itens a receber">
+      <Tabela class="tabela" aria-label="Itens a receber">
         <thead>
           <tr>
             <th>Produto</th>
@@ -96,7 +97,7 @@ export function DialogoRecebimento({
             </tr>
           ))}
         </tbody>
-      </table>
+      </Tabela>
       <div class="grade g2">
         <Campo rotulo="Nº da nota fiscal do fornecedor">
           <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
