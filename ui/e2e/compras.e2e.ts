@@ -1,6 +1,7 @@
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloCompras} from './modelos/ModeloCompras';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {ModeloFinanceiro} from './modelos/ModeloFinanceiro';
 import {ModeloEstoque, aguardar, lerTexto, linhasTabela, produto} from './modelos/ModeloEstoque';
 import {botoesRodape} from './modelos/ModeloTela';
 
@@ -81,6 +82,12 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await tela.texto('Nenhum pedido.').waitFor();
   await tela.botao('+ Novo pedido').click();
   let pedido = tela.pedido('Novo pedido de compra');
+  // The dialog opens with its first field focused, not the page behind it.
+  await aguardar(() =>
+    pedido.raiz
+      .getByLabel('Fornecedor', {exact: true})
+      .evaluate((e) => e === document.activeElement),
+  ).toBe(true);
   await pedido.botao('Adicionar sugestão (abaixo do mínimo)').click();
   const itens = tela.tabela('Itens do pedido', pedido);
   await itens.waitFor();
@@ -122,8 +129,8 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   await bateria.fill('2');
   await aguardar(() => valor.inputValue()).toBe('265,00');
   await receber.campo('Nº da nota fiscal do fornecedor').fill('4521');
-  // What the payable will be shows before it is confirmed, one instalment too.
-  await receber.raiz.getByText(/^1× de R\$\u00a0265,00, vencendo \d\d\/\d\d\/\d{4}$/).waitFor();
+  // One instalment is the value and the date in the fields: nothing more to preview.
+  expect(await receber.raiz.getByText(/× de/).count()).toBe(0);
   // A slip of the keyboard is refused with its reason: nothing received, no 60 payables.
   const recusa = 'Número de parcelas deve ficar entre 1 e 60.';
   await receber.campo('Parcelas').fill('215012027');
@@ -134,9 +141,13 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   expect(await receber.campo('Parcelas').inputValue()).toBe('215012027');
   expect(await contasDaCompra(ponte)).toEqual([]);
   expect(await tela.situacao(pedido).textContent()).toBe('Enviado');
+  // The bill of the invoice differs from what arrived: R$ 745,00 in three, whose centavo left
+  // over goes to the first instalment, in the preview as in the payables made.
   await receber.campo('Parcelas').fill('3');
   await receber.campo('1º vencimento').fill('2027-01-31');
-  await receber.texto('3× de R$\u00a088,33, vencendo 31/01/2027, 28/02/2027, 31/03/2027').waitFor();
+  await valor.fill('74500');
+  const previa = '1× de R$\u00a0248,34 e 2× de R$\u00a0248,33, a última em 31/03/2027.';
+  await receber.texto(previa).waitFor();
   await fotografar(pagina, 'compras-receber');
   await receber.botao('Confirmar recebimento').click();
   await receber.raiz.waitFor({state: 'detached'});
@@ -155,13 +166,19 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
     ['Compra nº 1 - Distribuidora Peças - NF 4521', '2027-02-28'],
     ['Compra nº 1 - Distribuidora Peças - NF 4521', '2027-03-31'],
   ]);
-  expect(contas.reduce((s, c) => s + c.valor, 0)).toBe(26500);
+  expect(contas.reduce((s, c) => s + c.valor, 0)).toBe(74500);
   await fotografar(pagina, 'compras-pedido-parcial');
   await pedido.botaoRodape('Fechar').click();
   const linhaPedido = tela.tabela('Pedidos de compra').locator('tbody tr');
   await aguardar(async () => (await linhasTabela(tela.tabela('Pedidos de compra')))[0]).toMatch(
     /^1 \| Distribuidora Peças \| \d\d\/\d\d\/\d{4} \| — \| Recebido em parte \| 4521 \| R\$ 325,00$/,
   );
+  // The payables listed are the instalments the preview announced.
+  const financeiro = await ModeloFinanceiro.abrir(principal);
+  await financeiro.escolher('Contas a pagar');
+  await aguardar(async () =>
+    (await financeiro.linhas('Contas a pagar')).map((l) => l.split(' | ').slice(3, 5).join(' ')),
+  ).toEqual(['1/3 R$\u00a0248,34', '2/3 R$\u00a0248,33', '3/3 R$\u00a0248,33']);
 
   const custoMedio = async () => {
     await principal.ir('Estoque');

@@ -348,7 +348,9 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
   // Only the error box of the refused save still says it.
   await expect.poll(() => dialogo.texto(recusa).count()).toBe(1);
   await dialogo.campo('1º vencimento').fill('2026-01-31');
-  await dialogo.texto(`3× de ${reais(3333)}, a última em 31/03/2026.`).waitFor();
+  await dialogo
+    .texto(`1× de ${reais(3334)} e 2× de ${reais(3333)}, a última em 31/03/2026.`)
+    .waitFor();
   await fotografar(pagina, 'financeiro-nova-conta');
   await dialogo.botao('Salvar').click();
   await dialogo.raiz.waitFor({state: 'detached'});

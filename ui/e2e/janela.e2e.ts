@@ -1,7 +1,8 @@
 // Every screen and the main dialogs at the window's smallest size and at the size it opens with,
-// over a shop of long names: nothing scrolls sideways, the footers stay in the window and numbers
-// stay whole. Each view leaves its screenshot in build/telas (janela-<view>-<size>.png).
-import type {Page} from 'playwright-core';
+// over a shop of long names: nothing scrolls sideways, the footers stay in the window, numbers
+// stay whole, names are cut only where their table has no room left, and an open dialog has the
+// keyboard. Each view leaves its screenshot in build/telas (janela-<view>-<size>.png).
+import type {Locator, Page} from 'playwright-core';
 
 import {expect, fotografar, test} from './apoio/ambiente';
 import {imprimirPdf} from './apoio/dadosFinanceiro';
@@ -10,7 +11,9 @@ import {
   TAMANHOS,
   type TextoCortado,
   esperarCalma,
+  falhasDeFoco,
   falhasDeLeiaute,
+  falhasDeNomes,
   lerCortes,
   vigiarPedidos,
 } from './apoio/medidas';
@@ -54,6 +57,10 @@ class Olhar {
     await esperarCalma(this.pagina);
     await fotografar(this.pagina, `janela-${arquivo(vista)}-${this.tamanho}`);
     for (const f of await falhasDeLeiaute(this.pagina)) this.falhas.push(`${vista}: ${f}`);
+    for (const f of await falhasDeFoco(this.pagina)) this.falhas.push(`${vista}: ${f}`);
+    for (const f of await falhasDeNomes(this.pagina, Object.values(LOJA.nomesReais))) {
+      this.falhas.push(`${vista}: ${f}`);
+    }
   }
 }
 
@@ -281,12 +288,15 @@ for (const tamanho of TAMANHOS) {
       const saldos = pagina.getByRole('table', {name: 'Saldos'});
       await saldos.locator('tbody tr').first().waitFor();
       await olhar.conferir('Estoque saldos');
-      const nomes = await lerCortes(saldos.locator('tbody td:first-child .corte:not(.mono)'));
-      const codigos = await lerCortes(saldos.locator('tbody td:first-child .corte.mono'));
-      expect(nomes).toHaveLength(5);
+      const nomes = await lerCortes(saldos.locator('tbody td:first-child .corte'));
+      expect(nomes).toHaveLength(6);
       expect(curtos(nomes, 20)).toEqual([]);
-      expect(codigos.map((c) => c.texto)).toHaveLength(5);
-      expect(cortados(codigos)).toEqual([]);
+      // The codes are never cut: each sets the least width of the column.
+      const codigos = saldos.locator('tbody td:first-child .mono');
+      expect(await codigos.count()).toBe(6);
+      expect(
+        await codigos.evaluateAll((cs) => cs.filter((c) => c.scrollWidth > c.clientWidth).length),
+      ).toBe(0);
 
       // The orders with a delivered one listed: its "entregue" does not take the names' room. At
       // the window's opening size a usual client and device are whole beside the long ones.
@@ -297,7 +307,7 @@ for (const tamanho of TAMANHOS) {
       await olhar.conferir('OS com entregue');
       const clientes = await lerCortes(lista.locator('td.os-cliente .corte'));
       const aparelhos = await lerCortes(lista.locator('td.os-aparelho .corte'));
-      expect(clientes).toHaveLength(5);
+      expect(clientes).toHaveLength(6);
       expect(curtos(clientes, aberta ? 24 : 20)).toEqual([]);
       expect(curtos(aparelhos, aberta ? 20 : 16)).toEqual([]);
       if (aberta) {
@@ -307,6 +317,77 @@ for (const tamanho of TAMANHOS) {
         expect(aparelhos.map((c) => c.texto)).toContain(LOJA.aparelhoComum);
       }
 
+      expect(olhar.falhas).toEqual([]);
+    },
+    TEMPO,
+  );
+}
+
+for (const tamanho of TAMANHOS) {
+  const medida = `${tamanho.width} × ${tamanho.height}`;
+
+  test(
+    `at ${medida} every list shows a real shop's names whole beside its whole numbers`,
+    async ({ponte, pagina}) => {
+      await semearLojaCheia(ponte);
+      const {principal, olhar} = await abrir(pagina, ponte.url, tamanho);
+      const {cliente, aparelho, produto} = LOJA.nomesReais;
+      const faltam: string[] = [];
+      /** Each name is in the table, and every `Corte` that holds it shows it whole. */
+      const conferir = async (
+        vista: string,
+        tabela: string,
+        nomes: string[],
+        dentro: Page | Locator = pagina,
+      ) => {
+        const t = dentro.getByRole('table', {name: tabela, exact: true});
+        await t.locator('tbody tr').first().waitFor();
+        await olhar.conferir(vista);
+        const cortes = await lerCortes(t.locator('tbody .corte'));
+        for (const nome of nomes) {
+          const deste = cortes.filter((c) => c.texto === nome);
+          if (!deste.length) faltam.push(`${vista}: "${nome}" não está em ${tabela}`);
+          for (const c of deste.filter((c) => !c.inteiro)) {
+            faltam.push(`${vista}: "${nome}" mostra ${c.visiveis} letras em ${tabela}`);
+          }
+        }
+      };
+
+      await principal.ir('Clientes');
+      await conferir('Nomes clientes', 'Clientes', [cliente]);
+      await pagina.getByRole('table').locator('tbody tr').filter({hasText: cliente}).click();
+      const detalhe = pagina.getByRole('dialog', {name: cliente});
+      await conferir('Nomes cliente aparelhos', 'Equipamentos', [aparelho], detalhe);
+      await conferir('Nomes cliente OS', 'Ordens de serviço', [cliente, aparelho], detalhe);
+      await fecharDialogo(pagina);
+      await principal.ir('Equipamentos');
+      await conferir('Nomes equipamentos', 'Equipamentos', [aparelho, cliente]);
+      await principal.ir('Ordens de serviço');
+      await pagina.getByRole('tab', {name: 'Lista'}).click();
+      await conferir('Nomes OS', 'Ordens de serviço', [cliente, aparelho]);
+      await pagina
+        .getByRole('table', {name: 'Ordens de serviço'})
+        .locator('tbody tr')
+        .filter({hasText: cliente})
+        .click();
+      await pagina.getByRole('tab', {name: /^Orçamento/}).click();
+      await conferir('Nomes OS itens', 'Itens', [produto]);
+      await principal.ir('Catálogo');
+      await conferir('Nomes catalogo', 'Catálogo', [produto]);
+      await principal.ir('Estoque');
+      await conferir('Nomes estoque', 'Saldos', [produto]);
+      await pagina.getByRole('tab', {name: 'Movimentos'}).click();
+      await conferir('Nomes movimentos', 'Movimentos', [produto]);
+      await principal.ir('Venda balcão');
+      await pagina.getByRole('tab', {name: 'Vendas'}).click();
+      await conferir('Nomes vendas', 'Vendas', [cliente]);
+      await principal.ir('Relatórios');
+      await pagina.getByRole('tab', {name: 'Mais vendidos'}).click();
+      await conferir('Nomes mais vendidos', 'Mais vendidos', [produto]);
+      await pagina.getByRole('tab', {name: 'Valor do estoque'}).click();
+      await conferir('Nomes valor do estoque', 'Valor do estoque', [produto]);
+
+      expect(faltam).toEqual([]);
       expect(olhar.falhas).toEqual([]);
     },
     TEMPO,

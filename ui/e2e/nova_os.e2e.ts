@@ -122,6 +122,10 @@ test('new order in three steps: a new client leads to his first device; answers 
   await d.escolherCliente('João', 'João Pereira');
   await d.cartao('iPhone 11').waitFor();
   expect(await d.cartaoEscolhido()).toEqual([]);
+  // The focus goes on to the next field once the devices are read: the first device's card.
+  await expect
+    .poll(() => ModeloClientes.focado(d.cartao('iPhone 11').getByRole('radio')))
+    .toBe(true);
   expect(await d.passos()).toEqual(['1. Cliente', '2. Aparelho']);
   await d.botaoRodape('Abrir OS').click();
   await expect.poll(() => d.erro.textContent()).toBe('Escolha ou cadastre o aparelho.');
@@ -331,8 +335,10 @@ test('the client picker: Enter takes the client highlighted, or the first found;
   const [primeiro, segundo] = (await d.achados.allInnerTexts()).map((t) => t.split('\n')[0]);
   await busca.press('Enter');
   await expect.poll(() => escolhido.textContent()).toBe(primeiro);
-
+  // A client without devices: the focus goes on to registering one, and "Trocar" brings it back.
+  await expect.poll(() => ModeloClientes.focado(d.botao('+ Aparelho novo'))).toBe(true);
   await d.raiz.locator('.seletor-cliente').getByRole('button', {name: 'Trocar'}).click();
+  await expect.poll(() => ModeloClientes.focado(busca)).toBe(true);
   await busca.fill('ana');
   await expect.poll(() => d.achados.count()).toBe(2);
   await busca.press('ArrowDown');

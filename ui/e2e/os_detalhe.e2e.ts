@@ -392,6 +392,25 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await d.dialogo('Adicionar peça').campo('Valor unitário').inputValue()).toBe('0,00');
 });
 
+/** The order's quote: the part of the stock (one reserved) and R$ 80,00 of labour. */
+async function orcamentoComPeca(ponte: Ponte, loja: Loja) {
+  await ponte.chamar('os_item_salvar', {
+    osId: loja.os,
+    x: {
+      id: null,
+      tipo: 'peca',
+      catalogo_id: loja.peca,
+      descricao: 'Tela A52',
+      qtd: 1,
+      valor_unit: 25000,
+      desconto: 0,
+      comissionavel: false,
+    },
+  });
+  await itemAvulso(ponte, loja.os, 8000);
+  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 1});
+}
+
 test("Enter in the quote's catalogue search takes the first result, or the one the arrows chose", async ({
   ponte,
   pagina,
@@ -450,27 +469,38 @@ test("Enter in the quote's catalogue search takes the first result, or the one t
   expect(await pagina.getByRole('dialog').count()).toBe(0);
 });
 
+test('Enter confirms the removal of an item: its button has the focus, the reserved part is freed', async ({
+  ponte,
+  pagina,
+}) => {
+  const loja = await montarLoja(ponte);
+  await orcamentoComPeca(ponte, loja);
+  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+  const aba = await d.aba('Orçamento');
+  await aba.getByRole('button', {name: 'Remover Tela A52'}).click();
+  const confirmar = d.dialogo('Remover item');
+  const remover = confirmar.botaoRodape('Remover');
+  await expect.poll(() => remover.evaluate((e) => e === document.activeElement)).toBe(true);
+  await pagina.keyboard.press('Enter');
+  await confirmar.raiz.waitFor({state: 'detached'});
+  await expect.poll(() => d.linhas('Itens')).toEqual([expect.stringMatching(/^Mão de obra/)]);
+  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 0});
+  // Escape goes back without removing.
+  await aba.getByRole('button', {name: 'Remover Mão de obra'}).click();
+  await expect.poll(() => remover.evaluate((e) => e === document.activeElement)).toBe(true);
+  await pagina.keyboard.press('Escape');
+  await confirmar.raiz.waitFor({state: 'detached'});
+  expect(await d.linhas('Itens')).toEqual([expect.stringMatching(/^Mão de obra/)]);
+});
+
 test('a refused estimate: fee charged, parts back in stock, the device returned', async ({
   ponte,
   pagina,
 }) => {
   const loja = await montarLoja(ponte);
   await levar(ponte, loja.os, 'diagnostico');
-  await ponte.chamar('os_item_salvar', {
-    osId: loja.os,
-    x: {
-      id: null,
-      tipo: 'peca',
-      catalogo_id: loja.peca,
-      descricao: 'Tela A52',
-      qtd: 1,
-      valor_unit: 25000,
-      desconto: 0,
-      comissionavel: false,
-    },
-  });
-  await itemAvulso(ponte, loja.os, 8000);
-  expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 1});
+  await orcamentoComPeca(ponte, loja);
   const principal = await entrar(pagina, ponte, 'rui', 'senha123');
   const d = await ModeloDetalheOs.abrir(principal, 1);
 

@@ -117,8 +117,9 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   // The amount field follows what is still missing once the payment is in.
   await expect.poll(() => pagina.getByLabel('Valor', {exact: true}).inputValue()).toBe('30,00');
   await pdv.escolherForma('Dinheiro');
+  // Enter in "Valor recebido" launches it, as "Lançar pagamento" does.
   await pdv.campo('Valor recebido').fill('50,00');
-  await pdv.botao('Lançar pagamento').click();
+  await pdv.campo('Valor recebido').press('Enter');
   await expect.poll(() => pdv.troco.innerText()).toBe(`Troco: ${r$('20,00')}`);
   expect(await pdv.saldo.innerText()).toMatch(/Pago\s+R\$\s68,80/);
   expect(
@@ -274,6 +275,21 @@ test('a loose item; credit refused without a client with the core text, then sol
   await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').press('Enter');
   await pdv.botao('Trocar').waitFor();
   expect(await pagina.locator('.seletor-cliente.escolhido b').textContent()).toBe('Bruna Costa');
+  // The focus goes on to the next field, the sale's discount, never to the page's body.
+  const desconto = pagina.getByLabel('Desconto', {exact: true});
+  await expect.poll(() => desconto.evaluate((e) => e === document.activeElement)).toBe(true);
+  // "Trocar" brings the search back with the focus in it; Enter picks the same client again.
+  await pdv.botao('Trocar').click();
+  const buscaCliente = pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente');
+  await expect.poll(() => buscaCliente.evaluate((e) => e === document.activeElement)).toBe(true);
+  await buscaCliente.fill('Bruna');
+  await pagina
+    .getByRole('listbox', {name: 'Clientes encontrados'})
+    .getByRole('option', {name: /Bruna Costa/})
+    .waitFor();
+  await pagina.keyboard.press('Enter');
+  await pdv.botao('Trocar').waitFor();
+  await expect.poll(() => desconto.evaluate((e) => e === document.activeElement)).toBe(true);
   await pdv.lancar('Dinheiro', '10,00');
   await pdv.escolherForma('A prazo');
   expect(await pdv.campo('Valor').inputValue()).toBe('39,90');

@@ -29,6 +29,12 @@ export const LOJA = {
   /** A usual client and device, those of the delivered order. */
   clienteComum: 'João Pedro Carvalho',
   aparelhoComum: 'Samsung Galaxy A54 5G',
+  /** Names of a real shop that every list shows whole beside its numbers, at both sizes. */
+  nomesReais: {
+    cliente: 'Rosângela Aparecida Vasconcelos',
+    aparelho: 'Motorola Moto G84 5G',
+    produto: 'Bateria Moto G84 5000 mAh',
+  },
 } as const;
 
 export interface LojaCheia {
@@ -64,7 +70,13 @@ const SERVICOS: [string, number][] = [
   ['Aplicação da película', 1500],
 ];
 
-async function cliente(ponte: Ponte, nome: string, doc = '', fone = ''): Promise<number> {
+async function cliente(
+  ponte: Ponte,
+  nome: string,
+  doc = '',
+  fone = '',
+  whatsapp = fone,
+): Promise<number> {
   return ponte.chamar('cliente_salvar', {
     x: {
       id: null,
@@ -72,7 +84,7 @@ async function cliente(ponte: Ponte, nome: string, doc = '', fone = ''): Promise
       nome,
       cpf_cnpj: doc,
       telefone: fone,
-      whatsapp: fone,
+      whatsapp,
       email: 'contato@exemplo.com.br',
       endereco: 'Avenida Presidente Juscelino Kubitschek de Oliveira, 1500, apto 142',
       observacoes: '',
@@ -242,6 +254,49 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
       await entregarOs(ponte, o);
     }
   }
+
+  // A client of two telephones with the device and the order of the real names.
+  const rosangela = await cliente(
+    ponte,
+    LOJA.nomesReais.cliente,
+    '390.533.447-05',
+    '(48) 99812-3456',
+    '(48) 98434-7788',
+  );
+  const moto = await aparelho(ponte, rosangela, 'Motorola', 'Moto G84 5G', '352099001761481');
+  const bateria = await ponte.chamar('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: 'produto',
+      nome: LOJA.nomesReais.produto,
+      codigo_barras: '7891234567895',
+      categoria: 'Baterias',
+      unidade: 'UN',
+      preco: 15900,
+      custo_medio: 7950,
+      estoque_minimo: 2,
+      controla_estoque: true,
+      comissionavel: false,
+      ativo: true,
+      estoque_inicial: 9,
+    },
+  });
+  const daRosangela = await ordem(ponte, rosangela, moto, {previsao: somarDias(hoje, 5)});
+  await tecnicoNaOs(ponte, daRosangela, ana, 10);
+  await ponte.chamar('os_item_salvar', {
+    osId: daRosangela,
+    x: {
+      id: null,
+      tipo: 'peca',
+      catalogo_id: bateria,
+      descricao: LOJA.nomesReais.produto,
+      qtd: 1,
+      valor_unit: 15900,
+      desconto: 0,
+      comissionavel: false,
+    },
+  });
+  await vender(ponte, 15900, FORMA.pix, LOJA.nomesReais.produto, rosangela);
 
   for (const forma of [FORMA.dinheiro, FORMA.pix, FORMA.credito]) {
     await vender(ponte, 4990, forma, LOJA.produto, maria);

@@ -209,6 +209,156 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
   });
 }
 
+/**
+ * Where the keyboard is: with a dialog open, the focus is inside the topmost one (the last in the
+ * page: one opened over another stands inside it), never on the page behind.
+ */
+export async function falhasDeFoco(pagina: Page): Promise<string[]> {
+  return pagina.evaluate(() => {
+    const dialogos = document.querySelectorAll('[role=dialog]');
+    const topo = dialogos[dialogos.length - 1];
+    if (!topo || topo.contains(document.activeElement)) return [];
+    const a = document.activeElement;
+    const onde = a ? `${a.tagName.toLowerCase()} "${(a.textContent ?? '').slice(0, 40)}"` : 'nada';
+    return [`o foco está em ${onde}, fora do diálogo "${topo.querySelector('h2')?.textContent}"`];
+  });
+}
+
+/**
+ * The names of every table shown (a screen's or a dialog's), by the rule that a name takes the room
+ * that a number, code or date does not need:
+ * - each text of `inteiros` that a `Corte` holds is whole;
+ * - a name (a `Corte` in a column whose heading is not `.cede`) is cut only where its table has no
+ *   room left: then no column is wider than what it shows;
+ * - no cell's number or text without a `Corte` runs out of its cell.
+ */
+export async function falhasDeNomes(pagina: Page, inteiros: readonly string[]): Promise<string[]> {
+  return pagina.evaluate((inteiros) => {
+    const falhas: string[] = [];
+    /**
+     * The horizontal extent of what a cell draws: its texts (also past a clip), its controls and
+     * its inline boxes (a tag's padding), but not the blocks that only fill the cell's width.
+     */
+    const extensao = (celula: Element) => {
+      let esquerda = Infinity;
+      let direita = -Infinity;
+      const juntar = (r: DOMRect) => {
+        if (r.width <= 1) return;
+        esquerda = Math.min(esquerda, r.left);
+        direita = Math.max(direita, r.right);
+      };
+      const textos = document.createTreeWalker(celula, NodeFilter.SHOW_TEXT);
+      for (let no = textos.nextNode(); no; no = textos.nextNode()) {
+        // Text read by assistive technology only is not drawn (a box of 1 px).
+        if (!no.textContent?.trim() || no.parentElement!.getBoundingClientRect().width <= 1) {
+          continue;
+        }
+        const faixa = document.createRange();
+        faixa.selectNodeContents(no);
+        for (const r of faixa.getClientRects()) juntar(r);
+      }
+      for (const e of celula.querySelectorAll<HTMLElement>('*')) {
+        if (e.matches('input, select, button, img, svg')) {
+          juntar(e.getBoundingClientRect());
+          continue;
+        }
+        // A drawn box (a tag): its texts and its padding and border, whatever its display.
+        const estilo = getComputedStyle(e);
+        const borda = parseFloat(estilo.borderLeftWidth) + parseFloat(estilo.borderRightWidth);
+        if (estilo.backgroundColor === 'rgba(0, 0, 0, 0)' && borda === 0) continue;
+        const faixa = document.createRange();
+        faixa.selectNodeContents(e);
+        const r = faixa.getBoundingClientRect();
+        if (r.width === 0) continue;
+        juntar(
+          new DOMRect(
+            r.left - parseFloat(estilo.paddingLeft) - parseFloat(estilo.borderLeftWidth),
+            r.top,
+            r.width + parseFloat(estilo.paddingLeft) + parseFloat(estilo.paddingRight) + borda,
+            r.height,
+          ),
+        );
+      }
+      return direita > esquerda ? {esquerda, direita} : null;
+    };
+    /** The cells of a row by the column each stands in, those that span several left out. */
+    const porColuna = (linha: HTMLTableRowElement) => {
+      const celulas = new Map<number, HTMLTableCellElement>();
+      let posicao = 0;
+      for (const c of linha.cells) {
+        if (c.colSpan === 1) celulas.set(posicao, c);
+        posicao += c.colSpan;
+      }
+      return celulas;
+    };
+    const caixa = (c: HTMLElement) => {
+      const e = getComputedStyle(c);
+      const r = c.getBoundingClientRect();
+      return {
+        esquerda: r.left + parseFloat(e.paddingLeft) + parseFloat(e.borderLeftWidth),
+        direita: r.right - parseFloat(e.paddingRight) - parseFloat(e.borderRightWidth),
+      };
+    };
+    // Cut at its end, or below its second line (`duasLinhas`).
+    const cortado = (corte: Element) => {
+      const t = corte.firstElementChild as HTMLElement | null;
+      return !!t && (t.scrollWidth > t.clientWidth + 1 || t.scrollHeight > t.clientHeight + 1);
+    };
+    // A cell whose texts wrap leaves the ends of its lines free by nature.
+    const quebra = (c: Element) =>
+      getComputedStyle(c).whiteSpace !== 'nowrap' || !!c.querySelector('.duas-linhas');
+    const tabelas = document.querySelectorAll<HTMLTableElement>(
+      'main.conteudo table, [role=dialog] table',
+    );
+    for (const tabela of tabelas) {
+      if (tabela.getClientRects().length === 0 || !tabela.tHead) continue;
+      const nomeTabela = tabela.getAttribute('aria-label') ?? tabela.tHead.innerText;
+      const cabecalho = [...(tabela.tHead.rows[0]?.cells ?? [])];
+      const corpo = [...tabela.tBodies].flatMap((b) => [...b.rows]).map(porColuna);
+      const rodape = [...(tabela.tFoot?.rows ?? [])].map(porColuna);
+      const nomesCortados: string[] = [];
+      for (const celulas of corpo) {
+        for (const [i, celula] of celulas) {
+          if (celula.getClientRects().length === 0) continue;
+          for (const corte of celula.querySelectorAll('.corte')) {
+            const texto = corte.firstElementChild?.textContent ?? '';
+            if (!cortado(corte)) continue;
+            if (inteiros.includes(texto)) falhas.push(`${nomeTabela}: "${texto}" cortado`);
+            if (!cabecalho[i]?.classList.contains('cede')) nomesCortados.push(texto);
+          }
+          const e = !celula.querySelector('.corte') && extensao(celula);
+          const r = celula.getBoundingClientRect();
+          if (e && (e.direita > r.right + 1 || e.esquerda < r.left - 1)) {
+            falhas.push(`${nomeTabela}: "${celula.innerText.trim()}" sai da célula`);
+          }
+        }
+      }
+      // Rows laid out as grids of their own (the cart in a narrow window) share no columns.
+      const grade = [...tabela.rows].some((l) => getComputedStyle(l).display !== 'table-row');
+      if (!nomesCortados.length || grade) continue;
+      // A name is cut: every column of one-line texts shows as much as it is wide.
+      for (const [i, th] of cabecalho.entries()) {
+        if (th.getClientRects().length === 0) continue;
+        if (corpo.some((l) => l.get(i) && quebra(l.get(i)!))) continue;
+        const c = caixa(th);
+        let usada = 0;
+        for (const celula of [th, ...[...corpo, ...rodape].map((l) => l.get(i))]) {
+          const e = celula && extensao(celula);
+          if (e) usada = Math.max(usada, e.direita - e.esquerda);
+        }
+        const sobra = c.direita - c.esquerda - usada;
+        if (sobra > 3) {
+          falhas.push(
+            `${nomeTabela}: a coluna "${th.innerText.trim()}" sobra ${Math.round(sobra)} px ` +
+              `com "${nomesCortados[0]}" cortado`,
+          );
+        }
+      }
+    }
+    return falhas;
+  }, inteiros);
+}
+
 /** A text of a `Corte` as drawn: how many of its characters show before the "…". */
 export interface TextoCortado {
   texto: string;
@@ -222,7 +372,23 @@ export async function lerCortes(cortes: Locator): Promise<TextoCortado[]> {
     cs.map((c) => {
       const t = c.firstElementChild as HTMLElement;
       const texto = t.textContent ?? '';
-      if (t.scrollWidth <= t.clientWidth + 1) return {texto, inteiro: true, visiveis: texto.length};
+      const duas = c.classList.contains('duas-linhas');
+      if (t.scrollWidth <= t.clientWidth + 1 && t.scrollHeight <= t.clientHeight + 1) {
+        return {texto, inteiro: true, visiveis: texto.length};
+      }
+      if (duas) {
+        // Two lines cut at the end of the second: the characters laid out above its bottom.
+        const baixo = t.getBoundingClientRect().bottom;
+        const faixa = document.createRange();
+        let visiveis = 0;
+        for (let i = 1; i <= texto.length; i++) {
+          faixa.setStart(t.firstChild!, i - 1);
+          faixa.setEnd(t.firstChild!, i);
+          if (faixa.getBoundingClientRect().bottom > baixo + 0.5) break;
+          visiveis = i;
+        }
+        return {texto, inteiro: false, visiveis};
+      }
       const estilo = getComputedStyle(t);
       const regua = document.createElement('canvas').getContext('2d')!;
       regua.font = `${estilo.fontStyle} ${estilo.fontWeight} ${estilo.fontSize} ${estilo.fontFamily}`;

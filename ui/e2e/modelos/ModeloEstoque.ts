@@ -35,15 +35,21 @@ export async function lerTexto(local: Locator): Promise<string> {
 /** The texts of a table's body rows, cells joined by " | " (no-break spaces read as spaces). */
 export async function linhasTabela(tabela: Locator): Promise<string[]> {
   await tabela.waitFor();
-  return tabela
-    .locator('tbody tr')
-    .evaluateAll((trs) =>
-      trs.map((tr) =>
-        [...tr.querySelectorAll('td')]
-          .map((td) => (td.textContent ?? '').replace(/\u00a0/g, ' ').trim())
-          .join(' | '),
-      ),
-    );
+  return tabela.locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) =>
+      [...tr.querySelectorAll('td')]
+        .map((td) => {
+          // Only what is drawn: a line shown in a narrow window only is not read in a wide one.
+          let texto = '';
+          const nos = document.createTreeWalker(td, NodeFilter.SHOW_TEXT);
+          for (let no = nos.nextNode(); no; no = nos.nextNode()) {
+            if (no.parentElement!.getClientRects().length) texto += no.textContent;
+          }
+          return texto.replace(/\u00a0/g, ' ').trim();
+        })
+        .join(' | '),
+    ),
+  );
 }
 
 /** The catalogue and stock screens. */

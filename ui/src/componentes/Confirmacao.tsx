@@ -17,6 +17,7 @@ export interface PropsConfirmacao {
   aoFechar: () => void;
 }
 
+/** A question before an action; its button takes the focus, so Enter confirms. */
 export function Confirmacao({
   titulo,
   texto,
@@ -42,6 +43,7 @@ export function Confirmacao({
           rotulo={botao}
           perigo={perigo}
           desativado={rodando}
+          focarPrincipal
           aoConfirmar={confirmar}
           aoFechar={aoFechar}
         />

@@ -1,6 +1,8 @@
 import type {ComponentChildren} from 'preact';
 import {useId, useLayoutEffect, useRef} from 'preact/hooks';
 
+import {focarAoAbrir} from './foco';
+
 export interface PropsModal {
   titulo: ComponentChildren;
   aoFechar: () => void;
@@ -15,6 +17,7 @@ const FUNDO = 'modal-fundo';
 /** A dialog over the page. Escape closes only the topmost one: the last backdrop in the page. */
 export function Modal({titulo, aoFechar, rodape, largo, classe, children}: PropsModal) {
   const fundo = useRef<HTMLDivElement>(null);
+  const dialogo = useRef<HTMLDivElement>(null);
   const idTitulo = useId();
   const fechar = useRef(aoFechar);
   fechar.current = aoFechar;
@@ -27,9 +30,12 @@ export function Modal({titulo, aoFechar, rodape, largo, classe, children}: Props
     };
     document.addEventListener('keydown', tecla);
     // The page honours autofocus only for the first field it loads with: a dialog opened later
-    // gives the focus to its own.
-    fundo.current?.querySelector<HTMLElement>('[autofocus]')?.focus();
-    return () => document.removeEventListener('keydown', tecla);
+    // gives the focus to its own, or to its first field.
+    const parar = focarAoAbrir(dialogo.current!, fundo.current!);
+    return () => {
+      document.removeEventListener('keydown', tecla);
+      parar();
+    };
   }, []);
 
   const classes = ['modal', largo ? 'largo' : '', classe ?? ''].filter(Boolean).join(' ');
@@ -41,7 +47,14 @@ export function Modal({titulo, aoFechar, rodape, largo, classe, children}: Props
         if (e.target === e.currentTarget) aoFechar();
       }}
     >
-      <div class={classes} role="dialog" aria-modal="true" aria-labelledby={idTitulo}>
+      <div
+        ref={dialogo}
+        class={classes}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={idTitulo}
+        tabIndex={-1}
+      >
         <div class="modal-topo">
           <h2 id={idTitulo}>{titulo}</h2>
           <button

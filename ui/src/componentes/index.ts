@@ -16,3 +16,4 @@ export {TextoLivre} from './TextoLivre';
 export {CampoLogo, usarEscolhaLogo} from './CampoLogo';
 export {CampoSenha} from './CampoSenha';
 export {CampoParcelas} from './CampoParcelas';
+export {Tabela} from './Tabela';

@@ -1,11 +1,15 @@
 // Client picker: search by name, document or phone and choose one (a click, or Enter on the
-// highlighted client or the first).
+// highlighted client or the first). After a pick the focus goes on to the next field; after
+// "Trocar", back to the search.
+import {useEffect, useRef} from 'preact/hooks';
+
 import {BuscaLista} from '../BuscaLista';
 import {Partes} from '../Partes';
 import {enterEscolhe, usarBuscaLista} from '../usarBuscaLista';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, cmd} from '../../ponte';
 import {focarAoMontar} from '../../ganchos/usarFoco';
+import {focarSeguinte} from '../foco';
 import './clientes.css';
 
 /** The most clients the picker lists under its search box. */
@@ -40,10 +44,19 @@ export function SeletorCliente({id, aoEscolher, autoFocus, travado}: PropsSeleto
     falha: 'manter',
   });
   const cliente = id && escolhido.dados?.id === id ? escolhido.dados : null;
+  const mostraEscolhido = !!id && (!!cliente || escolhido.carregando);
+  // What the clerk's last act on the picker was, for where the focus goes once it is drawn.
+  const ato = useRef<'' | 'escolheu' | 'trocou'>('');
+  const caixa = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (ato.current !== 'escolheu' || !mostraEscolhido || !caixa.current) return;
+    ato.current = '';
+    return focarSeguinte(caixa.current);
+  }, [mostraEscolhido]);
 
-  if (id && (cliente || escolhido.carregando)) {
+  if (mostraEscolhido) {
     return (
-      <div class="seletor-cliente escolhido">
+      <div class="seletor-cliente escolhido" ref={caixa}>
         {cliente ? (
           <>
             <div class="seletor-cliente-dados">
@@ -54,7 +67,10 @@ export function SeletorCliente({id, aoEscolher, autoFocus, travado}: PropsSeleto
               type="button"
               class="btn mini"
               disabled={travado}
-              onClick={() => aoEscolher(null)}
+              onClick={() => {
+                ato.current = 'trocou';
+                aoEscolher(null);
+              }}
             >
               Trocar
             </button>
@@ -65,7 +81,15 @@ export function SeletorCliente({id, aoEscolher, autoFocus, travado}: PropsSeleto
       </div>
     );
   }
-  return <BuscaCliente aoEscolher={aoEscolher} autoFocus={autoFocus} />;
+  return (
+    <BuscaCliente
+      aoEscolher={(c) => {
+        ato.current = 'escolheu';
+        aoEscolher(c);
+      }}
+      autoFocus={autoFocus || ato.current === 'trocou'}
+    />
+  );
 }
 
 function BuscaCliente({

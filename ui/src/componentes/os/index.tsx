@@ -1,5 +1,6 @@
 // Pieces every screen that shows service orders shares.
 import {Corte} from '../Corte';
+import {Tabela} from '../Tabela';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {corSegura, dataBr, dinheiro, numeroOs} from '../../formatos';
 import {type OsResumo, PRIORIDADES, type Prioridade} from '../../ponte';
@@ -61,7 +62,7 @@ export function TabelaOs({
   if (lista.length === 0) return <div class="painel vazio">Nenhuma OS encontrada.</div>;
   return (
     <div class="painel painel-os">
-      <table
+      <Tabela
         class={`tabela clicavel tabela-os${compacta ? ' compacta' : ''}`}
         aria-label="Ordens de serviço"
       >
@@ -70,9 +71,9 @@ export function TabelaOs({
             <th>Nº</th>
             <th>Cliente</th>
             <th>Aparelho</th>
-            {!compacta && <th class="os-defeito">Defeito</th>}
+            {!compacta && <th class="os-defeito cede">Defeito</th>}
             <th>Status</th>
-            {!compacta && <th class="os-tecnico">Técnico</th>}
+            {!compacta && <th class="os-tecnico cede">Técnico</th>}
             <th>Previsão</th>
             <th class="direita">Total</th>
           </tr>
@@ -85,13 +86,13 @@ export function TabelaOs({
                 {os.prioridade !== 'normal' && <EtiquetaPrioridade prioridade={os.prioridade} />}
               </td>
               <td class="os-cliente">
-                <Corte texto={os.cliente_nome} />
+                <Corte texto={os.cliente_nome} duasLinhas />
                 {!compacta && os.cliente_telefone && (
                   <div class="pequeno suave">{os.cliente_telefone}</div>
                 )}
               </td>
               <td class="os-aparelho">
-                <Corte texto={os.equipamento} />
+                <Corte texto={os.equipamento} duasLinhas />
                 {!compacta && os.serie_imei && (
                   <div class="pequeno suave mono">{os.serie_imei}</div>
                 )}
@@ -116,7 +117,7 @@ export function TabelaOs({
             </tr>
           ))}
         </tbody>
-      </table>
+      </Tabela>
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Corte} from '../../componentes';
+import {CaixaErro, CaixaOk, Corte, Tabela} from '../../componentes';
 import {dataHoraBr, tamanhoArquivo} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
@@ -200,7 +200,7 @@ export function ConteudoBackup({
         {info.arquivos.length === 0 ? (
           <div class="vazio">Nenhum backup ainda. Clique em "Fazer backup agora".</div>
         ) : (
-          <table class="tabela" aria-label="Backups">
+          <Tabela class="tabela" aria-label="Backups">
             <thead>
               <tr>
                 <th>Data</th>
@@ -227,7 +227,7 @@ export function ConteudoBackup({
                 </tr>
               ))}
             </tbody>
-          </table>
+          </Tabela>
         )}
       </div>
     </>

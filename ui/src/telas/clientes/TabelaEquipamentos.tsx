@@ -2,7 +2,7 @@
 import {dataHoraBr} from '../../formatos';
 import type {Equipamento} from '../../ponte';
 import './clientes.css';
-import {Corte} from '../../componentes';
+import {Corte, Tabela} from '../../componentes';
 
 /** Brand and model, the ones there are, joined by a blank. */
 export function nomeAparelho(e: {marca: string; modelo: string}): string {
@@ -20,14 +20,14 @@ export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabela
   if (lista === null) return <div class="vazio">Carregando...</div>;
   if (lista.length === 0) return <div class="vazio">Nenhum equipamento encontrado.</div>;
   return (
-    <table class="tabela clicavel" aria-label="Equipamentos">
+    <Tabela class="tabela clicavel" aria-label="Equipamentos">
       <thead>
         <tr>
           <th>Tipo</th>
           <th>Marca / modelo</th>
-          <th>Nº de série / IMEI</th>
+          <th class="so-larga">Nº de série / IMEI</th>
           {mostrarCliente && <th>Cliente</th>}
-          <th>Acessórios</th>
+          <th class="cede">Acessórios</th>
           <th>Cadastro</th>
         </tr>
       </thead>
@@ -43,8 +43,10 @@ export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabela
                   </span>
                 )}
               </Corte>
+              {/* Where the column of the number gives its room to the names. */}
+              {e.serie_imei && <div class="pequeno mono suave so-estreita">{e.serie_imei}</div>}
             </td>
-            <td class="mono">{e.serie_imei || '—'}</td>
+            <td class="mono so-larga">{e.serie_imei || '—'}</td>
             {mostrarCliente && (
               <td>
                 <Corte texto={e.cliente_nome} />
@@ -53,10 +55,11 @@ export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabela
             <td class="suave">
               <Corte texto={e.acessorios || '—'} />
             </td>
-            <td class="pequeno suave">{dataHoraBr(e.criado_em)}</td>
+            {/* The time may stand under the date. */}
+            <td class="pequeno suave texto">{dataHoraBr(e.criado_em)}</td>
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

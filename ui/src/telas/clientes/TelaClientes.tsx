@@ -1,7 +1,7 @@
 // The clients screen: search, register, and open a client's detail.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Corte} from '../../componentes';
+import {CaixaErro, Corte, Partes, Tabela} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Cliente, type Id, clientePadrao, cmd} from '../../ponte';
 import {BuscaTela} from './BuscaTela';
@@ -11,9 +11,9 @@ import {FormularioCliente} from './FormularioCliente';
 import './clientes.css';
 
 /** The phone and, when it differs, the WhatsApp. */
-export function telefonesCliente(c: Cliente): string {
+export function telefonesCliente(c: Cliente): string[] {
   const t = [c.telefone, c.whatsapp !== c.telefone ? c.whatsapp : ''].filter(Boolean);
-  return t.length ? t.join(' · ') : '—';
+  return t.length ? t : ['—'];
 }
 
 export function TelaClientes(_: PropsTela) {
@@ -50,13 +50,13 @@ export function TelaClientes(_: PropsTela) {
             {busca.trim() ? 'Nenhum cliente encontrado.' : 'Nenhum cliente cadastrado ainda.'}
           </div>
         ) : (
-          <table class="tabela clicavel" aria-label="Clientes">
+          <Tabela class="tabela clicavel" aria-label="Clientes">
             <thead>
               <tr>
                 <th>Nome</th>
                 <th>Telefone / WhatsApp</th>
                 <th>CPF / CNPJ</th>
-                <th>E-mail</th>
+                <th class="cede">E-mail</th>
                 <th class="direita">Aparelhos</th>
               </tr>
             </thead>
@@ -68,7 +68,10 @@ export function TelaClientes(_: PropsTela) {
                       {c.tipo === 'PJ' && <span class="etiqueta etiqueta-pj">PJ</span>}
                     </Corte>
                   </td>
-                  <td>{telefonesCliente(c)}</td>
+                  {/* Two numbers stand one above the other where the name needs the room. */}
+                  <td class="texto">
+                    <Partes partes={telefonesCliente(c)} />
+                  </td>
                   <td>{c.cpf_cnpj || '—'}</td>
                   <td class="suave">
                     <Corte texto={c.email || '—'} />
@@ -77,7 +80,7 @@ export function TelaClientes(_: PropsTela) {
                 </tr>
               ))}
             </tbody>
-          </table>
+          </Tabela>
         )}
       </div>
       {novo && (

@@ -34,7 +34,7 @@ describe('the lines under a client and a device', () => {
     [{telefone: '', whatsapp: '(11) 9 2222-2222'}, '(11) 9 2222-2222'],
     [{}, '—'],
   ])('telefonesCliente %o', (campos, esperado) => {
-    expect(telefonesCliente(c(campos))).toBe(esperado);
+    expect(telefonesCliente(c(campos)).join(' · ')).toBe(esperado);
   });
   it.each([
     [

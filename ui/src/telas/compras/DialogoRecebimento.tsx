@@ -7,11 +7,12 @@ import {
   CampoParcelas,
   Corte,
   DialogoFormulario,
+  Tabela,
 } from '../../componentes';
-import {erroParcelas, hoje} from '../../formatos';
+import {erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import type {Compra, Id} from '../../ponte';
-import {pendente, pendentes, previaParcelas, primeiroRecebimento, valorAPagar} from './pedido';
+import {pendente, pendentes, primeiroRecebimento, valorAPagar} from './pedido';
 
 /** What arrived of an order, its invoice and date, and optionally the payable it creates. */
 export function DialogoRecebimento({
@@ -49,6 +50,7 @@ export function DialogoRecebimento({
     });
     aoRecebido();
   });
+  const previa = previaParcelas(valor, parcelas, vencimento);
   const comFreteDesconto =
     primeiroRecebimento(compra) && (compra.frete !== 0 || compra.desconto !== 0);
 
@@ -65,7 +67,7 @@ export function DialogoRecebimento({
         Confira o que chegou. Se veio só parte, diminua a quantidade: o resto fica pendente no
         pedido.
       </div>
-      <table class="tabela" aria-label="Itens a receber">
+      <Tabela class="tabela" aria-label="Itens a receber">
         <thead>
           <tr>
             <th>Produto</th>
@@ -95,7 +97,7 @@ export function DialogoRecebimento({
             </tr>
           ))}
         </tbody>
-      </table>
+      </Tabela>
       <div class="grade g2">
         <Campo rotulo="Nº da nota fiscal do fornecedor">
           <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
@@ -131,9 +133,7 @@ export function DialogoRecebimento({
             </Campo>
           </div>
           {/* What the payables will be, seen before they are made. */}
-          {!erroParcelas(parcelas) && vencimento && (
-            <div class="pequeno suave">{previaParcelas(valor, parcelas, vencimento)}</div>
-          )}
+          {previa && <div class="pequeno suave">{previa}</div>}
         </>
       )}
     </DialogoFormulario>

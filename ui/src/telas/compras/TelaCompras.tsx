@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, Corte} from '../../componentes';
+import {Abas, CaixaErro, Corte, Tabela} from '../../componentes';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CompraLinha, type Id, type StatusCompra, cmd} from '../../ponte';
@@ -73,7 +73,7 @@ export function TabelaCompras({
   if (!compras) return <div class="vazio">Carregando...</div>;
   if (!compras.length) return <div class="vazio">Nenhum pedido.</div>;
   return (
-    <table class="tabela clicavel" aria-label="Pedidos de compra">
+    <Tabela class="tabela clicavel" aria-label="Pedidos de compra">
       <thead>
         <tr>
           <th>Nº</th>
@@ -104,6 +104,6 @@ export function TabelaCompras({
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

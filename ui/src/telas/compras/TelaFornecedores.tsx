@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca, Corte} from '../../componentes';
+import {CaixaErro, CampoBusca, Corte, Partes, Tabela} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
@@ -61,19 +61,18 @@ export function TabelaFornecedores({
   if (!fornecedores) return <div class="vazio">Carregando...</div>;
   if (!fornecedores.length) return <div class="vazio">Nenhum fornecedor cadastrado.</div>;
   return (
-    <table class="tabela clicavel" aria-label="Fornecedores">
+    <Tabela class="tabela clicavel" aria-label="Fornecedores">
       <thead>
         <tr>
           <th>Nome</th>
-          <th>Contato</th>
+          <th class="cede">Contato</th>
           <th>Telefone / WhatsApp</th>
-          <th>E-mail</th>
+          <th class="cede">E-mail</th>
           <th class="direita">Compras</th>
         </tr>
       </thead>
       <tbody>
         {fornecedores.map((f) => {
-          const fones = [f.telefone, f.whatsapp].filter(Boolean).join(' · ');
           return (
             <tr key={f.id} onClick={() => aoAbrir(f)}>
               <td>
@@ -83,7 +82,9 @@ export function TabelaFornecedores({
               <td>
                 <Corte texto={f.contato || '—'} />
               </td>
-              <td>{fones || '—'}</td>
+              <td class="texto">
+                <Partes partes={f.telefone || f.whatsapp ? [f.telefone, f.whatsapp] : ['—']} />
+              </td>
               <td class="suave">
                 <Corte texto={f.email || '—'} />
               </td>
@@ -92,6 +93,6 @@ export function TabelaFornecedores({
           );
         })}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

@@ -9,6 +9,7 @@ import {
   Corte,
   Modal,
   RodapeDialogo,
+  Tabela,
 } from '../../componentes';
 import {dataHoraBr, dinheiro} from '../../formatos';
 import {fornecedorPadrao} from '../../ponte';
@@ -208,7 +209,7 @@ export function LinhasPedido({
     return <div class="vazio">Busque um produto acima para adicionar.</div>;
   }
   return (
-    <table class="tabela" aria-label="Itens do pedido">
+    <Tabela class="tabela" aria-label="Itens do pedido">
       <thead>
         <tr>
           <th>Produto</th>
@@ -270,6 +271,6 @@ export function LinhasPedido({
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

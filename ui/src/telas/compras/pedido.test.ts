@@ -1,13 +1,7 @@
 import {describe, expect, it} from 'vitest';
 
 import type {Compra, ItemCatalogo, ItemCompra} from '../../ponte';
-import {
-  adicionarProduto,
-  adicionarSugestao,
-  previaParcelas,
-  totalPedido,
-  valorAPagar,
-} from './pedido';
+import {adicionarProduto, adicionarSugestao, totalPedido, valorAPagar} from './pedido';
 
 const produto = (id: number, custo_medio: number) =>
   ({id, nome: `P${id}`, unidade: 'UN', custo_medio}) as ItemCatalogo;
@@ -61,14 +55,5 @@ describe('receipt', () => {
     expect(valorAPagar(segunda, new Map([[1, 4]]))).toBe(4000);
     // Nothing arriving with a discount above the freight proposes 0, never a negative value.
     expect(valorAPagar(compra([linha(1, 2, 0, 100)], 0, 500), new Map([[1, 0]]))).toBe(0);
-  });
-
-  it('previews four due dates at most, each at the end of a shorter month', () => {
-    expect(previaParcelas(10000, 5, '2027-01-31')).toBe(
-      '5× de R$\u00a020,00, vencendo 31/01/2027, 28/02/2027, 31/03/2027, 30/04/2027...',
-    );
-    expect(previaParcelas(10000, 3, '2026-12-15')).toBe(
-      '3× de R$\u00a033,33, vencendo 15/12/2026, 15/01/2027, 15/02/2027',
-    );
   });
 });

@@ -1,5 +1,4 @@
 // The purchase order's rules that need no core: totals, adding a product, what a receipt proposes.
-import {dataBr, dinheiro, somarMeses} from '../../formatos';
 import type {Compra, CompraIn, Id, ItemCatalogo, ItemCompra, StatusCompra} from '../../ponte';
 
 export const ROTULO_STATUS: Record<StatusCompra, string> = {
@@ -141,12 +140,4 @@ export function valorAPagar(c: Compra, chegou: ReadonlyMap<Id, number>): number 
   for (const i of pendentes(c)) v += (chegou.get(i.id) ?? 0) * i.custo_unit;
   if (primeiroRecebimento(c)) v += c.frete - c.desconto;
   return Math.max(0, v);
-}
-
-/** "3× de R$ 33,33, vencendo 15/01/2027, 15/02/2027, 15/03/2027": the first four dates at most. */
-export function previaParcelas(valor: number, parcelas: number, primeiro: string): string {
-  const datas = [];
-  for (let i = 0; i < Math.min(parcelas, 4); i++) datas.push(dataBr(somarMeses(primeiro, i)));
-  const cada = Math.floor(valor / parcelas);
-  return `${parcelas}× de ${dinheiro(cada)}, vencendo ${datas.join(', ')}${parcelas > 4 ? '...' : ''}`;
 }

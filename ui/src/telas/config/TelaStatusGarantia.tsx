@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao} from '../../componentes';
+import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao, Tabela} from '../../componentes';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ConfigOs, type Escritas, type StatusOs, cmd, mensagemErro} from '../../ponte';
@@ -75,7 +75,7 @@ export function TelaStatusGarantia(_: PropsTela) {
               + Novo status
             </button>
           </div>
-          <table class="tabela tabela-status" aria-label="Status da OS">
+          <Tabela class="tabela tabela-status" aria-label="Status da OS">
             <thead>
               <tr>
                 <th>Ordem</th>
@@ -104,7 +104,7 @@ export function TelaStatusGarantia(_: PropsTela) {
                 />
               ))}
             </tbody>
-          </table>
+          </Tabela>
           <p class="pequeno suave">
             Os 9 status padrão podem ser renomeados e recoloridos, mas não excluídos: o programa usa
             a regra de cada um. Status novos ficam no meio do fluxo, sem regra especial.

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Corte} from '../../componentes';
+import {CaixaErro, Corte, Tabela} from '../../componentes';
 import {dataHoraBr} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -66,7 +66,7 @@ export function TabelaInventarios({
   aoAbrir: (id: Id) => void;
 }) {
   return (
-    <table class="tabela clicavel" aria-label="Inventários">
+    <Tabela class="tabela clicavel" aria-label="Inventários">
       <thead>
         <tr>
           <th>Nº</th>
@@ -101,6 +101,6 @@ export function TabelaInventarios({
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

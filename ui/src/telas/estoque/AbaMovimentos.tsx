@@ -2,7 +2,7 @@ import {dataHoraBr} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, type MovimentoEstoque, cmd} from '../../ponte';
 import {ROTULO_MOVIMENTO, origemMovimento} from './estoque';
-import {Corte} from '../../componentes';
+import {Corte, Tabela} from '../../componentes';
 
 /** The movements of one item, or of all when none is chosen. A failed read keeps what was shown. */
 export function AbaMovimentos({item, mudancas}: {item: ItemCatalogo | null; mudancas: number}) {
@@ -19,7 +19,7 @@ export function TabelaMovimentos({movimentos}: {movimentos: MovimentoEstoque[] |
   if (!movimentos) return <div class="vazio">Carregando...</div>;
   if (!movimentos.length) return <div class="vazio">Nenhum movimento.</div>;
   return (
-    <table class="tabela" aria-label="Movimentos">
+    <Tabela class="tabela" aria-label="Movimentos">
       <thead>
         <tr>
           <th>Quando</th>
@@ -27,14 +27,14 @@ export function TabelaMovimentos({movimentos}: {movimentos: MovimentoEstoque[] |
           <th>Tipo</th>
           <th class="direita">Qtd</th>
           <th>Origem</th>
-          <th>Motivo</th>
-          <th>Quem</th>
+          <th class="cede">Motivo</th>
+          <th class="cede">Quem</th>
         </tr>
       </thead>
       <tbody>
         {movimentos.map((m) => (
           <tr key={m.id}>
-            <td class="pequeno">{dataHoraBr(m.criado_em)}</td>
+            <td class="pequeno texto">{dataHoraBr(m.criado_em)}</td>
             <td>
               <Corte texto={m.item_nome} />
             </td>
@@ -52,6 +52,6 @@ export function TabelaMovimentos({movimentos}: {movimentos: MovimentoEstoque[] |
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

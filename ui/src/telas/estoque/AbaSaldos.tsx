@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, CampoBusca, Corte} from '../../componentes';
+import {CaixaErro, CampoBusca, Corte, Tabela} from '../../componentes';
 import {contagem, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ItemCatalogo, cmd} from '../../ponte';
@@ -66,35 +66,37 @@ export function TabelaSaldos({
     );
   }
   return (
-    <table class="tabela tabela-saldos" aria-label="Saldos">
+    <Tabela class="tabela" aria-label="Saldos">
       <thead>
         <tr>
           <th>Produto</th>
           <th class="direita">Físico</th>
-          <th class="direita est-col-reservado">Reservado</th>
+          <th class="direita so-larga">Reservado</th>
           <th class="direita">Disponível</th>
           <th class="direita">Mínimo</th>
           <th class="direita">Custo médio</th>
           <th class="direita">Valor</th>
-          <th class="est-col-acoes" />
+          <th />
         </tr>
       </thead>
       <tbody>
         {itens.map((i) => (
           <tr key={i.id}>
             <td>
-              <Corte texto={i.nome} forte />
-              {i.codigo_barras && <Corte texto={i.codigo_barras} classe="pequeno mono suave" />}
+              {/* Beside the two-line cells, a long name takes two lines before it is cut. */}
+              <Corte texto={i.nome} forte duasLinhas />
+              {/* A code is never cut: its width is the least of the column. */}
+              {i.codigo_barras && <div class="pequeno mono suave">{i.codigo_barras}</div>}
             </td>
             <td class="direita">{i.fisico}</td>
-            <td class="direita est-col-reservado">
+            <td class="direita so-larga">
               {i.reservado ? i.reservado : <span class="suave">—</span>}
             </td>
             <td class="direita">
               <SaldoItem item={i} />
               {/* Where the column "Reservado" gives its room to the name. */}
               {i.reservado > 0 && (
-                <div class="pequeno suave est-reservado-linha">
+                <div class="pequeno suave so-estreita">
                   {contagem(i.reservado, 'reservado', 'reservados')}
                 </div>
               )}
@@ -117,6 +119,6 @@ export function TabelaSaldos({
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

@@ -1,7 +1,7 @@
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type SugestaoCompra, cmd} from '../../ponte';
-import {Corte} from '../../componentes';
+import {Corte, Tabela} from '../../componentes';
 
 export function AbaSugestao({comLink, aoIrCompras}: {comLink: boolean; aoIrCompras: () => void}) {
   const lista = usarCarga(() => cmd.sugestaoCompra(), [], {falha: 'manter'});
@@ -23,7 +23,7 @@ export function TabelaSugestao({
   }
   return (
     <div class="painel">
-      <table class="tabela" aria-label="Sugestão de compra">
+      <Tabela class="tabela" aria-label="Sugestão de compra">
         <thead>
           <tr>
             <th>Produto</th>
@@ -50,7 +50,7 @@ export function TabelaSugestao({
             </tr>
           ))}
         </tbody>
-      </table>
+      </Tabela>
       {comLink && linhas.some((s) => s.sugerido > 0) && (
         <div class="suave est-rodape-tela">
           Em Compras, o botão "Adicionar sugestão" coloca estes itens num pedido novo.{' '}

@@ -1,6 +1,14 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, CaixaOk, Confirmacao, Corte, Modal, RodapeDialogo} from '../../componentes';
+import {
+  CaixaErro,
+  CaixaOk,
+  Confirmacao,
+  Corte,
+  Modal,
+  RodapeDialogo,
+  Tabela,
+} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
@@ -169,7 +177,7 @@ export function TabelaContagem({
 }) {
   const aberto = inv.status === 'aberto';
   return (
-    <table class="tabela" aria-label="Contagem">
+    <Tabela class="tabela" aria-label="Contagem">
       <thead>
         <tr>
           <th>Produto</th>
@@ -226,6 +234,6 @@ export function TabelaContagem({
             );
           })}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, CampoBusca, Corte} from '../../componentes';
+import {Abas, CaixaErro, CampoBusca, Corte, Tabela} from '../../componentes';
 import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -139,12 +139,12 @@ export function TabelaCatalogo({
   if (!itens) return <div class="vazio">Carregando...</div>;
   if (!itens.length) return <div class="vazio">Nenhum item encontrado.</div>;
   return (
-    <table class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Catálogo">
+    <Tabela class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Catálogo">
       <thead>
         <tr>
           <th>Nome</th>
-          <th>Categoria</th>
-          <th>Código de barras</th>
+          <th class="cede">Categoria</th>
+          <th class="so-larga">Código de barras</th>
           <th class="direita">Preço</th>
           <th class="direita">Custo médio</th>
           <th class="direita">Estoque</th>
@@ -157,11 +157,16 @@ export function TabelaCatalogo({
               <Corte texto={i.nome} forte>
                 <span class="etiqueta">{i.tipo === 'servico' ? 'Serviço' : 'Produto'}</span>
               </Corte>
+              {i.codigo_barras && (
+                <div class="pequeno mono suave so-estreita">{i.codigo_barras}</div>
+              )}
             </td>
             <td>
               <Corte texto={i.categoria || '—'} />
             </td>
-            <td>{i.codigo_barras ? <span class="mono">{i.codigo_barras}</span> : '—'}</td>
+            <td class="so-larga">
+              {i.codigo_barras ? <span class="mono">{i.codigo_barras}</span> : '—'}
+            </td>
             <td class="direita">{dinheiro(i.preco)}</td>
             <td class="direita">
               {i.tipo === 'produto' ? <span class="suave">{dinheiro(i.custo_medio)}</span> : '—'}
@@ -172,6 +177,6 @@ export function TabelaCatalogo({
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Campo, CampoDinheiro, Corte, DialogoFormulario} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Corte, DialogoFormulario, Tabela} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, dinheiroMenos, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -142,7 +142,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
           {caixa.movimentos.length === 0 ? (
             <div class="vazio">Nenhum movimento em {dataBr(dia)}.</div>
           ) : (
-            <table class="tabela" aria-label="Movimentos do dia">
+            <Tabela class="tabela" aria-label="Movimentos do dia">
               <thead>
                 <tr>
                   <th>Hora</th>
@@ -179,7 +179,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
                   </tr>
                 ))}
               </tbody>
-            </table>
+            </Tabela>
           )}
         </div>
         <div class="painel por-forma">

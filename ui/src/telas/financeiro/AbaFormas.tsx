@@ -1,6 +1,6 @@
 import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro} from '../../componentes';
+import {CaixaErro, Tabela} from '../../componentes';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Forma, type Id, cmd} from '../../ponte';
@@ -31,7 +31,7 @@ export function AbaFormas() {
     <div class="painel formas">
       <CaixaErro msg={salvar.erro || nova.erro} />
       {formas && (
-        <table class="tabela" aria-label="Formas de pagamento">
+        <Tabela class="tabela" aria-label="Formas de pagamento">
           <thead>
             <tr>
               <th>Nome</th>
@@ -84,7 +84,7 @@ export function AbaFormas() {
               );
             })}
           </tbody>
-        </table>
+        </Tabela>
       )}
       <div class="linha formas-rodape">
         <button

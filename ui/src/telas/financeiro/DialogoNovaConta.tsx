@@ -7,11 +7,10 @@ import {
   CampoSugestoes,
   DialogoFormulario,
 } from '../../componentes';
-import {erroParcelas, hoje} from '../../formatos';
+import {erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarIn, cmd} from '../../ponte';
-import {previaParcelas} from './contas';
 
 const CATEGORIAS = [
   'Aluguel',

@@ -1,14 +1,7 @@
 import {describe, expect, it} from 'vitest';
 
 import type {FiltroPeriodo} from '../../ponte';
-import {
-  filtroEnviado,
-  previaParcelas,
-  sinalLinha,
-  somarDias,
-  taxaDigitada,
-  textoLembrete,
-} from './contas';
+import {filtroEnviado, sinalLinha, somarDias, taxaDigitada, textoLembrete} from './contas';
 
 describe('filtro enviado', () => {
   const f = (situacao: FiltroPeriodo['situacao'], fim: string): FiltroPeriodo => ({
@@ -42,26 +35,6 @@ describe('dias do caixa', () => {
     expect(
       ['recebimento', 'suprimento', 'pagamento', 'sangria'].map((t) => sinalLinha(t as never)),
     ).toEqual([1, 1, -1, -1]);
-  });
-});
-
-describe('parcelas de uma conta nova', () => {
-  it('mostra o valor comum arredondado para baixo e a última data com o mês mais curto', () => {
-    expect(previaParcelas(10000, 3, '2026-01-10')).toBe(
-      '3× de R$\u00a033,33, a última em 10/03/2026.',
-    );
-    expect(previaParcelas(5000, 2, '2026-01-31')).toBe(
-      '2× de R$\u00a025,00, a última em 28/02/2026.',
-    );
-  });
-  it('nada para uma parcela, valor zero ou sem data', () => {
-    expect(previaParcelas(10000, 1, '2026-01-10')).toBe('');
-    expect(previaParcelas(0, 3, '2026-01-10')).toBe('');
-    expect(previaParcelas(100, 3, '')).toBe('');
-  });
-  it('nada para um número de parcelas recusado', () => {
-    expect(previaParcelas(10000, 61, '2026-01-10')).toBe('');
-    expect(previaParcelas(10000, 215012027, '2026-01-10')).toBe('');
   });
 });
 

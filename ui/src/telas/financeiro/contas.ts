@@ -1,5 +1,5 @@
 // The few sums and checks the finance screens add to the commands' answers.
-import {dataBr, dataIso, dinheiro, erroParcelas, hoje, inicioMes, somarMeses} from '../../formatos';
+import {dataBr, dataIso, dinheiro, hoje, inicioMes} from '../../formatos';
 import type {FiltroPeriodo, TipoLinhaCaixa} from '../../ponte';
 
 /** The filter of a list as its tab opens: open items, from the first day of the month, no end. */
@@ -40,14 +40,6 @@ export function textoLembrete(
 ): string {
   const nome = clienteNome.split(' ')[0];
   return `Olá, ${nome}! Lembrete: o valor de ${dinheiro(valor)} referente à ${origem} vence em ${dataBr(vencimento)}.`;
-}
-
-/** The instalment line of a new bill, or '' for a single one or no value. */
-export function previaParcelas(valor: number, parcelas: number, primeiro: string): string {
-  if (parcelas <= 1 || erroParcelas(parcelas) || valor <= 0 || !primeiro) return '';
-  const comum = Math.floor(valor / parcelas);
-  const ultima = somarMeses(primeiro, parcelas - 1);
-  return `${parcelas}× de ${dinheiro(comum)}, a última em ${dataBr(ultima)}.`;
 }
 
 /** A fee as typed, in percent: a text that is not a number is 0. */

@@ -3,6 +3,7 @@ import type {VNode} from 'preact';
 
 import {dataBr, dinheiro} from '../../formatos';
 import {somaValores} from './contas';
+import {Tabela} from '../../componentes';
 
 /** The situation tag of a receivable or payable. */
 export function EtiquetaSituacao(p: {
@@ -39,7 +40,7 @@ export function TabelaContas<T extends {id: number; valor: number}>(p: {
   if (p.linhas.length === 0) return <div class="vazio">Nada aqui.</div>;
   const nomes = COLUNAS.map((c, i) => (i === 1 || i === 2 ? p.colunas[i - 1] : c));
   return (
-    <table class="tabela" aria-label={p.rotulo}>
+    <Tabela class="tabela" aria-label={p.rotulo}>
       <thead>
         <tr>
           {nomes.map((n, i) => (
@@ -61,6 +62,6 @@ export function TabelaContas<T extends {id: number; valor: number}>(p: {
           <td colSpan={2} />
         </tr>
       </tfoot>
-    </table>
+    </Tabela>
   );
 }

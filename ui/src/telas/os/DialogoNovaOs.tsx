@@ -100,6 +100,7 @@ export function DialogoNovaOs({
           <div class="passo-os">2. Aparelho</div>
           <PassoAparelho
             aparelhos={os.aparelhos}
+            lendo={os.lendoAparelhos}
             escolhido={n.equipamento_id}
             travado={!!garantia}
             aoEscolher={(equipamento_id) => mudar({equipamento_id})}

@@ -1,7 +1,7 @@
 // The sales of a period, each one's receipt again and its cancellation.
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Corte} from '../../componentes';
+import {CaixaErro, Corte, Tabela} from '../../componentes';
 import {dataHoraBr, dinheiro, hoje} from '../../formatos';
 import {usarCarga, usarUltimo} from '../../ganchos/usarCarga';
 import {type Id, type Venda, cmd} from '../../ponte';
@@ -59,14 +59,14 @@ export function ListaVendas() {
       ) : vendas.length === 0 ? (
         <div class="vazio">Nenhuma venda no período.</div>
       ) : (
-        <table class="tabela clicavel" aria-label="Vendas">
+        <Tabela class="tabela clicavel" aria-label="Vendas">
           <thead>
             <tr>
               <th>Nº</th>
               <th>Quando</th>
               <th>Cliente</th>
-              <th>Pagamento</th>
-              <th>Vendedor</th>
+              <th class="cede">Pagamento</th>
+              <th class="cede">Vendedor</th>
               <th class="direita">Total</th>
             </tr>
           </thead>
@@ -86,7 +86,7 @@ export function ListaVendas() {
                     </>
                   )}
                 </td>
-                <td>{dataHoraBr(v.criado_em)}</td>
+                <td class="texto">{dataHoraBr(v.criado_em)}</td>
                 <td>
                   <Corte texto={v.cliente_nome || '—'} />
                 </td>
@@ -100,7 +100,7 @@ export function ListaVendas() {
               </tr>
             ))}
           </tbody>
-        </table>
+        </Tabela>
       )}
       {aberta && (
         <DialogoVenda

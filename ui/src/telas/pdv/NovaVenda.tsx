@@ -163,7 +163,14 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
             </ul>
           )}
           {v.falta > 0 && v.total > 0 && (
-            <div class="pdv-lancar">
+            // A form, so that Enter in "Valor recebido" launches the payment.
+            <form
+              class="pdv-lancar"
+              onSubmit={(e) => {
+                e.preventDefault();
+                v.lancar();
+              }}
+            >
               <div class="grade g2">
                 <Campo rotulo="Forma">
                   <select value={v.formaId} onChange={(e) => v.setFormaId(e.currentTarget.value)}>
@@ -188,10 +195,10 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
                   />
                 </Campo>
               )}
-              <button type="button" class="btn cheio" onClick={v.lancar}>
+              <button type="submit" class="btn cheio">
                 Lançar pagamento
               </button>
-            </div>
+            </form>
           )}
           <div class="linha pdv-falta">
             {v.falta > 0 ? (

@@ -1,7 +1,15 @@
 // The Rede screen and its three panels, drawn from their state (usarRede).
 import type {ComponentChildren} from 'preact';
 
-import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao, Corte} from '../../componentes';
+import {
+  CaixaErro,
+  CaixaOk,
+  Campo,
+  CampoInteiro,
+  Confirmacao,
+  Corte,
+  Tabela,
+} from '../../componentes';
 import {dataHoraBr} from '../../formatos';
 import {type RedeLocal, VERSAO} from '../../ponte';
 import type {EstadoMudancaModo, EstadoRede, EstadoServidor, EstadoTerminal} from './usarRede';
@@ -98,7 +106,7 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
           <span class="suave pequeno">{emUso} em uso agora</span>
         </div>
         {terminais && terminais.length > 0 ? (
-          <table class="tabela" aria-label="Terminais">
+          <Tabela class="tabela" aria-label="Terminais">
             <thead>
               <tr>
                 <th>Computador</th>
@@ -134,7 +142,7 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
                 </tr>
               ))}
             </tbody>
-          </table>
+          </Tabela>
         ) : (
           <div class="vazio">Nenhum terminal conectou ainda.</div>
         )}

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Corte} from '../../componentes';
+import {CaixaErro, Corte, Tabela} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje, inicioMes, numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -129,7 +129,7 @@ export function ConteudoComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComis
 function TabelaComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
   if (rel.linhas.length === 0) return null;
   return (
-    <table class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Comissões">
+    <Tabela class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Comissões">
       <thead>
         <tr>
           <th>Entrega</th>
@@ -175,6 +175,6 @@ function TabelaComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
           </td>
         </tr>
       </tfoot>
-    </table>
+    </Tabela>
   );
 }

@@ -14,7 +14,7 @@ import {
   cmd,
 } from '../../ponte';
 import {somar, ticketMedio, valorEstoque} from './calculos';
-import {Corte} from '../../componentes';
+import {Corte, Tabela} from '../../componentes';
 
 export type IdRelatorio =
   | 'faturamento'
@@ -120,7 +120,7 @@ function Faturamento({r}: {r: RelFaturamento}) {
   );
   return (
     <>
-      <table class="tabela" aria-label="Resumo do faturamento">
+      <Tabela class="tabela" aria-label="Resumo do faturamento">
         <tbody>
           {linha('Recebido (dinheiro que entrou)', dinheiro(r.recebido_total), true)}
           {linha('· de OS', dinheiro(r.recebido_os))}
@@ -139,12 +139,12 @@ function Faturamento({r}: {r: RelFaturamento}) {
           )}
           {linha('Ticket médio', dinheiro(ticketMedio(r)))}
         </tbody>
-      </table>
+      </Tabela>
       <h3 class="relatorio-sub">Recebido por forma de pagamento</h3>
       {r.recebido_por_forma.length === 0 ? (
         <Vazio>{VAZIO}</Vazio>
       ) : (
-        <table class="tabela" aria-label="Recebido por forma de pagamento">
+        <Tabela class="tabela" aria-label="Recebido por forma de pagamento">
           <thead>
             <tr>
               <th>Forma</th>
@@ -163,13 +163,13 @@ function Faturamento({r}: {r: RelFaturamento}) {
               </tr>
             ))}
           </tbody>
-        </table>
+        </Tabela>
       )}
       <h3 class="relatorio-sub">Recebido por dia</h3>
       {r.por_dia.length === 0 ? (
         <Vazio>{VAZIO}</Vazio>
       ) : (
-        <table class="tabela" aria-label="Recebido por dia">
+        <Tabela class="tabela" aria-label="Recebido por dia">
           <tbody>
             {r.por_dia.map((d) => (
               <tr key={d.nome}>
@@ -178,7 +178,7 @@ function Faturamento({r}: {r: RelFaturamento}) {
               </tr>
             ))}
           </tbody>
-        </table>
+        </Tabela>
       )}
     </>
   );
@@ -188,7 +188,7 @@ function PorStatus({linhas}: {linhas: StatusRelatorio[]}) {
   return (
     <>
       <p class="pequeno suave">OS abertas no período, pelo status atual.</p>
-      <table class="tabela" aria-label="OS por status">
+      <Tabela class="tabela" aria-label="OS por status">
         <thead>
           <tr>
             <th>Status</th>
@@ -208,7 +208,7 @@ function PorStatus({linhas}: {linhas: StatusRelatorio[]}) {
             valores={[somar(linhas, (s) => s.qtd), dinheiro(somar(linhas, (s) => s.valor))]}
           />
         </tbody>
-      </table>
+      </Tabela>
     </>
   );
 }
@@ -216,7 +216,7 @@ function PorStatus({linhas}: {linhas: StatusRelatorio[]}) {
 function Parados({linhas, aoAbrir}: {linhas: OsParada[]; aoAbrir?: (id: Id) => void}) {
   if (linhas.length === 0) return <Vazio>Nenhum aparelho parado. 👍</Vazio>;
   return (
-    <table class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Aparelhos parados">
+    <Tabela class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Aparelhos parados">
       <thead>
         <tr>
           <th>OS</th>
@@ -243,7 +243,7 @@ function Parados({linhas, aoAbrir}: {linhas: OsParada[]; aoAbrir?: (id: Id) => v
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }
 
@@ -254,7 +254,7 @@ function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
       {linhas.length === 0 ? (
         <Vazio>{VAZIO}</Vazio>
       ) : (
-        <table class="tabela" aria-label="Mais vendidos">
+        <Tabela class="tabela" aria-label="Mais vendidos">
           <thead>
             <tr>
               <th>Item</th>
@@ -275,7 +275,7 @@ function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
               </tr>
             ))}
           </tbody>
-        </table>
+        </Tabela>
       )}
     </>
   );
@@ -284,7 +284,7 @@ function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
 function EstoqueBaixo({linhas}: {linhas: SugestaoCompra[]}) {
   if (linhas.length === 0) return <Vazio>Nenhum produto abaixo do mínimo. 👍</Vazio>;
   return (
-    <table class="tabela" aria-label="Estoque abaixo do mínimo">
+    <Tabela class="tabela" aria-label="Estoque abaixo do mínimo">
       <thead>
         <tr>
           <th>Produto</th>
@@ -309,7 +309,7 @@ function EstoqueBaixo({linhas}: {linhas: SugestaoCompra[]}) {
           </tr>
         ))}
       </tbody>
-    </table>
+    </Tabela>
   );
 }
 
@@ -320,11 +320,11 @@ function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
       <p>
         Valor a custo: <b>{dinheiro(custo)}</b> · valor a preço de venda: <b>{dinheiro(venda)}</b>
       </p>
-      <table class="tabela" aria-label="Valor do estoque">
+      <Tabela class="tabela" aria-label="Valor do estoque">
         <thead>
           <tr>
             <th>Produto</th>
-            <th>Categoria</th>
+            <th class="cede">Categoria</th>
             <th class="direita">Saldo</th>
             <th class="direita">Custo médio</th>
             <th class="direita">Valor</th>
@@ -345,7 +345,7 @@ function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
             </tr>
           ))}
         </tbody>
-      </table>
+      </Tabela>
     </>
   );
 }
@@ -353,7 +353,7 @@ function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
 function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
   if (linhas.length === 0) return <Vazio>{VAZIO}</Vazio>;
   return (
-    <table class="tabela" aria-label="Compras por fornecedor">
+    <Tabela class="tabela" aria-label="Compras por fornecedor">
       <thead>
         <tr>
           <th>Fornecedor</th>
@@ -381,6 +381,6 @@ function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
           ]}
         />
       </tbody>
-    </table>
+    </Tabela>
   );
 }

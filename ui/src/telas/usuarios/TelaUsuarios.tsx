@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Corte} from '../../componentes';
+import {CaixaErro, Corte, Tabela} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {PERFIS, type Usuario, type UsuarioIn, cmd, nomePerfil} from '../../ponte';
@@ -47,7 +47,7 @@ export function TelaUsuarios(_: PropsTela) {
         {!carga.dados ? (
           <div class="vazio">{carga.carregando ? 'Carregando...' : ''}</div>
         ) : (
-          <table class="tabela clicavel" aria-label="Usuários">
+          <Tabela class="tabela clicavel" aria-label="Usuários">
             <thead>
               <tr>
                 <th>Nome</th>
@@ -86,7 +86,7 @@ export function TelaUsuarios(_: PropsTela) {
                 </tr>
               ))}
             </tbody>
-          </table>
+          </Tabela>
         )}
       </div>
       <div class="painel">

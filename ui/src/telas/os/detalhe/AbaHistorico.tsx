@@ -1,5 +1,5 @@
 import {dataHoraBr} from '../../../formatos';
-import {TextoLivre} from '../../../componentes';
+import {TextoLivre, Tabela} from '../../../componentes';
 import type {OsHistorico} from '../../../ponte';
 import type {PropsAba} from './tipos';
 import {usarHistorico} from './usarAbas';
@@ -27,7 +27,7 @@ export function AbaHistorico({os, cargas}: PropsAba) {
       {!hist.dados ? (
         <div class={hist.erro ? 'erro' : 'vazio'}>{hist.erro || 'Carregando...'}</div>
       ) : (
-        <table class="tabela" aria-label="Histórico">
+        <Tabela class="tabela" aria-label="Histórico">
           <thead>
             <tr>
               <th>Quando</th>
@@ -46,7 +46,7 @@ export function AbaHistorico({os, cargas}: PropsAba) {
               </tr>
             ))}
           </tbody>
-        </table>
+        </Tabela>
       )}
     </div>
   );

@@ -1,4 +1,4 @@
-import {CampoDinheiro, Confirmacao, Corte} from '../../../componentes';
+import {CampoDinheiro, Confirmacao, Corte, Tabela} from '../../../componentes';
 import {dataHoraBr, dinheiro} from '../../../formatos';
 import {DialogoItemOs} from './DialogoItemOs';
 import {ETIQUETA_ESTOQUE, aprovada, recusada, travada} from './regras';
@@ -43,7 +43,7 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
             Peças do estoque ficam <b>reservadas</b> até o orçamento ser aprovado; aí são baixadas.
           </div>
         )}
-        <table class={editavel ? 'tabela clicavel' : 'tabela'} aria-label="Itens">
+        <Tabela class={editavel ? 'tabela clicavel' : 'tabela'} aria-label="Itens">
           <thead>
             <tr>
               <th>Descrição</th>
@@ -102,7 +102,7 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
               </tr>
             ))}
           </tbody>
-        </table>
+        </Tabela>
         <div class="totais-os">
           <div class="linha">
             <span>Subtotal</span>

@@ -1,4 +1,4 @@
-import {Campo, CampoDinheiro, Corte} from '../../../componentes';
+import {Campo, CampoDinheiro, Corte, Tabela} from '../../../componentes';
 import {dataBr, dataHoraBr, dinheiro, dinheiroMenos} from '../../../formatos';
 import {travada} from './regras';
 import type {PropsAba} from './tipos';
@@ -108,7 +108,7 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
         {os.recebimentos.length === 0 ? (
           <div class="vazio">Nenhum pagamento lançado.</div>
         ) : (
-          <table class="tabela" aria-label="Pagamentos">
+          <Tabela class="tabela" aria-label="Pagamentos">
             <thead>
               <tr>
                 <th>Data</th>
@@ -157,7 +157,7 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
                 </tr>
               ))}
             </tbody>
-          </table>
+          </Tabela>
         )}
       </div>
     </div>

@@ -4,17 +4,20 @@ import {nomeAparelho} from '../../clientes/TabelaEquipamentos';
 
 export function PassoAparelho({
   aparelhos,
+  lendo,
   escolhido,
   travado,
   aoEscolher,
 }: {
   aparelhos: Equipamento[];
+  /** Still being read: the picker's next field is waited for (aria-busy). */
+  lendo: boolean;
   escolhido: Id;
   travado: boolean;
   aoEscolher: (id: Id) => void;
 }) {
   return (
-    <div class="aparelhos-os" role="radiogroup" aria-label="Aparelho">
+    <div class="aparelhos-os" role="radiogroup" aria-label="Aparelho" aria-busy={lendo}>
       {aparelhos.map((a) => (
         <label
           key={a.id}

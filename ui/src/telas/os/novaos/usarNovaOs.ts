@@ -80,6 +80,8 @@ export function usarNovaOs(garantia: OrigemGarantia | undefined, aoCriar: (id: I
     n,
     mudar,
     aparelhos,
+    /** The chosen client's devices are still being read. */
+    lendoAparelhos: !!clienteId && (doCliente.carregando || doCliente.dados?.cliente !== clienteId),
     aparelho,
     tecnicos: tecnicos.dados ?? [],
     criar,
