@@ -5,7 +5,6 @@
 // page's types are written from. Each business area contributes its rows through a function
 // declared here and defined in the area's module.
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,7 +27,7 @@ struct ContextoComando {
   const std::filesystem::path& pasta_dados;
   ProtegidoLeituraEscrita<ChaveDados>& chave_dados;
   Protegido<std::optional<Sessao>>* sessao_local = nullptr;
-  Protegido<std::map<std::string, SessaoServidor>>* sessoes = nullptr;
+  Protegido<SessoesServidor>* sessoes = nullptr;
 };
 
 enum class TipoComando {

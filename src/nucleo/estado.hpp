@@ -5,7 +5,6 @@
 // never two other locks at once.
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,17 +17,6 @@
 #include "nucleo/terminais.hpp"
 
 namespace zantu {
-
-// A session a server keeps for a terminal's token.
-struct SessaoServidor {
-  Sessao sessao;
-  std::string terminal_id;
-  // A digest of the user's password hash at login: a changed password ends the session.
-  std::string selo;
-  // Why the session ended (the user deactivated, his profile or password changed), kept until its
-  // terminal comes back with it and is told.
-  std::optional<std::string> fim;
-};
 
 // The running server's listener and threads; defined by the network area.
 struct ServidorExecucao;
@@ -49,7 +37,7 @@ struct AppState {
   ModoLembrado modo_lembrado;
   Protegido<std::optional<Sessao>> sessao_local;
   Protegido<std::optional<std::string>> token_terminal;
-  Protegido<std::map<std::string, SessaoServidor>> sessoes;
+  Protegido<SessoesServidor> sessoes;
   Protegido<RegistroTerminais> terminais;
   ProtegidoLeituraEscrita<ChaveDados> chave_dados;
   // Last, so that it goes first: a server still running when the state ends is stopped while

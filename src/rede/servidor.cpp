@@ -84,16 +84,19 @@ std::string agora_local_texto(Instante instante) {
 constexpr std::size_t registro_texto_maximo = 255;
 
 // A terminal's request while it runs: the registry does not shed the terminal meanwhile, since a
-// login that succeeds holds no session until it ends.
+// login that succeeds holds no session until it ends. Nothing for a terminal left unrecorded.
 class TerminalEmCurso {
  public:
-  TerminalEmCurso(AppState& estado, std::string id) : estado_(estado), id_(std::move(id)) {}
-  ~TerminalEmCurso() { estado_.terminais.travar()->concluir(id_); }
+  TerminalEmCurso(AppState& estado, std::optional<std::string> id)
+      : estado_(estado), id_(std::move(id)) {}
+  ~TerminalEmCurso() {
+    if (id_) estado_.terminais.travar()->concluir(*id_);
+  }
   TerminalEmCurso(const TerminalEmCurso&) = delete;
 
  private:
   AppState& estado_;
-  std::string id_;
+  std::optional<std::string> id_;
 };
 
 [[nodiscard]] TerminalEmCurso terminal_registrar(AppState& estado, std::string_view ip,
@@ -106,13 +109,8 @@ class TerminalEmCurso {
   // terminal is recorded, so that no login lands in between.
   auto sessoes = estado.sessoes.travar();
   auto terminais = estado.terminais.travar();
-  terminais->registrar(cab.terminal, std::move(registro), [&](const std::string& id) {
-    for (const auto& [token, s] : *sessoes) {
-      if (s.terminal_id == id) return true;
-    }
-    return false;
-  });
-  return TerminalEmCurso(estado, cab.terminal);
+  const bool registrado = terminais->registrar(cab.terminal, std::move(registro), *sessoes);
+  return TerminalEmCurso(estado, registrado ? std::optional(cab.terminal) : std::nullopt);
 }
 
 void sessao_remover(AppState& estado, const std::string& token) {
@@ -129,13 +127,13 @@ std::expected<SessaoServidor, std::string> sessao_do_token(AppState& estado,
   std::optional<SessaoServidor> s;
   {
     auto sessoes = estado.sessoes.travar();
-    if (auto it = sessoes->find(token); it != sessoes->end()) {
-      if (it->second.fim) {
-        std::string motivo = std::move(*it->second.fim);
-        sessoes->erase(it);
+    if (SessaoServidor* achada = sessoes->usar(token)) {
+      if (achada->fim) {
+        std::string motivo = std::move(*achada->fim);
+        sessoes->erase(token);
         return std::unexpected(std::move(motivo));
       }
-      s = it->second;
+      s = *achada;
     }
   }
   if (!s) return std::unexpected(texto_sessao_desconhecida);
@@ -387,14 +385,21 @@ void servidor_sessoes_encerrar(AppState& estado) {
 }
 
 void servidor_sessoes_conferir(AppState& estado) {
-  std::map<std::string, SessaoServidor> copia = estado.sessoes.copiar();
+  struct Aberta {
+    std::string token;
+    Sessao sessao;
+    std::string selo;
+  };
+  std::vector<Aberta> abertas;
+  estado.sessoes.travar()->para_cada([&](const std::string& token, const SessaoServidor& s) {
+    if (!s.fim) abertas.push_back({token, s.sessao, s.selo});
+  });
   std::vector<std::pair<std::string, std::string>> vencidas;
   try {
     auto banco = estado.banco.travar();
-    for (const auto& [token, s] : copia) {
-      if (s.fim) continue;
-      if (auto motivo = sessao_fim_motivo(*banco, s.sessao, s.selo)) {
-        vencidas.emplace_back(token, std::move(*motivo));
+    for (const Aberta& a : abertas) {
+      if (auto motivo = sessao_fim_motivo(*banco, a.sessao, a.selo)) {
+        vencidas.emplace_back(a.token, std::move(*motivo));
       }
     }
   } catch (const Falha&) {
@@ -403,7 +408,7 @@ void servidor_sessoes_conferir(AppState& estado) {
   // Kept, ended, until the terminal comes back with it and is told why.
   auto sessoes = estado.sessoes.travar();
   for (auto& [token, motivo] : vencidas) {
-    if (auto it = sessoes->find(token); it != sessoes->end()) it->second.fim = std::move(motivo);
+    if (SessaoServidor* s = sessoes->achar(token)) s->fim = std::move(motivo);
   }
 }
 

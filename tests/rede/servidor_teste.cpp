@@ -334,6 +334,47 @@ TEST(ServidorRemoto, AFloodOfTerminalIdsLeavesTheRegistryAtItsBoundAndTheRealTer
   EXPECT_EQ(reais_listados, (std::vector<std::string>{reais[0], reais[1], reais[2], tardio}));
 }
 
+// One user's sessions under 1,024 ids, as logins from them would leave them, and then 100,000
+// requests from ids never seen: a terminal with a session is never shed for one without.
+TEST(ServidorRemoto, IdsHoldingSessionsDoNotPushTheRealTerminalsOffTheList) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const Json credenciais = {{"login", "ana"}, {"senha", "1234"}};
+  const std::vector<std::string> reais = {"00000000000000c1", "00000000000000c2"};
+  std::string token;
+  for (const std::string& id : reais) {
+    const auto r = Remoto{s, id}("auth_entrar", credenciais);
+    ASSERT_TRUE(r && r->token);
+    token = *r->token;
+  }
+  const auto hex16 = [](uint64_t n) { return fmt::format("{:016x}", n); };
+  Remoto outro{s};
+  for (uint64_t i = 0; i < 1024; ++i) {
+    outro.terminal = hex16(0xd000000000000000 + i);
+    {
+      auto sessoes = s.estado->sessoes.travar();
+      SessaoServidor copia = sessoes->at(token);
+      copia.terminal_id = outro.terminal;
+      sessoes->emplace(sessao_token_gerar(), std::move(copia));
+    }
+    ASSERT_TRUE(outro("ping"));
+  }
+  for (uint64_t i = 0; i < 100000; ++i) {
+    outro.terminal = hex16(0xe000000000000000 + i);
+    ASSERT_TRUE(outro("ping"));
+  }
+  EXPECT_EQ(s.estado->sessoes.travar()->size(), reais.size() + 1024);
+  const Json linhas = rede_terminais(*s.estado).value();
+  EXPECT_EQ(linhas.size(), RegistroTerminais::limite_padrao);
+  std::vector<std::string> listados;
+  for (const Json& l : linhas) {
+    EXPECT_EQ(l["usuario"], "Ana") << l;
+    if (l["id"].get<std::string>() < "00000000000000d0") listados.push_back(l["id"]);
+  }
+  std::sort(listados.begin(), listados.end());
+  EXPECT_EQ(listados, reais);
+}
+
 TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {
   ServidorTeste s;
   EXPECT_EQ(servidor_iniciar(*s.estado), s.porta);
