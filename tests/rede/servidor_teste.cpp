@@ -8,13 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "apoio_rede.hpp"
 #include "despacho/despachante.hpp"
 #include "nucleo/guardas.hpp"
 #include "rede/protocolo.hpp"
+#include "servicos/sistema/senhas.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -373,6 +379,115 @@ TEST(ServidorRemoto, IdsHoldingSessionsDoNotPushTheRealTerminalsOffTheList) {
   }
   std::sort(listados.begin(), listados.end());
   EXPECT_EQ(listados, reais);
+}
+
+// A login's password check holds neither the database nor a worker of the server: while 32
+// connections' wrong logins wait for their turns (two at a time), another terminal with a session
+// lists its clients.
+TEST(ServidorSenhas, WrongLoginsWaitTheirTurnWhileAnotherTerminalIsServed) {
+  ServidorTeste s;
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  ASSERT_TRUE(s.local("cliente_salvar", {{"x", {{"nome", "Bia"}}}}));
+  const auto postar = [&](const std::string& terminal, const std::string& token,
+                          const std::string& cmd, const Json& args) {
+    auto cli = s.cliente();
+    cli.set_read_timeout(std::chrono::seconds(60));
+    const auto r = cli.Post("/api/chamar", {{"x-terminal", terminal}, {"x-token", token}},
+                            pedido_para_json(cmd, args), "application/json");
+    return r ? json_ler(r->body) : Json("sem resposta");
+  };
+  const Json entrou = postar(terminal_2, "", "auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
+  ASSERT_TRUE(entrou["token"].is_string()) << entrou;
+  const std::string token = entrou["token"];
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool soltar = false;
+  int na_vez = 0;
+  int maximo = 0;
+  senhas_observar([&](OperacaoSenha) {
+    std::unique_lock trava(m);
+    maximo = std::max(maximo, ++na_vez);
+    cv.wait(trava, [&] { return soltar; });
+    --na_vez;
+  });
+  constexpr int conexoes = 32;
+  std::atomic<int> respondidas = 0;
+  std::vector<Json> respostas(conexoes);
+  std::vector<std::thread> logins;
+  const auto soltar_todas = [&] {
+    {
+      std::lock_guard trava(m);
+      soltar = true;
+    }
+    cv.notify_all();
+    for (auto& t : logins) t.join();
+    logins.clear();
+    senhas_observar(nullptr);
+  };
+  const struct Fim {
+    std::function<void()> f;
+    ~Fim() { f(); }
+  } fim{soltar_todas};
+  for (int i = 0; i < conexoes; ++i) {
+    logins.emplace_back([&, i] {
+      const std::string login = i < 4 ? "ana" : fmt::format("intruso{}", i);
+      respostas[i] = postar(terminal_1, "", "auth_entrar", {{"login", login}, {"senha", "errada"}});
+      ++respondidas;
+    });
+  }
+  const auto ate = [](const std::function<bool()>& condicao) {
+    for (int i = 0; i < 30000 && !condicao(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condicao();
+  };
+  ASSERT_TRUE(ate([&] {
+    std::lock_guard trava(m);
+    return na_vez == 2 && senhas_esperando() == conexoes - 2;
+  }));
+
+  const Json lista = postar(terminal_2, token, "clientes_listar", {{"busca", ""}});
+  ASSERT_TRUE(lista.is_object()) << lista;
+  EXPECT_EQ(lista["erro"], nullptr) << lista;
+  EXPECT_EQ(lista["ok"].size(), 1u) << lista;
+  EXPECT_EQ(senhas_esperando(), static_cast<std::size_t>(conexoes - 2));
+  EXPECT_EQ(respondidas, 0);
+
+  soltar_todas();
+  for (const Json& r : respostas) EXPECT_EQ(r["erro"], "Usuário ou senha incorretos.") << r;
+  EXPECT_EQ(maximo, 2);
+}
+
+// A terminal's new user sent again under its key is answered as the first run was, without
+// another hash and without a second user.
+TEST(ServidorSenhas, ARepeatedSaveOfAPasswordGetsTheKeptAnswer) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const auto entrou = Remoto{s}("auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
+  ASSERT_TRUE(entrou && entrou->token);
+  std::atomic<int> hashes = 0;
+  senhas_observar([&](OperacaoSenha) { ++hashes; });
+  MemoriaRepeticoes memoria;
+  const CabecalhosPedido cab{*entrou->token, terminal_1, "PC", "1.0.0", std::string(20, 'k')};
+  const Json novo = {{"u",
+                      {{"nome", "Téc"},
+                       {"login", "tec"},
+                       {"perfil", "tecnico"},
+                       {"ativo", true},
+                       {"senha", "tec1"}}}};
+  std::vector<Json> ids;
+  for (int i = 0; i < 2; ++i) {
+    const auto r =
+        pedido_remoto_executar(*s.estado, "127.0.0.1", cab, "usuario_salvar", novo, &memoria);
+    ASSERT_TRUE(r) << i << ": " << r.error();
+    ids.push_back(r->valor.valor());
+  }
+  senhas_observar(nullptr);
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_EQ(hashes, 1);
+  auto banco = s.estado->banco.travar();
+  EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM usuarios").uma_linha().inteiro(0), 2);
 }
 
 TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {
