@@ -24,12 +24,16 @@ namespace zantu {
 
 // What the caller of the dispatcher lends it for one call. The session slots are lent only by the
 // local road: a restore ends every session, local and the server's, once the data are replaced.
+// `tentativas` counts failed logins by `origem`: the terminal's address on a server, empty for
+// this computer itself.
 struct ContextoComando {
   Protegido<Banco>& banco;
   const std::filesystem::path& pasta_dados;
   ProtegidoLeituraEscrita<ChaveDados>& chave_dados;
   Protegido<std::optional<Sessao>>* sessao_local = nullptr;
   Protegido<SessoesServidor>* sessoes = nullptr;
+  Protegido<TentativasLogin>* tentativas = nullptr;
+  std::string_view origem = {};
 };
 
 enum class TipoComando {

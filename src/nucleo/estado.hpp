@@ -1,8 +1,8 @@
 #pragma once
 // The one application state: the data folder and, each behind its own lock, the database
 // connection, the local session, the terminal's token, the server's sessions and terminals, the
-// server state and the data key. Lock order: data key before database, sessions before terminals;
-// never two other locks at once.
+// failed logins, the server state and the data key. Lock order: data key before database, sessions
+// before terminals; never two other locks at once.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "nucleo/modo.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
+#include "nucleo/tentativas.hpp"
 #include "nucleo/terminais.hpp"
 
 namespace zantu {
@@ -39,6 +40,7 @@ struct AppState {
   Protegido<std::optional<std::string>> token_terminal;
   Protegido<SessoesServidor> sessoes;
   Protegido<RegistroTerminais> terminais;
+  Protegido<TentativasLogin> tentativas_login;
   ProtegidoLeituraEscrita<ChaveDados> chave_dados;
   // Last, so that it goes first: a server still running when the state ends is stopped while
   // everything its requests use is still there.

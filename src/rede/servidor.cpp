@@ -196,8 +196,8 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
 // After admission and registry: the session of the token, the first-run rule, the dispatcher and
 // the login or logout. With `guardar`, a write of a session of this very terminal is run with its
 // answer kept in the database under the request's key.
-ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, std::string_view cmd,
-                                const Json& args, bool guardar) {
+ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const CabecalhosPedido& cab,
+                                std::string_view cmd, const Json& args, bool guardar) {
   std::optional<SessaoServidor> sessao;
   if (!cab.token.empty()) {
     auto s = sessao_do_token(estado, cab.token);
@@ -220,7 +220,11 @@ ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, s
     guarda.emplace(cab.terminal, cab.chave, std::string(cmd), pedido_impressao(cmd, args),
                    std::chrono::system_clock::to_time_t(relogio_agora()));
   }
-  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  const ContextoComando ctx{.banco = estado.banco,
+                            .pasta_dados = estado.pasta_dados,
+                            .chave_dados = estado.chave_dados,
+                            .tentativas = &estado.tentativas_login,
+                            .origem = ip};
   const std::optional<Sessao> usuario =
       sessao ? std::optional<Sessao>(sessao->sessao) : std::nullopt;
   ResultadoComando resultado =
@@ -438,11 +442,11 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
   // answer.
   const LinhaComando* linha = comando_encontrar(cmd);
   if (!memoria || cab.chave.empty() || !linha || linha->efeito == Efeito::leitura) {
-    return remoto_executar(estado, cab, cmd, args, false);
+    return remoto_executar(estado, ip, cab, cmd, args, false);
   }
-  if (comando_guardavel(*linha)) return remoto_executar(estado, cab, cmd, args, true);
+  if (comando_guardavel(*linha)) return remoto_executar(estado, ip, cab, cmd, args, true);
   return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args),
-                          [&] { return remoto_executar(estado, cab, cmd, args, false); });
+                          [&] { return remoto_executar(estado, ip, cab, cmd, args, false); });
 }
 
 }  // namespace zantu

@@ -18,6 +18,7 @@
 
 #include "apoio_rede.hpp"
 #include "despacho/despachante.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
 #include "rede/protocolo.hpp"
 #include "servicos/sistema/senhas.hpp"
@@ -457,6 +458,33 @@ TEST(ServidorSenhas, WrongLoginsWaitTheirTurnWhileAnotherTerminalIsServed) {
   soltar_todas();
   for (const Json& r : respostas) EXPECT_EQ(r["erro"], "Usuário ou senha incorretos.") << r;
   EXPECT_EQ(maximo, 2);
+}
+
+// Per login and source: the sixth failure within five minutes is refused with no check, also
+// with the right password, while the same user from another computer logs in.
+TEST(ServidorSenhas, FailedLoginsAreHeldBackAtTheirOwnSourceOnly) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  ASSERT_TRUE(s.local("auth_sair"));
+  relogio_fixar(relogio_agora());
+  std::atomic<int> conferidas = 0;
+  senhas_observar([&](OperacaoSenha) { ++conferidas; });
+  Remoto remoto{s};
+  const Json errada = {{"login", "ana"}, {"senha", "errada"}};
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(remoto("auth_entrar", errada, "", "192.168.0.66").error(),
+              "Usuário ou senha incorretos.");
+  }
+  EXPECT_EQ(conferidas, 5);
+  const std::string espera = "Muitas tentativas erradas. Aguarde 30 segundos e tente de novo.";
+  EXPECT_EQ(remoto("auth_entrar", errada, "", "192.168.0.66").error(), espera);
+  EXPECT_EQ(remoto("auth_entrar", certa, "", "192.168.0.66").error(), espera);
+  EXPECT_EQ(conferidas, 5);
+  EXPECT_TRUE((Remoto{s, terminal_2}("auth_entrar", certa, "", "192.168.0.10")));
+  EXPECT_TRUE(s.local("auth_entrar", certa)) << "the server's own computer";
+  senhas_observar(nullptr);
+  relogio_fixar(std::nullopt);
 }
 
 // A terminal's new user sent again under its key is answered as the first run was, without

@@ -1,9 +1,12 @@
 #include "servicos/sistema/usuarios.hpp"
 
+#include <fmt/format.h>
+
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/colunas.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/modo.hpp"
@@ -165,8 +168,18 @@ ValorResposta usuario_salvar(EtapasBanco& etapas, const std::optional<Sessao>& s
 
 // ---- login, first administrator, recovery ---------------------------------------------------
 
-Sessao auth_entrar(EtapasBanco& etapas, std::string_view login_dado, std::string_view senha) {
+std::string texto_tentativas(int64_t segundos) {
+  return fmt::format("Muitas tentativas erradas. Aguarde {} segundos e tente de novo.", segundos);
+}
+
+Sessao auth_entrar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
+                   std::string_view origem, std::string_view login_dado, std::string_view senha) {
   const std::string login = aparar(login_dado);
+  if (tentativas) {
+    if (const auto espera = tentativas->travar()->admitir(origem, login, relogio_agora())) {
+      falhar(texto_tentativas(*espera));
+    }
+  }
   constexpr Colunas colunas{"id", "nome", "login", "senha_hash", "perfil", "ativo"};
   static const std::string por_login = colunas.selecionar("FROM usuarios WHERE login = ?1");
   static const std::string por_id = colunas.selecionar("FROM usuarios WHERE id = ?1");
@@ -197,6 +210,7 @@ Sessao auth_entrar(EtapasBanco& etapas, std::string_view login_dado, std::string
   // The user as he is now: a password changed meanwhile is no longer the one checked.
   const std::optional<Usuario> agora = ler(por_id, lido->id);
   if (!agora || agora->senha_hash != lido->senha_hash) falhar(incorretos);
+  if (tentativas) tentativas->travar()->acertou(origem, login);
   if (!agora->ativo) falhar("Este usuário está desativado. Fale com o administrador.");
   return Sessao{agora->nome, agora->login, agora->id, agora->perfil};
 }
@@ -359,7 +373,7 @@ constexpr LinhaComando linhas[] = {
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
-       const Sessao s = auth_entrar(*c.etapas, login, senha);
+       const Sessao s = auth_entrar(*c.etapas, c.ctx.tentativas, c.ctx.origem, login, senha);
        return entrou(s, sessao_para_json(s));
      }},
     {"auth_recuperar",

@@ -10,7 +10,9 @@
 #include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
+#include "nucleo/tentativas.hpp"
 
 namespace zantu {
 
@@ -42,7 +44,13 @@ void senha_validar(std::string_view senha);
 // Whether a user other than `id` has this login (ignoring ASCII case).
 bool login_buscar(Banco& banco, std::string_view login, std::optional<int64_t> id);
 
-Sessao auth_entrar(EtapasBanco& banco, std::string_view login, std::string_view senha);
+// "Muitas tentativas erradas. Aguarde N segundos e tente de novo."
+std::string texto_tentativas(int64_t segundos);
+
+// With `tentativas`, failed attempts are counted for the login at `origem` and held back past
+// their bound (TentativasLogin) without a check.
+Sessao auth_entrar(EtapasBanco& banco, Protegido<TentativasLogin>* tentativas,
+                   std::string_view origem, std::string_view login, std::string_view senha);
 ValorResposta auth_trocar_senha(EtapasBanco& banco, const Sessao& sessao, std::string_view atual,
                                 std::string_view nova);
 

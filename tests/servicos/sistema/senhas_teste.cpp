@@ -1,5 +1,6 @@
 // Password hashes and checks hold no lock: what a command read before its hash it checks again
-// after it. An unknown login costs a check as a known one does.
+// after it. An unknown login costs a check as a known one does, and failed logins are held back
+// without one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/datas.hpp"
 #include "servicos/sistema/senhas.hpp"
 #include "servicos/sistema/usuarios.hpp"
 
@@ -31,7 +33,10 @@ struct Loja {
       if (o == OperacaoSenha::conferir) ++conferidas;
     });
   }
-  ~Loja() { senhas_observar(nullptr); }
+  ~Loja() {
+    senhas_observar(nullptr);
+    relogio_fixar(std::nullopt);
+  }
   RespostaValor chamar(const std::string& cmd, const Json& args) {
     return teste::valor_de(chamar_tarefa_local(*estado, cmd, args));
   }
@@ -70,6 +75,26 @@ TEST(Senhas, AnUnknownLoginCostsACheckAsAKnownOneDoes) {
     }
     EXPECT_EQ(loja.conferidas, 1) << c.args;
   }
+}
+
+TEST(Senhas, TheSixthFailureWithinFiveMinutesIsRefusedWithoutACheck) {
+  Loja loja;
+  ASSERT_TRUE(loja.chamar("auth_criar_admin", ana));
+  relogio_fixar(relogio_agora());
+  const Json errada = {{"login", "ana"}, {"senha", "errada"}};
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(loja.chamar("auth_entrar", errada), erro("Usuário ou senha incorretos.")) << i;
+  }
+  loja.conferidas = 0;
+  const std::string espera = "Muitas tentativas erradas. Aguarde 30 segundos e tente de novo.";
+  EXPECT_EQ(loja.chamar("auth_entrar", errada), erro(espera));
+  EXPECT_EQ(loja.chamar("auth_entrar", certa), erro(espera)) << "the same computer waits too";
+  EXPECT_EQ(loja.conferidas, 0);
+  relogio_fixar(relogio_agora() + std::chrono::seconds(30));
+  EXPECT_TRUE(loja.chamar("auth_entrar", certa));
+  // The success cleared the count.
+  EXPECT_EQ(loja.chamar("auth_entrar", errada), erro("Usuário ou senha incorretos."));
 }
 
 // What may change while a command hashes: the command meets it under the lock after the hash.
