@@ -85,8 +85,8 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
 
 RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args) {
   const std::optional<Sessao> sessao = sessao_local_copiar(estado);
-  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados,
-                            &estado.sessao_local, &estado.sessoes};
+  const ContextoComando ctx{estado.banco,         estado.pasta_dados, estado.chave_dados,
+                            &estado.sessao_local, &estado.sessoes,    &estado.tentativas_login};
   ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false);
   if (!resultado) return std::unexpected(std::move(resultado.error()));
 

@@ -52,9 +52,16 @@ SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ct
       }
       return linha.executar(Chamada{ctx, sessao, args, nullptr, nullptr});
     }
-    case TipoComando::sessao_previa:
-      if (!sessao) falhar(sessao_expirada_erro());
-      [[fallthrough]];
+    case TipoComando::em_etapas: {
+      // A repeat is answered before anything runs: its password checks would meet the writes of
+      // the first run.
+      if (guarda) {
+        auto banco = ctx.banco.travar();
+        if (auto anterior = guarda->anterior(*banco)) return saida::Valor{std::move(*anterior)};
+      }
+      EtapasBanco etapas(ctx.banco, guarda);
+      return linha.executar(Chamada{ctx, sessao, args, nullptr, nullptr, &etapas});
+    }
     case TipoComando::ordinario:
       break;
   }
@@ -65,12 +72,24 @@ SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ct
 
 }  // namespace
 
+ValorResposta EtapasBanco::gravar(const std::function<ValorResposta(Banco&)>& escrever) {
+  auto banco = banco_.travar();
+  if (guarda_) {
+    if (auto anterior = guarda_->anterior(*banco)) return std::move(*anterior);
+  }
+  Transacao transacao(*banco);
+  ValorResposta valor = escrever(*banco);
+  if (guarda_) guarda_->guardar(*banco, valor);
+  transacao.confirmar();
+  return valor;
+}
+
 bool comando_guardavel(const LinhaComando& linha) {
   if (linha.efeito == Efeito::leitura) return false;
   switch (linha.tipo) {
     case TipoComando::ordinario:
     case TipoComando::com_chave:
-    case TipoComando::sessao_previa:
+    case TipoComando::em_etapas:
       // A login's answer holds a session, which does not outlive the server's process.
       return linha.nome != "auth_entrar" && linha.nome != "auth_criar_admin";
     case TipoComando::sem_trava:

@@ -25,7 +25,8 @@ class GuardaResposta {
 };
 
 // Whether the row's answers can be kept with its writes: a write that the dispatcher runs under
-// its own database lock and that neither opens nor closes a session.
+// its own database lock (or whose write step it locks, em_etapas) and that neither opens nor
+// closes a session.
 bool comando_guardavel(const LinhaComando& linha);
 
 // Errors are values: nothing is thrown out of it. `guarda` is used only for a row that

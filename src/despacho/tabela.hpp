@@ -1,11 +1,12 @@
 #pragma once
 // The one command table: a sorted array of rows {name, kind, refused to remote callers, read or
-// write, arguments, run}. The dispatcher does all locking from the row's kind; rows never lock. A
+// write, arguments, run}. The dispatcher does all locking from the row's kind; rows never lock (a
+// row that takes the database in steps asks each step of the dispatcher's EtapasBanco). A
 // row reads its arguments only through its declaration (descricao.hpp), which is also what the
 // page's types are written from. Each business area contributes its rows through a function
 // declared here and defined in the area's module.
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -23,30 +24,61 @@ namespace zantu {
 
 // What the caller of the dispatcher lends it for one call. The session slots are lent only by the
 // local road: a restore ends every session, local and the server's, once the data are replaced.
+// `tentativas` counts failed logins by `origem`: the terminal's address on a server, empty for
+// this computer itself.
 struct ContextoComando {
   Protegido<Banco>& banco;
   const std::filesystem::path& pasta_dados;
   ProtegidoLeituraEscrita<ChaveDados>& chave_dados;
   Protegido<std::optional<Sessao>>* sessao_local = nullptr;
-  Protegido<std::map<std::string, SessaoServidor>>* sessoes = nullptr;
+  Protegido<SessoesServidor>* sessoes = nullptr;
+  Protegido<TentativasLogin>* tentativas = nullptr;
+  std::string_view origem = {};
 };
 
 enum class TipoComando {
   ordinario,       // database lock, then arguments, then the service
   com_chave,       // data-key read lock, then as ordinario (the key is lent to the row)
-  sessao_previa,   // a session is required before any lock or argument, then as ordinario
   sem_trava,       // no lock in the dispatcher (the row may lock through the context itself)
   backup_escrita,  // the guard under the database lock, which is released before the row runs
+  em_etapas,       // the lock taken for each step the row asks of EtapasBanco, none in between
+};
+
+class GuardaResposta;
+
+// The connection as a row of kind em_etapas gets it: a password hash or check takes tens of
+// milliseconds, and nothing may wait for it, so the row reads what it needs in one step, hashes
+// with no lock, and takes the lock again to check what may have changed meanwhile and to write.
+class EtapasBanco {
+ public:
+  EtapasBanco(Protegido<Banco>& banco, GuardaResposta* guarda) : banco_(banco), guarda_(guarda) {}
+
+  // A step under the lock.
+  template <class F>
+  decltype(auto) passo(F&& f) {
+    auto banco = banco_.travar();
+    return std::forward<F>(f)(*banco);
+  }
+  // The step that writes, under the lock and in one transaction, whose value is the command's
+  // answer: a terminal's keyed write keeps that answer in the same transaction. When a run of the
+  // same request kept its answer meanwhile, that answer is the outcome and `escrever` does not run.
+  ValorResposta gravar(const std::function<ValorResposta(Banco&)>& escrever);
+
+ private:
+  Protegido<Banco>& banco_;
+  GuardaResposta* guarda_;
 };
 
 // What a row receives. `args` holds only the keys the row declares; `banco` is the locked
-// connection (null for kinds without the lock); `chave` is set only for com_chave.
+// connection (null for kinds without the lock); `chave` is set only for com_chave, `etapas` only
+// for em_etapas.
 struct Chamada {
   const ContextoComando& ctx;
   const std::optional<Sessao>& sessao;
   const ArgumentosChamada& args;
   Banco* banco;
   const ChaveDados* chave;
+  EtapasBanco* etapas = nullptr;
 };
 
 using ExecutorComando = SaidaComando (*)(const Chamada&);

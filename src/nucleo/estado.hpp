@@ -1,11 +1,10 @@
 #pragma once
 // The one application state: the data folder and, each behind its own lock, the database
 // connection, the local session, the terminal's token, the server's sessions and terminals, the
-// server state and the data key. Lock order: data key before database, sessions before terminals;
-// never two other locks at once.
+// failed logins, the server state and the data key. Lock order: data key before database, sessions
+// before terminals; never two other locks at once.
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,20 +14,10 @@
 #include "nucleo/modo.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
+#include "nucleo/tentativas.hpp"
 #include "nucleo/terminais.hpp"
 
 namespace zantu {
-
-// A session a server keeps for a terminal's token.
-struct SessaoServidor {
-  Sessao sessao;
-  std::string terminal_id;
-  // A digest of the user's password hash at login: a changed password ends the session.
-  std::string selo;
-  // Why the session ended (the user deactivated, his profile or password changed), kept until its
-  // terminal comes back with it and is told.
-  std::optional<std::string> fim;
-};
 
 // The running server's listener and threads; defined by the network area.
 struct ServidorExecucao;
@@ -49,8 +38,9 @@ struct AppState {
   ModoLembrado modo_lembrado;
   Protegido<std::optional<Sessao>> sessao_local;
   Protegido<std::optional<std::string>> token_terminal;
-  Protegido<std::map<std::string, SessaoServidor>> sessoes;
+  Protegido<SessoesServidor> sessoes;
   Protegido<RegistroTerminais> terminais;
+  Protegido<TentativasLogin> tentativas_login;
   ProtegidoLeituraEscrita<ChaveDados> chave_dados;
   // Last, so that it goes first: a server still running when the state ends is stopped while
   // everything its requests use is still there.

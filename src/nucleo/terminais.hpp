@@ -1,17 +1,88 @@
 #pragma once
-// The server's registry of the terminals that reach it, in memory only. Any caller on the shop's
-// network can name a new terminal with every request and no login, while a shop has a handful of
-// computers: the registry holds only ids of the form the program sends and is bounded, shedding the
-// terminal seen longest ago that no session or running request keeps.
+// The server's sessions of its terminals and its registry of the terminals that reach it, in memory
+// only. Any caller on the shop's network can name a new terminal with every request and no login,
+// and one user can log in under as many terminal ids as he likes, while a shop has a handful of
+// computers: both are bounded, and neither is ever scanned whole to serve one request.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "nucleo/sessao.hpp"
 
 namespace zantu {
+
+// A session a server keeps for a terminal's token.
+struct SessaoServidor {
+  Sessao sessao;
+  std::string terminal_id;
+  // A digest of the user's password hash at login: a changed password ends the session.
+  std::string selo;
+  // Why the session ended (the user deactivated, his profile or password changed), kept until its
+  // terminal comes back with it and is told.
+  std::optional<std::string> fim;
+};
+
+// The sessions by token. A terminal holds at most `por_terminal` of them (each login makes one),
+// and all terminals together at most `limite`: past either bound the oldest login of that terminal,
+// or else the session unused longest, ends. Which terminals hold a session is known per terminal.
+class SessoesServidor {
+ public:
+  static constexpr std::size_t limite_padrao = 4096;
+  static constexpr std::size_t por_terminal_padrao = 8;
+  explicit SessoesServidor(std::size_t limite = limite_padrao,
+                           std::size_t por_terminal = por_terminal_padrao)
+      : limite_(limite), por_terminal_(por_terminal) {}
+  SessoesServidor(const SessoesServidor&) = delete;
+  SessoesServidor& operator=(const SessoesServidor&) = delete;
+
+  // A new session, the one used last.
+  void emplace(const std::string& token, SessaoServidor sessao);
+  // The session of the token, counted as used now; null when there is none.
+  SessaoServidor* usar(const std::string& token);
+  // The same without counting a use.
+  SessaoServidor* achar(const std::string& token);
+  void erase(const std::string& token);
+  void clear();
+
+  std::size_t size() const { return sessoes_.size(); }
+  bool empty() const { return sessoes_.empty(); }
+  const SessaoServidor& at(const std::string& token) const { return sessoes_.at(token).sessao; }
+  // How many sessions the terminal holds, ended ones included.
+  std::size_t quantas_de(const std::string& terminal) const;
+  // The terminal's first session in login order that has not ended; null when none.
+  const SessaoServidor* em_uso_de(const std::string& terminal) const;
+  void para_cada(
+      const std::function<void(const std::string& token, const SessaoServidor&)>& f) const;
+
+  // The terminals that began holding a session or ceased to since the last call; `todos` when any
+  // terminal may have (every session ended at once, or too many changes to list).
+  struct Mudancas {
+    std::vector<std::string> terminais;
+    bool todos = false;
+  };
+  Mudancas mudancas_tomar();
+
+ private:
+  struct Entrada {
+    SessaoServidor sessao;
+    std::list<std::string>::iterator uso;  // in uso_
+  };
+  void mudou(const std::string& terminal);
+
+  std::size_t limite_;
+  std::size_t por_terminal_;
+  std::unordered_map<std::string, Entrada> sessoes_;
+  std::list<std::string> uso_;  // the tokens, used longest ago first
+  std::unordered_map<std::string, std::vector<std::string>> de_terminal_;  // tokens, oldest first
+  Mudancas mudancas_;
+};
 
 // What a server knows of a terminal from its last admitted request.
 struct TerminalRegistro {
@@ -27,17 +98,19 @@ bool terminal_id_valido(std::string_view id);
 inline constexpr const char* texto_terminal_invalido =
     "Identificação de terminal inválida: deve ter 16 caracteres hexadecimais minúsculos.";
 
+// The registry holds only ids of the form the program sends and is bounded. A terminal that holds
+// a session is never shed: past the bound a new terminal takes the place of the one seen longest
+// ago that holds no session and runs no request, else of the one seen longest ago that holds no
+// session; when every terminal holds a session, the new one is not recorded.
 class RegistroTerminais {
  public:
   static constexpr std::size_t limite_padrao = 1024;
   explicit RegistroTerminais(std::size_t limite = limite_padrao) : limite_(limite) {}
 
   // Records a request of the terminal in place of what was known of it, and counts it as running
-  // until `concluir`. A new terminal past the bound makes room first: the terminal seen longest
-  // ago goes that neither `guardado` keeps (it holds a session) nor has a request running; when
-  // every one is kept, the one seen longest ago goes all the same.
-  void registrar(const std::string& id, TerminalRegistro registro,
-                 const std::function<bool(const std::string& id)>& guardado);
+  // until `concluir`. Which terminals hold a session is taken from `sessoes` (their changes since
+  // the last call). False when the terminal could not be recorded.
+  bool registrar(const std::string& id, TerminalRegistro registro, SessoesServidor& sessoes);
   // The terminal's request recorded by `registrar` has ended.
   void concluir(const std::string& id);
 
@@ -51,14 +124,22 @@ class RegistroTerminais {
  private:
   struct Entrada {
     TerminalRegistro registro;
-    std::list<std::string>::iterator lugar;  // in ordem_
+    uint64_t visto = 0;  // the order of the requests: seen longest ago is smallest
     int em_curso = 0;
+    bool com_sessao = false;
   };
-  void abrir_vaga(const std::function<bool(const std::string& id)>& guardado);
+  // The queue of shedding the entry belongs to; none for one with a session.
+  std::map<uint64_t, std::string>* fila(const Entrada& e);
+  void retirar(const Entrada& e);
+  void colocar(const std::string& id, const Entrada& e);
+  void sessoes_acompanhar(SessoesServidor& sessoes);
+  bool abrir_vaga();
 
   std::size_t limite_;
+  uint64_t proximo_visto_ = 0;
   std::map<std::string, Entrada> entradas_;
-  std::list<std::string> ordem_;  // the ids, seen longest ago first
+  std::map<uint64_t, std::string> livres_;    // no session, no request running
+  std::map<uint64_t, std::string> ocupados_;  // no session, a request running
 };
 
 }  // namespace zantu

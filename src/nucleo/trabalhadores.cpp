@@ -10,6 +10,10 @@ void pausa_cpu() {
 #endif
 }
 
+namespace {
+thread_local PoolTrabalhadores* pool_da_thread = nullptr;
+}  // namespace
+
 PoolTrabalhadores::PoolTrabalhadores(std::size_t quantidade) {
   threads_.reserve(quantidade);
   for (std::size_t i = 0; i < quantidade; ++i) threads_.emplace_back([this] { trabalhar(); });
@@ -21,7 +25,59 @@ PoolTrabalhadores::~PoolTrabalhadores() {
     parando_ = true;
   }
   cv_.notify_all();
-  for (auto& t : threads_) t.join();
+  cv_estacionados_.notify_all();
+  // A task still running may lend its place meanwhile, which starts a thread.
+  for (;;) {
+    std::thread t;
+    {
+      std::lock_guard trava(mutex_);
+      if (threads_.empty()) break;
+      t = std::move(threads_.back());
+      threads_.pop_back();
+    }
+    t.join();
+  }
+}
+
+void PoolTrabalhadores::esperar_fora(const std::function<void()>& esperar) {
+  PoolTrabalhadores* pool = pool_da_thread;
+  if (!pool) return esperar();
+  struct Devolucao {
+    PoolTrabalhadores* pool;
+    ~Devolucao() { pool->retomar(); }
+  };
+  pool->ceder();
+  const Devolucao devolucao{pool};
+  esperar();
+}
+
+void PoolTrabalhadores::ceder() {
+  std::lock_guard trava(mutex_);
+  if (sobra_.load(std::memory_order_relaxed) > 0) {
+    // A thread due to park keeps working instead.
+    sobra_.fetch_sub(1, std::memory_order_relaxed);
+  } else if (estacionados_ > chamados_) {
+    ++chamados_;
+    cv_estacionados_.notify_one();
+  } else {
+    threads_.emplace_back([this] { trabalhar(); });
+  }
+}
+
+void PoolTrabalhadores::retomar() {
+  sobra_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool PoolTrabalhadores::estacionar() {
+  std::unique_lock trava(mutex_);
+  if (sobra_.load(std::memory_order_relaxed) == 0) return true;
+  sobra_.fetch_sub(1, std::memory_order_relaxed);
+  ++estacionados_;
+  cv_estacionados_.wait(trava, [this] { return parando_ || chamados_ > 0; });
+  --estacionados_;
+  if (chamados_ == 0) return false;
+  --chamados_;
+  return true;
 }
 
 void PoolTrabalhadores::enviar(std::function<void()> tarefa) {
@@ -45,7 +101,9 @@ bool PoolTrabalhadores::pegar(std::function<void()>& tarefa) {
 }
 
 void PoolTrabalhadores::trabalhar() {
+  pool_da_thread = this;
   for (;;) {
+    if (sobra_.load(std::memory_order_relaxed) > 0 && !estacionar()) return;
     std::function<void()> tarefa;
     bool pegou = false;
     bool esperado = false;

@@ -28,9 +28,19 @@ class PoolTrabalhadores {
   // The task must not throw: a task that throws ends the process, like any programming error.
   void enviar(std::function<void()> tarefa);
 
+  // For a task that waits long for something that is not the pool's work (a turn to hash a
+  // password): while `esperar` runs, another thread of the pool's takes the task's place at the
+  // queue, so that the tasks behind it do not wait too. Outside a pool it just runs `esperar`.
+  static void esperar_fora(const std::function<void()>& esperar);
+
  private:
   void trabalhar();
   bool pegar(std::function<void()>& tarefa);
+  void ceder();
+  void retomar();
+  // For a thread past the pool's number while a lent place came back: waits until a place is lent
+  // again. False when the pool is ending.
+  bool estacionar();
 
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -40,6 +50,12 @@ class PoolTrabalhadores {
   std::atomic<bool> girando_ = false;
   std::size_t dormindo_ = 0;
   bool parando_ = false;
+  // Threads past the pool's number, parked, and how many of them are called back.
+  std::size_t estacionados_ = 0;
+  std::size_t chamados_ = 0;
+  std::condition_variable cv_estacionados_;
+  // Threads that are to park: a place lent came back.
+  std::atomic<std::size_t> sobra_ = 0;
   std::vector<std::thread> threads_;
 };
 

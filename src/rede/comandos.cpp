@@ -62,16 +62,14 @@ std::expected<Json, std::string> rede_firewall(AppState& estado) {
 }
 
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,
-                           const std::map<std::string, SessaoServidor>& sessoes, int64_t agora) {
-  const auto sessao = std::find_if(sessoes.begin(), sessoes.end(), [&](const auto& par) {
-    return par.second.terminal_id == id && !par.second.fim;
-  });
+                           const SessoesServidor& sessoes, int64_t agora) {
+  const SessaoServidor* sessao = sessoes.em_uso_de(id);
   return {{"id", id},
           {"nome", registro.nome},
           {"ip", registro.ip},
           {"versao", registro.versao},
           {"ultimo", registro.visto_em},
-          {"usuario", sessao == sessoes.end() ? Json(nullptr) : Json(sessao->second.sessao.nome)},
+          {"usuario", sessao ? Json(sessao->sessao.nome) : Json(nullptr)},
           {"ativo", agora - registro.visto_em_segundos < terminal_ativo_segundos}};
 }
 

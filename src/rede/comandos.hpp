@@ -22,7 +22,7 @@ std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t p
 // One row of rede_terminais; `ativo` when the last contact lies less than 180 s before `agora`
 // (a contact after it counts as active).
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,
-                           const std::map<std::string, SessaoServidor>& sessoes, int64_t agora);
+                           const SessoesServidor& sessoes, int64_t agora);
 
 // Every hook filled: server start, forwarding and the direct commands. The forwarding and
 // rede_pendencias share the list of writes whose outcome is unknown (PedidosPendentes).

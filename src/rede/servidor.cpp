@@ -84,16 +84,19 @@ std::string agora_local_texto(Instante instante) {
 constexpr std::size_t registro_texto_maximo = 255;
 
 // A terminal's request while it runs: the registry does not shed the terminal meanwhile, since a
-// login that succeeds holds no session until it ends.
+// login that succeeds holds no session until it ends. Nothing for a terminal left unrecorded.
 class TerminalEmCurso {
  public:
-  TerminalEmCurso(AppState& estado, std::string id) : estado_(estado), id_(std::move(id)) {}
-  ~TerminalEmCurso() { estado_.terminais.travar()->concluir(id_); }
+  TerminalEmCurso(AppState& estado, std::optional<std::string> id)
+      : estado_(estado), id_(std::move(id)) {}
+  ~TerminalEmCurso() {
+    if (id_) estado_.terminais.travar()->concluir(*id_);
+  }
   TerminalEmCurso(const TerminalEmCurso&) = delete;
 
  private:
   AppState& estado_;
-  std::string id_;
+  std::optional<std::string> id_;
 };
 
 [[nodiscard]] TerminalEmCurso terminal_registrar(AppState& estado, std::string_view ip,
@@ -106,13 +109,8 @@ class TerminalEmCurso {
   // terminal is recorded, so that no login lands in between.
   auto sessoes = estado.sessoes.travar();
   auto terminais = estado.terminais.travar();
-  terminais->registrar(cab.terminal, std::move(registro), [&](const std::string& id) {
-    for (const auto& [token, s] : *sessoes) {
-      if (s.terminal_id == id) return true;
-    }
-    return false;
-  });
-  return TerminalEmCurso(estado, cab.terminal);
+  const bool registrado = terminais->registrar(cab.terminal, std::move(registro), *sessoes);
+  return TerminalEmCurso(estado, registrado ? std::optional(cab.terminal) : std::nullopt);
 }
 
 void sessao_remover(AppState& estado, const std::string& token) {
@@ -129,13 +127,13 @@ std::expected<SessaoServidor, std::string> sessao_do_token(AppState& estado,
   std::optional<SessaoServidor> s;
   {
     auto sessoes = estado.sessoes.travar();
-    if (auto it = sessoes->find(token); it != sessoes->end()) {
-      if (it->second.fim) {
-        std::string motivo = std::move(*it->second.fim);
-        sessoes->erase(it);
+    if (SessaoServidor* achada = sessoes->usar(token)) {
+      if (achada->fim) {
+        std::string motivo = std::move(*achada->fim);
+        sessoes->erase(token);
         return std::unexpected(std::move(motivo));
       }
-      s = it->second;
+      s = *achada;
     }
   }
   if (!s) return std::unexpected(texto_sessao_desconhecida);
@@ -207,8 +205,9 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
 // After admission and registry: the session of the token, the first-run rule, the dispatcher and
 // the login or logout. With `guardar`, a write of a session of this very terminal is run with its
 // answer kept in the database under the request's key.
-ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, std::string_view cmd,
-                                const Json& args, bool guardar, DuvidasAplicadas* aplicadas) {
+ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const CabecalhosPedido& cab,
+                                std::string_view cmd, const Json& args, bool guardar,
+                                DuvidasAplicadas* aplicadas) {
   std::optional<SessaoServidor> sessao;
   if (!cab.token.empty()) {
     auto s = sessao_do_token(estado, cab.token);
@@ -245,7 +244,11 @@ ResultadoRemoto remoto_executar(AppState& estado, const CabecalhosPedido& cab, s
       return std::unexpected(f.what());
     }
   }
-  const ContextoComando ctx{estado.banco, estado.pasta_dados, estado.chave_dados};
+  const ContextoComando ctx{.banco = estado.banco,
+                            .pasta_dados = estado.pasta_dados,
+                            .chave_dados = estado.chave_dados,
+                            .tentativas = &estado.tentativas_login,
+                            .origem = ip};
   const std::optional<Sessao> usuario =
       sessao ? std::optional<Sessao>(sessao->sessao) : std::nullopt;
   ResultadoComando resultado =
@@ -415,14 +418,21 @@ void servidor_sessoes_encerrar(AppState& estado) {
 }
 
 void servidor_sessoes_conferir(AppState& estado) {
-  std::map<std::string, SessaoServidor> copia = estado.sessoes.copiar();
+  struct Aberta {
+    std::string token;
+    Sessao sessao;
+    std::string selo;
+  };
+  std::vector<Aberta> abertas;
+  estado.sessoes.travar()->para_cada([&](const std::string& token, const SessaoServidor& s) {
+    if (!s.fim) abertas.push_back({token, s.sessao, s.selo});
+  });
   std::vector<std::pair<std::string, std::string>> vencidas;
   try {
     auto banco = estado.banco.travar();
-    for (const auto& [token, s] : copia) {
-      if (s.fim) continue;
-      if (auto motivo = sessao_fim_motivo(*banco, s.sessao, s.selo)) {
-        vencidas.emplace_back(token, std::move(*motivo));
+    for (const Aberta& a : abertas) {
+      if (auto motivo = sessao_fim_motivo(*banco, a.sessao, a.selo)) {
+        vencidas.emplace_back(a.token, std::move(*motivo));
       }
     }
   } catch (const Falha&) {
@@ -431,7 +441,7 @@ void servidor_sessoes_conferir(AppState& estado) {
   // Kept, ended, until the terminal comes back with it and is told why.
   auto sessoes = estado.sessoes.travar();
   for (auto& [token, motivo] : vencidas) {
-    if (auto it = sessoes->find(token); it != sessoes->end()) it->second.fim = std::move(motivo);
+    if (SessaoServidor* s = sessoes->achar(token)) s->fim = std::move(motivo);
   }
 }
 
@@ -462,11 +472,13 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
   const LinhaComando* linha = comando_encontrar(cmd);
   DuvidasAplicadas* aplicadas = memoria ? &memoria->duvidas_aplicadas() : nullptr;
   if (!memoria || cab.chave.empty() || !linha || linha->efeito == Efeito::leitura) {
-    return remoto_executar(estado, cab, cmd, args, false, aplicadas);
+    return remoto_executar(estado, ip, cab, cmd, args, false, aplicadas);
   }
-  if (comando_guardavel(*linha)) return remoto_executar(estado, cab, cmd, args, true, aplicadas);
+  if (comando_guardavel(*linha)) {
+    return remoto_executar(estado, ip, cab, cmd, args, true, aplicadas);
+  }
   return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args), [&] {
-    return remoto_executar(estado, cab, cmd, args, false, aplicadas);
+    return remoto_executar(estado, ip, cab, cmd, args, false, aplicadas);
   });
 }
 

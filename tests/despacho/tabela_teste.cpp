@@ -52,11 +52,12 @@ enum class Guarda {
   admin_atendente,  // perfil_exigir(administrador, atendente)
   admin_tecnico,    // perfil_exigir(administrador, tecnico)
   admin_se_houver,  // admin_exigir_se_houver
-  sessao_previa,    // tested by the dispatcher before any argument
+  sessao_previa,    // tested before any argument
   sessao_apos_os,   // os_aprovar: sessao_exigir after the service-order checks
 };
 
-enum class Trava { banco, nenhuma, chave_e_banco, guarda_e_solta };
+// em_etapas: the lock for each step of the row, none while it hashes a password.
+enum class Trava { banco, nenhuma, chave_e_banco, guarda_e_solta, em_etapas };
 
 struct Esperado {
   std::string nome;
@@ -103,13 +104,23 @@ const std::vector<Esperado>& comandos_esperados() {
       {"sistema_estado", {}, nenhuma},
       {"usuario_salvar",
        {registro("u", R"({"nome": "x", "login": "x", "perfil": "tecnico", "ativo": true})")},
-       admin},
+       admin,
+       false,
+       Trava::em_etapas},
       {"usuarios_ativos", {}, sessao},
       {"usuarios_listar", {}, admin},
-      {"auth_criar_admin", {txt("nome"), txt("login"), txt("senha")}, nenhuma},
-      {"auth_entrar", {txt("login"), txt("senha")}, nenhuma},
-      {"auth_recuperar", {txt("login"), txt("chave"), txt("nova")}, nenhuma},
-      {"auth_trocar_senha", {txt("atual"), txt("nova")}, sessao_previa},
+      {"auth_criar_admin",
+       {txt("nome"), txt("login"), txt("senha")},
+       nenhuma,
+       false,
+       Trava::em_etapas},
+      {"auth_entrar", {txt("login"), txt("senha")}, nenhuma, false, Trava::em_etapas},
+      {"auth_recuperar",
+       {txt("login"), txt("chave"), txt("nova")},
+       nenhuma,
+       false,
+       Trava::em_etapas},
+      {"auth_trocar_senha", {txt("atual"), txt("nova")}, sessao_previa, false, Trava::em_etapas},
       {"sistema_definir_modo", {modo("modo")}, admin_se_houver, true},
       // Catalogue, stock, purchasing and sales.
       {"catalogo_categorias", {}, nenhuma},
@@ -631,7 +642,6 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   }
 
   const TipoComando tipo_esperado_linha = [&] {
-    if (e.guarda == Guarda::sessao_previa) return TipoComando::sessao_previa;
     switch (e.trava) {
       case Trava::nenhuma:
         return TipoComando::sem_trava;
@@ -639,6 +649,8 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
         return TipoComando::com_chave;
       case Trava::guarda_e_solta:
         return TipoComando::backup_escrita;
+      case Trava::em_etapas:
+        return TipoComando::em_etapas;
       case Trava::banco:
         break;
     }

@@ -1,5 +1,6 @@
-// The server's terminal registry: only ids of the program's form, and past its bound the terminal
-// seen longest ago that nothing keeps goes first.
+// The server's sessions and its terminal registry: bounded per terminal and in all, and past the
+// registry's bound the terminal seen longest ago that nothing keeps goes first, never one that
+// holds a session.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,13 +27,57 @@ std::set<std::string> ids(const RegistroTerminais& r) {
   return s;
 }
 
+std::set<std::string> tokens(const SessoesServidor& s) {
+  std::set<std::string> t;
+  s.para_cada([&](const std::string& token, const SessaoServidor&) { t.insert(token); });
+  return t;
+}
+
+SessaoServidor de(const std::string& terminal, const std::string& nome = "Ana") {
+  return {Sessao{nome, "ana", 1, Perfil::administrador}, terminal, "", std::nullopt};
+}
+
+TEST(SessoesServidor, BoundedPerTerminalByLoginAndInAllByUse) {
+  SessoesServidor s(4, 2);
+  s.emplace("a1", de("a"));
+  s.emplace("a2", de("a"));
+  s.emplace("a3", de("a"));  // a's third login ends its first
+  EXPECT_EQ(tokens(s), (std::set<std::string>{"a2", "a3"}));
+  EXPECT_EQ(s.quantas_de("a"), 2u);
+
+  s.emplace("b1", de("b"));
+  s.emplace("c1", de("c"));
+  ASSERT_TRUE(s.usar("a2"));  // now a3 is the one unused longest
+  s.emplace("d1", de("d"));
+  EXPECT_EQ(tokens(s), (std::set<std::string>{"a2", "b1", "c1", "d1"}));
+  EXPECT_EQ(s.size(), 4u);
+  EXPECT_FALSE(s.usar("a3"));
+}
+
+TEST(SessoesServidor, ATerminalsUserIsItsFirstSessionStillOpen) {
+  SessoesServidor s;
+  s.emplace("b1", de("b"));
+  s.emplace("b2", de("b", "Bia"));
+  s.achar("b1")->fim = "encerrada";
+  ASSERT_TRUE(s.em_uso_de("b"));
+  EXPECT_EQ(s.em_uso_de("b")->sessao.nome, "Bia");
+  EXPECT_EQ(s.quantas_de("b"), 2u) << "an ended session still waits for its terminal";
+  EXPECT_FALSE(s.em_uso_de("x"));
+  s.erase("b1");
+  s.erase("b2");
+  s.erase("b2");
+  EXPECT_EQ(s.quantas_de("b"), 0u);
+  EXPECT_FALSE(s.em_uso_de("b"));
+}
+
 TEST(RegistroTerminais, PastTheBoundTheTerminalSeenLongestAgoThatNothingKeepsGoes) {
   RegistroTerminais r(3);
-  std::set<std::string> com_sessao;
-  const auto guardado = [&](const std::string& id) { return com_sessao.contains(id); };
+  SessoesServidor sessoes;
   const auto pedido = [&](const std::string& id, const std::string& nome = "") {
-    r.registrar(id, {nome, "10.0.0.1", "1.0.0", "2025-03-01 10:00:00", 0}, guardado);
+    const bool registrado =
+        r.registrar(id, {nome, "10.0.0.1", "1.0.0", "2025-03-01 10:00:00", 0}, sessoes);
     r.concluir(id);
+    return registrado;
   };
   pedido("a");
   pedido("b");
@@ -41,28 +86,39 @@ TEST(RegistroTerminais, PastTheBoundTheTerminalSeenLongestAgoThatNothingKeepsGoe
   pedido("d");
   EXPECT_EQ(ids(r), (std::set<std::string>{"a", "c", "d"})) << "b was seen longest ago";
   r.para_cada([](const std::string& id, const TerminalRegistro& t) {
-    if (id == "a") EXPECT_EQ(t.nome, "de novo");
+    if (id == "a") {
+      EXPECT_EQ(t.nome, "de novo");
+    }
   });
 
-  com_sessao = {"c"};
+  sessoes.emplace("tc", de("c"));
   pedido("e");
   EXPECT_EQ(ids(r), (std::set<std::string>{"c", "d", "e"})) << "a session keeps c";
 
-  // A request still running keeps its terminal: its login holds no session yet.
-  r.registrar("f", {}, guardado);
+  // A request still running keeps its terminal (its login holds no session yet), until every
+  // other one without a session is gone.
+  ASSERT_TRUE(r.registrar("f", {}, sessoes));
   pedido("g");
+  EXPECT_EQ(ids(r), (std::set<std::string>{"c", "f", "g"}));
   pedido("h");
   EXPECT_EQ(ids(r), (std::set<std::string>{"c", "f", "h"}));
-  r.concluir("f");
-  com_sessao = {};
   pedido("i");
-  EXPECT_EQ(ids(r), (std::set<std::string>{"f", "h", "i"}));
+  EXPECT_EQ(ids(r), (std::set<std::string>{"c", "f", "i"}));
+  r.concluir("f");
 
-  // When everything is kept, the bound holds all the same: the one seen longest ago goes.
-  com_sessao = {"f", "h", "i"};
-  pedido("j");
-  EXPECT_EQ(ids(r), (std::set<std::string>{"h", "i", "j"}));
-  EXPECT_EQ(r.size(), 3u);
+  // When every terminal holds a session, a new one is not recorded; a logout frees its place.
+  sessoes.emplace("tf", de("f"));
+  sessoes.emplace("ti", de("i"));
+  EXPECT_FALSE(pedido("j"));
+  EXPECT_EQ(ids(r), (std::set<std::string>{"c", "f", "i"}));
+  sessoes.erase("tf");
+  EXPECT_TRUE(pedido("k"));
+  EXPECT_EQ(ids(r), (std::set<std::string>{"c", "i", "k"}));
+  // Every session ended at once (a restore): the registry learns it at its next request.
+  sessoes.clear();
+  pedido("l");
+  pedido("m");
+  EXPECT_EQ(ids(r), (std::set<std::string>{"k", "l", "m"}));
   r.concluir("desconhecido");  // a request whose terminal has gone changes nothing
   EXPECT_EQ(r.size(), 3u);
 }

@@ -8,13 +8,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "apoio_rede.hpp"
 #include "despacho/despachante.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
 #include "rede/protocolo.hpp"
+#include "servicos/sistema/senhas.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -332,6 +339,183 @@ TEST(ServidorRemoto, AFloodOfTerminalIdsLeavesTheRegistryAtItsBoundAndTheRealTer
   }
   std::sort(reais_listados.begin(), reais_listados.end());
   EXPECT_EQ(reais_listados, (std::vector<std::string>{reais[0], reais[1], reais[2], tardio}));
+}
+
+// One user's sessions under 1,024 ids, as logins from them would leave them, and then 100,000
+// requests from ids never seen: a terminal with a session is never shed for one without.
+TEST(ServidorRemoto, IdsHoldingSessionsDoNotPushTheRealTerminalsOffTheList) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const Json credenciais = {{"login", "ana"}, {"senha", "1234"}};
+  const std::vector<std::string> reais = {"00000000000000c1", "00000000000000c2"};
+  std::string token;
+  for (const std::string& id : reais) {
+    const auto r = Remoto{s, id}("auth_entrar", credenciais);
+    ASSERT_TRUE(r && r->token);
+    token = *r->token;
+  }
+  const auto hex16 = [](uint64_t n) { return fmt::format("{:016x}", n); };
+  Remoto outro{s};
+  for (uint64_t i = 0; i < 1024; ++i) {
+    outro.terminal = hex16(0xd000000000000000 + i);
+    {
+      auto sessoes = s.estado->sessoes.travar();
+      SessaoServidor copia = sessoes->at(token);
+      copia.terminal_id = outro.terminal;
+      sessoes->emplace(sessao_token_gerar(), std::move(copia));
+    }
+    ASSERT_TRUE(outro("ping"));
+  }
+  for (uint64_t i = 0; i < 100000; ++i) {
+    outro.terminal = hex16(0xe000000000000000 + i);
+    ASSERT_TRUE(outro("ping"));
+  }
+  EXPECT_EQ(s.estado->sessoes.travar()->size(), reais.size() + 1024);
+  const Json linhas = rede_terminais(*s.estado).value();
+  EXPECT_EQ(linhas.size(), RegistroTerminais::limite_padrao);
+  std::vector<std::string> listados;
+  for (const Json& l : linhas) {
+    EXPECT_EQ(l["usuario"], "Ana") << l;
+    if (l["id"].get<std::string>() < "00000000000000d0") listados.push_back(l["id"]);
+  }
+  std::sort(listados.begin(), listados.end());
+  EXPECT_EQ(listados, reais);
+}
+
+// A login's password check holds neither the database nor a worker of the server: while 32
+// connections' wrong logins wait for their turns (two at a time), another terminal with a session
+// lists its clients.
+TEST(ServidorSenhas, WrongLoginsWaitTheirTurnWhileAnotherTerminalIsServed) {
+  ServidorTeste s;
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  ASSERT_TRUE(s.local("cliente_salvar", {{"x", {{"nome", "Bia"}}}}));
+  const auto postar = [&](const std::string& terminal, const std::string& token,
+                          const std::string& cmd, const Json& args) {
+    auto cli = s.cliente();
+    cli.set_read_timeout(std::chrono::seconds(60));
+    const auto r = cli.Post("/api/chamar", {{"x-terminal", terminal}, {"x-token", token}},
+                            pedido_para_json(cmd, args), "application/json");
+    return r ? json_ler(r->body) : Json("sem resposta");
+  };
+  const Json entrou = postar(terminal_2, "", "auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
+  ASSERT_TRUE(entrou["token"].is_string()) << entrou;
+  const std::string token = entrou["token"];
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool soltar = false;
+  int na_vez = 0;
+  int maximo = 0;
+  senhas_observar([&](OperacaoSenha) {
+    std::unique_lock trava(m);
+    maximo = std::max(maximo, ++na_vez);
+    cv.wait(trava, [&] { return soltar; });
+    --na_vez;
+  });
+  constexpr int conexoes = 32;
+  std::atomic<int> respondidas = 0;
+  std::vector<Json> respostas(conexoes);
+  std::vector<std::thread> logins;
+  const auto soltar_todas = [&] {
+    {
+      std::lock_guard trava(m);
+      soltar = true;
+    }
+    cv.notify_all();
+    for (auto& t : logins) t.join();
+    logins.clear();
+    senhas_observar(nullptr);
+  };
+  const struct Fim {
+    std::function<void()> f;
+    ~Fim() { f(); }
+  } fim{soltar_todas};
+  for (int i = 0; i < conexoes; ++i) {
+    logins.emplace_back([&, i] {
+      const std::string login = i < 4 ? "ana" : fmt::format("intruso{}", i);
+      respostas[i] = postar(terminal_1, "", "auth_entrar", {{"login", login}, {"senha", "errada"}});
+      ++respondidas;
+    });
+  }
+  const auto ate = [](const std::function<bool()>& condicao) {
+    for (int i = 0; i < 30000 && !condicao(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condicao();
+  };
+  ASSERT_TRUE(ate([&] {
+    std::lock_guard trava(m);
+    return na_vez == 2 && senhas_esperando() == conexoes - 2;
+  }));
+
+  const Json lista = postar(terminal_2, token, "clientes_listar", {{"busca", ""}});
+  ASSERT_TRUE(lista.is_object()) << lista;
+  EXPECT_EQ(lista["erro"], nullptr) << lista;
+  EXPECT_EQ(lista["ok"].size(), 1u) << lista;
+  EXPECT_EQ(senhas_esperando(), static_cast<std::size_t>(conexoes - 2));
+  EXPECT_EQ(respondidas, 0);
+
+  soltar_todas();
+  for (const Json& r : respostas) EXPECT_EQ(r["erro"], "Usuário ou senha incorretos.") << r;
+  EXPECT_EQ(maximo, 2);
+}
+
+// Per login and source: the sixth failure within five minutes is refused with no check, also
+// with the right password, while the same user from another computer logs in.
+TEST(ServidorSenhas, FailedLoginsAreHeldBackAtTheirOwnSourceOnly) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  ASSERT_TRUE(s.local("auth_sair"));
+  relogio_fixar(relogio_agora());
+  std::atomic<int> conferidas = 0;
+  senhas_observar([&](OperacaoSenha) { ++conferidas; });
+  Remoto remoto{s};
+  const Json errada = {{"login", "ana"}, {"senha", "errada"}};
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(remoto("auth_entrar", errada, "", "192.168.0.66").error(),
+              "Usuário ou senha incorretos.");
+  }
+  EXPECT_EQ(conferidas, 5);
+  const std::string espera = "Muitas tentativas erradas. Aguarde 30 segundos e tente de novo.";
+  EXPECT_EQ(remoto("auth_entrar", errada, "", "192.168.0.66").error(), espera);
+  EXPECT_EQ(remoto("auth_entrar", certa, "", "192.168.0.66").error(), espera);
+  EXPECT_EQ(conferidas, 5);
+  EXPECT_TRUE((Remoto{s, terminal_2}("auth_entrar", certa, "", "192.168.0.10")));
+  EXPECT_TRUE(s.local("auth_entrar", certa)) << "the server's own computer";
+  senhas_observar(nullptr);
+  relogio_fixar(std::nullopt);
+}
+
+// A terminal's new user sent again under its key is answered as the first run was, without
+// another hash and without a second user.
+TEST(ServidorSenhas, ARepeatedSaveOfAPasswordGetsTheKeptAnswer) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const auto entrou = Remoto{s}("auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
+  ASSERT_TRUE(entrou && entrou->token);
+  std::atomic<int> hashes = 0;
+  senhas_observar([&](OperacaoSenha) { ++hashes; });
+  MemoriaRepeticoes memoria;
+  const CabecalhosPedido cab{*entrou->token, terminal_1, "PC", "1.0.0", std::string(20, 'k')};
+  const Json novo = {{"u",
+                      {{"nome", "Téc"},
+                       {"login", "tec"},
+                       {"perfil", "tecnico"},
+                       {"ativo", true},
+                       {"senha", "tec1"}}}};
+  std::vector<Json> ids;
+  for (int i = 0; i < 2; ++i) {
+    const auto r =
+        pedido_remoto_executar(*s.estado, "127.0.0.1", cab, "usuario_salvar", novo, &memoria);
+    ASSERT_TRUE(r) << i << ": " << r.error();
+    ids.push_back(r->valor.valor());
+  }
+  senhas_observar(nullptr);
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_EQ(hashes, 1);
+  auto banco = s.estado->banco.travar();
+  EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM usuarios").uma_linha().inteiro(0), 2);
 }
 
 TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {

@@ -631,8 +631,8 @@ TEST(ComandosRede, PortAndLocalState) {
 }
 
 TEST(ComandosRede, TerminalRowsNewestFirstAndActiveFor180Seconds) {
-  std::map<std::string, SessaoServidor> sessoes = {
-      {"tok", {Sessao{"Ana", "ana", 1, Perfil::administrador}, "b", ""}}};
+  SessoesServidor sessoes;
+  sessoes.emplace("tok", {Sessao{"Ana", "ana", 1, Perfil::administrador}, "b", ""});
   const TerminalRegistro nove{"PC9", "10.0.0.9", "1.0.0", "2025-03-01 09:00:00", 1000};
   EXPECT_EQ(terminal_linha_montar("a", nove, sessoes, 1179)["ativo"], true);
   EXPECT_EQ(terminal_linha_montar("a", nove, sessoes, 1180)["ativo"], false);
@@ -642,10 +642,11 @@ TEST(ComandosRede, TerminalRowsNewestFirstAndActiveFor180Seconds) {
 
   ServidorTeste s(false);
   {
+    auto sessoes_servidor = s.estado->sessoes.travar();
     auto terminais = s.estado->terminais.travar();
-    const auto ninguem = [](const std::string&) { return false; };
-    terminais->registrar("a", nove, ninguem);
-    terminais->registrar("b", {"PC10", "10.0.0.10", "1.0.0", "2025-03-01 10:00:00", 4600}, ninguem);
+    terminais->registrar("a", nove, *sessoes_servidor);
+    terminais->registrar("b", {"PC10", "10.0.0.10", "1.0.0", "2025-03-01 10:00:00", 4600},
+                         *sessoes_servidor);
   }
   EXPECT_EQ(rede_terminais(*s.estado).error(), texto_sessao_expirada);
   ASSERT_TRUE(s.local("auth_criar_admin", admin));

@@ -1,13 +1,17 @@
 #include "servicos/sistema/usuarios.hpp"
 
+#include <fmt/format.h>
+
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/colunas.hpp"
 #include "nucleo/cripto.hpp"
+#include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/modo.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/sistema/senhas.hpp"
 
 namespace zantu {
 
@@ -98,7 +102,22 @@ TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
   return std::move(e).terminar();
 }
 
-int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const UsuarioIn& u) {
+namespace {
+
+// What a save checks before it writes, in its order, once before the hash and once more after it.
+void usuario_conferir(Banco& banco, const UsuarioIn& u, std::string_view login) {
+  if (login_buscar(banco, login, u.id)) falhar(texto_login_em_uso);
+  if (u.id) {
+    auto c = banco.preparar("SELECT 1 FROM usuarios WHERE id = ?1");
+    c.com(*u.id);
+    if (!c.passo()) falhar("Usuário não encontrado.");
+  }
+}
+
+}  // namespace
+
+ValorResposta usuario_salvar(EtapasBanco& etapas, const std::optional<Sessao>& sessao,
+                             const UsuarioIn& u) {
   admin_exigir(sessao);
   const std::string nome = aparar(u.nome);
   const std::string login = aparar(u.login);
@@ -106,72 +125,116 @@ int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
   if (!(u.comissao_padrao_pct >= 0 && u.comissao_padrao_pct <= 100)) {
     falhar("A comissão padrão deve ficar entre 0% e 100%.");
   }
-  if (login_buscar(banco, login, u.id)) falhar(texto_login_em_uso);
-
-  Transacao tx(banco);
-  int64_t id = 0;
-  const std::string_view perfil = perfil_texto(u.perfil);
-  if (u.id) {
-    id = *u.id;
-    const int64_t alteradas =
-        banco
-            .preparar(
-                "UPDATE usuarios SET nome = ?1, login = ?2, perfil = ?3, ativo = ?4, "
-                "comissao_padrao_pct = ?5 WHERE id = ?6")
-            .com(nome, login, perfil, u.ativo, u.comissao_padrao_pct, id)
-            .executar();
-    if (alteradas == 0) falhar("Usuário não encontrado.");
-    if (!u.senha.empty()) {
-      senha_validar(u.senha);
-      banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
-          .com(senha_hash_gerar(u.senha), id)
-          .executar();
-    }
-  } else {
+  // A new user always gets a password; an update only when one is given.
+  std::optional<std::string> hash;
+  if (!u.id || !u.senha.empty()) {
+    etapas.passo([&](Banco& banco) { usuario_conferir(banco, u, login); });
     senha_validar(u.senha);
-    banco
-        .preparar(
-            "INSERT INTO usuarios (nome, login, senha_hash, perfil, ativo, comissao_padrao_pct) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-        .com(nome, login, senha_hash_gerar(u.senha), perfil, u.ativo, u.comissao_padrao_pct)
-        .executar();
-    id = banco.ultimo_id();
+    hash = senha_hash_gerar_na_vez(u.senha);
   }
-  if (!admins_ativos_contar(banco)) falhar("É preciso manter pelo menos um administrador ativo.");
-  tx.confirmar();
-  return id;
+
+  return etapas.gravar([&](Banco& banco) -> ValorResposta {
+    usuario_conferir(banco, u, login);
+    int64_t id = 0;
+    const std::string_view perfil = perfil_texto(u.perfil);
+    if (u.id) {
+      id = *u.id;
+      banco
+          .preparar(
+              "UPDATE usuarios SET nome = ?1, login = ?2, perfil = ?3, ativo = ?4, "
+              "comissao_padrao_pct = ?5 WHERE id = ?6")
+          .com(nome, login, perfil, u.ativo, u.comissao_padrao_pct, id)
+          .executar();
+      if (hash) {
+        banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
+            .com(*hash, id)
+            .executar();
+      }
+    } else {
+      banco
+          .preparar(
+              "INSERT INTO usuarios (nome, login, senha_hash, perfil, ativo, "
+              "comissao_padrao_pct) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+          .com(nome, login, *hash, perfil, u.ativo, u.comissao_padrao_pct)
+          .executar();
+      id = banco.ultimo_id();
+    }
+    if (!admins_ativos_contar(banco)) {
+      falhar("É preciso manter pelo menos um administrador ativo.");
+    }
+    return id;
+  });
 }
 
 // ---- login, first administrator, recovery ---------------------------------------------------
 
-Sessao auth_entrar(Banco& banco, std::string_view login, std::string_view senha) {
-  constexpr Colunas colunas{"id", "nome", "login", "senha_hash", "perfil", "ativo"};
-  static const std::string sql = colunas.selecionar("FROM usuarios WHERE login = ?1");
-  auto c = banco.preparar(sql);
-  c.com(aparar(login));
-  constexpr const char* incorretos = "Usuário ou senha incorretos.";
-  if (!c.passo()) falhar(incorretos);
-  if (!senha_conferir(senha, c.texto(colunas["senha_hash"]))) falhar(incorretos);
-  if (!c.booleano(colunas["ativo"])) {
-    falhar("Este usuário está desativado. Fale com o administrador.");
-  }
-  return Sessao{c.texto(colunas["nome"]), c.texto(colunas["login"]), c.inteiro(colunas["id"]),
-                perfil_de_texto(c.texto(colunas["perfil"]))};
+std::string texto_tentativas(int64_t segundos) {
+  return fmt::format("Muitas tentativas erradas. Aguarde {} segundos e tente de novo.", segundos);
 }
 
-void auth_trocar_senha(Banco& banco, const Sessao& sessao, std::string_view atual,
-                       std::string_view nova) {
+Sessao auth_entrar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
+                   std::string_view origem, std::string_view login_dado, std::string_view senha) {
+  const std::string login = aparar(login_dado);
+  if (tentativas) {
+    if (const auto espera = tentativas->travar()->admitir(origem, login, relogio_agora())) {
+      falhar(texto_tentativas(*espera));
+    }
+  }
+  constexpr Colunas colunas{"id", "nome", "login", "senha_hash", "perfil", "ativo"};
+  static const std::string por_login = colunas.selecionar("FROM usuarios WHERE login = ?1");
+  static const std::string por_id = colunas.selecionar("FROM usuarios WHERE id = ?1");
+  struct Usuario {
+    int64_t id = 0;
+    std::string nome, login, senha_hash;
+    Perfil perfil = Perfil::tecnico;
+    bool ativo = false;
+  };
+  const auto ler = [&](const std::string& sql, const auto& valor) {
+    return etapas.passo([&](Banco& banco) -> std::optional<Usuario> {
+      auto c = banco.preparar(sql);
+      c.com(valor);
+      if (!c.passo()) return std::nullopt;
+      return Usuario{c.inteiro(colunas["id"]),
+                     c.texto(colunas["nome"]),
+                     c.texto(colunas["login"]),
+                     c.texto(colunas["senha_hash"]),
+                     perfil_de_texto(c.texto(colunas["perfil"])),
+                     c.booleano(colunas["ativo"])};
+    });
+  };
+  constexpr const char* incorretos = "Usuário ou senha incorretos.";
+  const std::optional<Usuario> lido = ler(por_login, login);
+  // An unknown login costs a check all the same: how long the answer takes tells nothing.
+  const bool confere = senha_conferir_na_vez(senha, lido ? lido->senha_hash : hash_ficticio);
+  if (!lido || !confere) falhar(incorretos);
+  // The user as he is now: a password changed meanwhile is no longer the one checked.
+  const std::optional<Usuario> agora = ler(por_id, lido->id);
+  if (!agora || agora->senha_hash != lido->senha_hash) falhar(incorretos);
+  if (tentativas) tentativas->travar()->acertou(origem, login);
+  if (!agora->ativo) falhar("Este usuário está desativado. Fale com o administrador.");
+  return Sessao{agora->nome, agora->login, agora->id, agora->perfil};
+}
+
+ValorResposta auth_trocar_senha(EtapasBanco& etapas, const Sessao& sessao, std::string_view atual,
+                                std::string_view nova) {
   senha_validar(nova);
-  std::string hash;
-  {
+  const std::string hash = etapas.passo([&](Banco& banco) {
     auto c = banco.preparar("SELECT senha_hash FROM usuarios WHERE id = ?1");
     c.com(sessao.id).uma_linha();
-    hash = c.texto(0);
-  }
-  if (!senha_conferir(atual, hash)) falhar("Senha atual incorreta.");
-  banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
-      .com(senha_hash_gerar(nova), sessao.id)
-      .executar();
+    return c.texto(0);
+  });
+  constexpr const char* incorreta = "Senha atual incorreta.";
+  if (!senha_conferir_na_vez(atual, hash)) falhar(incorreta);
+  const std::string novo = senha_hash_gerar_na_vez(nova);
+  return etapas.gravar([&](Banco& banco) -> ValorResposta {
+    // Changed meanwhile, the password checked is no longer the current one.
+    if (banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2 AND senha_hash = ?3")
+            .com(novo, sessao.id, hash)
+            .executar() == 0) {
+      falhar(incorreta);
+    }
+    return nullptr;
+  });
 }
 
 std::string chave_recuperacao_gerar() {
@@ -198,56 +261,86 @@ std::string chave_normalizar(std::string_view chave) {
   return saida;
 }
 
-AdminCriado auth_criar_admin(Banco& banco, std::string_view nome_dado, std::string_view login_dado,
-                             std::string_view senha) {
-  const std::string nome = aparar(nome_dado);
-  const std::string login = aparar(login_dado);
-  if (nome.empty() || login.empty()) falhar(texto_preencha);
-  senha_validar(senha);
+namespace {
+
+// What the first administrator's creation checks, once before the hashes and once more after them.
+void primeiro_admin_conferir(Banco& banco, std::string_view login) {
   if (admins_ativos_contar(banco)) {
     falhar("O administrador já foi criado. Entre com usuário e senha.");
   }
   if (login_buscar(banco, login, std::nullopt)) falhar(texto_login_em_uso);
+}
+
+constexpr const char* texto_chave_incorreta = "Usuário ou chave incorretos.";
+
+struct Recuperavel {
+  int64_t id = 0;
+  std::optional<std::string> hash;
+  bool operator==(const Recuperavel&) const = default;
+};
+
+// The active administrator of the login, whose recovery key is to be checked.
+Recuperavel recuperavel_ler(Banco& banco, std::string_view login) {
+  constexpr Colunas colunas{"id", "recuperacao_hash", "perfil"};
+  static const std::string sql = colunas.selecionar("FROM usuarios WHERE login = ?1 AND ativo = 1");
+  auto c = banco.preparar(sql);
+  c.com(login);
+  if (!c.passo()) falhar(texto_chave_incorreta);
+  if (perfil_de_texto(c.texto(colunas["perfil"])) != Perfil::administrador) {
+    falhar("Peça a um administrador para redefinir a sua senha em Usuários.");
+  }
+  return {c.inteiro(colunas["id"]), c.texto_opcional(colunas["recuperacao_hash"])};
+}
+
+}  // namespace
+
+AdminCriado auth_criar_admin(EtapasBanco& etapas, std::string_view nome_dado,
+                             std::string_view login_dado, std::string_view senha) {
+  const std::string nome = aparar(nome_dado);
+  const std::string login = aparar(login_dado);
+  if (nome.empty() || login.empty()) falhar(texto_preencha);
+  senha_validar(senha);
+  etapas.passo([&](Banco& banco) { primeiro_admin_conferir(banco, login); });
 
   AdminCriado criado;
   criado.chave_recuperacao = chave_recuperacao_gerar();
-  const std::string hash_senha = senha_hash_gerar(senha);
-  const std::string hash_chave = senha_hash_gerar(chave_normalizar(criado.chave_recuperacao));
-  Transacao tx(banco);
-  banco
-      .preparar(
-          "INSERT INTO usuarios (nome, login, senha_hash, recuperacao_hash, perfil) "
-          "VALUES (?1, ?2, ?3, ?4, 'administrador')")
-      .com(nome, login, hash_senha, hash_chave)
-      .executar();
-  criado.sessao = Sessao{nome, login, banco.ultimo_id(), Perfil::administrador};
-  tx.confirmar();
+  const std::string hash_senha = senha_hash_gerar_na_vez(senha);
+  const std::string hash_chave =
+      senha_hash_gerar_na_vez(chave_normalizar(criado.chave_recuperacao));
+  // Two first-run attempts may both come this far: the second meets the first one's administrator.
+  etapas.passo([&](Banco& banco) {
+    primeiro_admin_conferir(banco, login);
+    Transacao tx(banco);
+    banco
+        .preparar(
+            "INSERT INTO usuarios (nome, login, senha_hash, recuperacao_hash, perfil) "
+            "VALUES (?1, ?2, ?3, ?4, 'administrador')")
+        .com(nome, login, hash_senha, hash_chave)
+        .executar();
+    criado.sessao = Sessao{nome, login, banco.ultimo_id(), Perfil::administrador};
+    tx.confirmar();
+  });
   return criado;
 }
 
-void auth_recuperar(Banco& banco, std::string_view login, std::string_view chave,
-                    std::string_view nova) {
+ValorResposta auth_recuperar(EtapasBanco& etapas, std::string_view login_dado,
+                             std::string_view chave, std::string_view nova) {
   senha_validar(nova);
-  constexpr const char* incorretos = "Usuário ou chave incorretos.";
-  int64_t id = 0;
-  std::optional<std::string> hash;
-  {
-    constexpr Colunas colunas{"id", "recuperacao_hash", "perfil"};
-    static const std::string sql =
-        colunas.selecionar("FROM usuarios WHERE login = ?1 AND ativo = 1");
-    auto c = banco.preparar(sql);
-    c.com(aparar(login));
-    if (!c.passo()) falhar(incorretos);
-    if (perfil_de_texto(c.texto(colunas["perfil"])) != Perfil::administrador) {
-      falhar("Peça a um administrador para redefinir a sua senha em Usuários.");
-    }
-    id = c.inteiro(colunas["id"]);
-    hash = c.texto_opcional(colunas["recuperacao_hash"]);
+  const std::string login = aparar(login_dado);
+  const Recuperavel lido =
+      etapas.passo([&](Banco& banco) { return recuperavel_ler(banco, login); });
+  if (!lido.hash || !senha_conferir_na_vez(chave_normalizar(chave), *lido.hash)) {
+    falhar(texto_chave_incorreta);
   }
-  if (!hash || !senha_conferir(chave_normalizar(chave), *hash)) falhar(incorretos);
-  banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
-      .com(senha_hash_gerar(nova), id)
-      .executar();
+  const std::string novo = senha_hash_gerar_na_vez(nova);
+  return etapas.gravar([&](Banco& banco) -> ValorResposta {
+    // Deactivated, demoted or given another key meanwhile: the key checked no longer opens it.
+    if (recuperavel_ler(banco, login) != lido) falhar(texto_chave_incorreta);
+    banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
+        .com(novo, lido.id)
+        .executar();
+    return nullptr;
+  });
 }
 
 // ---- command rows ---------------------------------------------------------------------------
@@ -260,7 +353,7 @@ SaidaComando entrou(const Sessao& s, Json valor) {
 
 constexpr LinhaComando linhas[] = {
     {"auth_criar_admin",
-     TipoComando::ordinario,
+     TipoComando::em_etapas,
      false,
      Efeito::escrita,
      {{"nome", TipoCampo::texto}, {"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
@@ -268,23 +361,23 @@ constexpr LinhaComando linhas[] = {
        const auto nome = arg_texto(c.args, "nome");
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
-       const AdminCriado criado = auth_criar_admin(*c.banco, nome, login, senha);
+       const AdminCriado criado = auth_criar_admin(*c.etapas, nome, login, senha);
        return entrou(criado.sessao,
                      Json::array({sessao_para_json(criado.sessao), criado.chave_recuperacao}));
      }},
     {"auth_entrar",
-     TipoComando::ordinario,
+     TipoComando::em_etapas,
      false,
      Efeito::escrita,
      {{"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
-       const Sessao s = auth_entrar(*c.banco, login, senha);
+       const Sessao s = auth_entrar(*c.etapas, c.ctx.tentativas, c.ctx.origem, login, senha);
        return entrou(s, sessao_para_json(s));
      }},
     {"auth_recuperar",
-     TipoComando::ordinario,
+     TipoComando::em_etapas,
      false,
      Efeito::escrita,
      {{"login", TipoCampo::texto}, {"chave", TipoCampo::texto}, {"nova", TipoCampo::texto}},
@@ -292,28 +385,28 @@ constexpr LinhaComando linhas[] = {
        const auto login = arg_texto(c.args, "login");
        const auto chave = arg_texto(c.args, "chave");
        const auto nova = arg_texto(c.args, "nova");
-       auth_recuperar(*c.banco, login, chave, nova);
-       return saida::Valor{nullptr};
+       return saida::Valor{auth_recuperar(*c.etapas, login, chave, nova)};
      }},
     {"auth_trocar_senha",
-     TipoComando::sessao_previa,
+     TipoComando::em_etapas,
      false,
      Efeito::escrita,
      {{"atual", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
+       // Before the arguments: a call without a session is told so, whatever it sent.
+       const Sessao& s = sessao_exigir(c.sessao);
        const auto atual = arg_texto(c.args, "atual");
        const auto nova = arg_texto(c.args, "nova");
-       auth_trocar_senha(*c.banco, *c.sessao, atual, nova);
-       return saida::Valor{nullptr};
+       return saida::Valor{auth_trocar_senha(*c.etapas, s, atual, nova)};
      }},
     {"usuario_salvar",
-     TipoComando::ordinario,
+     TipoComando::em_etapas,
      false,
      Efeito::escrita,
      {campo_registro("u", registro_usuario_in)},
      [](const Chamada& c) -> SaidaComando {
        const UsuarioIn u = argumento(c.args, "u", usuario_in_de_json);
-       return saida::Valor{usuario_salvar(*c.banco, c.sessao, u)};
+       return saida::Valor{usuario_salvar(*c.etapas, c.sessao, u)};
      }},
     {"usuarios_ativos",
      TipoComando::ordinario,

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "despacho/tabela.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
+#include "nucleo/tentativas.hpp"
 
 namespace zantu {
 
@@ -27,25 +30,38 @@ UsuarioIn usuario_in_de_json(const Json& v);
 
 TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao);
 TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
-int64_t usuario_salvar(Banco& banco, const std::optional<Sessao>& sessao, const UsuarioIn& u);
+
+// The commands that hash or check a password or the recovery key take the database in steps
+// (EtapasBanco): they read under the lock, hash with none, and under the lock again check what may
+// have changed meanwhile before they write.
+
+// The user's id (or the answer a repeat of the same request already kept).
+ValorResposta usuario_salvar(EtapasBanco& banco, const std::optional<Sessao>& sessao,
+                             const UsuarioIn& u);
 
 // At least four scalar values; not trimmed.
 void senha_validar(std::string_view senha);
 // Whether a user other than `id` has this login (ignoring ASCII case).
 bool login_buscar(Banco& banco, std::string_view login, std::optional<int64_t> id);
 
-Sessao auth_entrar(Banco& banco, std::string_view login, std::string_view senha);
-void auth_trocar_senha(Banco& banco, const Sessao& sessao, std::string_view atual,
-                       std::string_view nova);
+// "Muitas tentativas erradas. Aguarde N segundos e tente de novo."
+std::string texto_tentativas(int64_t segundos);
+
+// With `tentativas`, failed attempts are counted for the login at `origem` and held back past
+// their bound (TentativasLogin) without a check.
+Sessao auth_entrar(EtapasBanco& banco, Protegido<TentativasLogin>* tentativas,
+                   std::string_view origem, std::string_view login, std::string_view senha);
+ValorResposta auth_trocar_senha(EtapasBanco& banco, const Sessao& sessao, std::string_view atual,
+                                std::string_view nova);
 
 struct AdminCriado {
   Sessao sessao;
   std::string chave_recuperacao;
 };
-AdminCriado auth_criar_admin(Banco& banco, std::string_view nome, std::string_view login,
+AdminCriado auth_criar_admin(EtapasBanco& banco, std::string_view nome, std::string_view login,
                              std::string_view senha);
-void auth_recuperar(Banco& banco, std::string_view login, std::string_view chave,
-                    std::string_view nova);
+ValorResposta auth_recuperar(EtapasBanco& banco, std::string_view login, std::string_view chave,
+                             std::string_view nova);
 
 // 20 characters of "ABCDEFGHJKLMNPQRSTUVWXYZ23456789" in four groups of five joined by "-".
 std::string chave_recuperacao_gerar();

@@ -1,0 +1,279 @@
+// The server against two floods a client on the shop's network can send: wrong logins over many
+// connections (each one a login nobody has, so that no count holds it back and every one costs a
+// password check) while a terminal with a session lists its clients; and pings from 100,000 ids
+// never seen, with and without 1,024 ids that hold sessions, after which the shop's own terminals
+// must still be on the list. The server runs in this process on loopback.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ambiente.hpp"
+#include "conexao.hpp"
+#include "nucleo/config.hpp"
+#include "nucleo/json.hpp"
+#include "rede/comandos.hpp"
+#include "rede/protocolo.hpp"
+#include "rede/servidor.hpp"
+#include "relatorio.hpp"
+
+namespace zantu::bench {
+namespace {
+
+// One request after another on a connection kept open; the answer's body, or empty when the
+// connection failed.
+class Cliente {
+ public:
+  explicit Cliente(uint16_t porta) : porta_(porta) {}
+  ~Cliente() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Cliente(const Cliente&) = delete;
+
+  std::string chamar(const std::string& terminal, const std::string& token, const std::string& cmd,
+                     const Json& args) {
+    const std::string corpo = pedido_para_json(cmd, args);
+    const std::string pedido = fmt::format(
+        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: {}\r\nx-token: {}\r\nContent-Type: "
+        "application/json\r\nContent-Length: {}\r\n\r\n{}",
+        terminal, token, corpo.size(), corpo);
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+      if (fd_ < 0) fd_ = loopback_conectar(porta_);
+      if (fd_ < 0) return {};
+      std::string resposta;
+      if (enviar(pedido) && ler(resposta)) return resposta;
+      ::close(fd_);
+      fd_ = -1;
+    }
+    return {};
+  }
+
+ private:
+  bool enviar(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+      const ssize_t n = ::send(fd_, s.data() + i, s.size() - i, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      i += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  bool ler(std::string& corpo) {
+    std::string buf;
+    char bloco[8192];
+    std::size_t fim = std::string::npos;
+    while ((fim = buf.find("\r\n\r\n")) == std::string::npos) {
+      const ssize_t n = ::recv(fd_, bloco, sizeof bloco, 0);
+      if (n <= 0) return false;
+      buf.append(bloco, static_cast<std::size_t>(n));
+    }
+    std::string cabeca = buf.substr(0, fim);
+    for (char& c : cabeca) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto p = cabeca.find("content-length:");
+    if (p == std::string::npos) return false;
+    const std::size_t tamanho = std::stoul(cabeca.substr(p + 15));
+    corpo = buf.substr(fim + 4);
+    while (corpo.size() < tamanho) {
+      const ssize_t n = ::recv(fd_, bloco, sizeof bloco, 0);
+      if (n <= 0) return false;
+      corpo.append(bloco, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  uint16_t porta_;
+  int fd_ = -1;
+};
+
+struct Servidor {
+  PastaPropria pasta{"senhas"};
+  std::unique_ptr<AppState> estado;
+  uint16_t porta = 0;
+  std::string token;  // a terminal's session
+
+  Servidor() {
+    estado = estado_preparar(pasta.pasta);
+    {
+      auto banco = estado->banco.travar();
+      config_gravar(*banco, "rede.porta", "0");
+      config_gravar(*banco, "sistema.modo", "servidor");
+    }
+    porta = servidor_iniciar(*estado, {.porta_descoberta = 0}).value();
+    chamar_tarefa_local(*estado, "auth_criar_admin",
+                        {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
+    for (int i = 0; i < 50; ++i) {
+      chamar_tarefa_local(*estado, "cliente_salvar",
+                          {{"x", {{"nome", fmt::format("Cliente {}", i)}}}});
+    }
+    Cliente c(porta);
+    const Json r = json_ler(
+        c.chamar(terminal_real(0), "", "auth_entrar", {{"login", "admin"}, {"senha", "admin123"}}));
+    if (r.contains("token") && r["token"].is_string()) token = r["token"];
+  }
+  ~Servidor() { servidor_parar(*estado); }
+
+  static std::string terminal_real(int i) { return fmt::format("00000000000000c{}", i); }
+};
+
+struct Listas {
+  double mediana_ms = -1;
+  double maximo_ms = -1;
+  int perdidas = 0;
+  int enviadas = 0;
+  double logins_por_segundo = 0;
+};
+std::map<int, Listas>& listas() {
+  static std::map<int, Listas> m;
+  return m;
+}
+
+// `conexoes` clients each sending wrong logins, one after another, while the terminal lists its
+// clients every 20 ms.
+void BM_logins_errados(benchmark::State& st) {
+  const int conexoes = static_cast<int>(st.range(0));
+  Servidor s;
+  Listas l;
+  for (auto _ : st) {
+    std::atomic<bool> parar = false;
+    std::atomic<int> logins = 0;
+    std::vector<std::thread> ataque;
+    for (int i = 0; i < conexoes; ++i) {
+      ataque.emplace_back([&, i] {
+        Cliente c(s.porta);
+        for (int n = 0; !parar; ++n) {
+          c.chamar("00000000000000b0", "", "auth_entrar",
+                   {{"login", fmt::format("intruso{}-{}", i, n)}, {"senha", "errada"}});
+          ++logins;
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the load in place
+    const int antes = logins;
+    const auto inicio = std::chrono::steady_clock::now();
+    Cliente terminal(s.porta);
+    std::vector<double> tempos;
+    for (int i = 0; i < 100; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const Json r = json_ler(
+          terminal.chamar(Servidor::terminal_real(0), s.token, "clientes_listar", {{"busca", ""}}));
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (r.is_object() && r["erro"].is_null() && r["ok"].size() == 50) {
+        tempos.push_back(ms);
+      } else {
+        ++l.perdidas;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double segundos =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    l.logins_por_segundo = (logins - antes) / segundos;
+    parar = true;
+    for (auto& t : ataque) t.join();
+    std::sort(tempos.begin(), tempos.end());
+    l.enviadas = static_cast<int>(tempos.size()) + l.perdidas;
+    if (!tempos.empty()) {
+      l.mediana_ms = tempos[tempos.size() / 2];
+      l.maximo_ms = tempos.back();
+    }
+  }
+  st.counters["mediana_ms"] = l.mediana_ms;
+  st.counters["maximo_ms"] = l.maximo_ms;
+  listas()[conexoes] = l;
+}
+// Once each, whatever --benchmark_repetitions says: the figures are a median and a rate of their
+// own, and 100,000 requests take a while.
+BENCHMARK(BM_logins_errados)->Arg(32)->Arg(250)->Iterations(1)->Repetitions(1)->UseRealTime();
+
+struct Inundacao {
+  double pings_por_segundo = 0;
+  int reais_listados = 0;
+};
+std::map<bool, Inundacao>& inundacoes() {
+  static std::map<bool, Inundacao> m;
+  return m;
+}
+
+// 100,000 pings, each from an id never seen, on one connection; before them, with `sessoes`, one
+// user's sessions under 1,024 ids (as his logins from them would leave them) that each pinged once.
+void BM_ids_novos(benchmark::State& st, bool sessoes) {
+  Servidor s;
+  Inundacao r;
+  for (auto _ : st) {
+    Cliente c(s.porta);
+    c.chamar(Servidor::terminal_real(1), "", "auth_entrar",
+             {{"login", "admin"}, {"senha", "admin123"}});
+    if (sessoes) {
+      for (uint64_t i = 0; i < 1024; ++i) {
+        const std::string id = fmt::format("{:016x}", 0xd000000000000000 + i);
+        {
+          auto todas = s.estado->sessoes.travar();
+          SessaoServidor copia = todas->at(s.token);
+          copia.terminal_id = id;
+          todas->emplace(sessao_token_gerar(), std::move(copia));
+        }
+        c.chamar(id, "", "ping", Json::object());
+      }
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    constexpr int pings = 100000;
+    for (uint64_t i = 0; i < pings; ++i) {
+      c.chamar(fmt::format("{:016x}", 0xe000000000000000 + i), "", "ping", Json::object());
+    }
+    r.pings_por_segundo =
+        pings / std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    const auto linhas = rede_terminais(*s.estado);
+    if (linhas) {
+      for (const Json& l : *linhas) {
+        if (l["id"] == Servidor::terminal_real(0) || l["id"] == Servidor::terminal_real(1)) {
+          ++r.reais_listados;
+        }
+      }
+    }
+  }
+  st.counters["pings_por_s"] = r.pings_por_segundo;
+  inundacoes()[sessoes] = r;
+}
+BENCHMARK_CAPTURE(BM_ids_novos, sem_sessoes, false)->Iterations(1)->Repetitions(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ids_novos, com_1024_sessoes, true)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime();
+
+const bool resumo = [] {
+  resumo_registrar([](const std::map<std::string, double>&) {
+    for (const auto& [n, l] : listas()) {
+      std::printf(
+          "clientes_listar de um terminal com %d conexões mandando logins errados (%.0f por "
+          "segundo): mediana %.2f ms, máximo %.2f ms, perdidas %d de %d\n",
+          n, l.logins_por_segundo, l.mediana_ms, l.maximo_ms, l.perdidas, l.enviadas);
+    }
+    if (!listas().empty()) {
+      std::printf("(meta: mediana abaixo de 50 ms e nada perdido, com 250 conexões também)\n");
+    }
+    const auto& i = inundacoes();
+    const auto sem = i.find(false);
+    const auto com = i.find(true);
+    if (sem != i.end() && com != i.end()) {
+      std::printf(
+          "100.000 pings de ids novos: %.0f por segundo; com 1.024 ids com sessão %.0f por "
+          "segundo, terminais reais na lista depois: %d de 2\n",
+          sem->second.pings_por_segundo, com->second.pings_por_segundo, com->second.reais_listados);
+      std::printf(
+          "(meta: com as sessões, pelo menos 80%% do ritmo sem elas, e os 2 terminais reais "
+          "listados)\n");
+    }
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace zantu::bench

@@ -1,0 +1,195 @@
+// Password hashes and checks hold no lock: what a command read before its hash it checks again
+// after it. An unknown login costs a check as a known one does, and failed logins are held back
+// without one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apoio/pasta_temporaria.hpp"
+#include "apoio/resposta.hpp"
+#include "despacho/chamar.hpp"
+#include "nucleo/cripto.hpp"
+#include "nucleo/datas.hpp"
+#include "servicos/sistema/senhas.hpp"
+#include "servicos/sistema/usuarios.hpp"
+
+namespace zantu {
+namespace {
+
+using teste::RespostaValor;
+
+// A data folder on the local road, and what the hashes did.
+struct Loja {
+  teste::PastaTemporaria pasta;
+  std::unique_ptr<AppState> estado = estado_preparar(pasta.caminho());
+  std::atomic<int> conferidas = 0;
+
+  Loja() {
+    senhas_observar([this](OperacaoSenha o) {
+      if (o == OperacaoSenha::conferir) ++conferidas;
+    });
+  }
+  ~Loja() {
+    senhas_observar(nullptr);
+    relogio_fixar(std::nullopt);
+  }
+  RespostaValor chamar(const std::string& cmd, const Json& args) {
+    return teste::valor_de(chamar_tarefa_local(*estado, cmd, args));
+  }
+  void sql(const std::string& texto) {
+    auto banco = estado->banco.travar();
+    banco->executar_lote(texto);
+  }
+  std::string uma(const std::string& consulta) {
+    auto banco = estado->banco.travar();
+    return banco->preparar(consulta).uma_linha().texto(0);
+  }
+};
+
+const Json ana = {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}};
+
+RespostaValor erro(std::string texto) {
+  return std::unexpected(std::move(texto));
+}
+
+TEST(Senhas, AnUnknownLoginCostsACheckAsAKnownOneDoes) {
+  Loja loja;
+  ASSERT_TRUE(loja.chamar("auth_criar_admin", ana));
+  const std::string incorretos = "Usuário ou senha incorretos.";
+  struct Caso {
+    Json args;
+    bool entra;
+  };
+  for (const Caso& c : std::vector<Caso>{{{{"login", "ana"}, {"senha", "errada"}}, false},
+                                         {{{"login", "ninguem"}, {"senha", "1234"}}, false},
+                                         {{{"login", " ANA "}, {"senha", "1234"}}, true}}) {
+    loja.conferidas = 0;
+    const RespostaValor r = loja.chamar("auth_entrar", c.args);
+    EXPECT_EQ(r.has_value(), c.entra) << c.args;
+    if (!c.entra) {
+      EXPECT_EQ(r, erro(incorretos)) << c.args;
+    }
+    EXPECT_EQ(loja.conferidas, 1) << c.args;
+  }
+}
+
+TEST(Senhas, TheSixthFailureWithinFiveMinutesIsRefusedWithoutACheck) {
+  Loja loja;
+  ASSERT_TRUE(loja.chamar("auth_criar_admin", ana));
+  relogio_fixar(relogio_agora());
+  const Json errada = {{"login", "ana"}, {"senha", "errada"}};
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(loja.chamar("auth_entrar", errada), erro("Usuário ou senha incorretos.")) << i;
+  }
+  loja.conferidas = 0;
+  const std::string espera = "Muitas tentativas erradas. Aguarde 30 segundos e tente de novo.";
+  EXPECT_EQ(loja.chamar("auth_entrar", errada), erro(espera));
+  EXPECT_EQ(loja.chamar("auth_entrar", certa), erro(espera)) << "the same computer waits too";
+  EXPECT_EQ(loja.conferidas, 0);
+  relogio_fixar(relogio_agora() + std::chrono::seconds(30));
+  EXPECT_TRUE(loja.chamar("auth_entrar", certa));
+  // The success cleared the count.
+  EXPECT_EQ(loja.chamar("auth_entrar", errada), erro("Usuário ou senha incorretos."));
+}
+
+// What may change while a command hashes: the command meets it under the lock after the hash.
+TEST(Senhas, WhatChangedDuringTheHashIsCheckedAgainBeforeTheWrite) {
+  struct Caso {
+    const char* descricao;
+    std::function<void(Loja&)> preparar;
+    std::string cmd;
+    Json args;
+    std::string durante;  // SQL run in the first hash's turn
+    RespostaValor esperado;
+    std::string consulta = {};  // what is left, afterwards
+    std::string resta = {};
+  };
+  const auto admin = [](Loja& l) { ASSERT_TRUE(l.chamar("auth_criar_admin", ana)); };
+  const auto com_tecnico = [](Loja& l) {
+    ASSERT_TRUE(l.chamar("auth_criar_admin", ana));
+    ASSERT_TRUE(l.chamar("usuario_salvar", {{"u",
+                                             {{"nome", "Téc"},
+                                              {"login", "tec"},
+                                              {"perfil", "tecnico"},
+                                              {"ativo", true},
+                                              {"senha", "tec1"}}}}));
+  };
+  const std::vector<Caso> casos = {
+      {"a login whose password changed meanwhile",
+       admin,
+       "auth_entrar",
+       {{"login", "ana"}, {"senha", "1234"}},
+       "UPDATE usuarios SET senha_hash = 'x'",
+       erro("Usuário ou senha incorretos.")},
+      {"a login whose user was deactivated meanwhile",
+       admin,
+       "auth_entrar",
+       {{"login", "ana"}, {"senha", "1234"}},
+       "UPDATE usuarios SET ativo = 0",
+       erro("Este usuário está desativado. Fale com o administrador.")},
+      {"a login whose user got another profile meanwhile",
+       com_tecnico,
+       "auth_entrar",
+       {{"login", "tec"}, {"senha", "tec1"}},
+       "UPDATE usuarios SET perfil = 'atendente' WHERE login = 'tec'",
+       Json{{"id", 2}, {"login", "tec"}, {"nome", "Téc"}, {"perfil", "atendente"}}},
+      {"a change of one's password while it changed otherwise",
+       admin,
+       "auth_trocar_senha",
+       {{"atual", "1234"}, {"nova", "nova1"}},
+       "UPDATE usuarios SET senha_hash = 'x'",
+       erro("Senha atual incorreta."),
+       "SELECT senha_hash FROM usuarios",
+       "x"},
+      {"a first administrator while another was made", [](Loja&) {}, "auth_criar_admin", ana,
+       "INSERT INTO usuarios (nome, login, senha_hash, perfil) "
+       "VALUES ('Bia', 'bia', 'x', 'administrador')",
+       erro("O administrador já foi criado. Entre com usuário e senha."),
+       "SELECT COUNT(*) FROM usuarios", "1"},
+      {"a new user whose login was taken meanwhile",
+       admin,
+       "usuario_salvar",
+       {{"u",
+         {{"nome", "Caio"},
+          {"login", "caio"},
+          {"perfil", "tecnico"},
+          {"ativo", true},
+          {"senha", "caio1"}}}},
+       "INSERT INTO usuarios (nome, login, senha_hash, perfil) "
+       "VALUES ('Outro', 'CAIO', 'x', 'tecnico')",
+       erro("Já existe um usuário com esse nome de acesso."),
+       "SELECT COUNT(*) FROM usuarios",
+       "2"},
+      {"a recovery while the administrator was demoted",
+       [&](Loja& l) {
+         admin(l);
+         l.sql("UPDATE usuarios SET recuperacao_hash = '" +
+               senha_hash_gerar(chave_normalizar("AAAAA-BBBBB-CCCCC-DDDDD")) + "'");
+       },
+       "auth_recuperar",
+       {{"login", "ana"}, {"chave", "aaaaabbbbbcccccddddd"}, {"nova", "nova1"}},
+       "UPDATE usuarios SET perfil = 'atendente'",
+       erro("Peça a um administrador para redefinir a sua senha em Usuários.")},
+  };
+  for (const Caso& c : casos) {
+    Loja loja;
+    c.preparar(loja);
+    bool feito = false;
+    senhas_observar([&](OperacaoSenha) {
+      if (!std::exchange(feito, true)) loja.sql(c.durante);  // the lock is free meanwhile
+    });
+    EXPECT_EQ(loja.chamar(c.cmd, c.args), c.esperado) << c.descricao;
+    EXPECT_TRUE(feito) << c.descricao;
+    if (!c.consulta.empty()) {
+      EXPECT_EQ(loja.uma(c.consulta), c.resta) << c.descricao;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zantu
