@@ -314,9 +314,11 @@ void guardadas_espaco_preparar(Banco& banco) {
       pragma("PRAGMA freelist_count") * pagina < pouco) {
     return;
   }
-  // The mode changes only with a VACUUM, which writes the whole file again.
+  // The mode changes only with a VACUUM, which writes the whole file again: through the
+  // write-ahead log, which is emptied after it so that it does not keep the file's size on disk.
   try {
-    banco.executar_lote("PRAGMA auto_vacuum = INCREMENTAL; VACUUM;");
+    banco.executar_lote(
+        "PRAGMA auto_vacuum = INCREMENTAL; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);");
   } catch (const Falha& f) {
     // The file stays as it was and serves as before; the next start tries again.
     std::cerr << "respostas guardadas: " << f.what() << std::endl;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -625,6 +626,26 @@ TEST_F(Guardadas, AnAnswerTooLargeToKeepLeavesTheRequestRecorded) {
   // One within the size is kept whole.
   ASSERT_TRUE(guardar(t1, 2, 1000, std::nullopt, Json(std::string(8, 'x'))));
   EXPECT_EQ(guarda(t1, 2, 1000).anterior(banco)->texto(), "\"xxxxxxxx\"");
+}
+
+// A file is switched to giving its free pages back when that is cheap (it is small) or worth it
+// (much of it is free); the switch writes the whole file again, through the write-ahead log, which
+// is emptied after it.
+TEST(GuardadasEspaco, AFileIsSwitchedWhenSmallOrMuchOfItIsFree) {
+  teste::PastaTemporaria pasta;
+  Banco banco = banco_abrir_e_migrar(pasta.caminho());
+  const auto inteiro = [&](const char* sql) { return banco.preparar(sql).uma_linha().inteiro(0); };
+  banco.executar_lote(
+      "CREATE TABLE enchimento (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+      "WHERE i < 5000) INSERT INTO enchimento SELECT randomblob(4000) FROM n;");
+  guardadas_espaco_preparar(banco);
+  EXPECT_EQ(inteiro("PRAGMA auto_vacuum"), 0);
+  banco.executar_lote("DELETE FROM enchimento");
+  guardadas_espaco_preparar(banco);
+  EXPECT_EQ(inteiro("PRAGMA auto_vacuum"), 2);
+  EXPECT_LT(std::filesystem::file_size(pasta.caminho() / arquivo_banco), 4u * 1024 * 1024);
+  EXPECT_EQ(std::filesystem::file_size(pasta.caminho() / (std::string(arquivo_banco) + "-wal")),
+            0u);
 }
 
 TEST(Duvidas, TheHeaderIsTheWholeSetOrIgnored) {
