@@ -19,6 +19,7 @@
 
 #include "ambiente.hpp"
 #include "conexao.hpp"
+#include "gerador/gerador.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/json.hpp"
 #include "rede/comandos.hpp"
@@ -28,6 +29,11 @@
 
 namespace zantu::bench {
 namespace {
+
+// On the small shop (a test that runs every benchmark) a few requests say that each one runs.
+bool so_ver_se_roda() {
+  return tamanho_da_execucao() == Tamanho::pequena();
+}
 
 // One request after another on a connection kept open; the answer's body, or empty when the
 // connection failed.
@@ -155,12 +161,13 @@ void BM_logins_errados(benchmark::State& st) {
         }
       });
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the load in place
+    // The load in place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(so_ver_se_roda() ? 100 : 1000));
     const int antes = logins;
     const auto inicio = std::chrono::steady_clock::now();
     Cliente terminal(s.porta);
     std::vector<double> tempos;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < (so_ver_se_roda() ? 5 : 100); ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       const Json r = json_ler(
           terminal.chamar(Servidor::terminal_real(0), s.token, "clientes_listar", {{"busca", ""}}));
@@ -194,6 +201,7 @@ void BM_logins_errados(benchmark::State& st) {
 BENCHMARK(BM_logins_errados)->Arg(32)->Arg(250)->Iterations(1)->Repetitions(1)->UseRealTime();
 
 struct Inundacao {
+  int pings = 0;
   double pings_por_segundo = 0;
   int reais_listados = 0;
 };
@@ -224,10 +232,12 @@ void BM_ids_novos(benchmark::State& st, bool sessoes) {
       }
     }
     const auto inicio = std::chrono::steady_clock::now();
-    constexpr int pings = 100000;
-    for (uint64_t i = 0; i < pings; ++i) {
-      c.chamar(fmt::format("{:016x}", 0xe000000000000000 + i), "", "ping", Json::object());
+    const int pings = so_ver_se_roda() ? 1000 : 100000;
+    for (int i = 0; i < pings; ++i) {
+      c.chamar(fmt::format("{:016x}", 0xe000000000000000 + static_cast<uint64_t>(i)), "", "ping",
+               Json::object());
     }
+    r.pings = pings;
     r.pings_por_segundo =
         pings / std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     const auto linhas = rede_terminais(*s.estado);
@@ -264,9 +274,10 @@ const bool resumo = [] {
     const auto com = i.find(true);
     if (sem != i.end() && com != i.end()) {
       std::printf(
-          "100.000 pings de ids novos: %.0f por segundo; com 1.024 ids com sessão %.0f por "
-          "segundo, terminais reais na lista depois: %d de 2\n",
-          sem->second.pings_por_segundo, com->second.pings_por_segundo, com->second.reais_listados);
+          "%d pings de ids novos: %.0f por segundo; com 1.024 ids com sessão %.0f por segundo, "
+          "terminais reais na lista depois: %d de 2\n",
+          sem->second.pings, sem->second.pings_por_segundo, com->second.pings_por_segundo,
+          com->second.reais_listados);
       std::printf(
           "(meta: com as sessões, pelo menos 80%% do ritmo sem elas, e os 2 terminais reais "
           "listados)\n");
