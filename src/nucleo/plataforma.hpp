@@ -101,14 +101,18 @@ class TravaPasta {
   // Takes the lock only when nobody holds it; nullopt otherwise. Throws Falha with the system's
   // message when the folder cannot be opened.
   static std::optional<TravaPasta> tentar(const std::filesystem::path& pasta);
+  // The same on a file of its own (created with mode 0600 when missing, never through a link),
+  // for a lock that a process holds while it also takes the folder's.
+  static std::optional<TravaPasta> tentar_arquivo(const std::filesystem::path& arquivo);
 
   TravaPasta(TravaPasta&& outra) noexcept;
-  TravaPasta& operator=(TravaPasta&&) = delete;
+  TravaPasta& operator=(TravaPasta&& outra) noexcept;
   TravaPasta(const TravaPasta&) = delete;
   ~TravaPasta();
 
  private:
   explicit TravaPasta(int fd) : fd_(fd) {}
+  static std::optional<TravaPasta> sem_esperar(int fd);
   int fd_ = -1;
 };
 

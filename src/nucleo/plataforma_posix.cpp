@@ -162,8 +162,8 @@ TravaPasta TravaPasta::esperar(const fs::path& pasta) {
   return trava;
 }
 
-std::optional<TravaPasta> TravaPasta::tentar(const fs::path& pasta) {
-  TravaPasta trava(pasta_abrir_para_trava(pasta));
+std::optional<TravaPasta> TravaPasta::sem_esperar(int fd) {
+  TravaPasta trava(fd);
   while (::flock(trava.fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return std::nullopt;
     if (errno != EINTR) falhar_errno(errno);
@@ -171,7 +171,27 @@ std::optional<TravaPasta> TravaPasta::tentar(const fs::path& pasta) {
   return trava;
 }
 
+std::optional<TravaPasta> TravaPasta::tentar(const fs::path& pasta) {
+  return sem_esperar(pasta_abrir_para_trava(pasta));
+}
+
+std::optional<TravaPasta> TravaPasta::tentar_arquivo(const fs::path& arquivo) {
+  // Close-on-exec: a process this one starts (the web engine's, a printer's) must not keep the
+  // lock alive after this one has ended.
+  const int fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) falhar_errno(errno);
+  return sem_esperar(fd);
+}
+
 TravaPasta::TravaPasta(TravaPasta&& outra) noexcept : fd_(std::exchange(outra.fd_, -1)) {}
+
+TravaPasta& TravaPasta::operator=(TravaPasta&& outra) noexcept {
+  if (this != &outra) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(outra.fd_, -1);
+  }
+  return *this;
+}
 
 TravaPasta::~TravaPasta() {
   if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock

@@ -3,11 +3,13 @@
 // database opens until the process ends; the system drops it when the process dies, however it
 // dies (a kill, a power cut), so a folder is never left locked by a program that is gone.
 //
-// It is not the backup's lock (TravaBackup, on the folder itself): that one is taken and released
-// around each backup or restore, this one for the whole life of the process.
+// It is not the backup's lock (TravaPasta on the folder itself): that one is taken and released
+// around each backup or restore, this one, on a file of its own, for the whole life of the process.
 #include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include "nucleo/plataforma.hpp"
 
 namespace zantu {
 
@@ -21,14 +23,9 @@ class TravaPrograma {
   // when it cannot be opened or locked.
   static std::optional<TravaPrograma> tentar(const std::filesystem::path& pasta_dados);
 
-  TravaPrograma(TravaPrograma&& outra) noexcept;
-  TravaPrograma& operator=(TravaPrograma&& outra) noexcept;
-  TravaPrograma(const TravaPrograma&) = delete;
-  ~TravaPrograma();
-
  private:
-  explicit TravaPrograma(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit TravaPrograma(TravaPasta trava) : trava_(std::move(trava)) {}
+  TravaPasta trava_;
 };
 
 }  // namespace zantu

@@ -238,24 +238,26 @@ bool comando_de_sessao(std::string_view cmd) {
   return cmd == "auth_entrar" || cmd == "auth_criar_admin" || cmd == "auth_sair";
 }
 
-// What the server's answer about the pending keys says of one: recorded, or not recorded when the
-// server vouches for it (a key it was told was in doubt, of which it keeps nothing) and the key was
-// declared so from its first request; anything else cannot be known.
-Desfecho desfecho_ler(const Json& situacao, const PedidoPendente& p) {
+// The clerk's sentence for a pending write from the server's answer about its key: recorded (with
+// what it recorded, when named), or not recorded when the server vouches for it (a key it was told
+// was in doubt, of which it keeps nothing) and the key was declared so from its first request;
+// anything else cannot be known.
+std::string situacao_texto(const Json& situacao, const PedidoPendente& p, std::string_view hoje) {
+  Desfecho desfecho = Desfecho::desconhecido;
+  std::optional<std::string> registro;
   const auto it = situacao.find(p.chave);
-  if (it == situacao.end() || !it->is_object()) return Desfecho::desconhecido;
-  const auto registrado = it->find("registrado");
-  if (registrado == it->end() || !registrado->is_boolean()) return Desfecho::desconhecido;
-  if (registrado->get<bool>()) return Desfecho::registrado;
-  return p.declarada ? Desfecho::nao_registrado : Desfecho::desconhecido;
-}
-
-std::optional<std::string> registro_ler(const Json& situacao, const PedidoPendente& p) {
-  const auto it = situacao.find(p.chave);
-  if (it == situacao.end() || !it->is_object()) return std::nullopt;
-  const auto registro = it->find("registro");
-  if (registro == it->end() || !registro->is_string()) return std::nullopt;
-  return registro->get<std::string>();
+  if (it != situacao.end() && it->is_object()) {
+    const auto registrado = it->find("registrado");
+    if (registrado != it->end() && registrado->is_boolean()) {
+      desfecho = registrado->get<bool>() ? Desfecho::registrado
+                 : p.declarada           ? Desfecho::nao_registrado
+                                         : Desfecho::desconhecido;
+    }
+    if (const auto r = it->find("registro"); r != it->end() && r->is_string()) {
+      registro = r->get<std::string>();
+    }
+  }
+  return pendente_texto(p, desfecho, registro, hoje);
 }
 
 std::string chave_nova() {
@@ -464,8 +466,7 @@ std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPenden
       textos.push_back(fmt::format("{} foi enviad{} a outro servidor e não pôde ser conferid{}.",
                                    p.descricao, p.feminino ? "a" : "o", p.feminino ? "a" : "o"));
     } else {
-      textos.push_back(
-          pendente_texto(p, desfecho_ler(situacao, p), registro_ler(situacao, p), hoje));
+      textos.push_back(situacao_texto(situacao, p, hoje));
     }
     pendentes.esquecer(estado.pasta_dados, p.chave);
   }

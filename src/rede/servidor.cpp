@@ -31,6 +31,9 @@ struct ServidorExecucao {
   std::shared_ptr<MemoriaRepeticoes> repeticoes = std::make_shared<MemoriaRepeticoes>();
   std::unique_ptr<ServidorHttp> http;
   std::unique_ptr<RespondedorDescoberta> respondedor;
+  // The database file switched once to giving freed pages back: a VACUUM, which may take a while on
+  // a large file, so it runs here rather than on the start-up's road. Joined when the server stops.
+  std::jthread espaco;
 
   ~ServidorExecucao() {
     respondedor.reset();
@@ -363,7 +366,6 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   {
     auto banco = estado.banco.travar();
     porta = rede_porta_ler(*banco);
-    guardadas_espaco_preparar(*banco);
   }
   empresa_nome_recarregar(estado);
 
@@ -387,6 +389,15 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
     s->porta = escuta->porta;
     s->execucao = execucao;
   }
+  execucao->espaco = std::jthread([&estado] {
+    // A thread's outermost frame: a failure only leaves the file as it was, for the next start.
+    try {
+      auto banco = estado.banco.travar();
+      guardadas_espaco_preparar(*banco);
+    } catch (const std::exception& e) {
+      std::cerr << "respostas guardadas: " << e.what() << std::endl;
+    }
+  });
   const uint16_t porta_tcp = escuta->porta;
   execucao->respondedor =
       std::make_unique<RespondedorDescoberta>(opcoes.porta_descoberta, [porta_tcp] {

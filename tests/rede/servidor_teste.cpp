@@ -557,8 +557,16 @@ TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {
 // is switched to it (a large one only when much of it is free, the switch writing the whole file).
 TEST(ServidorInicio, TheDatabaseOfASmallShopGivesFreedPagesBack) {
   ServidorTeste s;
-  auto banco = s.estado->banco.travar();
-  EXPECT_EQ(banco->preparar("PRAGMA auto_vacuum").uma_linha().inteiro(0), 2);
+  // Switched off the start-up's road, on a thread of the running server.
+  const auto modo = [&] {
+    auto banco = s.estado->banco.travar();
+    return banco->preparar("PRAGMA auto_vacuum").uma_linha().inteiro(0);
+  };
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (modo() != 2 && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(modo(), 2);
 }
 
 TEST(ServidorInicio, TheAnnouncedNameIsKeptAndRefreshed) {
