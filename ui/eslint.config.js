@@ -1,7 +1,11 @@
 // The page's hook rules: hooks are called unconditionally, in the same order on every render, and
-// each dependency list names what its callback reads. Layout is prettier's job: no style rule here.
+// each dependency list names what its callback reads. And its layers: a page file imports only
+// from its own layer or those below it. Layout is prettier's job: no style rule here.
 // `regras/conferir.js` proves the rules still fail where they should (a page that breaks each of
 // them must give exactly its errors), so an upgrade that let everything pass is found at once.
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
 import tsParser from '@typescript-eslint/parser';
 import {analyze} from '@typescript-eslint/scope-manager';
 import reactHooks from 'eslint-plugin-react-hooks';
@@ -71,13 +75,67 @@ const comNomesOriginais = {
   supportsAutofix: true,
 };
 
+// The page's layers from the bottom up. The shell (telas/principal) shows the screens, so it sits
+// above them; what the shell and the screens agree on (telas/tela.ts) is a screen file like the
+// others. The root chooses between the start-up screens and the shell; principal.tsx starts it.
+// Files at src/ outside these (theme, styles) and imports that leave src/ are not checked.
+const CAMADAS = [
+  ['formatos', 'ponte', 'assets'],
+  ['ganchos'],
+  ['componentes'],
+  ['telas'],
+  ['telas/principal'],
+  ['raiz'],
+  ['principal'],
+];
+const PAGINA = fileURLToPath(new URL('src', import.meta.url));
+
+/** The layer of a path under src/ (its extension dropped), -1 outside src/, null for no layer. */
+function camada(caminho) {
+  const partes = path.relative(PAGINA, caminho).split(path.sep);
+  if (partes[0] === '..') return -1;
+  const nome =
+    partes.length === 1
+      ? partes[0].replace(/\.[^.]*$/, '')
+      : partes[0] === 'telas' && partes[1] === 'principal' && partes.length > 2
+        ? 'telas/principal'
+        : partes[0];
+  const nivel = CAMADAS.findIndex((c) => c.includes(nome));
+  return nivel >= 0 ? nivel : partes.length === 1 ? -1 : null;
+}
+
+const soParaBaixo = {
+  meta: {type: 'problem', schema: []},
+  create(context) {
+    const arquivo = context.filename;
+    const minha = camada(arquivo);
+    const ver = (no) => {
+      const fonte = no.source?.value;
+      if (minha === -1 || typeof fonte !== 'string' || !fonte.startsWith('.')) return;
+      const onde = path.relative(PAGINA, arquivo);
+      if (minha === null) {
+        context.report({node: no.source, message: `src/${onde}: its folder has no layer`});
+        return;
+      }
+      const alvo = camada(path.resolve(path.dirname(arquivo), fonte));
+      if (alvo !== null && alvo > minha) {
+        context.report({
+          node: no.source,
+          message: `${CAMADAS[minha].join(', ')} may not import '${fonte}' (${CAMADAS[alvo].join(', ')}, a layer above)`,
+        });
+      }
+    };
+    return {ImportDeclaration: ver, ExportNamedDeclaration: ver, ExportAllDeclaration: ver};
+  },
+};
+
 export default [
   {ignores: ['dist/**', 'node_modules/**', 'regras/casos/**']},
   {
     files: ['src/**/*.{ts,tsx}', 'e2e/**/*.ts', 'vitrine/**/*.{ts,tsx}', 'regras/casos/*.tsx'],
     languageOptions: {parser: leitorGanchos},
     linterOptions: {reportUnusedDisableDirectives: 'error'},
-    plugins: {ganchos: reactHooks},
+    plugins: {ganchos: reactHooks, camadas: {rules: {'so-para-baixo': soParaBaixo}}},
     processor: comNomesOriginais,
     rules: {
       'ganchos/rules-of-hooks': 'error',
@@ -86,6 +144,7 @@ export default [
         'error',
         {additionalHooks: `^(${GANCHOS_EFEITO.map(apresentado).join('|')})$`},
       ],
+      'camadas/so-para-baixo': 'error',
     },
   },
 ];

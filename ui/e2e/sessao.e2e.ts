@@ -335,3 +335,27 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   expect(perguntas.at(-1)).toEqual([]);
   await fotografar(pagina, 'sessao-carrinho-limpo-conferido');
 });
+
+test('a terminal that could not ask what became of its unanswered writes says why over the screen, until OK', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  await pagina.route(`${ponte.url}/ponte/rede_pendencias`, (r) =>
+    r.fulfill({json: {erro: 'Falha ao ler o banco de dados.'}}),
+  );
+  const tela = await terminalDoTeste({ponte, pagina, task, skip}, (_cmd, r) => r.fallback());
+  const principal = await tela.entrar('admin', 'admin123');
+  const pedidos = principal.dialogo('Pedidos sem resposta');
+  await pedidos.raiz.waitFor();
+  expect(await pedidos.erro.allTextContents()).toEqual([
+    'Não foi possível conferir os pedidos sem resposta: Falha ao ler o banco de dados.',
+  ]);
+  expect(
+    await pedidos.texto('Estes pedidos ficaram sem resposta. O servidor conferiu:').count(),
+  ).toBe(0);
+  await fotografar(pagina, 'sessao-pedidos-sem-resposta-falha');
+  await pedidos.botao('OK').click();
+  await pedidos.raiz.waitFor({state: 'detached'});
+});

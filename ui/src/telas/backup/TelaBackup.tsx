@@ -6,7 +6,7 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type BackupInfo, cmd, mensagemErro, plugins} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {ConfirmarRestauracao} from './ConfirmarRestauracao';
 import {escolherBackup, escolherPastaExtra, pastaDosBackups} from './escolherBackup';
 

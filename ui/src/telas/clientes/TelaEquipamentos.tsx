@@ -5,8 +5,8 @@ import {CaixaErro} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type EquipamentoIn, cmd} from '../../ponte';
+import type {PropsTela} from '../tela';
 import {BuscaTela} from './BuscaTela';
-import type {PropsTela} from '../principal/navegacao';
 import {DialogoTiposEquipamento} from './DialogoTiposEquipamento';
 import {
   FormularioEquipamento,

@@ -4,7 +4,7 @@ import {Abas, CaixaErro, Corte, Tabela} from '../../componentes';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type CompraLinha, type Id, type StatusCompra, cmd} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {DialogoPedido} from './DialogoPedido';
 import {EtiquetaCompra} from './EtiquetaCompra';
 import '../estoque/estoque.css';

@@ -4,7 +4,7 @@ import {CaixaErro, CampoBusca, Corte, Partes, Tabela} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {FormFornecedor} from './FormFornecedor';
 import '../estoque/estoque.css';
 

@@ -4,7 +4,7 @@ import {CaixaErro, CaixaOk, Campo, CampoInteiro, Confirmacao, Tabela} from '../.
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ConfigOs, type Escritas, type StatusOs, cmd, mensagemErro} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {LinhaStatus} from './LinhaStatus';
 import {novoStatus, passosMover} from './status';
 import './config.css';

@@ -5,7 +5,7 @@ import {listaMarcadores} from '../../componentes/impressao';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Textos, cmd} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {OK_TEXTOS, camposTextos, textosMudaram} from './textos';
 import './config.css';
 

@@ -7,7 +7,7 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {usarAcao} from '../../ganchos/usarAcao';
 import type {CampoEmpresa, Empresa} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {OK_SALVO, empresaMudou, numeroInvalido, recusaEmpresa} from './empresa';
 import {ComEmpresa, PreviaImpressao} from './PreviaImpressao';
 import './empresa.css';

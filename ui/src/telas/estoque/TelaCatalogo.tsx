@@ -6,7 +6,7 @@ import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type ItemCatalogo, type Perfil, type TipoItem, cmd} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {DialogoItem} from './DialogoItem';
 import {type ItemEditado, itemAberto, itemNovo} from './estoque';
 import {SaldoItem} from './SaldoItem';

@@ -4,7 +4,7 @@ import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type EstoqueResumo, type ItemCatalogo, cmd, escritaAvulsa} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {Abas} from '../../componentes';
 import {AbaInventario} from './AbaInventario';
 import {AbaMovimentos} from './AbaMovimentos';

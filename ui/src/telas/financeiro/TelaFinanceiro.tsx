@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Abas} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {AbaCaixa} from './AbaCaixa';
 import {AbaFormas} from './AbaFormas';
 import {AbaPagar} from './AbaPagar';

@@ -6,7 +6,7 @@ import {contagem, corSegura, dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Painel, cmd} from '../../ponte';
-import type {IdTela, PropsTela} from '../principal/navegacao';
+import type {IdTela, PropsTela} from '../tela';
 import {larguraBarra, linhaRecebido} from './painel';
 import './inicio.css';
 

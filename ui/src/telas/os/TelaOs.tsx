@@ -1,5 +1,5 @@
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {DetalheOs} from './detalhe/DetalheOs';
 import {PaginaOs} from './PaginaOs';
 

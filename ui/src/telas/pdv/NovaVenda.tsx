@@ -62,7 +62,7 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
               </tr>
             ) : (
               v.linhas.map((l) => (
-                <tr key={l.chave}>
+                <tr key={l.numero}>
                   <td>
                     <Corte texto={l.descricao} />
                     {l.disponivel !== null && l.qtd > l.disponivel && (
@@ -72,19 +72,19 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
                   <td class="direita">
                     <CampoQuantidade
                       valor={l.qtd}
-                      aoMudar={(n) => v.mudarLinha(l.chave, {qtd: n})}
+                      aoMudar={(n) => v.mudarLinha(l.numero, {qtd: n})}
                     />
                   </td>
                   <td class="direita">
                     <CampoDinheiro
                       valor={l.valor_unit}
-                      aoMudar={(d) => v.mudarLinha(l.chave, {valor_unit: d})}
+                      aoMudar={(d) => v.mudarLinha(l.numero, {valor_unit: d})}
                     />
                   </td>
                   <td class="direita">
                     <CampoDinheiro
                       valor={l.desconto}
-                      aoMudar={(d) => v.mudarLinha(l.chave, {desconto: d})}
+                      aoMudar={(d) => v.mudarLinha(l.numero, {desconto: d})}
                     />
                   </td>
                   <td class="direita">{dinheiro(totalLinha(l))}</td>
@@ -94,7 +94,7 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
                       class="btn mini perigo"
                       title="Remover"
                       aria-label={`Remover ${l.descricao}`}
-                      onClick={() => v.removerLinha(l.chave)}
+                      onClick={() => v.removerLinha(l.numero)}
                     >
                       ×
                     </button>

@@ -1,7 +1,7 @@
 import {useState} from 'preact/hooks';
 
 import {Abas} from '../../componentes';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {ListaVendas} from './ListaVendas';
 import {NovaVenda} from './NovaVenda';
 import './pdv.css';

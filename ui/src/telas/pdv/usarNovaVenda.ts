@@ -43,8 +43,8 @@ export function usarNovaVenda() {
     anterior?: boolean;
   } | null>('pdv.concluida', () => null);
   const [avulso, setAvulso] = useState(false);
-  const chave = usarCelula('pdv.linha', () => 0);
-  const proximaChave = () => ++chave.valor;
+  const contador = usarCelula('pdv.linha', () => 0);
+  const proximoNumero = () => ++contador.valor;
   const chaveVenda = usarCelula('pdv.chave', novaChaveAcao).valor;
   // A sale on its way when the clerk left is still on its way when he comes back: no second
   // "Finalizar venda" until it is answered.
@@ -70,7 +70,7 @@ export function usarNovaVenda() {
 
   const adicionar = (item: ItemCatalogo) => {
     setErro('');
-    setLinhas((ls) => adicionarItem(ls, item, proximaChave()));
+    setLinhas((ls) => adicionarItem(ls, item, proximoNumero()));
     catalogo.setBusca('');
   };
 
@@ -88,8 +88,8 @@ export function usarNovaVenda() {
     if (texto.trim()) setErro(`Nada encontrado com o código "${texto.trim()}".`);
   };
 
-  const mudarLinha = (c: number, mudanca: Partial<LinhaCarrinho>) =>
-    setLinhas((ls) => ls.map((l) => (l.chave === c ? {...l, ...mudanca} : l)));
+  const mudarLinha = (n: number, mudanca: Partial<LinhaCarrinho>) =>
+    setLinhas((ls) => ls.map((l) => (l.numero === n ? {...l, ...mudanca} : l)));
 
   const lancar = () => {
     setErro('');
@@ -148,7 +148,7 @@ export function usarNovaVenda() {
   // Back to the edited cart, under the same key: Finalizar shows the recorded sale again.
   const voltarAoCarrinho = () => setConcluida(null);
 
-  const removerLinha = (c: number) => setLinhas((ls) => ls.filter((x) => x.chave !== c));
+  const removerLinha = (n: number) => setLinhas((ls) => ls.filter((x) => x.numero !== n));
   const removerPagamento = (n: number) => {
     setPagamentos((ps) => ps.filter((_, i) => i !== n));
     setTroco(0);
@@ -156,7 +156,7 @@ export function usarNovaVenda() {
   const adicionarAvulso = (i: ItemAvulso) => {
     setLinhas((ls) => [
       ...ls,
-      {chave: proximaChave(), catalogo_id: null, ...i, desconto: 0, disponivel: null},
+      {numero: proximoNumero(), catalogo_id: null, ...i, desconto: 0, disponivel: null},
     ]);
     setAvulso(false);
   };

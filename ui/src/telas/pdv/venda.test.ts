@@ -51,10 +51,10 @@ describe('lancarPagamento: the payment launched and the change it leaves', () =>
   });
 });
 
-const linha = (chave: number, qtd: number, valor_unit: number, desconto = 0): LinhaCarrinho => ({
-  chave,
-  catalogo_id: chave,
-  descricao: `Item ${chave}`,
+const linha = (numero: number, qtd: number, valor_unit: number, desconto = 0): LinhaCarrinho => ({
+  numero,
+  catalogo_id: numero,
+  descricao: `Item ${numero}`,
   qtd,
   valor_unit,
   desconto,
@@ -89,10 +89,12 @@ describe('adicionarItem', () => {
     let linhas = adicionarItem([], cabo, 1);
     linhas = adicionarItem(linhas, servico, 2);
     linhas = adicionarItem(linhas, cabo, 3);
-    expect(linhas.map((l) => [l.chave, l.catalogo_id, l.qtd, l.valor_unit, l.disponivel])).toEqual([
-      [1, 10, 2, 2990, 3],
-      [2, 11, 1, 5000, null],
-    ]);
+    expect(linhas.map((l) => [l.numero, l.catalogo_id, l.qtd, l.valor_unit, l.disponivel])).toEqual(
+      [
+        [1, 10, 2, 2990, 3],
+        [2, 11, 1, 5000, null],
+      ],
+    );
   });
 
   it('never merges with a loose item', () => {

@@ -4,7 +4,7 @@ import type {Centavos, Data, Id, ItemCatalogo, PagamentoVenda, VendaIn} from '..
 
 export interface LinhaCarrinho {
   /** Identifies the line for edits and removal; never reused while the screen lives. */
-  chave: number;
+  numero: number;
   /** Null: a loose item, outside the catalogue. */
   catalogo_id: Id | null;
   descricao: string;
@@ -55,7 +55,7 @@ export function totais(
 export function adicionarItem(
   linhas: LinhaCarrinho[],
   item: Pick<ItemCatalogo, 'id' | 'nome' | 'preco' | 'controla_estoque' | 'disponivel'>,
-  chave: number,
+  numero: number,
 ): LinhaCarrinho[] {
   if (linhas.some((l) => l.catalogo_id === item.id)) {
     return linhas.map((l) => (l.catalogo_id === item.id ? {...l, qtd: l.qtd + 1} : l));
@@ -63,7 +63,7 @@ export function adicionarItem(
   return [
     ...linhas,
     {
-      chave,
+      numero,
       catalogo_id: item.id,
       descricao: item.nome,
       qtd: 1,

@@ -1,9 +1,16 @@
 // What became of a terminal's writes that were left without an answer (the program was closed,
 // the server went down, the clerk cleared a cart in doubt): told once, over the screen the clerk is
-// on, as soon as the server could be asked.
-import {Modal, RodapeDialogo} from '../../componentes';
+// on, as soon as the server could be asked. When the terminal could not ask, the text says why.
+import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
 
-export function DialogoPendencias({textos, aoFechar}: {textos: string[]; aoFechar: () => void}) {
+export interface PropsDialogoPendencias {
+  textos: string[];
+  /** Why the terminal could not ask its server, or ''. */
+  erro: string;
+  aoFechar: () => void;
+}
+
+export function DialogoPendencias({textos, erro, aoFechar}: PropsDialogoPendencias) {
   return (
     <Modal
       titulo="Pedidos sem resposta"
@@ -18,12 +25,17 @@ export function DialogoPendencias({textos, aoFechar}: {textos: string[]; aoFecha
         />
       }
     >
-      <p class="suave">Estes pedidos ficaram sem resposta. O servidor conferiu:</p>
-      <ul class="pendencias">
-        {textos.map((t, i) => (
-          <li key={i}>{t}</li>
-        ))}
-      </ul>
+      <CaixaErro msg={erro && `Não foi possível conferir os pedidos sem resposta: ${erro}`} />
+      {textos.length > 0 && (
+        <>
+          <p class="suave">Estes pedidos ficaram sem resposta. O servidor conferiu:</p>
+          <ul class="pendencias">
+            {textos.map((t, i) => (
+              <li key={i}>{t}</li>
+            ))}
+          </ul>
+        </>
+      )}
     </Modal>
   );
 }

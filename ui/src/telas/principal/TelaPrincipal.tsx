@@ -17,10 +17,10 @@ import {
   nomePerfil,
   rede,
 } from '../../ponte';
+import type {IdTela} from '../tela';
 import {TrocarSenha} from '../usuarios/TrocarSenha';
 import {
   type Aviso,
-  type IdTela,
   SEM_AVISO,
   avisoBackup,
   avisoMostrado,

@@ -1,27 +1,7 @@
 // The sidebar's entries by profile, the screen a request ends on, and the shell's banner rules.
 import type {BackupInfo, Perfil} from '../../ponte';
 import {VERSAO} from '../../ponte/registros';
-
-export type IdTela =
-  | 'inicio'
-  | 'os'
-  | 'pdv'
-  | 'clientes'
-  | 'equipamentos'
-  | 'catalogo'
-  | 'estoque'
-  | 'compras'
-  | 'fornecedores'
-  | 'financeiro'
-  | 'comissoes'
-  | 'relatorios'
-  | 'empresa'
-  | 'config_os'
-  | 'textos'
-  | 'backup'
-  | 'rede'
-  | 'usuarios'
-  | 'sobre';
+import type {IdTela} from '../tela';
 
 export interface EntradaMenu {
   id: IdTela;
@@ -118,9 +98,4 @@ export function avisoMostrado(avisos: readonly (Aviso | undefined)[], fechado: n
     SEM_AVISO,
   );
   return ultimo.ordem > fechado ? ultimo : SEM_AVISO;
-}
-
-/** What every screen of the shell is given. */
-export interface PropsTela {
-  irPara: (tela: IdTela) => void;
 }

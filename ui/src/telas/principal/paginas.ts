@@ -20,7 +20,7 @@ import {TelaComissoes} from '../relatorios/TelaComissoes';
 import {TelaRelatorios} from '../relatorios/TelaRelatorios';
 import {TelaSobre} from '../sobre/TelaSobre';
 import {TelaUsuarios} from '../usuarios/TelaUsuarios';
-import type {IdTela, PropsTela} from './navegacao';
+import type {IdTela, PropsTela} from '../tela';
 
 export const PAGINAS: Record<IdTela, ComponentType<PropsTela>> = {
   inicio: TelaInicio,

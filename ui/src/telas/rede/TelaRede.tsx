@@ -1,7 +1,7 @@
 // The Rede screen: how this computer takes part in the shop's network. Its state and loads live in
 // usarRede, VistaRede draws them; each panel has its own, loaded while it is shown.
 import type {RedeLocal} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {usarRede, usarServidor, usarSozinho, usarTerminal} from './usarRede';
 import {VistaRede, VistaServidor, VistaSozinho, VistaTerminal} from './VistaRede';
 

@@ -6,7 +6,7 @@ import {dataBr, dinheiro, hoje, inicioMes, numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type Id, type RelComissoes, cmd} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {Periodo} from './Periodo';
 import {regraComissao} from './calculos';
 import '../financeiro/financeiro.css';

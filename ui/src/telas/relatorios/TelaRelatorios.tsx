@@ -5,7 +5,7 @@ import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impr
 import {dataBr, hoje, inicioMes} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {Periodo} from './Periodo';
 import {type IdRelatorio, RELATORIOS, type Relatorio, RelatorioMontado, montar} from './relatorios';
 import '../financeiro/financeiro.css';

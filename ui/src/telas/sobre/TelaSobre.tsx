@@ -1,7 +1,7 @@
 import logo from '../../assets/logo.png';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {PRODUTO, VERSAO} from '../../ponte/registros';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 
 export function TelaSobre(_: PropsTela) {
   const {terminal} = usarPrincipal();

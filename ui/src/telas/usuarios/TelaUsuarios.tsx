@@ -4,7 +4,7 @@ import {CaixaErro, Corte, Tabela} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {PERFIS, type Usuario, type UsuarioIn, cmd, nomePerfil} from '../../ponte';
-import type {PropsTela} from '../principal/navegacao';
+import type {PropsTela} from '../tela';
 import {FormularioUsuario} from './FormularioUsuario';
 
 const pct = new Intl.NumberFormat('pt-BR', {maximumFractionDigits: 2});
