@@ -104,7 +104,7 @@ enum class Remoto {
 };
 
 // How long a terminal waits for the answer: a photo or a backup takes longer than the rest.
-enum class Prazo { normal, longo };
+enum class Espera { normal, longa };
 
 struct LinhaComando {
   std::string_view nome;
@@ -115,7 +115,7 @@ struct LinhaComando {
   ExecutorComando executar;
   // A write's words for the clerk (sentido.hpp); none: the network's general words.
   const SentidoEscrita* sentido = nullptr;
-  Prazo prazo = Prazo::normal;
+  Espera espera = Espera::normal;
 };
 
 // Every row, sorted by name (byte order). Built once.

@@ -129,7 +129,7 @@ bool host_caractere(char c) {
 std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd) {
   using namespace std::chrono_literals;
   const LinhaComando* linha = comando_encontrar(cmd);
-  return linha && linha->prazo == Prazo::longo ? 120000ms : 30000ms;
+  return linha && linha->espera == Espera::longa ? 120000ms : 30000ms;
 }
 
 std::optional<std::string> rede_servidor_ler(Banco& banco) {

@@ -664,8 +664,8 @@ const std::set<std::string> primeiro_uso_esperado = {"auth_criar_admin", "backup
                                                      "empresa_salvar"};
 
 // The commands whose answer a terminal waits longer for.
-const std::set<std::string> prazo_longo_esperado = {"backup_fazer", "os_foto_adicionar",
-                                                    "os_foto_excluir", "os_fotos"};
+const std::set<std::string> espera_longa_esperada = {"backup_fazer", "os_foto_adicionar",
+                                                     "os_foto_excluir", "os_fotos"};
 
 TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   const auto& esperados = comandos_esperados();
@@ -686,7 +686,7 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
                                                                  : Efeito::escrita;
   EXPECT_EQ(static_cast<int>(linha->efeito), static_cast<int>(efeito))
       << "leitura, escrita ou sessão";
-  EXPECT_EQ(linha->prazo == Prazo::longo, prazo_longo_esperado.contains(e.nome))
+  EXPECT_EQ(linha->espera == Espera::longa, espera_longa_esperada.contains(e.nome))
       << "quanto um terminal espera a resposta";
   const Resposta remota = despachar(*povoado, std::nullopt, e.nome, Json::object(), true);
   if (e.recusado_remoto) {

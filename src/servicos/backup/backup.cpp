@@ -479,7 +479,7 @@ constexpr LinhaComando linhas[] = {
            backup_gravar(c.ctx.banco, c.ctx.pasta_dados, motivo_manual))};
      },
      nullptr,
-     Prazo::longo},
+     Espera::longa},
     {"backup_info",
      TipoComando::ordinario,
      Remoto::atendido,

@@ -247,7 +247,7 @@ constexpr LinhaComando linhas[] = {
                                              dados, legenda)};
      },
      &sentido_na_os,
-     Prazo::longo},
+     Espera::longa},
     {"os_foto_excluir",
      TipoComando::ordinario,
      Remoto::atendido,
@@ -259,7 +259,7 @@ constexpr LinhaComando linhas[] = {
        return saida::Valor{nullptr};
      },
      &sentido_na_os,
-     Prazo::longo},
+     Espera::longa},
     {"os_fotos",
      TipoComando::ordinario,
      Remoto::atendido,
@@ -270,7 +270,7 @@ constexpr LinhaComando linhas[] = {
        return saida::Valor{os_fotos(*c.banco, c.sessao, c.ctx.pasta_dados, id)};
      },
      nullptr,
-     Prazo::longo},
+     Espera::longa},
 };
 
 }  // namespace
