@@ -103,8 +103,9 @@ ResultadoComando comando_despachar(const ContextoComando& ctx, const std::option
                                    std::string_view cmd, const Json& args, bool remoto,
                                    GuardaResposta* guarda) {
   const LinhaComando* linha = comando_encontrar(cmd);
-  if (remoto && linha && linha->remoto == Remoto::recusado)
+  if (remoto && linha && linha->remoto == Remoto::recusado) {
     return std::unexpected(texto_so_servidor);
+  }
   if (!linha) return std::unexpected("Comando desconhecido: " + std::string(cmd));
   try {
     return executar_linha(*linha, ctx, sessao, args, comando_guardavel(*linha) ? guarda : nullptr);
