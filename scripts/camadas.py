@@ -9,8 +9,16 @@ nucleo <- despacho <- servicos and rede; programa and shell (the desktop program
 test harness) sit on top and may include any of them. Qt headers (<Q...>, <qt...>) belong to
 programa and shell only: the core library and the harness build without Qt.
 
-Exits 1 with one line per edge not allowed. `camadas.py [folder]` checks another tree laid out as
-src/ (the tests' fixtures); by default the repository's src/.
+The network knows no business: what a command means to the shop (how a doubtful write is told to
+the clerk, what its kept answer recorded, how long a terminal waits for it, whether it opens or
+closes a session) is asked of the command's row, so no file of src/rede names a business command
+(the name of a row of src/servicos, or its start up to an underscore, as "os_foto") or a business
+table (one the migrations create, but the network's own kept answers, respostas_*, and the core's
+config and usuarios, whose users hold the server's sessions). No include crosses there, so the
+include edges alone cannot see it. Comments and include lines are not read.
+
+Exits 1 with one line per fault. `camadas.py [folder]` checks another tree laid out as src/ (the
+tests' fixtures), with its migrations beside it; by default the repository's src/.
 """
 import re
 import sys
@@ -86,9 +94,134 @@ def verificar(raiz_src: Path) -> list[str]:
     return falhas
 
 
+# The folder that must name no business, and the tables it may name all the same.
+SEM_NEGOCIO = "rede"
+TABELAS_PERMITIDAS = {"config", "usuarios"}
+PREFIXO_TABELAS_PROPRIAS = "respostas_"
+
+LINHA_COMANDO = re.compile(r'\{\s*"([a-z0-9_]+)",\s*TipoComando::')
+CRIACAO = re.compile(r"\bCREATE\s+(?:TABLE|VIEW)\s+(?:IF\s+NOT\s+EXISTS\s+)?([A-Za-z0-9_]+)", re.I)
+PALAVRA = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+CRU = re.compile(r'R"([^()\\\s]{0,16})\(')
+
+
+def codigo_e_textos(texto: str) -> list[tuple[int, str, list[str]]]:
+    """Each line's code with its comments gone, and the string literals that begin on it.
+
+    Comments give way to as many line breaks as they held, so that lines keep their numbers; raw
+    strings, character literals and digit separators are read as C++ reads them.
+    """
+    linhas: list[tuple[int, str, list[str]]] = []
+    codigo: list[str] = []
+    textos: list[str] = []
+    numero = 1
+
+    def quebra():
+        nonlocal codigo, textos, numero
+        linhas.append((numero, "".join(codigo), textos))
+        codigo, textos = [], []
+        numero += 1
+
+    i, n = 0, len(texto)
+    while i < n:
+        c = texto[i]
+        if c == "\n":
+            quebra()
+            i += 1
+        elif texto.startswith("//", i):
+            fim = texto.find("\n", i)
+            i = n if fim < 0 else fim
+        elif texto.startswith("/*", i):
+            fim = texto.find("*/", i + 2)
+            fim = n if fim < 0 else fim + 2
+            for _ in range(texto.count("\n", i, fim)):
+                quebra()
+            i = fim
+        elif (cru := CRU.match(texto, i)) and (i == 0 or not texto[i - 1].isalnum()):
+            fecho = ")" + cru.group(1) + '"'
+            fim = texto.find(fecho, cru.end())
+            fim = n if fim < 0 else fim
+            conteudo = texto[cru.end() : fim]
+            codigo.append(" " + conteudo.replace("\n", " ") + " ")
+            textos.append(conteudo)
+            for _ in range(conteudo.count("\n")):
+                quebra()
+            i = fim + len(fecho)
+        elif c == '"' or (c == "'" and (i == 0 or not texto[i - 1].isalnum())):
+            j = i + 1
+            while j < n and texto[j] != c and texto[j] != "\n":
+                j += 2 if texto[j] == "\\" else 1
+            conteudo = texto[i + 1 : j]
+            codigo.append(" " + conteudo + " ")
+            if c == '"':
+                textos.append(conteudo)
+            i = j + 1
+        else:
+            codigo.append(c)
+            i += 1
+    quebra()
+    return linhas
+
+
+def negocio_nomes(raiz_src: Path) -> tuple[set[str], set[str]]:
+    """The business commands (the rows of src/servicos) and tables (created by the migrations)."""
+    comandos: set[str] = set()
+    for arquivo in sorted((raiz_src / "servicos").rglob("*")):
+        if arquivo.suffix in EXTENSOES:
+            comandos |= set(LINHA_COMANDO.findall(arquivo.read_text(encoding="utf-8", errors="replace")))
+    tabelas: set[str] = set()
+    for arquivo in sorted((raiz_src.parent / "migrations").glob("*.sql")):
+        tabelas |= set(CRIACAO.findall(arquivo.read_text(encoding="utf-8", errors="replace")))
+    tabelas = {
+        t for t in tabelas if t not in TABELAS_PERMITIDAS and not t.startswith(PREFIXO_TABELAS_PROPRIAS)
+    }
+    return comandos, tabelas
+
+
+def comeco_de_comando(texto: str, comandos: set[str]) -> str | None:
+    """A business command that the literal begins, up to one of its underscores ("os_foto", "os_")."""
+    if "_" not in texto or texto in comandos:
+        return None
+    for nome in sorted(comandos):
+        if nome.startswith(texto) and (texto.endswith("_") or nome[len(texto)] == "_"):
+            return nome
+    return None
+
+
+def verificar_negocio(raiz_src: Path) -> list[str]:
+    comandos, tabelas = negocio_nomes(raiz_src)
+    falhas = []
+    pasta = raiz_src / SEM_NEGOCIO
+    for arquivo in sorted(p for p in pasta.rglob("*") if p.suffix in EXTENSOES):
+        relativo = arquivo.relative_to(raiz_src)
+        texto = arquivo.read_text(encoding="utf-8", errors="replace")
+        for numero, codigo, literais in codigo_e_textos(texto):
+            if INCLUDE.match(codigo):
+                continue
+            onde = f"src/{relativo}:{numero}"
+            for palavra in dict.fromkeys(PALAVRA.findall(codigo)):
+                if palavra in comandos:
+                    falhas.append(
+                        f"{onde}: src/{SEM_NEGOCIO} names the business command {palavra}; "
+                        "what a command means to the shop is asked of its row"
+                    )
+                elif palavra in tabelas:
+                    falhas.append(
+                        f"{onde}: src/{SEM_NEGOCIO} names the business table {palavra}; "
+                        "what a command recorded is read by its area"
+                    )
+            for literal in literais:
+                if nome := comeco_de_comando(literal, comandos):
+                    falhas.append(
+                        f'{onde}: src/{SEM_NEGOCIO} names "{literal}", the start of the business '
+                        f"command {nome}; what a command means to the shop is asked of its row"
+                    )
+    return falhas
+
+
 def main(argv: list[str]) -> int:
     raiz = Path(argv[1]) if len(argv) > 1 else Path(__file__).resolve().parent.parent / "src"
-    falhas = verificar(raiz)
+    falhas = verificar(raiz) + verificar_negocio(raiz)
     for f in falhas:
         print(f, file=sys.stderr)
     if falhas:

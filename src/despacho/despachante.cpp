@@ -39,10 +39,10 @@ SaidaComando executar_linha(const LinhaComando& linha, const ContextoComando& ct
   switch (linha.tipo) {
     case TipoComando::sem_trava:
       return linha.executar(Chamada{ctx, sessao, args, nullptr, nullptr});
-    case TipoComando::com_chave: {
-      auto chave = ctx.chave_dados.ler();
+    case TipoComando::com_chave_dados: {
+      auto chave_dados = ctx.chave_dados.ler();
       auto banco = ctx.banco.travar();
-      const Chamada chamada{ctx, sessao, args, &*banco, &*chave};
+      const Chamada chamada{ctx, sessao, args, &*banco, &*chave_dados};
       return guarda ? executar_guardado(linha, chamada, *guarda) : linha.executar(chamada);
     }
     case TipoComando::backup_escrita: {
@@ -85,13 +85,13 @@ ValorResposta EtapasBanco::gravar(const std::function<ValorResposta(Banco&)>& es
 }
 
 bool comando_guardavel(const LinhaComando& linha) {
-  if (linha.efeito == Efeito::leitura) return false;
+  // A login's answer holds a session, which does not outlive the server's process.
+  if (linha.efeito != Efeito::escrita) return false;
   switch (linha.tipo) {
     case TipoComando::ordinario:
-    case TipoComando::com_chave:
+    case TipoComando::com_chave_dados:
     case TipoComando::em_etapas:
-      // A login's answer holds a session, which does not outlive the server's process.
-      return linha.nome != "auth_entrar" && linha.nome != "auth_criar_admin";
+      return true;
     case TipoComando::sem_trava:
     case TipoComando::backup_escrita:
       break;
@@ -103,7 +103,9 @@ ResultadoComando comando_despachar(const ContextoComando& ctx, const std::option
                                    std::string_view cmd, const Json& args, bool remoto,
                                    GuardaResposta* guarda) {
   const LinhaComando* linha = comando_encontrar(cmd);
-  if (remoto && linha && linha->recusado_remoto) return std::unexpected(texto_so_servidor);
+  if (remoto && linha && linha->remoto == Remoto::recusado) {
+    return std::unexpected(texto_so_servidor);
+  }
   if (!linha) return std::unexpected("Comando desconhecido: " + std::string(cmd));
   try {
     return executar_linha(*linha, ctx, sessao, args, comando_guardavel(*linha) ? guarda : nullptr);

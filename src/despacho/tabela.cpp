@@ -68,9 +68,18 @@ const LinhaComando* comando_encontrar(std::string_view nome) {
   return &*it;
 }
 
-bool comando_so_leitura(std::string_view nome) {
+Efeito comando_efeito(std::string_view nome) {
   const LinhaComando* linha = comando_encontrar(nome);
-  return linha && linha->efeito == Efeito::leitura;
+  return linha ? linha->efeito : Efeito::escrita;
+}
+
+bool comando_so_leitura(std::string_view nome) {
+  return comando_efeito(nome) == Efeito::leitura;
+}
+
+const SentidoEscrita* comando_sentido(std::string_view nome) {
+  const LinhaComando* linha = comando_encontrar(nome);
+  return linha ? linha->sentido : nullptr;
 }
 
 }  // namespace zantu

@@ -1,10 +1,11 @@
 #pragma once
-// The one command table: a sorted array of rows {name, kind, refused to remote callers, read or
-// write, arguments, run}. The dispatcher does all locking from the row's kind; rows never lock (a
-// row that takes the database in steps asks each step of the dispatcher's EtapasBanco). A
-// row reads its arguments only through its declaration (descricao.hpp), which is also what the
-// page's types are written from. Each business area contributes its rows through a function
-// declared here and defined in the area's module.
+// The one command table: a sorted array of rows {name, kind, remote callers, effect (read, write
+// or session), arguments, run, and what a write means to the clerk}. The dispatcher does all
+// locking from the row's kind; rows never lock (a row that takes the database in steps asks each
+// step of the dispatcher's EtapasBanco). A row reads its arguments only through its declaration
+// (descricao.hpp), which is also what the page's types are written from. Each business area
+// contributes its rows through a function declared here and defined in the area's module; the
+// network asks the rows what it needs to know of a command, and names none.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "despacho/argumentos.hpp"
 #include "despacho/descricao.hpp"
 #include "despacho/saida.hpp"
+#include "despacho/sentido.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/estado.hpp"
@@ -37,11 +39,11 @@ struct ContextoComando {
 };
 
 enum class TipoComando {
-  ordinario,       // database lock, then arguments, then the service
-  com_chave,       // data-key read lock, then as ordinario (the key is lent to the row)
-  sem_trava,       // no lock in the dispatcher (the row may lock through the context itself)
-  backup_escrita,  // the guard under the database lock, which is released before the row runs
-  em_etapas,       // the lock taken for each step the row asks of EtapasBanco, none in between
+  ordinario,        // database lock, then arguments, then the service
+  com_chave_dados,  // data-key read lock, then as ordinario (the key is lent to the row)
+  sem_trava,        // no lock in the dispatcher (the row may lock through the context itself)
+  backup_escrita,   // the guard under the database lock, which is released before the row runs
+  em_etapas,        // the lock taken for each step the row asks of EtapasBanco, none in between
 };
 
 class GuardaResposta;
@@ -70,14 +72,14 @@ class EtapasBanco {
 };
 
 // What a row receives. `args` holds only the keys the row declares; `banco` is the locked
-// connection (null for kinds without the lock); `chave` is set only for com_chave, `etapas` only
-// for em_etapas.
+// connection (null for kinds without the lock); `chave_dados` is set only for com_chave_dados,
+// `etapas` only for em_etapas.
 struct Chamada {
   const ContextoComando& ctx;
   const std::optional<Sessao>& sessao;
   const ArgumentosChamada& args;
   Banco* banco;
-  const ChaveDados* chave;
+  const ChaveDados* chave_dados;
   EtapasBanco* etapas = nullptr;
 };
 
@@ -85,23 +87,45 @@ using ExecutorComando = SaidaComando (*)(const Chamada&);
 
 // A read changes nothing, whatever its arguments: a terminal sends it without a request key, a
 // server keeps no answer of it, and a failed one may simply be sent again. A row marked read that
-// writes could run twice; a write marked as one costs only a kept answer.
-enum class Efeito { leitura, escrita };
+// writes could run twice; a write marked as one costs only a kept answer. A login (abre_sessao)
+// and a logout (fecha_sessao) change the session rather than the shop's data: a server keeps
+// their answers only in memory, since a session does not outlive its process, and a terminal
+// that lost one leaves nothing in doubt (repeating it is harmless); a logout ends the terminal's
+// session whatever became of it.
+enum class Efeito { leitura, escrita, abre_sessao, fecha_sessao };
+
+// What the server does with the command when a terminal sends it.
+enum class Remoto {
+  atendido,
+  recusado,  // only on the server's own computer
+  // Refused while no active administrator exists: the first-run steps belong to the server's own
+  // computer.
+  recusado_no_primeiro_uso,
+};
+
+// How long a terminal waits for the answer: a photo or a backup takes longer than the rest.
+enum class Espera { normal, longa };
 
 struct LinhaComando {
   std::string_view nome;
   TipoComando tipo;
-  bool recusado_remoto;
+  Remoto remoto;
   Efeito efeito;
   Argumentos argumentos;
   ExecutorComando executar;
+  // A write's words for the clerk (sentido.hpp); none: the network's general words.
+  const SentidoEscrita* sentido = nullptr;
+  Espera espera = Espera::normal;
 };
 
 // Every row, sorted by name (byte order). Built once.
 std::span<const LinhaComando> tabela_comandos();
 const LinhaComando* comando_encontrar(std::string_view nome);
-// Whether the row of the name is a read; an unknown name counts as a write.
+// The effect of the row of the name; an unknown name counts as a write.
+Efeito comando_efeito(std::string_view nome);
 bool comando_so_leitura(std::string_view nome);
+// The words of the row of the name for the clerk; none for an unknown name or a row without them.
+const SentidoEscrita* comando_sentido(std::string_view nome);
 
 // The areas' rows.
 std::span<const LinhaComando> linhas_sistema();

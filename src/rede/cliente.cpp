@@ -128,7 +128,8 @@ bool host_caractere(char c) {
 
 std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd) {
   using namespace std::chrono_literals;
-  return cmd.starts_with("os_foto") || cmd == "backup_fazer" ? 120000ms : 30000ms;
+  const LinhaComando* linha = comando_encontrar(cmd);
+  return linha && linha->espera == Espera::longa ? 120000ms : 30000ms;
 }
 
 std::optional<std::string> rede_servidor_ler(Banco& banco) {
@@ -230,12 +231,6 @@ namespace {
 // nothing to wait for, and is told at once.
 bool falha_de_percurso(const FalhaRede& falha) {
   return perdida_no_caminho(falha);
-}
-
-// The commands that open or close a session: repeating one is harmless, so a failure of theirs
-// says nothing of a request that may have been recorded.
-bool comando_de_sessao(std::string_view cmd) {
-  return cmd == "auth_entrar" || cmd == "auth_criar_admin" || cmd == "auth_sair";
 }
 
 // The clerk's sentence for a pending write from the server's answer about its key: recorded (with
@@ -356,10 +351,12 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   }
   // A write goes with the key of the clerk's action, which he sends again when he repeats it after
   // a failure; a write that comes without one gets a key of its own, so that its tries are one.
-  const bool escrita = cmd != comando_respostas_situacao && !comando_so_leitura(cmd);
+  const Efeito efeito = cmd == comando_respostas_situacao ? Efeito::leitura : comando_efeito(cmd);
+  const bool escrita = efeito != Efeito::leitura;
   const std::string chave = escrita ? (chave_acao.empty() ? chave_nova() : chave_acao) : "";
   // Repeating a login or a logout is harmless: a failure of theirs leaves no doubt.
-  const bool duvidosa = escrita && !comando_de_sessao(cmd);
+  const bool duvidosa = efeito == Efeito::escrita;
+  const bool sai = efeito == Efeito::fecha_sessao;
   // The doubt is noted before the request leaves, so that a terminal that dies at any moment of
   // the write (a power cut, a crash) still asks about it at its next start.
   bool ja_pendente = false;
@@ -387,7 +384,7 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
       opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
       escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, recebido);
   // Logging out ends the session on this computer whatever became of the request.
-  if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
+  if (sai) token_trocar(estado, std::nullopt);
   if (!resposta) {
     // An earlier try of the same action may have arrived even when this one never left.
     const bool talvez_registrado = duvidosa && (recebido || ja_pendente);
@@ -406,7 +403,7 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
         fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
   }
   if (lida->token) token_trocar(estado, lida->token);
-  if (cmd == "auth_sair") token_trocar(estado, std::nullopt);
+  if (sai) token_trocar(estado, std::nullopt);
   const bool sessao_encerrada = lida->erro && lida->erro->starts_with("SESSAO_EXPIRADA");
   // The server answered about the key: its outcome is known. Unless the session had ended, which
   // the server checks before it looks at the key: then an earlier try may still have been

@@ -18,8 +18,8 @@
 
 namespace zantu {
 
-// The deadline of a forwarded command: 120 s for the photo commands and backup_fazer, 30 s for the
-// others; of a question for a server's identity: 5 s.
+// The deadline of a forwarded command: 120 s for a row whose answer takes long (Espera::longa: the
+// photos, a backup), 30 s for the others; of a question for a server's identity: 5 s.
 std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd);
 inline constexpr std::chrono::milliseconds info_tempo_limite{5000};
 

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <iostream>
-#include <limits>
 
 #include "despacho/chamar.hpp"
-#include "nucleo/dinheiro.hpp"
+#include "despacho/tabela.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
 
@@ -46,35 +45,6 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
   return PedidoPendente{std::move(*chave),     std::move(*cmd),     std::move(*servidor),
                         std::move(*descricao), verdade("feminino"), std::move(*enviado_em),
                         verdade("declarada")};
-}
-
-// A whole non-negative integer of the object, or none.
-std::optional<int64_t> inteiro_de(const Json& objeto, const char* chave) {
-  if (!objeto.is_object()) return std::nullopt;
-  const auto it = objeto.find(chave);
-  if (it == objeto.end() || !it->is_number_integer()) return std::nullopt;
-  return it->get<int64_t>();
-}
-
-// The sale's total as the core computes it (lines less their discounts, less the sale's
-// discount), when the arguments are the objects the page sends and the sums stay in range.
-std::optional<int64_t> venda_total(const Json& args) {
-  const Json* venda = args.is_object() && args.contains("v") ? &args["v"] : nullptr;
-  if (!venda || !venda->is_object() || !venda->contains("itens") || !(*venda)["itens"].is_array()) {
-    return std::nullopt;
-  }
-  constexpr int64_t limite = std::numeric_limits<int64_t>::max() / 4;
-  int64_t total = 0;
-  for (const Json& item : (*venda)["itens"]) {
-    const auto qtd = inteiro_de(item, "qtd");
-    const auto valor = inteiro_de(item, "valor_unit");
-    if (!qtd || !valor || *qtd < 0 || *valor < 0 || *qtd > 1'000'000 || *valor > limite / 1'000'000)
-      return std::nullopt;
-    total += *qtd * *valor - inteiro_de(item, "desconto").value_or(0);
-    if (total > limite || total < -limite) return std::nullopt;
-  }
-  total -= inteiro_de(*venda, "desconto").value_or(0);
-  return total < 0 ? std::nullopt : std::optional<int64_t>(total);
 }
 
 void pendentes_gravar(const std::filesystem::path& pasta,
@@ -180,47 +150,20 @@ std::vector<PedidoPendente> PedidosPendentes::listar(const std::filesystem::path
   return lidos(pasta);
 }
 
-DescricaoPedido pedido_descrever(std::string_view cmd, const Json& args) {
-  if (cmd == "venda_finalizar") {
-    const auto total = venda_total(args);
-    return {total ? "A venda de " + dinheiro_formatar(*total) : "A venda", true};
-  }
-  const auto valor = [&](const char* registro) -> std::optional<int64_t> {
-    if (!args.is_object()) return std::nullopt;
-    if (!registro) return inteiro_de(args, "valor");
-    const auto it = args.find(registro);
-    return it == args.end() ? std::nullopt : inteiro_de(*it, "valor");
-  };
-  const auto com_valor = [](std::string nome, std::optional<int64_t> v, const char* resto) {
-    if (v && *v >= 0) nome += " de " + dinheiro_formatar(*v);
-    return nome + resto;
-  };
-  if (cmd == "os_recebimento_adicionar") {
-    return {com_valor("O pagamento", valor("r"), " da OS"), false};
-  }
-  if (cmd == "caixa_movimento")
-    return {com_valor("O lançamento de caixa", valor(nullptr), ""), false};
-  if (cmd == "os_criar") return {"A abertura da OS", true};
-  if (cmd == "os_mudar_status") return {"A mudança de status da OS", true};
-  if (cmd == "receber_baixar") return {"A baixa da conta a receber", true};
-  if (cmd == "pagar_baixar") return {"A baixa da conta a pagar", true};
-  if (cmd == "compra_receber") return {"O recebimento da compra", false};
+DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args) {
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  if (sentido && sentido->descrever) return sentido->descrever(args);
   return {"O pedido", false};
 }
 
 std::string_view pedido_onde_conferir(std::string_view cmd) {
-  if (cmd == "venda_finalizar") return "Confira em Vendas.";
-  if (cmd == "os_criar") return "Confira na lista de OS.";
-  if (cmd.starts_with("os_")) return "Confira na OS.";
-  if (cmd.starts_with("caixa_")) return "Confira no caixa do dia, em Financeiro.";
-  if (cmd == "receber_baixar") return "Confira nas contas a receber, em Financeiro.";
-  if (cmd == "pagar_baixar") return "Confira nas contas a pagar, em Financeiro.";
-  if (cmd.starts_with("compra_")) return "Confira em Compras.";
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  if (sentido && !sentido->onde_conferir.empty()) return sentido->onde_conferir;
   return "Confira antes de repetir.";
 }
 
 std::string pendente_texto(const PedidoPendente& p, Desfecho desfecho,
-                           const std::optional<std::string>& registro, std::string_view hoje) {
+                           const std::optional<std::string>& gravado, std::string_view hoje) {
   const char* a = p.feminino ? "a" : "o";
   // "2026-12-16 10:31:05": the time, and the day when it is not today.
   std::string quando = p.enviado_em.size() >= 16 ? "às " + p.enviado_em.substr(11, 5) : "";
@@ -232,8 +175,7 @@ std::string pendente_texto(const PedidoPendente& p, Desfecho desfecho,
       fmt::format("{} enviad{}{}", p.descricao, a, quando.empty() ? "" : " " + quando);
   switch (desfecho) {
     case Desfecho::registrado:
-      return fmt::format("{} foi registrad{}{}.", inicio, a,
-                         registro ? " (" + *registro + ")" : "");
+      return fmt::format("{} foi registrad{}{}.", inicio, a, gravado ? " (" + *gravado + ")" : "");
     case Desfecho::nao_registrado:
       return fmt::format("{} não chegou ao servidor e não foi registrad{}.", inicio, a);
     case Desfecho::desconhecido:

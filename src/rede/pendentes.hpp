@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "despacho/sentido.hpp"
 #include "nucleo/json.hpp"
 
 namespace zantu {
@@ -59,20 +60,17 @@ class PedidosPendentes {
   std::multiset<std::string> a_caminho_;
 };
 
-// What a write is, in the shop's words, for the clerk who sent it.
-struct DescricaoPedido {
-  std::string texto;      // "A venda de R$ 79,90", "O pagamento de R$ 50,00 da OS", "O pedido"
-  bool feminino = false;  // the agreement of the noun
-};
+// What a write is, for the clerk who sent it: in the words of its row ("A venda de R$ 79,90"), or
+// "O pedido".
+DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args);
 
-DescricaoPedido pedido_descrever(std::string_view cmd, const Json& args);
-
-// Where the clerk looks for what a write of `cmd` recorded: "Confira em Vendas.", …
+// Where the clerk looks for what a write of `cmd` recorded: in the words of its row ("Confira em
+// Vendas."), or "Confira antes de repetir.".
 std::string_view pedido_onde_conferir(std::string_view cmd);
 
-// The clerk's sentence for a pending request; `registro` names what it recorded ("Venda nº 8")
+// The clerk's sentence for a pending request; `gravado` names what it recorded ("Venda nº 8")
 // when known. `hoje` is "YYYY-MM-DD": a request of another day says its date.
 std::string pendente_texto(const PedidoPendente& pedido, Desfecho desfecho,
-                           const std::optional<std::string>& registro, std::string_view hoje);
+                           const std::optional<std::string>& gravado, std::string_view hoje);
 
 }  // namespace zantu

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "despacho/chamar.hpp"
+#include "despacho/tabela.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
 #include "rede/protocolo.hpp"
@@ -146,16 +147,12 @@ std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
   const std::string prefixo = valor.is_number_integer()
                                   ? fmt::format("{}:{}: ", prefixo_registrado_antes, valor.dump())
                                   : fmt::format("{}: ", prefixo_registrado_antes);
-  const auto registro = resposta ? registro_descrever(banco, cmd, *resposta) : std::nullopt;
-  if (cmd == "venda_finalizar" && registro) {
-    falhar(fmt::format(
-        "{}A venda anterior já foi registrada ({}) antes da alteração. Confira em Vendas.", prefixo,
-        *registro));
-  }
-  if (cmd == "os_criar" && registro) {
-    falhar(fmt::format(
-        "{}A OS anterior já foi aberta ({}) antes da alteração. Confira na lista de OS.", prefixo,
-        *registro));
+  // In the words of the earlier request's row, when it names what that one recorded.
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  const auto gravado = resposta ? gravado_descrever(banco, cmd, *resposta) : std::nullopt;
+  if (sentido && !sentido->anterior.empty() && gravado) {
+    falhar(fmt::format("{}{} ({}) antes da alteração. {}", prefixo, sentido->anterior, *gravado,
+                       sentido->onde_conferir));
   }
   falhar(prefixo +
          "O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
@@ -264,20 +261,11 @@ int64_t GuardaBanco::podar_total(Banco& banco, int64_t ordem) {
   return removidas;
 }
 
-std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd,
-                                              std::string_view resposta) {
-  const char* sql = cmd == "venda_finalizar" ? "SELECT numero FROM vendas WHERE id = ?1"
-                    : cmd == "os_criar"      ? "SELECT numero FROM ordens_servico WHERE id = ?1"
-                                             : nullptr;
-  if (!sql) return std::nullopt;
-  const Json id = Json::parse(resposta, nullptr, false);
-  if (!id.is_number_integer()) return std::nullopt;
-  auto c = banco.preparar(sql);
-  c.com(id.get<int64_t>());
-  if (!c.passo()) return std::nullopt;
-  const int64_t numero = c.inteiro(0);
-  return cmd == "venda_finalizar" ? fmt::format("Venda nº {}", numero)
-                                  : fmt::format("OS {:06}", numero);
+std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
+                                             std::string_view resposta) {
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  if (!sentido || !sentido->gravado) return std::nullopt;
+  return sentido->gravado(banco, Json::parse(resposta, nullptr, false));
 }
 
 Json respostas_situacao(Banco& banco, std::string_view terminal,
@@ -289,10 +277,10 @@ Json respostas_situacao(Banco& banco, std::string_view terminal,
     c.com(terminal, chave);
     if (c.passo()) {
       const std::optional<std::string> resposta = c.texto_opcional(1);
-      const auto registro =
-          resposta ? registro_descrever(banco, c.texto(0), *resposta) : std::nullopt;
+      const auto gravado =
+          resposta ? gravado_descrever(banco, c.texto(0), *resposta) : std::nullopt;
       situacao[chave] = {{"registrado", true},
-                         {"registro", registro ? Json(*registro) : Json(nullptr)}};
+                         {"registro", gravado ? Json(*gravado) : Json(nullptr)}};
       continue;
     }
     if (!ausentes) continue;

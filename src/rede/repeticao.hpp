@@ -130,13 +130,13 @@ class GuardaBanco final : public GuardaResposta {
   DuvidasPedido duvidas_;
 };
 
-// What a kept answer recorded, in the shop's words ("Venda nº 8", "OS 000012"), when its command
-// names a record the clerk looks up; none otherwise.
-std::optional<std::string> registro_descrever(Banco& banco, std::string_view cmd,
-                                              std::string_view resposta);
+// What a kept answer recorded, in the words of its command's row ("Venda nº 8", "OS 000012"), when
+// the row names what the clerk looks up; none otherwise.
+std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
+                                             std::string_view resposta);
 
 // The fate of a terminal's keys, from the answers kept for it: each key with a kept answer maps to
-// {"registrado": true, "registro": registro_descrever or null}. With `ausentes`, a key with none
+// {"registrado": true, "registro": gravado_descrever or null}. With `ausentes`, a key with none
 // maps to {"registrado": false} (nothing of it was recorded: a failed write keeps nothing and
 // undoes its writes), unless the server had to prune it while in doubt: that one is left out, as
 // it is without `ausentes`. Runs nothing.

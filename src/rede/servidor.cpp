@@ -71,12 +71,6 @@ std::optional<std::string> sessao_fim_motivo(Banco& banco, const Sessao& sessao,
   return std::nullopt;
 }
 
-// The first-run steps belong to the server's own computer: while no active administrator exists,
-// a terminal may neither create one nor pass the guard that lets everyone through until then.
-bool primeiro_uso_comando(std::string_view cmd) {
-  return cmd == "auth_criar_admin" || cmd == "empresa_salvar" || cmd == "backup_fazer";
-}
-
 std::string agora_local_texto(Instante instante) {
   return fmt::format("{:%Y-%m-%d %H:%M:%S}",
                      fmt::localtime(std::chrono::system_clock::to_time_t(instante)));
@@ -222,7 +216,10 @@ ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const Cab
     return situacao_responder(estado, cab, sessao, args, duvidas);
   }
 
-  if (primeiro_uso_comando(cmd) && comando_encontrar(cmd)) {
+  // The first-run steps belong to the server's own computer: while no active administrator exists,
+  // a terminal may neither create one nor pass the guard that lets everyone through until then.
+  const LinhaComando* linha = comando_encontrar(cmd);
+  if (linha && linha->remoto == Remoto::recusado_no_primeiro_uso) {
     try {
       auto banco = estado.banco.travar();
       if (!admins_ativos_contar(*banco)) return std::unexpected(texto_so_servidor);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -728,6 +729,305 @@ TEST(RegistroGravado, EveryCommandThatStoresARecordHasItsPair) {
             << " e não tem par de gravar e ler em " << __FILE__;
       }
     }
+  }
+}
+
+// ---- writes whose plain arguments are stored --------------------------------------------------
+
+// A write that stores arguments of its own rather than a record: the arguments that only name the
+// row it acts on (a new one each round, so that a round never finds the last one's values), what
+// the service's rules ask of the values, and the stored arguments as the command that lists them
+// shows them, under the arguments' own names. Every declared argument that does not name the row
+// is filled from its declaration and must come back.
+struct ParArgumentos {
+  std::string_view cmd;
+  std::function<Json(Loja&, int rodada)> alvo = [](Loja&, int) { return Json::object(); };
+  std::function<void(Loja&, Json& args, int rodada)> ajustar = [](Loja&, Json&, int) {};
+  std::function<Json(Loja&, const Json& args, const Json& resposta)> ler;
+};
+
+// The arguments that only name the row a write acts on, or the one whose values it changes.
+const std::set<std::string_view> enderecos = {"id", "osId", "usuarioId"};
+
+// Writes with arguments of their own that this test does not read back, and why.
+const std::map<std::string_view, std::string_view> sem_par_de_argumentos = {
+    {"auth_entrar", "guarda só a sessão: confere o usuário e a senha"},
+    {"auth_criar_admin", "só roda sem administrador, e esta loja já tem o seu"},
+    {"auth_recuperar", "a senha nova fica só como hash; senhas_teste entra com ela"},
+    {"auth_trocar_senha", "a senha nova fica só como hash; senhas_teste entra com ela"},
+    {"backup_restaurar", "o arquivo é o que se lê, nada dele fica gravado"},
+};
+
+const char* const imagens[] = {
+    "data:image/png;base64,iVBORw0KGgoAAAAB",  // the PNG signature and a byte of its own
+    "data:image/png;base64,iVBORw0KGgoAAAAC",
+};
+
+int64_t status_do_papel(Loja& l, std::string_view papel) {
+  return Loja::achar(l.chamar("status_os_listar", Json::object()), "papel", papel)
+      .at("id")
+      .get<int64_t>();
+}
+
+// An order's credit payment, due on a day of its own: a receivable to settle.
+int64_t a_receber(Loja& l, int rodada) {
+  return l.inteiro(
+      "os_recebimento_adicionar",
+      {{"osId", l.os_paga},
+       {"r", {{"valor", 100 + rodada}, {"a_prazo", true}, {"vencimento", datas[rodada]}}}});
+}
+
+// A bill of one instalment, found by its own description.
+int64_t a_pagar(Loja& l, int rodada) {
+  const std::string descricao = fmt::format("Conta a baixar {}", rodada);
+  l.chamar("pagar_criar", {{"x",
+                            {{"descricao", descricao},
+                             {"valor", 1000},
+                             {"parcelas", 1},
+                             {"primeiro_vencimento", datas[rodada]}}}});
+  return Loja::achar(l.chamar("pagar_listar", {{"f", {{"situacao", "abertas"}}}}), "descricao",
+                     descricao)
+      .at("id")
+      .get<int64_t>();
+}
+
+// A settled bill or receivable of the day it was paid, with its method and date under the
+// arguments' names.
+Json baixa_lida(Loja& l, std::string_view listar, const Json& args) {
+  const Json f = {{"situacao", "pagas"}, {"inicio", args.at("data")}, {"fim", args.at("data")}};
+  for (const Json& linha : l.chamar(listar, {{"f", f}})) {
+    if (linha.at("id") != args.at("id")) continue;
+    return {{"formaId", l.forma_id(linha.at("forma_nome"))}, {"data", linha.at("pago_em")}};
+  }
+  return Json::object();
+}
+
+std::vector<ParArgumentos> pares_de_argumentos(const std::filesystem::path& fora) {
+  return {
+      // A movement is found among the day's lines as the only one of the drawer; its note comes
+      // after its kind.
+      {.cmd = "caixa_movimento",
+       .ajustar =
+           [](Loja&, Json& a, int r) {
+             a["data"] = r == 0 ? "2031-04-01" : "2031-04-02";
+             a["tipo"] = r == 0 ? "suprimento" : "sangria";
+           },
+       .ler =
+           [](Loja& l, const Json& a, const Json&) {
+             const Json dia = l.chamar("caixa_dia", {{"data", a.at("data")}});
+             for (const Json& m : dia.at("movimentos")) {
+               if (m.at("caixa_id").is_null()) continue;
+               const std::string descricao = m.at("descricao");
+               const auto dois_pontos = descricao.find(": ");
+               return Json{{"data", a.at("data")},
+                           {"tipo", m.at("tipo")},
+                           {"valor", m.at("valor")},
+                           {"descricao", dois_pontos == std::string::npos
+                                             ? std::string()
+                                             : descricao.substr(dois_pontos + 2)}};
+             }
+             return Json::object();
+           }},
+
+      {.cmd = "estoque_ajustar",
+       .alvo =
+           [](Loja& l, int) {
+             return Json{{"catalogoId", l.produto1}};
+           },
+       .ler =
+           [](Loja& l, const Json& a, const Json&) {
+             const Json movimentos =
+                 l.chamar("estoque_movimentos", {{"catalogoId", a.at("catalogoId")}});
+             Json ultimo = movimentos.at(0);
+             for (const Json& m : movimentos) {
+               if (m.at("id") > ultimo.at("id")) ultimo = m;
+             }
+             return Json{{"qtd", ultimo.at("qtd")}, {"motivo", ultimo.at("motivo")}};
+           }},
+
+      // One inventory is open at a time: the one open before each round is cancelled.
+      {.cmd = "inventario_abrir",
+       .alvo =
+           [](Loja& l, int) {
+             for (const Json& i : l.chamar("inventarios_listar", Json::object())) {
+               if (i.at("status") == "aberto")
+                 l.chamar("inventario_cancelar", {{"id", i.at("id")}});
+             }
+             return Json::object();
+           },
+       .ler =
+           [](Loja& l, const Json&, const Json& id) {
+             return Json{
+                 {"observacao", l.chamar("inventario_obter", {{"id", id}}).at("observacao")}};
+           }},
+
+      {.cmd = "os_foto_adicionar",
+       .alvo =
+           [](Loja& l, int) {
+             return Json{{"osId", l.os_origem}};
+           },
+       .ajustar =
+           [](Loja&, Json& a, int r) {
+             a["momento"] = r == 0 ? "entrada" : "saida";
+             a["dados"] = imagens[r];
+           },
+       .ler =
+           [](Loja& l, const Json& a, const Json& id) {
+             const Json foto = Loja::achar(l.chamar("os_fotos", {{"id", a.at("osId")}}), "id", id);
+             return Json{{"momento", foto.at("momento")},
+                         {"dados", foto.at("dados")},
+                         {"legenda", foto.at("legenda")}};
+           }},
+
+      {.cmd = "os_mudar_status",
+       .alvo =
+           [](Loja& l, int) {
+             return Json{{"id", l.os_abrir()}};
+           },
+       .ajustar =
+           [](Loja& l, Json& a, int r) {
+             a["statusId"] = status_do_papel(l, r == 0 ? "diagnostico" : "aguardando_peca");
+           },
+       .ler =
+           [](Loja& l, const Json& a, const Json&) {
+             return Json{
+                 {"statusId", l.chamar("os_obter", {{"id", a.at("id")}}).at("status").at("id")}};
+           }},
+
+      {.cmd = "os_recusar",
+       .alvo =
+           [](Loja& l, int) {
+             return Json{{"id", l.os_abrir()}};
+           },
+       .ler =
+           [](Loja& l, const Json& a, const Json&) {
+             const Json os = l.chamar("os_obter", {{"id", a.at("id")}});
+             return Json{{"taxa", os.at("taxa_diagnostico")}, {"motivo", os.at("motivo_recusa")}};
+           }},
+
+      {.cmd = "pagar_baixar",
+       .alvo =
+           [](Loja& l, int r) {
+             return Json{{"id", a_pagar(l, r)}};
+           },
+       .ajustar =
+           [](Loja&, Json& a, int r) {
+             a["formaId"] = r == 0 ? Loja::forma1 : Loja::forma2;
+             a["data"] = datas[r];
+           },
+       .ler = [](Loja& l, const Json& a, const Json&) { return baixa_lida(l, "pagar_listar", a); }},
+
+      {.cmd = "receber_baixar",
+       .alvo =
+           [](Loja& l, int r) {
+             return Json{{"id", a_receber(l, r)}};
+           },
+       .ajustar =
+           [](Loja&, Json& a, int r) {
+             a["formaId"] = r == 0 ? Loja::forma2 : Loja::forma1;
+             a["data"] = datas[1 - r];
+           },
+       .ler = [](Loja& l, const Json& a,
+                 const Json&) { return baixa_lida(l, "receber_listar", a); }},
+
+      {.cmd = "venda_cancelar",
+       .alvo =
+           [](Loja& l, int) {
+             const Json venda = {
+                 {"itens", {{{"descricao", "Avulso"}, {"qtd", 1}, {"valor_unit", 1000}}}},
+                 {"pagamentos", {{{"forma_pagamento_id", Loja::forma1}, {"valor", 1000}}}}};
+             return Json{{"id", l.inteiro("venda_finalizar", {{"v", venda}})}};
+           },
+       .ler =
+           [](Loja& l, const Json& a, const Json&) {
+             return Json{
+                 {"motivo", l.chamar("venda_obter", {{"id", a.at("id")}}).at("motivo_cancel")}};
+           }},
+
+      {.cmd = "backup_pasta_extra",
+       .ajustar = [fora](Loja&, Json& a,
+                         int r) { a["pasta"] = (fora / fmt::format("extra {}", r)).string(); },
+       .ler =
+           [](Loja& l, const Json&, const Json&) {
+             return Json{{"pasta", l.chamar("backup_info", Json::object()).at("pasta_extra")}};
+           }},
+
+      {.cmd = "sistema_definir_modo",
+       .ajustar = [](Loja&, Json& a, int r) { a["modo"] = r == 0 ? "servidor" : "local"; },
+       .ler =
+           [](Loja& l, const Json&, const Json&) {
+             return Json{{"modo", l.chamar("sistema_estado", Json::object()).at("modo")}};
+           }},
+
+      // Last: the stock may go below zero for the rounds above.
+      {.cmd = "estoque_permitir_negativo",
+       .ler =
+           [](Loja& l, const Json&, const Json&) {
+             return Json{
+                 {"sim", l.chamar("estoque_resumo", Json::object()).at("permite_negativo")}};
+           }},
+  };
+}
+
+TEST(ArgumentoGravado, EveryStoredArgumentIsReadBack) {
+  Loja loja;
+  teste::PastaTemporaria fora;
+  for (const ParArgumentos& p : pares_de_argumentos(fora.caminho())) {
+    std::vector<std::string> diferencas;
+    const LinhaComando* linha = comando_encontrar(p.cmd);
+    if (!linha) {
+      ADD_FAILURE() << p.cmd << " não está na tabela";
+      continue;
+    }
+    for (int r = 0; r < 2; ++r) {
+      const char* rodada = r == 0 ? "primeira vez" : "segunda vez";
+      try {
+        Json args = p.alvo(loja, r);
+        std::vector<std::string_view> guardados;
+        int n = r == 0 ? 0 : 31;
+        for (const Campo& c : linha->argumentos.lista()) {
+          if (args.contains(c.chave)) continue;
+          guardados.push_back(c.chave);
+          args[std::string(c.chave)] = preencher(c, n);
+        }
+        p.ajustar(loja, args, r);
+        const Json resposta = loja.chamar(p.cmd, args);
+        const Json lido = p.ler(loja, args, resposta);
+        for (std::string_view chave : guardados) {
+          const std::string k(chave);
+          if (!lido.contains(k)) {
+            diferencas.push_back(
+                fmt::format("{} ({}): \"{}\" não volta na leitura", p.cmd, rodada, k));
+          } else if (lido.at(k) != args.at(k)) {
+            diferencas.push_back(fmt::format("{} ({}): \"{}\" gravado {}, lido {}", p.cmd, rodada,
+                                             k, args.at(k).dump(), lido.at(k).dump()));
+          }
+        }
+      } catch (const std::exception& e) {
+        diferencas.push_back(fmt::format("{} ({}): {}", p.cmd, rodada, e.what()));
+      }
+    }
+    for (const std::string& d : diferencas) ADD_FAILURE() << d;
+  }
+}
+
+// A write with an argument of its own, beside the ones that name its row and the records the test
+// above reads back, must have its pair, or a stored argument added to it would go unchecked.
+TEST(ArgumentoGravado, EveryWriteThatStoresAnArgumentHasItsPair) {
+  teste::PastaTemporaria fora;
+  std::set<std::string_view> com_par;
+  for (const ParArgumentos& p : pares_de_argumentos(fora.caminho())) com_par.insert(p.cmd);
+  for (const LinhaComando& linha : tabela_comandos()) {
+    if (linha.efeito == Efeito::leitura) continue;
+    for (const Campo& c : linha.argumentos.lista()) {
+      if (c.registro || enderecos.contains(c.chave)) continue;
+      EXPECT_TRUE(com_par.contains(linha.nome) || sem_par_de_argumentos.contains(linha.nome))
+          << linha.nome << " grava o argumento \"" << c.chave
+          << "\" e não tem par de gravar e ler em " << __FILE__;
+    }
+  }
+  for (const auto& [cmd, motivo] : sem_par_de_argumentos) {
+    EXPECT_FALSE(com_par.contains(cmd)) << cmd << ": " << motivo;
   }
 }
 

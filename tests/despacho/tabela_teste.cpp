@@ -320,6 +320,33 @@ TEST(TabelaComandos, ListAgreesWithTheGuardCountsAndServerOnlyCommands) {
   EXPECT_EQ(so_servidor, esperados);
 }
 
+// A write's words for the clerk (sentido.hpp) are whole: only a write has them (a read is never in
+// doubt), a row that tells the earlier request of an edited one also names what that one recorded
+// and where to look for it, and a row's describer names the write whatever arguments it gets.
+TEST(TabelaComandos, AWritesWordsForTheClerkAreWhole) {
+  const Json estranhos[] = {Json(),
+                            Json::array({1, 2}),
+                            Json("v"),
+                            Json{{"v", 1}, {"r", "x"}, {"valor", Json::array()}},
+                            Json{{"v", {{"itens", {1, nullptr}}, {"pagamentos", "x"}}}},
+                            Json{{"r", {{"valor", 1.5}}}, {"valor", -7}}};
+  int com_palavras = 0;
+  for (const LinhaComando& l : tabela_comandos()) {
+    if (!l.sentido) continue;
+    ++com_palavras;
+    EXPECT_EQ(static_cast<int>(l.efeito), static_cast<int>(Efeito::escrita)) << l.nome;
+    if (!l.sentido->anterior.empty()) {
+      EXPECT_TRUE(l.sentido->gravado) << l.nome;
+      EXPECT_FALSE(l.sentido->onde_conferir.empty()) << l.nome;
+    }
+    if (!l.sentido->descrever) continue;
+    for (const Json& args : estranhos) {
+      EXPECT_FALSE(l.sentido->descrever(args).texto.empty()) << l.nome << " " << args;
+    }
+  }
+  EXPECT_GT(com_palavras, 0);
+}
+
 // ---- one command through the dispatcher ------------------------------------------------------
 
 using Resposta = std::expected<Json, std::string>;
@@ -622,6 +649,24 @@ const std::set<std::string>& leituras_esperadas() {
   return leituras;
 }
 
+// The logins and the logout, which change the session rather than the shop's data.
+const std::map<std::string, Efeito>& sessoes_esperadas() {
+  static const std::map<std::string, Efeito> sessoes = {
+      {"auth_criar_admin", Efeito::abre_sessao},
+      {"auth_entrar", Efeito::abre_sessao},
+      {"auth_sair", Efeito::fecha_sessao},
+  };
+  return sessoes;
+}
+
+// The first-run steps, which a terminal may not take while no active administrator exists.
+const std::set<std::string> primeiro_uso_esperado = {"auth_criar_admin", "backup_fazer",
+                                                     "empresa_salvar"};
+
+// The commands whose answer a terminal waits longer for.
+const std::set<std::string> espera_longa_esperada = {"backup_fazer", "os_foto_adicionar",
+                                                     "os_foto_excluir", "os_fotos"};
+
 TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   const auto& esperados = comandos_esperados();
   const auto it = std::find_if(esperados.begin(), esperados.end(),
@@ -631,9 +676,18 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
   const LinhaComando* linha = linha_da_tabela(e.nome);
   ASSERT_TRUE(linha) << "o comando " << e.nome << " falta na tabela";
 
-  EXPECT_EQ(linha->recusado_remoto, e.recusado_remoto) << "recusa a chamadas remotas";
-  EXPECT_EQ(linha->efeito == Efeito::leitura, leituras_esperadas().contains(e.nome))
-      << "leitura ou escrita";
+  const Remoto remoto = e.recusado_remoto                        ? Remoto::recusado
+                        : primeiro_uso_esperado.contains(e.nome) ? Remoto::recusado_no_primeiro_uso
+                                                                 : Remoto::atendido;
+  EXPECT_EQ(static_cast<int>(linha->remoto), static_cast<int>(remoto)) << "chamadas remotas";
+  const auto de_sessao = sessoes_esperadas().find(e.nome);
+  const Efeito efeito = leituras_esperadas().contains(e.nome)    ? Efeito::leitura
+                        : de_sessao != sessoes_esperadas().end() ? de_sessao->second
+                                                                 : Efeito::escrita;
+  EXPECT_EQ(static_cast<int>(linha->efeito), static_cast<int>(efeito))
+      << "leitura, escrita ou sessão";
+  EXPECT_EQ(linha->espera == Espera::longa, espera_longa_esperada.contains(e.nome))
+      << "quanto um terminal espera a resposta";
   const Resposta remota = despachar(*povoado, std::nullopt, e.nome, Json::object(), true);
   if (e.recusado_remoto) {
     EXPECT_EQ(descrever(remota), descrever(std::unexpected(std::string(texto_so_servidor))));
@@ -646,7 +700,7 @@ TEST_P(ComandoDaTabela, KeysGuardAndRemoteRefusalAsListed) {
       case Trava::nenhuma:
         return TipoComando::sem_trava;
       case Trava::chave_e_banco:
-        return TipoComando::com_chave;
+        return TipoComando::com_chave_dados;
       case Trava::guarda_e_solta:
         return TipoComando::backup_escrita;
       case Trava::em_etapas:

@@ -309,7 +309,8 @@ TEST_F(Rota, AKeptAnswerOutlivesTheSessionsAndAFailureKeepsNothing) {
 }
 
 // The cart edited after a time-out, sent again under its key: when the first run was recorded,
-// nothing runs and the clerk is told what was recorded; another command under a used key too.
+// nothing runs and the clerk is told what was recorded, in the words of its command's row;
+// another command under a used key too.
 TEST_F(Rota, TheSameKeyWithAnotherRequestRunsNothing) {
   const Json item = {{"tipo", "servico"},         {"nome", "Troca de tela"}, {"preco", 9000},
                      {"controla_estoque", false}, {"comissionavel", false},  {"ativo", true}};
@@ -344,8 +345,34 @@ TEST_F(Rota, TheSameKeyWithAnotherRequestRunsNothing) {
                         "alteração. Confira antes de repetir.",
                         bia["ok"].get<int64_t>()));
   EXPECT_EQ(clientes(), 1);
+
+  // An order opened, and the same action edited: told by the order's number, where the clerk
+  // finds it. What each key recorded reads the same words.
+  const Json equipamento = {{"e", {{"cliente_id", bia["ok"]}, {"modelo", "X"}}}};
+  const Json aparelho = postar("equipamento_salvar", equipamento, std::string(24, 'e'));
+  ASSERT_EQ(aparelho["erro"], nullptr) << aparelho;
+  const auto os_de = [&](const char* defeito) {
+    return Json{{"n",
+                 {{"cliente_id", bia["ok"]},
+                  {"equipamento_id", aparelho["ok"]},
+                  {"defeito_relatado", defeito}}}};
+  };
+  const std::string chave_os(24, 'o');
+  const Json aberta = postar("os_criar", os_de("Tela"), chave_os);
+  ASSERT_EQ(aberta["erro"], nullptr) << aberta;
+  EXPECT_EQ(postar("os_criar", os_de("Tela e bateria"), chave_os)["erro"],
+            fmt::format("REGISTRADO_ANTES:{}: A OS anterior já foi aberta (OS 000001) antes da "
+                        "alteração. Confira na lista de OS.",
+                        aberta["ok"].get<int64_t>()));
+  EXPECT_EQ(
+      postar(comando_respostas_situacao, {{"chaves", {chave_a, chave_b, chave_os}}})["ok"],
+      Json({{chave_a, {{"registrado", true}, {"registro", fmt::format("Venda nº {}", numero)}}},
+            {chave_b, {{"registrado", true}, {"registro", nullptr}}},
+            {chave_os, {{"registrado", true}, {"registro", "OS 000001"}}}}));
+
   auto banco = servidor.estado->banco.travar();
   EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 1);
+  EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM ordens_servico").uma_linha().inteiro(0), 1);
 }
 
 // Only a session of the terminal itself keeps answers under its id, and a terminal asks what

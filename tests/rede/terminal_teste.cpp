@@ -596,6 +596,80 @@ TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
   EXPECT_EQ(perguntadas.find("curta"), std::string::npos);
 }
 
+// A write in doubt is told in the words of its area's row, from its arguments as the page sends
+// them (the sale with the total the server would record), and so is where the clerk looks for it;
+// a write whose row has none of its own, and a name that is no command, in the general words.
+TEST(Terminal, AWriteInDoubtIsToldInItsAreasWords) {
+  const Json item = {{"descricao", "Fone"}, {"qtd", 2}, {"valor_unit", 4500}, {"desconto", 500}};
+  const auto venda = [&](int64_t desconto) {
+    return Json{{"v",
+                 {{"itens", {item, {{"descricao", "Capa"}, {"qtd", 1}, {"valor_unit", 990}}}},
+                  {"desconto", desconto},
+                  {"pagamentos", Json::array()}}}};
+  };
+  struct Caso {
+    std::string cmd;
+    Json args;
+    std::string texto;
+    bool feminino;
+    std::string onde;
+  };
+  const std::string na_os = "Confira na OS.";
+  const std::string no_caixa = "Confira no caixa do dia, em Financeiro.";
+  const std::string antes = "Confira antes de repetir.";
+  const Caso casos[] = {
+      {"venda_finalizar", venda(1500), "A venda de R$ 79,90", true, "Confira em Vendas."},
+      // One the server would refuse (a discount past its lines), or could not read: no total.
+      {"venda_finalizar", venda(9991), "A venda", true, "Confira em Vendas."},
+      {"venda_finalizar", {{"v", {{"itens", "Fone"}}}}, "A venda", true, "Confira em Vendas."},
+      {"os_recebimento_adicionar",
+       {{"osId", 3}, {"r", {{"valor", 5000}}}},
+       "O pagamento de R$ 50,00 da OS",
+       false,
+       na_os},
+      {"os_recebimento_adicionar", {{"r", {{"valor", -1}}}}, "O pagamento da OS", false, na_os},
+      {"caixa_movimento",
+       {{"valor", 123456}},
+       "O lançamento de caixa de R$ 1.234,56",
+       false,
+       no_caixa},
+      {"caixa_movimento", {{"valor", "12"}}, "O lançamento de caixa", false, no_caixa},
+      {"caixa_movimento_excluir", {{"id", 1}}, "O pedido", false, no_caixa},
+      {"os_criar", Json::object(), "A abertura da OS", true, "Confira na lista de OS."},
+      {"os_mudar_status", Json::object(), "A mudança de status da OS", true, na_os},
+      {"os_item_salvar", Json::object(), "O pedido", false, na_os},
+      {"receber_baixar", Json::object(), "A baixa da conta a receber", true,
+       "Confira nas contas a receber, em Financeiro."},
+      {"pagar_baixar", Json::object(), "A baixa da conta a pagar", true,
+       "Confira nas contas a pagar, em Financeiro."},
+      {"compra_receber", Json::object(), "O recebimento da compra", false, "Confira em Compras."},
+      {"compra_salvar", Json::object(), "O pedido", false, "Confira em Compras."},
+      {"cliente_salvar", Json::object(), "O pedido", false, antes},
+      {"venda_cancelar", Json::object(), "O pedido", false, antes},
+      {"nada_disso", Json::object(), "O pedido", false, antes},
+  };
+  for (const Caso& c : casos) {
+    const DescricaoEscrita d = pedido_descrever(c.cmd, c.args);
+    EXPECT_EQ(d.texto, c.texto) << c.cmd << " " << c.args;
+    EXPECT_EQ(d.feminino, c.feminino) << c.cmd << " " << c.args;
+    EXPECT_EQ(pedido_onde_conferir(c.cmd), c.onde) << c.cmd;
+  }
+  // Every write of the service-order area, the cash drawer and the purchases is looked up where
+  // its area keeps it.
+  for (const LinhaComando& l : tabela_comandos()) {
+    if (l.efeito != Efeito::escrita) continue;
+    const std::string_view nome = l.nome;
+    const std::string_view onde = pedido_onde_conferir(nome);
+    if (nome.starts_with("os_") && nome != "os_criar") {
+      EXPECT_EQ(onde, na_os) << nome;
+    } else if (nome.starts_with("caixa_")) {
+      EXPECT_EQ(onde, no_caixa) << nome;
+    } else if (nome.starts_with("compra_")) {
+      EXPECT_EQ(onde, "Confira em Compras.") << nome;
+    }
+  }
+}
+
 // ---- the direct commands on the server's side ----------------------------------------------
 
 TEST(ComandosRede, PortAndLocalState) {

@@ -471,16 +471,18 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"backup_fazer",
      TipoComando::backup_escrita,
-     false,
+     Remoto::recusado_no_primeiro_uso,
      Efeito::escrita,
      {},
      [](const Chamada& c) -> SaidaComando {
        return saida::Valor{backup_resultado_para_json(
            backup_gravar(c.ctx.banco, c.ctx.pasta_dados, motivo_manual))};
-     }},
+     },
+     nullptr,
+     Espera::longa},
     {"backup_info",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -488,7 +490,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"backup_pasta_extra",
      TipoComando::ordinario,
-     true,
+     Remoto::recusado,
      Efeito::escrita,
      {{"pasta", TipoCampo::texto, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
@@ -498,7 +500,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"backup_restaurar",
      TipoComando::sem_trava,
-     true,
+     Remoto::recusado,
      Efeito::escrita,
      {{"arquivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {

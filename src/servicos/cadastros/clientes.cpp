@@ -234,7 +234,7 @@ TextoJson clientes_para_json(const std::vector<Cliente>& lista) {
 constexpr LinhaComando linhas[] = {
     {"cliente_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -244,7 +244,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"cliente_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -253,7 +253,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"cliente_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("x", registro_cliente)},
      [](const Chamada& c) -> SaidaComando {
@@ -262,7 +262,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"clientes_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {

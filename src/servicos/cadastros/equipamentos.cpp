@@ -343,7 +343,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"equipamento_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -352,28 +352,28 @@ constexpr LinhaComando linhas[] = {
        return saida::Valor{nullptr};
      }},
     {"equipamento_salvar",
-     TipoComando::com_chave,
-     false,
+     TipoComando::com_chave_dados,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("e", registro_equipamento_in)},
      [](const Chamada& c) -> SaidaComando {
        const EquipamentoIn e = argumento(c.args, "e", equipamento_in_de_json);
-       return saida::Valor{equipamento_salvar(*c.banco, c.sessao, *c.chave, e)};
+       return saida::Valor{equipamento_salvar(*c.banco, c.sessao, *c.chave_dados, e)};
      }},
     {"equipamento_ver_senha",
-     TipoComando::com_chave,
-     false,
+     TipoComando::com_chave_dados,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
-       std::string senha = equipamento_ver_senha(*c.banco, c.sessao, *c.chave, id);
+       std::string senha = equipamento_ver_senha(*c.banco, c.sessao, *c.chave_dados, id);
        Apagar apagar(senha);
        return saida::Valor{Json(senha)};
      }},
     {"equipamentos_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"clienteId", TipoCampo::inteiro, Leitura::opcional}, {"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -389,7 +389,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"tipo_equipamento_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("t", registro_tipo_equipamento)},
      [](const Chamada& c) -> SaidaComando {
@@ -398,7 +398,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"tipos_equipamento_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {

@@ -422,30 +422,40 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 
 namespace {
 
+DescricaoEscrita recebimento_descrever(const Json&) {
+  return {"O recebimento da compra", false};
+}
+
+constexpr std::string_view compras_conferir = "Confira em Compras.";
+constexpr SentidoEscrita sentido_recebimento{recebimento_descrever, compras_conferir};
+constexpr SentidoEscrita sentido_compra{.onde_conferir = compras_conferir};
+
 constexpr LinhaComando linhas[] = {
     {"compra_cancelar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        compra_cancelar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_compra},
     {"compra_enviar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        compra_enviar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_compra},
     {"compra_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -454,7 +464,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"compra_receber",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, campo_registro("r", registro_recebimento)},
      [](const Chamada& c) -> SaidaComando {
@@ -462,19 +472,21 @@ constexpr LinhaComando linhas[] = {
        const Recebimento r = argumento(c.args, "r", recebimento_de_json);
        compra_receber(*c.banco, c.sessao, id, r);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_recebimento},
     {"compra_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("p", registro_compra_in)},
      [](const Chamada& c) -> SaidaComando {
        const CompraIn p = argumento(c.args, "p", compra_in_de_json);
        return saida::Valor{compra_salvar(*c.banco, c.sessao, p)};
-     }},
+     },
+     &sentido_compra},
     {"compras_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"status", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {

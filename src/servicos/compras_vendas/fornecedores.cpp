@@ -146,7 +146,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"fornecedor_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -156,7 +156,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"fornecedor_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("f", registro_fornecedor)},
      [](const Chamada& c) -> SaidaComando {
@@ -165,7 +165,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"fornecedores_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"busca", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {

@@ -97,15 +97,15 @@ int64_t custo_medio_obter(Banco& banco, int64_t catalogo_id) {
   return c.inteiro(0);
 }
 
-int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const VendaIn& v) {
-  const Sessao& s = venda_perfil_exigir(sessao);
-  if (v.itens.empty()) falhar("Adicione pelo menos um item.");
-  std::vector<std::string> descricoes;
+namespace {
+
+// The sale's lines less their discounts, once each line and the sale's discount are checked;
+// Falha with the clerk's text otherwise. The total is this less the sale's discount.
+int64_t venda_subtotal(const VendaIn& v) {
   std::vector<int64_t> valores;  // each line's qtd × valor_unit − desconto
-  descricoes.reserve(v.itens.size());
   valores.reserve(v.itens.size());
   for (const ItemVendaIn& i : v.itens) {
-    std::string descricao = aparar(i.descricao);
+    const std::string descricao = aparar(i.descricao);
     const auto invalido = [&] { falhar("Item inválido: " + descricao); };
     if (descricao.empty() || i.qtd < 1 || i.valor_unit < 0 || i.desconto < 0) invalido();
     quantidade_conferir(i.qtd);
@@ -113,12 +113,20 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
     valor_conferir(i.desconto);
     const int64_t bruto = valor_multiplicar(i.qtd, i.valor_unit);
     if (bruto < i.desconto) invalido();
-    descricoes.push_back(std::move(descricao));
     valores.push_back(bruto - i.desconto);
   }
   int64_t subtotal = 0;
   for (int64_t valor : valores) subtotal = valor_somar(subtotal, valor);
   if (v.desconto < 0 || v.desconto > subtotal) falhar("Desconto maior que o valor da venda.");
+  return subtotal;
+}
+
+}  // namespace
+
+int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const VendaIn& v) {
+  const Sessao& s = venda_perfil_exigir(sessao);
+  if (v.itens.empty()) falhar("Adicione pelo menos um item.");
+  const int64_t subtotal = venda_subtotal(v);
   const int64_t total = subtotal - v.desconto;
 
   for (const PagamentoIn& p : v.pagamentos) {
@@ -165,7 +173,7 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
         .preparar(
             "INSERT INTO venda_itens (venda_id, catalogo_id, descricao, qtd, valor_unit, "
             "desconto) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-        .com(venda_id, i.catalogo_id, descricoes[k], i.qtd, i.valor_unit, i.desconto)
+        .com(venda_id, i.catalogo_id, aparar(i.descricao), i.qtd, i.valor_unit, i.desconto)
         .executar();
     if (!i.catalogo_id) continue;
     const int64_t custo = custo_medio_obter(banco, *i.catalogo_id);
@@ -376,10 +384,31 @@ void venda_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 
 namespace {
 
+// The sale as the clerk made it, with the total the server would record.
+DescricaoEscrita venda_descrever(const Json& args) {
+  try {
+    const VendaIn v = argumento(args, "v", venda_in_de_json);
+    return descricao_com_valor("A venda", venda_subtotal(v) - v.desconto, {}, true);
+  } catch (const std::exception&) {
+    // Arguments the server would refuse (Falha), or that its readers could not even take: the
+    // sale is named without a total, and the write goes on to be refused there.
+    return {"A venda", true};
+  }
+}
+
+std::optional<std::string> venda_gravada(Banco& banco, const Json& resposta) {
+  const auto numero = inteiro_do_id(banco, "SELECT numero FROM vendas WHERE id = ?1", resposta);
+  if (!numero) return std::nullopt;
+  return fmt::format("Venda nº {}", *numero);
+}
+
+constexpr SentidoEscrita sentido_venda{venda_descrever, "Confira em Vendas.", venda_gravada,
+                                       "A venda anterior já foi registrada"};
+
 constexpr LinhaComando linhas[] = {
     {"venda_cancelar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -390,16 +419,17 @@ constexpr LinhaComando linhas[] = {
      }},
     {"venda_finalizar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("v", registro_venda_in)},
      [](const Chamada& c) -> SaidaComando {
        const VendaIn v = argumento(c.args, "v", venda_in_de_json);
        return saida::Valor{venda_finalizar(*c.banco, c.sessao, v)};
-     }},
+     },
+     &sentido_venda},
     {"venda_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -408,7 +438,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"vendas_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {

@@ -318,13 +318,13 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"catalogo_categorias",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{catalogo_categorias(*c.banco)}; }},
     {"catalogo_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -334,7 +334,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"catalogo_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {campo_registro("f", registro_filtro_catalogo)},
      [](const Chamada& c) -> SaidaComando {
@@ -343,7 +343,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"catalogo_por_codigo",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"codigo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -352,7 +352,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"catalogo_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("x", registro_item_in)},
      [](const Chamada& c) -> SaidaComando {

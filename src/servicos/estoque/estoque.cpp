@@ -263,7 +263,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"estoque_ajustar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"catalogoId", TipoCampo::inteiro},
       {"qtd", TipoCampo::inteiro},
@@ -277,7 +277,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"estoque_movimentos",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"catalogoId", TipoCampo::inteiro, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
@@ -286,7 +286,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"estoque_permitir_negativo",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"sim", TipoCampo::booleano}},
      [](const Chamada& c) -> SaidaComando {
@@ -296,7 +296,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"estoque_resumo",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -304,7 +304,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"estoque_sugestao_compra",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {

@@ -215,7 +215,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"inventario_abrir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"observacao", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -224,7 +224,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"inventario_cancelar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -234,7 +234,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"inventario_contar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, campo_lista("contagens", registro_contagem)},
      [](const Chamada& c) -> SaidaComando {
@@ -246,7 +246,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"inventario_fechar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -255,7 +255,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"inventario_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -264,7 +264,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"inventarios_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {

@@ -209,10 +209,18 @@ void caixa_movimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, 
 
 namespace {
 
+DescricaoEscrita lancamento_descrever(const Json& args) {
+  return descricao_com_valor("O lançamento de caixa", inteiro_em(args, {"valor"}));
+}
+
+constexpr std::string_view caixa_conferir = "Confira no caixa do dia, em Financeiro.";
+constexpr SentidoEscrita sentido_lancamento{lancamento_descrever, caixa_conferir};
+constexpr SentidoEscrita sentido_exclusao{.onde_conferir = caixa_conferir};
+
 constexpr LinhaComando linhas[] = {
     {"caixa_dia",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -221,7 +229,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"caixa_movimento",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"data", TipoCampo::texto},
       {"tipo", TipoCampo::texto},
@@ -234,16 +242,18 @@ constexpr LinhaComando linhas[] = {
        const auto descricao = arg_texto(c.args, "descricao");
        caixa_movimento(*c.banco, c.sessao, data, tipo, valor, descricao);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_lancamento},
     {"caixa_movimento_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        caixa_movimento_excluir(*c.banco, c.sessao, arg_inteiro(c.args, "id"));
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_exclusao},
 };
 
 }  // namespace

@@ -118,7 +118,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"forma_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("f", registro_forma)},
      [](const Chamada& c) -> SaidaComando {
@@ -127,7 +127,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"formas_pagamento_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -135,7 +135,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"formas_todas",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{formas_todas(*c.banco)}; }},

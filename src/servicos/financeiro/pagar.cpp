@@ -161,10 +161,17 @@ TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const 
 
 namespace {
 
+DescricaoEscrita baixa_descrever(const Json&) {
+  return {"A baixa da conta a pagar", true};
+}
+
+constexpr SentidoEscrita sentido_baixa{baixa_descrever,
+                                       "Confira nas contas a pagar, em Financeiro."};
+
 constexpr LinhaComando linhas[] = {
     {"pagar_baixar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -173,10 +180,11 @@ constexpr LinhaComando linhas[] = {
        const auto data = arg_texto(c.args, "data");
        pagar_baixar(*c.banco, c.sessao, id, forma_id, data);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_baixa},
     {"pagar_criar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("x", registro_conta_pagar_in)},
      [](const Chamada& c) -> SaidaComando {
@@ -186,7 +194,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"pagar_estornar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -195,7 +203,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"pagar_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -204,7 +212,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"pagar_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {campo_registro("f", registro_filtro)},
      [](const Chamada& c) -> SaidaComando {

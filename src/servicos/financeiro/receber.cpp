@@ -207,10 +207,17 @@ void receber_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 
 namespace {
 
+DescricaoEscrita baixa_descrever(const Json&) {
+  return {"A baixa da conta a receber", true};
+}
+
+constexpr SentidoEscrita sentido_baixa{baixa_descrever,
+                                       "Confira nas contas a receber, em Financeiro."};
+
 constexpr LinhaComando linhas[] = {
     {"receber_baixar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -219,10 +226,11 @@ constexpr LinhaComando linhas[] = {
        const auto data = arg_texto(c.args, "data");
        receber_baixar(*c.banco, c.sessao, id, forma_id, data);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_baixa},
     {"receber_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {campo_registro("f", registro_filtro)},
      [](const Chamada& c) -> SaidaComando {

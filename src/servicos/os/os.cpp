@@ -14,6 +14,7 @@
 #include "servicos/limites.hpp"
 #include "servicos/os/os_config.hpp"
 #include "servicos/os/os_estado.hpp"
+#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -315,10 +316,25 @@ TextoJson os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_
 
 namespace {
 
+DescricaoEscrita abertura_descrever(const Json&) {
+  return {"A abertura da OS", true};
+}
+
+// The order opened, by the number the clerk finds in the list.
+std::optional<std::string> os_aberta(Banco& banco, const Json& resposta) {
+  const auto numero =
+      inteiro_do_id(banco, "SELECT numero FROM ordens_servico WHERE id = ?1", resposta);
+  if (!numero) return std::nullopt;
+  return fmt::format("OS {:06}", *numero);
+}
+
+constexpr SentidoEscrita sentido_abertura{abertura_descrever, "Confira na lista de OS.", os_aberta,
+                                          "A OS anterior já foi aberta"};
+
 constexpr LinhaComando linhas[] = {
     {"os_atualizar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, campo_registro("d", registro_dados_os)},
      [](const Chamada& c) -> SaidaComando {
@@ -326,19 +342,21 @@ constexpr LinhaComando linhas[] = {
        const DadosOs d = argumento(c.args, "d", dados_os_de_json);
        os_atualizar(*c.banco, c.sessao, id, d);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
     {"os_criar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("n", registro_nova_os)},
      [](const Chamada& c) -> SaidaComando {
        const NovaOs n = argumento(c.args, "n", nova_os_de_json);
        return saida::Valor{os_criar(*c.banco, c.sessao, n)};
-     }},
+     },
+     &sentido_abertura},
     {"os_historico",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {

@@ -8,6 +8,7 @@
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -88,7 +89,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_config_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -96,14 +97,15 @@ constexpr LinhaComando linhas[] = {
      }},
     {"os_config_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("x", registro_config_os)},
      [](const Chamada& c) -> SaidaComando {
        const ConfigOs x = argumento(c.args, "x", config_os_de_json);
        os_config_salvar(*c.banco, c.sessao, x);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
 };
 
 }  // namespace

@@ -315,7 +315,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {

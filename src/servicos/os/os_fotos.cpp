@@ -15,6 +15,7 @@
 #include "nucleo/plataforma.hpp"
 #include "nucleo/texto.hpp"
 #include "servicos/os/os_estado.hpp"
+#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -231,7 +232,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_foto_adicionar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"osId", TipoCampo::inteiro},
       {"momento", TipoCampo::texto},
@@ -244,26 +245,32 @@ constexpr LinhaComando linhas[] = {
        const std::string legenda = arg_texto(c.args, "legenda");
        return saida::Valor{os_foto_adicionar(*c.banco, c.sessao, c.ctx.pasta_dados, os_id, momento,
                                              dados, legenda)};
-     }},
+     },
+     &sentido_na_os,
+     Espera::longa},
     {"os_foto_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_foto_excluir(*c.banco, c.sessao, c.ctx.pasta_dados, id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os,
+     Espera::longa},
     {"os_fotos",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        return saida::Valor{os_fotos(*c.banco, c.sessao, c.ctx.pasta_dados, id)};
-     }},
+     },
+     nullptr,
+     Espera::longa},
 };
 
 }  // namespace

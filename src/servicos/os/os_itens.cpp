@@ -16,6 +16,7 @@
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
+#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -256,24 +257,26 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_item_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_item_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
     {"os_item_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, campo_registro("x", registro_os_item_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const OsItemIn x = argumento(c.args, "x", os_item_in_de_json);
        return saida::Valor{os_item_salvar(*c.banco, c.sessao, os_id, x)};
-     }},
+     },
+     &sentido_na_os},
 };
 
 }  // namespace

@@ -242,7 +242,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {campo_registro("f", registro_filtro_os)},
      [](const Chamada& c) -> SaidaComando {

@@ -16,6 +16,7 @@
 #include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
+#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -124,27 +125,35 @@ void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, i
 
 namespace {
 
+DescricaoEscrita pagamento_descrever(const Json& args) {
+  return descricao_com_valor("O pagamento", inteiro_em(args, {"r", "valor"}), " da OS");
+}
+
+constexpr SentidoEscrita sentido_pagamento{pagamento_descrever, "Confira na OS."};
+
 constexpr LinhaComando linhas[] = {
     {"os_recebimento_adicionar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, campo_registro("r", registro_recebimento_in)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const RecebimentoIn r = argumento(c.args, "r", recebimento_in_de_json);
        return saida::Valor{os_recebimento_adicionar(*c.banco, c.sessao, os_id, r)};
-     }},
+     },
+     &sentido_pagamento},
     {"os_recebimento_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_recebimento_excluir(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
 };
 
 }  // namespace

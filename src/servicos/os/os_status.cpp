@@ -16,6 +16,7 @@
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
 #include "servicos/os/os_itens.hpp"
+#include "servicos/os/os_sentido.hpp"
 #include "servicos/os/status_os.hpp"
 
 namespace zantu {
@@ -149,20 +150,27 @@ void os_recusar(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id
 
 namespace {
 
+DescricaoEscrita mudanca_status_descrever(const Json&) {
+  return {"A mudança de status da OS", true};
+}
+
+constexpr SentidoEscrita sentido_mudanca_status{mudanca_status_descrever, "Confira na OS."};
+
 constexpr LinhaComando linhas[] = {
     {"os_aprovar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        os_aprovar(*c.banco, c.sessao, id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
     {"os_mudar_status",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"statusId", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -170,10 +178,11 @@ constexpr LinhaComando linhas[] = {
        const int64_t status_id = arg_inteiro(c.args, "statusId");
        os_mudar_status(*c.banco, c.sessao, id, status_id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_mudanca_status},
     {"os_recusar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}, {"taxa", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -182,7 +191,8 @@ constexpr LinhaComando linhas[] = {
        const std::string motivo = arg_texto(c.args, "motivo");
        os_recusar(*c.banco, c.sessao, id, taxa, motivo);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
 };
 
 }  // namespace

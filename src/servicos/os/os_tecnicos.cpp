@@ -9,6 +9,7 @@
 #include "nucleo/guardas.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os_estado.hpp"
+#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -121,7 +122,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"os_tecnico_remover",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, {"usuarioId", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -129,10 +130,11 @@ constexpr LinhaComando linhas[] = {
        const int64_t usuario_id = arg_inteiro(c.args, "usuarioId");
        os_tecnico_remover(*c.banco, c.sessao, os_id, usuario_id);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
     {"os_tecnico_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"osId", TipoCampo::inteiro}, campo_registro("t", registro_tecnico_in)},
      [](const Chamada& c) -> SaidaComando {
@@ -140,7 +142,8 @@ constexpr LinhaComando linhas[] = {
        const TecnicoIn t = argumento(c.args, "t", tecnico_in_de_json);
        os_tecnico_salvar(*c.banco, c.sessao, os_id, t);
        return saida::Valor{nullptr};
-     }},
+     },
+     &sentido_na_os},
 };
 
 }  // namespace

@@ -153,7 +153,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"status_os_excluir",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"id", TipoCampo::inteiro}},
      [](const Chamada& c) -> SaidaComando {
@@ -163,13 +163,13 @@ constexpr LinhaComando linhas[] = {
      }},
     {"status_os_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{status_os_listar(*c.banco)}; }},
     {"status_os_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("x", registro_status)},
      [](const Chamada& c) -> SaidaComando {

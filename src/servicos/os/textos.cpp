@@ -142,7 +142,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"textos_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -150,7 +150,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"textos_padrao",
      TipoComando::sem_trava,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada&) -> SaidaComando {
@@ -158,7 +158,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"textos_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("t", registro_textos)},
      [](const Chamada& c) -> SaidaComando {

@@ -176,7 +176,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"painel",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando { return saida::Valor{painel(*c.banco, c.sessao)}; }},

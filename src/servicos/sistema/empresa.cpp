@@ -130,7 +130,7 @@ namespace {
 constexpr LinhaComando linhas[] = {
     {"empresa_obter",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -138,7 +138,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"empresa_salvar",
      TipoComando::ordinario,
-     false,
+     Remoto::recusado_no_primeiro_uso,
      Efeito::escrita,
      {campo_registro("e", registro_empresa)},
      [](const Chamada& c) -> SaidaComando {

@@ -354,8 +354,8 @@ SaidaComando entrou(const Sessao& s, Json valor) {
 constexpr LinhaComando linhas[] = {
     {"auth_criar_admin",
      TipoComando::em_etapas,
-     false,
-     Efeito::escrita,
+     Remoto::recusado_no_primeiro_uso,
+     Efeito::abre_sessao,
      {{"nome", TipoCampo::texto}, {"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto nome = arg_texto(c.args, "nome");
@@ -367,8 +367,8 @@ constexpr LinhaComando linhas[] = {
      }},
     {"auth_entrar",
      TipoComando::em_etapas,
-     false,
-     Efeito::escrita,
+     Remoto::atendido,
+     Efeito::abre_sessao,
      {{"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
@@ -378,7 +378,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"auth_recuperar",
      TipoComando::em_etapas,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"login", TipoCampo::texto}, {"chave", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -389,7 +389,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"auth_trocar_senha",
      TipoComando::em_etapas,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {{"atual", TipoCampo::texto}, {"nova", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
@@ -401,7 +401,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"usuario_salvar",
      TipoComando::em_etapas,
-     false,
+     Remoto::atendido,
      Efeito::escrita,
      {campo_registro("u", registro_usuario_in)},
      [](const Chamada& c) -> SaidaComando {
@@ -410,7 +410,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"usuarios_ativos",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {
@@ -418,7 +418,7 @@ constexpr LinhaComando linhas[] = {
      }},
     {"usuarios_listar",
      TipoComando::ordinario,
-     false,
+     Remoto::atendido,
      Efeito::leitura,
      {},
      [](const Chamada& c) -> SaidaComando {

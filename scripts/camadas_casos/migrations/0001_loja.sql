@@ -1,0 +1,4 @@
+CREATE TABLE usuarios (id INTEGER PRIMARY KEY, nome TEXT NOT NULL);
+CREATE TABLE vendas (id INTEGER PRIMARY KEY, numero INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS respostas_guardadas (chave TEXT PRIMARY KEY, resposta TEXT);
+CREATE VIEW v_vendas_do_dia AS SELECT * FROM vendas;
