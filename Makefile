@@ -21,7 +21,8 @@ test: formato build
 
 # The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
 # (scripts/camadas.py: which folder of src/ may include which, Qt only in programa and shell),
-# prettier for the page, and its hook rules (ESLint with ui/eslint.config.js). Both rule checks are
+# prettier for the page, and its hook rules and import layers (ESLint with ui/eslint.config.js).
+# Both rule checks are
 # also run against cases that break them (scripts/camadas_casos, ui/regras/casos), which must give
 # exactly their errors.
 formato: deps

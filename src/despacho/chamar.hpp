@@ -51,8 +51,7 @@ struct EncaixesRede {
   std::function<RespostaChamada(AppState&, uint16_t porta)> rede_definir_porta;
   // What became of the writes left without an answer, but those under the key bases the page's
   // screens still hold.
-  std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas)>
-      rede_pendencias;
+  std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas)> rede_pendentes;
 };
 
 // The hooks in use until the network area provides its own.

@@ -73,12 +73,12 @@ std::vector<std::string> ler_retidas(const Json& v) {
   return retidas;
 }
 
-void rede_pendencias(Chamador& chamador, Json& args, Resposta& resposta) {
-  auto retidas = argumento_direto("rede_pendencias", args, "retidas", ler_retidas);
+void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto retidas = argumento_direto("rede_pendentes", args, "retidas", ler_retidas);
   if (!retidas) return resposta(std::unexpected(std::move(retidas.error())));
   chamador.tarefa(
       [&chamador, retidas = std::move(*retidas)] {
-        return chamador.encaixes().rede_pendencias(chamador.estado(), retidas);
+        return chamador.encaixes().rede_pendentes(chamador.estado(), retidas);
       },
       std::move(resposta));
 }
@@ -107,7 +107,7 @@ constexpr std::array<LinhaDireta, 10> diretos{{
     {"rede_firewall", rede_sem_argumentos<&EncaixesRede::rede_firewall>},
     {"rede_info_servidor", rede_sem_argumentos<&EncaixesRede::rede_info_servidor>},
     {"rede_local", rede_sem_argumentos<&EncaixesRede::rede_local>},
-    {"rede_pendencias", rede_pendencias},
+    {"rede_pendentes", rede_pendentes},
     {"rede_terminais", rede_sem_argumentos<&EncaixesRede::rede_terminais>},
 }};
 

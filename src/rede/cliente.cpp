@@ -418,9 +418,9 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   return std::move(lida->ok);
 }
 
-std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPendentes& pendentes,
-                                                 const std::vector<std::string>& retidas,
-                                                 const OpcoesTerminal& opcoes) {
+std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
+                                                const std::vector<std::string>& retidas,
+                                                const OpcoesTerminal& opcoes) {
   std::optional<std::string> servidor;
   try {
     auto banco = estado.banco.travar();

@@ -68,9 +68,9 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
 // those under a key that starts with one of `retidas` and a "-" (the bases of the keys the page's
 // screens still hold and will send again). Empty when there is nothing to tell, when this computer
 // is no terminal, or while the server cannot be asked (they are kept for later).
-std::expected<Json, std::string> rede_pendencias(AppState& estado, PedidosPendentes& pendentes,
-                                                 const std::vector<std::string>& retidas = {},
-                                                 const OpcoesTerminal& opcoes = {});
+std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
+                                                const std::vector<std::string>& retidas = {},
+                                                const OpcoesTerminal& opcoes = {});
 
 // Asks the server at `endereco` (host:port) who it is.
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco);

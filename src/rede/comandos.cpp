@@ -131,8 +131,8 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
   g.rede_terminais = rede_terminais;
   g.rede_desconectar = rede_desconectar;
   g.rede_definir_porta = rede_definir_porta;
-  g.rede_pendencias = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas) {
-    return rede_pendencias(e, *pendentes, retidas, opcoes);
+  g.rede_pendentes = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas) {
+    return rede_pendentes(e, *pendentes, retidas, opcoes);
   };
   return g;
 }

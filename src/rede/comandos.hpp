@@ -25,7 +25,7 @@ Json terminal_linha_montar(const std::string& id, const TerminalRegistro& regist
                            const SessoesServidor& sessoes, int64_t agora);
 
 // Every hook filled: server start, forwarding and the direct commands. The forwarding and
-// rede_pendencias share the list of writes whose outcome is unknown (PedidosPendentes).
+// rede_pendentes share the list of writes whose outcome is unknown (PedidosPendentes).
 EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes = {});
 
 }  // namespace zantu

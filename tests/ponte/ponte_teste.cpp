@@ -138,7 +138,7 @@ TEST(Ponte, RepeatedKeysRefuseOnlyTheirArgument) {
        {{"erro",
          "Parâmetro \"chave\" de chamar inválido: esperado texto, encontrado inteiro "
          "12345678901234567"}}},
-      {"rede_pendencias", "{}", {{"ok", Json::array()}}},
+      {"rede_pendentes", "{}", {{"ok", Json::array()}}},
       {"rede_definir_porta",
        R"({"porta":65536})",
        {{"erro",

@@ -264,8 +264,8 @@ def casos(l):
                   f"{titulo}: {quantas} entrada(s) no caixa ({len(entradas)})")
         return lista
 
-    def pendencias(*retidas):
-        return l.terminal.direto("rede_pendencias", {"retidas": [base_de(k) for k in retidas]})
+    def conferidos(*retidas):
+        return l.terminal.direto("rede_pendentes", {"retidas": [base_de(k) for k in retidas]})
 
     def congelada(chave, ja_feitas, esperar_registro=True):
         """The sale sent while the server is frozen: it fails as unavailable; once resumed, the
@@ -331,7 +331,7 @@ def casos(l):
     # Clearing the cart lets its key go: the terminal asks at once what became of it.
     k = acao()
     congelada(k, 2)
-    uma_registrada(pendencias(), vendas()[0]["numero"], "o carrinho limpo é conferido na hora")
+    uma_registrada(conferidos(), vendas()[0]["numero"], "o carrinho limpo é conferido na hora")
     nova = resultado(l.terminal, "venda_finalizar", venda(), acao())
     verificar(nova[0] == "ok", f"a venda do cliente seguinte é feita: {nova}")
     conferir(4, "um carrinho novo igual depois de uma venda duvidosa")
@@ -352,7 +352,7 @@ def casos(l):
         editada = resultado(l.terminal, "venda_finalizar", venda(2), k)
         verificar(editada == ("erro", esperado), f"{vez}: {editada}")
         conferir(7, vez)
-    verificar(pendencias(k) == [] and l.pendentes() == [], "a resposta encerrou a dúvida")
+    verificar(conferidos(k) == [] and l.pendentes() == [], "a resposta encerrou a dúvida")
     # The clerk chooses to make a new sale of the edited cart: a new key.
     nova = resultado(l.terminal, "venda_finalizar", venda(2), acao())
     verificar(nova[0] == "ok", f"o carrinho alterado como venda nova: {nova}")
@@ -367,11 +367,11 @@ def casos(l):
     depois = resultado(l.terminal, "venda_finalizar", venda(), k)
     verificar(depois == ("erro", REINICIADO), f"depois do kill -9, a sessão acabou: {depois}")
     l.entrar()
-    verificar(pendencias(k) == [], "a venda que a tela vai repetir não é contada")
+    verificar(conferidos(k) == [], "a venda que a tela vai repetir não é contada")
     depois = resultado(l.terminal, "venda_finalizar", venda(), k)
     lista = conferir(9, "repetida depois de um kill -9 e do novo login")
     verificar(depois == ("ok", lista[0]["id"]), f"a repetição responde a venda gravada: {depois}")
-    verificar(pendencias() == [], "e nada fica por contar")
+    verificar(conferidos() == [], "e nada fica por contar")
 
     # The server killed while frozen with the sale in its socket: the sale never ran. The repeat
     # after "Entrar novamente" records it; no text says otherwise.
@@ -383,10 +383,10 @@ def casos(l):
     verificar(resultado(l.terminal, "venda_finalizar", venda(), k) == ("erro", REINICIADO),
               "a sessão acabou")
     l.entrar()
-    antes = pendencias(k)
+    antes = conferidos(k)
     depois = resultado(l.terminal, "venda_finalizar", venda(), k)
     verificar(depois[0] == "ok", f"a repetição depois do novo login registra: {depois}")
-    avisos = antes + pendencias()
+    avisos = antes + conferidos()
     verificar(not any(NAO_REGISTRADA in a for a in avisos),
               f"nada diz que a venda não foi registrada: {avisos}")
     conferir(10, "o servidor morto parado, a venda repetida depois do login")
@@ -396,11 +396,11 @@ def casos(l):
     for n, cabo in ((11, True), (12, False)):
         k = acao()
         morta_a_caminho(k, n - 1, cabo)
-        verificar(pendencias() == [], "antes do login nada se pode conferir")
+        verificar(conferidos() == [], "antes do login nada se pode conferir")
         l.entrar()
-        uma_registrada(pendencias(), vendas()[0]["numero"],
+        uma_registrada(conferidos(), vendas()[0]["numero"],
                        f"o terminal morto no meio da venda conta o que houve ({n})")
-        verificar(pendencias() == [], "e conta uma vez só")
+        verificar(conferidos() == [], "e conta uma vez só")
         conferir(n, "o terminal morto com a venda a caminho"
                  + (" e a resposta perdida no cabo" if cabo else " e o servidor parado"))
 
@@ -410,8 +410,8 @@ def casos(l):
     l.terminal.parar()
     l.abrir_terminal()
     l.entrar()
-    uma_registrada(pendencias(), registrada["numero"], "o terminal reaberto conta o que houve")
-    verificar(pendencias() == [], "e conta uma vez só")
+    uma_registrada(conferidos(), registrada["numero"], "o terminal reaberto conta o que houve")
+    verificar(conferidos() == [], "e conta uma vez só")
     conferir(13, "o terminal reaberto depois de uma venda duvidosa")
 
     # A sale that waited in the socket of a server killed while frozen never ran: the cart was
@@ -422,7 +422,7 @@ def casos(l):
     l.reabrir_servidor(signal.SIGKILL)
     verificar(resultado(l.terminal, "ping", {})[1] == REINICIADO, "a sessão acabou")
     l.entrar()
-    avisos = pendencias()
+    avisos = conferidos()
     verificar(len(avisos) == 1 and avisos[0].endswith(NAO_REGISTRADA),
               f"a venda perdida é contada: {avisos}")
     conferir(13, "uma venda que não chegou ao servidor")
@@ -447,7 +447,7 @@ def casos(l):
     l.entrar()
     for n in range(300):
         l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Cliente {n}"}}, acao())
-    avisos = pendencias()
+    avisos = conferidos()
     uma_registrada(avisos, vendas()[0]["numero"], "depois de 25 h e 300 escritas")
     conferir(14, "uma venda duvidosa depois de 25 h e 300 escritas")
 

@@ -580,7 +580,7 @@ TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
       Json{{"registrada-00000001", {{"registrado", true}, {"registro", "Venda nº 8"}}},
            {"perdida-000000000001", {{"registrado", false}}},
            {"antiga-000000000001", {{"registrado", false}}}};
-  const Json textos = t.direto("rede_pendencias", {{"retidas", {base_retida}}}).value();
+  const Json textos = t.direto("rede_pendentes", {{"retidas", {base_retida}}}).value();
   EXPECT_EQ(textos, Json({
                         "A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 8).",
                         "A venda de R$ 10,00 enviada às 10:31 não chegou ao servidor e não foi "

@@ -240,7 +240,7 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   // What the terminal is asked about its pending writes, and what it answers next.
   const perguntas: string[][] = [];
   const respostas: string[] = [];
-  await pagina.route(`${ponte.url}/ponte/rede_pendencias`, (r) => {
+  await pagina.route(`${ponte.url}/ponte/rede_pendentes`, (r) => {
     perguntas.push(JSON.parse(r.request().postData() ?? '{}').retidas ?? []);
     return r.fulfill({json: {ok: respostas.splice(0)}});
   });
@@ -342,7 +342,7 @@ test('a terminal that could not ask what became of its unanswered writes says wh
   task,
   skip,
 }) => {
-  await pagina.route(`${ponte.url}/ponte/rede_pendencias`, (r) =>
+  await pagina.route(`${ponte.url}/ponte/rede_pendentes`, (r) =>
     r.fulfill({json: {erro: 'Falha ao ler o banco de dados.'}}),
   );
   const tela = await terminalDoTeste({ponte, pagina, task, skip}, (_cmd, r) => r.fallback());

@@ -10,7 +10,7 @@ import {PassoEmpresa} from './telas/entrada/PassoEmpresa';
 import {TelaLogin} from './telas/entrada/TelaLogin';
 import {AvisoAguardando} from './telas/principal/AvisoAguardando';
 import {AvisoServidorIndisponivel} from './telas/principal/AvisoServidorIndisponivel';
-import {DialogoPendencias} from './telas/principal/DialogoPendencias';
+import {DialogoPedidosPendentes} from './telas/principal/DialogoPedidosPendentes';
 import {TelaPrincipal} from './telas/principal/TelaPrincipal';
 import './telas/entrada/entrada.css';
 
@@ -73,7 +73,7 @@ function Conteudo({e}: {e: EstadoRaiz}) {
   } else {
     tela = <TelaPrincipal sessao={sessao} terminal={terminal} aoSair={e.saiu} />;
   }
-  const contar = e.pendencias.length > 0 || e.erroPendencias !== '';
+  const contar = e.pendentes.length > 0 || e.erroPendentes !== '';
   return (
     <>
       {tela}
@@ -86,10 +86,10 @@ function Conteudo({e}: {e: EstadoRaiz}) {
         />
       )}
       {sessao && !e.reentrada && contar && (
-        <DialogoPendencias
-          textos={e.pendencias}
-          erro={e.erroPendencias}
-          aoFechar={e.fecharPendencias}
+        <DialogoPedidosPendentes
+          textos={e.pendentes}
+          erro={e.erroPendentes}
+          aoFechar={e.fecharPendentes}
         />
       )}
       {terminal && !e.indisponivel && <AvisoAguardando />}

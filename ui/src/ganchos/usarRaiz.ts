@@ -36,9 +36,9 @@ export interface EstadoRaiz {
   /** The session ended under the shell: the login is asked for over the screen, which stays. */
   reentrada: boolean;
   /** What the server says became of this terminal's writes left without an answer, told once. */
-  pendencias: string[];
+  pendentes: string[];
   /** Why the terminal could not ask about them; told with them. */
-  erroPendencias: string;
+  erroPendentes: string;
   /** Handed down to the screens: what waits for the server or the session to come back. */
   retomada: Retomada;
   /** Handed down to the screens: the request keys they hold. */
@@ -60,7 +60,7 @@ export interface EstadoRaiz {
   /** Logged out from the shell. */
   saiu: () => void;
   /** The writes' outcomes were read. */
-  fecharPendencias: () => void;
+  fecharPendentes: () => void;
 }
 
 export function usarRaiz(): EstadoRaiz {
@@ -73,8 +73,8 @@ export function usarRaiz(): EstadoRaiz {
   const [reentrada, setReentrada] = useState(false);
   // Raised by each login over the screen: what waited on it runs once the new session is drawn.
   const [reentradas, setReentradas] = useState(0);
-  const [pendencias, setPendencias] = useState<string[]>([]);
-  const [erroPendencias, setErroPendencias] = useState('');
+  const [pendentes, setPendentes] = useState<string[]>([]);
+  const [erroPendentes, setErroPendentes] = useState('');
   const logado = useRef(false);
   logado.current = sessao !== null;
   const reentrando = useRef(false);
@@ -149,7 +149,7 @@ export function usarRaiz(): EstadoRaiz {
    * its text stays until the clerk has read it.
    */
   const perguntando = useRef<'nao' | 'sim' | 'de novo'>('nao');
-  const contarPendencias = useCallback(() => {
+  const conferirPendentes = useCallback(() => {
     if (!ehTerminal.current) return;
     if (perguntando.current !== 'nao') {
       perguntando.current = 'de novo';
@@ -157,33 +157,33 @@ export function usarRaiz(): EstadoRaiz {
     }
     perguntando.current = 'sim';
     rede
-      .pendencias(duvidas.retidas())
+      .pendentes(duvidas.retidas())
       .then(
         (textos) => {
           const lista = Array.isArray(textos) ? textos.filter((t) => typeof t === 'string') : [];
-          if (lista.length) setPendencias((p) => [...p, ...lista]);
+          if (lista.length) setPendentes((p) => [...p, ...lista]);
         },
-        (e: unknown) => setErroPendencias(mensagemErro(e)),
+        (e: unknown) => setErroPendentes(mensagemErro(e)),
       )
       .finally(() => {
         const deNovo = perguntando.current === 'de novo';
         perguntando.current = 'nao';
-        if (deNovo) contarPendencias();
+        if (deNovo) conferirPendentes();
       });
   }, [duvidas]);
-  useEffect(() => duvidas.assinar(contarPendencias), [duvidas, contarPendencias]);
+  useEffect(() => duvidas.assinar(conferirPendentes), [duvidas, conferirPendentes]);
 
   const entrou = (s: Sessao) => {
     setSessao(s);
-    contarPendencias();
+    conferirPendentes();
   };
   const fimReentrada = () => {
     reentrando.current = false;
     setReentrada(false);
   };
-  const fecharPendencias = () => {
-    setPendencias([]);
-    setErroPendencias('');
+  const fecharPendentes = () => {
+    setPendentes([]);
+    setErroPendentes('');
   };
 
   return {
@@ -195,8 +195,8 @@ export function usarRaiz(): EstadoRaiz {
     indisponivel,
     motivo,
     reentrada,
-    pendencias,
-    erroPendencias,
+    pendentes,
+    erroPendentes,
     retomada,
     duvidas,
     carregar,
@@ -205,7 +205,7 @@ export function usarRaiz(): EstadoRaiz {
       setIndisponivel(false);
       retomada.retomar('servidor');
       if (!estado) void carregar();
-      if (logado.current) contarPendencias();
+      if (logado.current) conferirPendentes();
     },
     entrou,
     adminCriado: (s) => {
@@ -226,10 +226,10 @@ export function usarRaiz(): EstadoRaiz {
       setSessao(null);
     },
     saiu: () => {
-      fecharPendencias();
+      fecharPendentes();
       duvidas.largarTodas();
       setSessao(null);
     },
-    fecharPendencias,
+    fecharPendentes,
   };
 }

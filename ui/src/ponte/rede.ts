@@ -48,5 +48,5 @@ export const rede = {
    * What became of a terminal's writes left without an answer: one sentence each, told once. The
    * writes under the key bases `retidas` (held by a screen that will send them again) are left out.
    */
-  pendencias: (retidas: string[] = []) => invocar<string[]>('rede_pendencias', {retidas}),
+  pendentes: (retidas: string[] = []) => invocar<string[]>('rede_pendentes', {retidas}),
 };

@@ -3,14 +3,14 @@
 // on, as soon as the server could be asked. When the terminal could not ask, the text says why.
 import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
 
-export interface PropsDialogoPendencias {
+export interface PropsDialogoPedidosPendentes {
   textos: string[];
   /** Why the terminal could not ask its server, or ''. */
   erro: string;
   aoFechar: () => void;
 }
 
-export function DialogoPendencias({textos, erro, aoFechar}: PropsDialogoPendencias) {
+export function DialogoPedidosPendentes({textos, erro, aoFechar}: PropsDialogoPedidosPendentes) {
   return (
     <Modal
       titulo="Pedidos sem resposta"
@@ -29,7 +29,7 @@ export function DialogoPendencias({textos, erro, aoFechar}: PropsDialogoPendenci
       {textos.length > 0 && (
         <>
           <p class="suave">Estes pedidos ficaram sem resposta. O servidor conferiu:</p>
-          <ul class="pendencias">
+          <ul class="pedidos-pendentes">
             {textos.map((t, i) => (
               <li key={i}>{t}</li>
             ))}
