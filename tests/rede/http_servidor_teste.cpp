@@ -18,6 +18,7 @@
 #include "apoio_rede.hpp"
 #include "rede/http_servidor.hpp"
 #include "rede/pendentes.hpp"
+#include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {
@@ -353,6 +354,36 @@ TEST(ServidorHttpHostil, AConnectionShedWithItsRequestUnderWayIsToldItWasNotRece
   EXPECT_EQ(ler_ate_fechar(segunda), resposta_ocupado);
   EXPECT_FALSE(fechada(terceira));
   for (int fd : {primeira, segunda, terceira}) ::close(fd);
+}
+
+// The queue of connections not yet accepted: a burst the server has not taken yet waits there, its
+// connections made, instead of being dropped and tried again a second later.
+TEST(ServidorHttpHostil, ABurstOfConnectionsWaitsInTheListenQueue) {
+  const auto escuta = tcp_escutar(0, 1).value();
+  escuta_fila_maxima(escuta.descritor);
+  std::vector<int> fds;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(escuta.porta);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para);
+    fds.push_back(fd);
+  }
+  int feitas = 0;
+  for (const int fd : fds) {
+    pollfd p{fd, POLLOUT, 0};
+    int erro = 0;
+    socklen_t tamanho = sizeof erro;
+    if (::poll(&p, 1, 500) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 &&
+        erro == 0) {
+      ++feitas;
+    }
+    ::close(fd);
+  }
+  socket_fechar(escuta.descritor);
+  EXPECT_EQ(feitas, 200);
 }
 
 TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
@@ -830,6 +861,7 @@ TEST(ServidorHttpCorpos, ATerminalWhoseRequestFindsNoRoomIsToldTheServerIsBusy) 
     config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(s.porta));
   }
   const auto r = terminal.chamar("cliente_salvar", {{"nome", std::string(5000, 'a')}});
+  ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
             "O servidor está ocupado e não recebeu o pedido. Tente de novo em alguns segundos.");
   EXPECT_TRUE(PedidosPendentes().listar(terminal.pasta.caminho()).empty());
