@@ -1,8 +1,11 @@
-// The server's memory while four connections, with no login, each send a span that never ends (a
-// body of 2,000,000 bytes followed by endless trailer lines, an endless chunk extension, an endless
-// header value), each reopened as soon as the server refuses it; meanwhile another client's
-// request, one every 20 ms. The server runs in this process: its memory is the process's resident
-// set, sampled every 2 ms, against what it was at rest just before.
+// The server's memory under two attacks from clients with no login, each connection reopened as
+// soon as the server answers or closes it: four connections that each send a span that never ends
+// (a body of 2,000,000 bytes followed by endless trailer lines, an endless chunk extension, an
+// endless header value); and 256 connections, the server's bound, that each send a body at its
+// limit but for its last byte, half with a length and half in chunks, and then the memory left 5 s
+// after they close. Meanwhile another client's request, one every 20 ms. The server runs in this
+// process: its memory is the process's resident set, sampled every 2 ms, against what it was at
+// rest just before.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,12 +16,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "ambiente.hpp"
 #include "conexao.hpp"
+#include "gerador/gerador.hpp"
 #include "nucleo/config.hpp"
+#include "rede/protocolo.hpp"
 #include "rede/servidor.hpp"
 #include "relatorio.hpp"
 
@@ -33,11 +39,12 @@ double residente_mib() {
          (1024.0 * 1024.0);
 }
 
-// The kinds of span, each a beginning and a pattern sent over and over after it.
+// The kinds of request, each a beginning and a pattern sent over and over after it; without a
+// pattern the connection holds what it sent and waits.
 struct Crescente {
   std::string inicio;
-  std::size_t periodo;     // the pattern's length
-  std::string enchimento;  // the pattern repeated to 64 KiB at least
+  std::size_t periodo = 0;  // the pattern's length
+  std::string enchimento;   // the pattern repeated to 64 KiB at least
 };
 
 std::vector<Crescente> crescentes() {
@@ -54,11 +61,27 @@ std::vector<Crescente> crescentes() {
           crescente("GET /api/info HTTP/1.1\r\nHost: x\r\nX-a: ", "a")};
 }
 
-// Four connections from one thread, each sending its span as fast as the server takes it; a
+// Bodies at the limit but for their last byte: with a length, and in chunks of 64 KiB.
+std::vector<Crescente> corpos_no_limite() {
+  const std::string corpo(corpo_pedido_maximo, ' ');
+  const std::string cabecalhos =
+      "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+  std::string pedacos = cabecalhos + "Transfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t i = 0; i < corpo.size(); i += 65536) {
+    pedacos += "10000\r\n" + corpo.substr(i, 65536) + "\r\n";
+  }
+  std::string com_tamanho =
+      cabecalhos + "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+  com_tamanho.pop_back();
+  return {Crescente{std::move(com_tamanho)}, Crescente{std::move(pedacos)}};
+}
+
+// Connections from one thread, each sending its request as fast as the server takes it; a
 // connection the server answers or closes is opened again at once with the next kind.
 class Crescimento {
  public:
-  Crescimento(uint16_t porta, const std::vector<Crescente>& tipos) : porta_(porta), tipos_(tipos) {
+  Crescimento(uint16_t porta, const std::vector<Crescente>& tipos, std::size_t conexoes)
+      : porta_(porta), tipos_(tipos), conexoes_(conexoes) {
     thread_ = std::thread([this] { rodar(); });
   }
   ~Crescimento() {
@@ -69,6 +92,7 @@ class Crescimento {
     }
   }
   int recusas() const { return recusas_; }
+  int ocupados() const { return ocupados_; }
 
  private:
   struct Conexao {
@@ -93,7 +117,9 @@ class Crescimento {
       std::vector<pollfd> p;
       for (auto& c : conexoes_) {
         if (c.fd < 0) abrir(c);
-        p.push_back({c.fd, static_cast<short>(POLLIN | (c.respondida ? 0 : POLLOUT)), 0});
+        const Crescente& t = tipos_[c.tipo];
+        const bool envia = !c.respondida && (t.periodo > 0 || c.enviado < t.inicio.size());
+        p.push_back({c.fd, static_cast<short>(POLLIN | (envia ? POLLOUT : 0)), 0});
       }
       ::poll(p.data(), p.size(), 20);
       for (std::size_t i = 0; i < p.size(); ++i) {
@@ -102,7 +128,9 @@ class Crescimento {
           char buf[4096];
           const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
           if (n > 0) {
-            if (!c.respondida && std::string_view(buf, n).starts_with("HTTP/1.1 4")) ++recusas_;
+            const std::string_view resposta(buf, static_cast<std::size_t>(n));
+            if (!c.respondida && resposta.starts_with("HTTP/1.1 4")) ++recusas_;
+            if (!c.respondida && resposta.starts_with("HTTP/1.1 503")) ++ocupados_;
             c.respondida = true;
             continue;
           }
@@ -113,6 +141,7 @@ class Crescimento {
         }
         if (!(p[i].revents & POLLOUT) || c.respondida) continue;
         const Crescente& t = tipos_[c.tipo];
+        if (c.enviado >= t.inicio.size() && t.periodo == 0) continue;
         const std::string_view resto =
             c.enviado < t.inicio.size()
                 ? std::string_view(t.inicio).substr(c.enviado)
@@ -129,10 +158,11 @@ class Crescimento {
 
   uint16_t porta_;
   const std::vector<Crescente>& tipos_;
-  Conexao conexoes_[4];
+  std::vector<Conexao> conexoes_;
   std::size_t proximo_ = 0;
   std::atomic<bool> parar_ = false;
   std::atomic<int> recusas_ = 0;
+  std::atomic<int> ocupados_ = 0;
   std::thread thread_;
 };
 
@@ -159,18 +189,21 @@ double ping_ms(uint16_t porta) {
 struct Memoria {
   double repouso_mib = -1;
   double pico_mib = -1;
+  double depois_mib = -1;  // when the attack's connections have been closed for a while
   double mediana_ms = -1;
   double p99_ms = -1;
   int perdidos = 0;
   int enviados = 0;
   int recusas = 0;
+  int ocupados = 0;
+  double a_mais() const { return pico_mib - repouso_mib; }
 };
-Memoria& memoria() {
-  static Memoria m;
-  return m;
-}
 
-void BM_memoria_sob_crescimento(benchmark::State& st) {
+// A server in `servidor` mode in this process, under `conexoes` connections of the kinds given
+// while `pings` requests of another client go one every 20 ms; the memory `depois` after the
+// connections close, when given.
+Memoria medir_sob(const std::vector<Crescente>& tipos, std::size_t conexoes, int pings,
+                  std::optional<std::chrono::milliseconds> depois) {
   PastaPropria pasta("rede-limites");
   std::unique_ptr<AppState> estado = estado_preparar(pasta.pasta);
   {
@@ -179,56 +212,95 @@ void BM_memoria_sob_crescimento(benchmark::State& st) {
     config_gravar(*banco, "sistema.modo", "servidor");
   }
   const uint16_t porta = servidor_iniciar(*estado, {.porta_descoberta = 0}).value();
-  const std::vector<Crescente> tipos = crescentes();
   Memoria m;
-  for (auto _ : st) {
-    for (int i = 0; i < 20; ++i) ping_ms(porta);  // the server at work once before it rests
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    m.repouso_mib = residente_mib();
-    std::atomic<bool> medindo = true;
-    std::atomic<double> pico = m.repouso_mib;
-    std::thread amostras([&] {
-      while (medindo) {
-        pico = std::max(pico.load(), residente_mib());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    });
-    std::vector<double> tempos;
-    {
-      Crescimento ataque(porta, tipos);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the load in place
-      for (int i = 0; i < 150; ++i) {
-        const double t = ping_ms(porta);
-        if (t < 0) {
-          ++m.perdidos;
-        } else {
-          tempos.push_back(t);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      m.recusas = ataque.recusas();
+  for (int i = 0; i < 20; ++i) ping_ms(porta);  // the server at work once before it rests
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  m.repouso_mib = residente_mib();
+  std::atomic<bool> medindo = true;
+  std::atomic<double> pico = m.repouso_mib;
+  std::thread amostras([&] {
+    while (medindo) {
+      pico = std::max(pico.load(), residente_mib());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    medindo = false;
-    amostras.join();
-    m.pico_mib = pico;
-    std::sort(tempos.begin(), tempos.end());
-    m.enviados = static_cast<int>(tempos.size()) + m.perdidos;
-    if (!tempos.empty()) {
-      m.mediana_ms = tempos[tempos.size() / 2];
-      m.p99_ms = tempos[tempos.size() * 99 / 100];
+  });
+  std::vector<double> tempos;
+  {
+    Crescimento ataque(porta, tipos, conexoes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the load in place
+    for (int i = 0; i < pings; ++i) {
+      const double t = ping_ms(porta);
+      if (t < 0) {
+        ++m.perdidos;
+      } else {
+        tempos.push_back(t);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    m.recusas = ataque.recusas();
+    m.ocupados = ataque.ocupados();
+  }
+  medindo = false;
+  amostras.join();
+  m.pico_mib = pico;
+  if (depois) {
+    std::this_thread::sleep_for(*depois);
+    m.depois_mib = residente_mib();
   }
   servidor_parar(*estado);
-  st.counters["a_mais_mib"] = m.pico_mib - m.repouso_mib;
-  st.counters["mediana_ms"] = m.mediana_ms;
-  // Of the repeated runs, the one that took the most memory.
-  Memoria& guardada = memoria();
-  if (guardada.pico_mib < 0 ||
-      m.pico_mib - m.repouso_mib > guardada.pico_mib - guardada.repouso_mib) {
-    guardada = m;
+  std::sort(tempos.begin(), tempos.end());
+  m.enviados = static_cast<int>(tempos.size()) + m.perdidos;
+  if (!tempos.empty()) {
+    m.mediana_ms = tempos[tempos.size() / 2];
+    m.p99_ms = tempos[tempos.size() * 99 / 100];
   }
+  return m;
+}
+
+// Of the repeated runs, the one that took the most memory.
+void guardar_pior(Memoria& guardada, const Memoria& m, benchmark::State& st) {
+  st.counters["a_mais_mib"] = m.a_mais();
+  st.counters["mediana_ms"] = m.mediana_ms;
+  if (guardada.pico_mib < 0 || m.a_mais() > guardada.a_mais()) guardada = m;
+}
+
+void ping_imprimir(const Memoria& m) {
+  std::printf(
+      "pedido de outro cliente enquanto isso: mediana %.2f ms p99 %.2f ms, perdidos %d de %d\n",
+      m.mediana_ms, m.p99_ms, m.perdidos, m.enviados);
+  std::printf("(meta: mediana abaixo de 50 ms)\n");
+}
+
+Memoria& memoria() {
+  static Memoria m;
+  return m;
+}
+
+void BM_memoria_sob_crescimento(benchmark::State& st) {
+  const std::vector<Crescente> tipos = crescentes();
+  Memoria m;
+  for (auto _ : st) m = medir_sob(tipos, 4, 150, std::nullopt);
+  guardar_pior(memoria(), m, st);
 }
 BENCHMARK(BM_memoria_sob_crescimento)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+Memoria& memoria_corpos() {
+  static Memoria m;
+  return m;
+}
+
+void BM_memoria_corpos_no_limite(benchmark::State& st) {
+  // On the small shop (a test that runs every benchmark) a few connections say that it runs.
+  const bool pequena = tamanho_da_execucao() == Tamanho::pequena();
+  const std::vector<Crescente> tipos = corpos_no_limite();
+  Memoria m;
+  for (auto _ : st) {
+    m = medir_sob(tipos, pequena ? 16 : 256, pequena ? 10 : 150,
+                  std::chrono::milliseconds(pequena ? 200 : 5000));
+  }
+  guardar_pior(memoria_corpos(), m, st);
+}
+BENCHMARK(BM_memoria_corpos_no_limite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>&) {
@@ -239,12 +311,24 @@ const bool resumo = [] {
         "não terminam o que mandam "
         "(trailers sem fim depois de 2.000.000 bytes, extensão de pedaço sem fim, cabeçalho sem "
         "fim; %d recusadas e reabertas) pico %.1f MiB, %.1f MiB a mais\n",
-        m.repouso_mib, m.recusas, m.pico_mib, m.pico_mib - m.repouso_mib);
+        m.repouso_mib, m.recusas, m.pico_mib, m.a_mais());
     std::printf("(meta: menos de 32 MiB a mais)\n");
+    ping_imprimir(m);
+  });
+  resumo_registrar([](const std::map<std::string, double>&) {
+    const Memoria& m = memoria_corpos();
+    if (m.pico_mib < 0) return;
     std::printf(
-        "pedido de outro cliente enquanto isso: mediana %.2f ms p99 %.2f ms, perdidos %d de %d\n",
-        m.mediana_ms, m.p99_ms, m.perdidos, m.enviados);
-    std::printf("(meta: mediana abaixo de 50 ms)\n");
+        "memória do servidor com 256 conexões, cada uma com um corpo no limite que não termina "
+        "(metade com Content-Length, metade em pedaços; %d desistidos com 503 e reabertos): "
+        "em repouso %.1f MiB, pico %.1f MiB, %.1f MiB a mais; 5 s depois de fechadas %.1f MiB, "
+        "%.1f MiB a mais\n",
+        m.ocupados, m.repouso_mib, m.pico_mib, m.a_mais(), m.depois_mib,
+        m.depois_mib - m.repouso_mib);
+    std::printf(
+        "(meta: menos de 80 MiB a mais no pico, 64 MiB deles de corpos; menos de 16 MiB a mais 5 "
+        "s depois)\n");
+    ping_imprimir(m);
   });
   return true;
 }();

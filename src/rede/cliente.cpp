@@ -110,6 +110,10 @@ std::optional<std::string> recusa_http_texto(long status) {
     case 415:
     case 422:
       return fmt::format("O servidor recusou o pedido como malformado (HTTP {}).", status);
+    // Given up before it ran, for want of room or of a connection: the same request, repeated,
+    // is taken once the server has both.
+    case 503:
+      return "O servidor está ocupado e não recebeu o pedido. Tente de novo em alguns segundos.";
     default:
       return std::nullopt;
   }

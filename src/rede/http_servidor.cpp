@@ -9,17 +9,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/basic_parser.hpp>
-#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
-#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <future>
-#include <limits>
 #include <list>
 #include <thread>
+#include <utility>
 
 #include "nucleo/trabalhadores.hpp"
 #include "rede/plataforma_rede.hpp"
@@ -35,15 +32,7 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-// The limits of the request line and of one header line, as the terminals' server always had them.
-constexpr std::size_t linha_pedido_maxima = 8192;
-constexpr std::size_t linha_cabecalho_maxima = 8192;
-constexpr std::size_t cabecalhos_maximos = 64 * 1024;
 constexpr std::size_t leitura_maxima = 16384;
-// A chunk-size line with its extensions, without its CRLF. Beast keeps the bytes of that line, and
-// of the trailer section after the last chunk, until the whole of it has come: both are bounded
-// here, the trailers by the headers' limit.
-constexpr std::size_t linha_pedaco_maxima = 1024;
 // What a connection holds of what it has received and not yet parsed: a header section (or a
 // chunk-size line and a trailer section) and what arrives with it in a read or two.
 constexpr std::size_t entrada_maxima =
@@ -55,11 +44,11 @@ constexpr std::chrono::milliseconds encerramento{2000};
 // A connection just accepted is not shed as idle before its request has had time to arrive.
 constexpr std::chrono::milliseconds carencia{50};
 
-bool igual_sem_caixa(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+// The answer to a request given up before it ran: its body found no room before its deadline, or
+// its connection made way for a new one.
+RespostaHttp ocupado() {
+  return {503, "text/plain; charset=utf-8",
+          "Servidor ocupado: o pedido não foi recebido. Tente de novo em alguns segundos.", true};
 }
 
 bool menor_sem_caixa(std::string_view a, std::string_view b) {
@@ -69,302 +58,12 @@ bool menor_sem_caixa(std::string_view a, std::string_view b) {
   });
 }
 
-int hex_valor(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentual_decodificar(std::string_view s) {
-  std::string saida;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex_valor(s[i + 1]) >= 0 && hex_valor(s[i + 2]) >= 0) {
-      saida += static_cast<char>(hex_valor(s[i + 1]) * 16 + hex_valor(s[i + 2]));
-      i += 2;
-    } else {
-      saida += s[i];
-    }
-  }
-  return saida;
-}
-
-bool alfanumerico(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// RFC 3986: unreserved, sub-delims, and what `extra` adds; "%" with two hexadecimal digits.
-bool uri_valida(std::string_view s, std::string_view extra) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == '%') {
-      if (i + 2 >= s.size() || hex_valor(s[i + 1]) < 0 || hex_valor(s[i + 2]) < 0) return false;
-      i += 2;
-    } else if (!alfanumerico(c) &&
-               std::string_view("-._~!$&'()*+,;=").find(static_cast<char>(c)) ==
-                   std::string_view::npos &&
-               extra.find(static_cast<char>(c)) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The path of a request-target of a form RFC 9112 admits: the origin form, the absolute form of an
-// http URI, or "*" for OPTIONS; nothing for any other.
-std::optional<std::string_view> alvo_caminho(std::string_view alvo, std::string_view metodo) {
-  using Caminho = std::optional<std::string_view>;
-  if (alvo == "*") return metodo == "OPTIONS" ? Caminho(alvo) : std::nullopt;
-  bool absoluto = false;
-  if (alvo.size() >= 7 && igual_sem_caixa(alvo.substr(0, 7), "http://")) {
-    alvo.remove_prefix(7);
-    const std::string_view autoridade = alvo.substr(0, alvo.find_first_of("/?"));
-    if (autoridade.empty() || !uri_valida(autoridade, ":@[]")) return std::nullopt;
-    alvo.remove_prefix(autoridade.size());
-    absoluto = true;
-  }
-  const std::size_t consulta = alvo.find('?');
-  std::string_view caminho = alvo.substr(0, consulta);
-  if (caminho.empty() && absoluto) caminho = "/";
-  if (caminho.empty() || caminho.front() != '/' || !uri_valida(caminho, ":@/")) return std::nullopt;
-  if (consulta != std::string_view::npos && !uri_valida(alvo.substr(consulta + 1), ":@/?")) {
-    return std::nullopt;
-  }
-  return caminho;
-}
-
-bool metodo_conhecido(std::string_view m) {
-  for (const char* conhecido :
-       {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"}) {
-    if (m == conhecido) return true;
-  }
-  return false;
-}
-
 bool metodo_roteado(std::string_view m) {
   for (const char* roteado : {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
     if (m == roteado) return true;
   }
   return false;
 }
-
-// Whether a field's value (a comma-separated list) holds `token` in any letter case.
-bool lista_tem(std::string_view valor, std::string_view token) {
-  for (const auto t : http::opt_token_list(beast::string_view(valor.data(), valor.size()))) {
-    if (igual_sem_caixa(std::string_view(t.data(), t.size()), token)) return true;
-  }
-  return false;
-}
-
-// The transfer codings of a request, every Transfer-Encoding field joined: nothing but one
-// final "chunked" is read; another coding before it cannot be decoded here (501), and any other
-// list leaves the body's end unknown (400). Chunked has no parameters: one given is a fault.
-int codificacoes_julgar(const std::string& lista) {
-  std::vector<std::string> nomes;
-  std::size_t inicio = 0;
-  for (;;) {
-    const auto virgula = lista.find(',', inicio);
-    std::string_view item = std::string_view(lista).substr(
-        inicio, virgula == std::string::npos ? std::string::npos : virgula - inicio);
-    const bool parametros = item.find(';') != std::string_view::npos;
-    item = item.substr(0, item.find(';'));
-    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
-    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (item.empty() || (parametros && igual_sem_caixa(item, "chunked"))) return 400;
-    nomes.emplace_back(item);
-    if (virgula == std::string::npos) break;
-    inicio = virgula + 1;
-  }
-  for (std::size_t i = 0; i < nomes.size(); ++i) {
-    if (igual_sem_caixa(nomes[i], "chunked") != (i + 1 == nomes.size())) return 400;
-  }
-  return nomes.size() == 1 ? 0 : 501;
-}
-
-// What RFC 9112 says about the lines of a header section that Beast's parser lets through or
-// only notices late: each line ends with CRLF (a lone CR or LF is refused, so a section ending in
-// CRLF LF never swallows the next request), no line is folded onto the one before, and the request
-// line and each header line keep within their limits. Scans each byte once however the section
-// arrives.
-class VarreduraCabecalhos {
- public:
-  enum class Fim { incompleto, completo, recusado };
-
-  // Over the bytes received so far, which begin with the section.
-  Fim varrer(std::string_view dados) {
-    for (; varrido_ < dados.size(); ++varrido_) {
-      const char c = dados[varrido_];
-      const std::size_t linha = varrido_ - inicio_linha_;
-      if (linha == 0 && linhas_ > 0 && (c == ' ' || c == '\t')) return recusar(400);
-      if (c == '\r') {
-        if (varrido_ + 1 == dados.size()) break;
-        if (dados[varrido_ + 1] != '\n') return recusar(400);
-        continue;
-      }
-      if (c == '\n') {
-        if (linha == 0 || dados[varrido_ - 1] != '\r') return recusar(400);
-        if (linha_longa(linha + 1)) return Fim::recusado;
-        if (linha == 1) {
-          if (linhas_ == 0) return recusar(400);
-          tamanho_ = varrido_ + 1;
-          return Fim::completo;
-        }
-        ++linhas_;
-        inicio_linha_ = varrido_ + 1;
-        continue;
-      }
-      if (linha_longa(linha + 1)) return Fim::recusado;
-      if (varrido_ >= cabecalhos_maximos) return recusar(400);
-    }
-    return Fim::incompleto;
-  }
-
-  std::size_t tamanho() const { return tamanho_; }
-  int status() const { return status_; }
-
- private:
-  Fim recusar(int status) {
-    status_ = status;
-    return Fim::recusado;
-  }
-  bool linha_longa(std::size_t n) {
-    const bool longa = n > (linhas_ == 0 ? linha_pedido_maxima : linha_cabecalho_maxima);
-    if (longa) status_ = linhas_ == 0 ? 414 : 400;
-    return longa;
-  }
-
-  std::size_t varrido_ = 0;
-  std::size_t inicio_linha_ = 0;
-  std::size_t linhas_ = 0;
-  std::size_t tamanho_ = 0;
-  int status_ = 0;
-};
-
-// Beast's request parser writing into a PedidoHttp: the headers in the order received, the body
-// as it comes (however small its chunks), and what RFC 9112 requires of a request: a target of a
-// form it admits, one valid Host (an HTTP/1.1 request without one included), and a body either
-// chunked, with chunked its one and final coding, or of one valid length, never both; an
-// HTTP/1.0 request with a transfer coding is faulty whatever it holds.
-class LeitorPedido : public http::basic_parser<true> {
- public:
-  LeitorPedido(PedidoHttp& p, std::size_t corpo_maximo) : p_(p), corpo_maximo_(corpo_maximo) {
-    header_limit(static_cast<std::uint32_t>(cabecalhos_maximos + linha_pedido_maxima));
-    // The cap is this reader's, checked after the routes' look at the headers (boost::none here
-    // would refuse every length: Beast compares a length with the empty limit as greater).
-    body_limit(std::numeric_limits<std::uint64_t>::max());
-    eager(true);
-  }
-
-  // The status of a refusal this reader decided; 0 when the fault is Beast's finding (400).
-  int recusa() const { return recusa_; }
-  bool fecha() const { return fecha_; }
-
- private:
-  void on_request_impl(http::verb, beast::string_view metodo, beast::string_view alvo, int versao,
-                       ErroRede& ec) override {
-    const std::string_view m(metodo.data(), metodo.size());
-    const std::string_view a(alvo.data(), alvo.size());
-    const auto caminho = alvo_caminho(a, m);
-    if (!metodo_conhecido(m) || !caminho || (versao != 10 && versao != 11)) {
-      ec = http::error::bad_method;
-      return;
-    }
-    p_.metodo = m;
-    p_.caminho = percentual_decodificar(*caminho);
-    p_.versao = versao == 10 ? "HTTP/1.0" : "HTTP/1.1";
-  }
-
-  void on_response_impl(int, beast::string_view, int, ErroRede& ec) override {
-    ec = http::error::bad_version;
-  }
-
-  void on_field_impl(http::field f, beast::string_view nome, beast::string_view valor,
-                     ErroRede&) override {
-    if (is_header_done()) return;  // the trailers of a chunked body are read and dropped
-    const std::string_view v(valor.data(), valor.size());
-    if (f == http::field::transfer_encoding) {
-      if (!codificacoes_.empty()) codificacoes_ += ',';
-      codificacoes_ += v;
-    } else if (f == http::field::content_length) {
-      tem_tamanho_ = true;
-    } else if (f == http::field::connection && lista_tem(v, "close")) {
-      fecha_ = true;
-    } else if (f == http::field::host) {
-      ++hosts_;
-      host_valido_ = host_valido_ && uri_valida(v, ":[]");
-    }
-    if (!v.empty()) p_.cabecalhos.emplace_back(std::string_view(nome.data(), nome.size()), v);
-  }
-
-  void on_header_impl(ErroRede& ec) override {
-    const bool http10 = p_.versao == "HTTP/1.0";
-    if (hosts_ > 1 || (hosts_ == 0 && !http10) || !host_valido_) {
-      recusa_ = 400;
-    } else if (!codificacoes_.empty()) {
-      recusa_ = tem_tamanho_ || http10 ? 400 : codificacoes_julgar(codificacoes_);
-    }
-    if (recusa_ != 0) ec = http::error::bad_transfer_encoding;
-  }
-
-  void on_body_init_impl(const boost::optional<std::uint64_t>& tamanho, ErroRede&) override {
-    if (tamanho)
-      p_.corpo.reserve(static_cast<std::size_t>(std::min<uint64_t>(*tamanho, corpo_maximo_)));
-  }
-
-  std::size_t on_body_impl(beast::string_view dados, ErroRede&) override {
-    p_.corpo.append(dados.data(), dados.size());
-    return dados.size();
-  }
-
-  void on_chunk_header_impl(std::uint64_t tamanho, beast::string_view, ErroRede& ec) override {
-    if (tamanho > corpo_maximo_ - std::min(corpo_maximo_, p_.corpo.size())) {
-      recusa_ = 413;
-      ec = http::error::body_limit;
-    }
-  }
-
-  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view dados, ErroRede&) override {
-    p_.corpo.append(dados.data(), dados.size());
-    return dados.size();
-  }
-
-  void on_finish_impl(ErroRede&) override {}
-
-  PedidoHttp& p_;
-  std::size_t corpo_maximo_;
-  std::string codificacoes_;
-  bool tem_tamanho_ = false;
-  bool fecha_ = false;
-  int hosts_ = 0;
-  bool host_valido_ = true;
-  int recusa_ = 0;
-};
-
-// What Beast waits for between chunks, left unconsumed in the connection's buffer: the next
-// chunk-size line (after the CRLF that ends the chunk before it), or, once the last chunk's line is
-// in, the trailer section. The status that refuses it, or 0 while it keeps within its limit.
-int pendente_julgar(std::string_view pendente) {
-  if (pendente.starts_with("\r\n")) pendente.remove_prefix(2);
-  const std::size_t fim = pendente.substr(0, linha_pedaco_maxima + 2).find("\r\n");
-  if (fim == std::string_view::npos) return pendente.size() >= linha_pedaco_maxima + 2 ? 400 : 0;
-  return pendente.size() - fim - 2 > cabecalhos_maximos ? 431 : 0;
-}
-
-}  // namespace
-
-std::string PedidoHttp::cabecalho(std::string_view nome) const {
-  for (const auto& [n, v] : cabecalhos) {
-    if (igual_sem_caixa(n, nome)) return v;
-  }
-  return {};
-}
-
-bool PedidoHttp::tem_cabecalho(std::string_view nome) const {
-  return std::any_of(cabecalhos.begin(), cabecalhos.end(),
-                     [&](const auto& c) { return igual_sem_caixa(c.first, nome); });
-}
-
-namespace {
 
 class Conexao;
 
@@ -376,19 +75,31 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
         aceitador(io),
         espera_aceitar(io),
         rotas(std::move(r)),
-        limites(l) {
+        limites(l),
+        corpos_livres(l.corpos - std::min(l.corpos, l.conexoes * l.corpo_livre)) {
     ErroRede ec;
     aceitador.assign(asio::ip::tcp::v4(), descritor, ec);
     if (ec) {
       socket_fechar(descritor);
       throw boost::system::system_error(ec);
     }
+    escuta_fila_maxima(descritor);
     pool = std::make_unique<PoolTrabalhadores>(std::max<std::size_t>(1, l.trabalhadores));
   }
 
   void aceitar();
-  void abrir_vaga();
+  // Closes a connection, or sheds one, to make room for a new one; `de_vez` when the room must be
+  // a descriptor at once.
+  void abrir_vaga(bool de_vez);
   const ServidorHttp::Rota* rota(const PedidoHttp& p, int& status) const;
+  // Room handed back to the bodies' budget, which goes to the connections waiting for it, in the
+  // order they asked, as long as the first of them fits.
+  void corpos_devolver(std::size_t n);
+  void retidos_mudar(std::size_t antes, std::size_t depois) {
+    const std::size_t agora = corpos_retidos - antes + depois;
+    corpos_retidos = agora;
+    if (agora > corpos_pico) corpos_pico = agora;
+  }
 
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> guarda;
@@ -398,6 +109,14 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   LimitesHttp limites;
   std::list<std::shared_ptr<Conexao>> conexoes;
   std::atomic<std::size_t> abertas = 0;
+  // Connections shed, writing their last answer: outside the bound, and bounded apart.
+  std::list<std::shared_ptr<Conexao>> despedidas;
+  // The bodies' budget beyond the room each one always has, and who waits for it.
+  std::size_t corpos_livres;
+  std::list<Conexao*> a_espera;
+  // The room the bodies hold, as their reader took it.
+  std::atomic<std::size_t> corpos_retidos = 0;
+  std::atomic<std::size_t> corpos_pico = 0;
   std::unique_ptr<PoolTrabalhadores> pool;
   std::thread thread;
   bool parando = false;
@@ -407,6 +126,7 @@ namespace {
 
 using Estado = ServidorHttp::Estado;
 using Rota = ServidorHttp::Rota;
+using Passo = LeitorPedido::Passo;
 
 class Conexao : public std::enable_shared_from_this<Conexao> {
  public:
@@ -441,12 +161,45 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   void fechar() {
     if (fase_ == Fase::fechada) return;
     fase_ = Fase::fechada;
+    corpo_liberar();
     ErroRede ec;
     sock_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     sock_.close(ec);
     prazo_.cancel();
+    // Either may drop the last owner: nothing of `this` is used after it.
+    if (despedida_) {
+      s_.despedidas.erase(lugar_);
+    } else {
+      --s_.abertas;
+      s_.conexoes.erase(lugar_);
+    }
+  }
+
+  // Makes way for a new connection. One that has sent something of a request is told that it was
+  // not received (its command never ran) before it closes: it leaves the bound at once and writes
+  // that answer apart. One whose 100 Continue is being written is not reading its socket.
+  void despedir(bool de_vez) {
+    const bool pediu = fase_ == Fase::lendo || entrada_.size() > 0 || tem_bytes();
+    if (de_vez || !pediu || continuando_ || (fase_ != Fase::ocioso && fase_ != Fase::lendo)) {
+      return fechar();
+    }
+    if (s_.despedidas.size() >= s_.limites.conexoes) s_.despedidas.front()->fechar();
+    s_.despedidas.splice(s_.despedidas.end(), s_.conexoes, lugar_);
+    despedida_ = true;
     --s_.abertas;
-    s_.conexoes.erase(lugar_);  // may drop the last owner: nothing of `this` is used after it
+    responder(ocupado());
+  }
+
+  // What the budget still owes this connection's body.
+  std::size_t espaco_falta() const { return desejada_ - teto(); }
+
+  // The room waited for is this body's from now on; its reading goes on from the loop.
+  void espaco_conceder() {
+    esperando_ = false;
+    espaco_receber(espaco_falta());
+    asio::post(s_.io, [self = shared_from_this()] {
+      if (self->fase_ == Fase::lendo) self->corpo_seguir();
+    });
   }
 
  private:
@@ -466,16 +219,20 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     prazo_.expires_at(ate);
     prazo_.async_wait([self = shared_from_this()](const ErroRede& ec) {
       if (ec == asio::error::operation_aborted || self->fase_ == Fase::fechada) return;
-      if (self->prazo_ate_ && Relogio::now() >= *self->prazo_ate_) self->fechar();
+      if (!self->prazo_ate_ || Relogio::now() < *self->prazo_ate_) return;
+      // A body still waiting for room was never the client's delay.
+      if (self->esperando_) return self->responder(ocupado());
+      self->fechar();
     });
   }
 
   void ocioso_entrar() {
+    corpo_liberar();
     pedido_ = PedidoHttp{};
     pedido_.ip = ip_;
-    leitor_.emplace(pedido_, s_.limites.corpo_maximo);
-    varredura_ = VarreduraCabecalhos{};
+    leitor_.emplace(pedido_, s_.limites.corpo_maximo, s_.limites.corpo_livre);
     cabecalhos_lidos_ = false;
+    continuar_ = false;
     continuando_ = false;
     cabeca_ = false;
     fechar_depois_ = false;
@@ -495,6 +252,10 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
           if (self->fase_ == Fase::fechada) return;
           if (ec) return self->fechar();
           self->entrada_.commit(n);
+          if (self->fase_ == Fase::encerrando) {
+            self->entrada_.clear();
+            return self->ler();
+          }
           self->processar();
         });
   }
@@ -510,22 +271,18 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
       if (entrada_.size() == 0) return ler();
       fase_mudar(Fase::lendo, s_.limites.cabecalhos);
     }
-    if (fase_ != Fase::lendo || continuando_) return;
+    if (fase_ != Fase::lendo || continuando_ || esperando_) return;
     if (!cabecalhos_lidos_) {
-      switch (varredura_.varrer(recebido())) {
-        case VarreduraCabecalhos::Fim::incompleto:
-          return ler();
-        case VarreduraCabecalhos::Fim::recusado:
-          return recusar_cedo(varredura_.status());
-        case VarreduraCabecalhos::Fim::completo:
+      std::size_t usados = 0;
+      switch (leitor_->cabecalhos(recebido(), usados)) {
+        case Passo::completo:
           break;
+        case Passo::recusado:
+          return recusar_cedo(leitor_->status());
+        default:
+          return ler();
       }
-      ErroRede ec;
-      leitor_->put(asio::buffer(entrada_.data().data(), varredura_.tamanho()), ec);
-      if (ec || !leitor_->is_header_done()) {
-        return recusar_cedo(leitor_->recusa() == 0 ? 400 : leitor_->recusa());
-      }
-      entrada_.consume(varredura_.tamanho());
+      entrada_.consume(usados);
       cabecalhos_lidos_ = true;
       cabeca_ = pedido_.metodo == "HEAD";
       if (!depois_dos_cabecalhos()) return;
@@ -536,10 +293,10 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   // A request that could not be read: answered, then the connection closes.
   void recusar_cedo(int status) { responder_texto(RespostaHttp{status, "", "", true}, false); }
 
-  // The decisions taken once the headers are in: keep-alive, the refusals that need no body,
-  // 100-continue. False when the body is not to be read now.
+  // The decisions taken once the headers are in: keep-alive, the refusals that need no body, the
+  // body's room, 100-continue. False when the body is not to be read now.
   bool depois_dos_cabecalhos() {
-    fechar_depois_ = leitor_->fecha() || !leitor_->keep_alive();
+    fechar_depois_ = leitor_->fecha();
     if (s_.rotas.triagem) {
       if (auto recusa = s_.rotas.triagem(pedido_)) {
         // The body stays unread: the connection cannot go on after the answer.
@@ -548,27 +305,39 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
         return false;
       }
     }
-    if (leitor_->is_done()) return true;
-    if (const auto n = leitor_->content_length(); n && *n > s_.limites.corpo_maximo) {
+    if (leitor_->completo()) return true;
+    const auto tamanho = leitor_->tamanho();
+    if (tamanho && *tamanho > s_.limites.corpo_maximo) {
       responder(corpo_grande());
       return false;
     }
     corpo_inicio_ = Relogio::now();
     prazo_armar(corpo_inicio_ + s_.limites.corpo);
-    if (pedido_.versao == "HTTP/1.1" &&
-        igual_sem_caixa(pedido_.cabecalho("Expect"), "100-continue")) {
-      // Written like any answer, so a client that does not read holds only its own connection.
-      continuando_ = true;
-      asio::async_write(sock_, asio::buffer(continuar.data(), continuar.size()),
-                        [self = shared_from_this()](const ErroRede& ec, std::size_t) {
-                          if (self->fase_ != Fase::lendo) return;
-                          if (ec) return self->fechar();
-                          self->continuando_ = false;
-                          self->corpo_ler();
-                        });
-      return false;
-    }
-    return true;
+    continuar_ = pedido_.versao == "HTTP/1.1" &&
+                 igual_sem_caixa(pedido_.cabecalho("Expect"), "100-continue");
+    // A body of known length has its room in one block before a byte of it is read.
+    if (tamanho && !espaco_pedir(static_cast<std::size_t>(*tamanho))) return false;
+    return continuar();
+  }
+
+  // Asks the client for its body, written like any answer, so a client that does not read holds
+  // only its own connection. False while it is written.
+  bool continuar() {
+    if (!continuar_) return true;
+    continuar_ = false;
+    continuando_ = true;
+    asio::async_write(sock_, asio::buffer(continuacao.data(), continuacao.size()),
+                      [self = shared_from_this()](const ErroRede& ec, std::size_t) {
+                        if (self->fase_ != Fase::lendo) return;
+                        if (ec) return self->fechar();
+                        self->continuando_ = false;
+                        self->corpo_ler();
+                      });
+    return false;
+  }
+
+  void corpo_seguir() {
+    if (continuar()) corpo_ler();
   }
 
   RespostaHttp corpo_grande() const {
@@ -576,21 +345,24 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   }
 
   void corpo_ler() {
-    if (!leitor_->is_done()) {
-      ErroRede ec;
-      while (entrada_.size() > 0 && !leitor_->is_done()) {
-        const std::size_t n = leitor_->put(entrada_.data(), ec);
-        entrada_.consume(n);
-        if (ec == http::error::need_more || (!ec && n == 0)) break;
-        if (ec) {
-          if (leitor_->recusa() == 413) return responder(corpo_grande());
-          return recusar_cedo(400);
-        }
+    while (!leitor_->completo()) {
+      std::size_t usados = 0;
+      const Passo passo = leitor_->corpo(recebido(), usados);
+      entrada_.consume(usados);
+      s_.retidos_mudar(retido_, leitor_->capacidade());
+      retido_ = leitor_->capacidade();
+      if (passo == Passo::recusado) {
+        if (leitor_->status() == 413) return responder(corpo_grande());
+        return recusar_cedo(leitor_->status());
       }
-      if (!leitor_->is_done()) {
-        if (const int status = leitor_->chunked() ? pendente_julgar(recebido()) : 0) {
-          return recusar_cedo(status);
+      if (passo == Passo::espaco) {
+        // A body in chunks has the room it may reach in one grant: bodies that each held part of
+        // the budget while waiting for more could all wait for ever.
+        if (!espaco_pedir(leitor_->tamanho() ? leitor_->capacidade_desejada()
+                                             : s_.limites.corpo_maximo)) {
+          return;
         }
+      } else if (passo == Passo::mais) {
         // The body may take longer the longer it is, at no less than the minimum rate.
         const auto extra = std::chrono::seconds(
             pedido_.corpo.size() / std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo));
@@ -601,6 +373,43 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     despachar();
   }
 
+  // The room this body may take: what every body has, and what the budget gave it.
+  std::size_t teto() const { return s_.limites.corpo_livre + reservado_; }
+
+  // Room for `desejada` bytes of body: at once when the budget has it and nobody waits for it
+  // before this one; otherwise the connection waits in line, not read, until espaco_conceder.
+  bool espaco_pedir(std::size_t desejada) {
+    if (desejada <= teto()) return true;
+    desejada_ = desejada;
+    if (s_.a_espera.empty() && espaco_falta() <= s_.corpos_livres) {
+      espaco_receber(espaco_falta());
+      return true;
+    }
+    esperando_ = true;
+    lugar_espera_ = s_.a_espera.insert(s_.a_espera.end(), this);
+    return false;
+  }
+
+  void espaco_receber(std::size_t n) {
+    s_.corpos_livres -= n;
+    reservado_ += n;
+    leitor_->teto_mudar(teto());
+  }
+
+  // The body is done with (answered, refused, given up): its memory and its room go back.
+  void corpo_liberar() {
+    if (esperando_) {
+      esperando_ = false;
+      s_.a_espera.erase(lugar_espera_);
+      // It may have been the one the others waited behind.
+      s_.corpos_devolver(0);
+    }
+    pedido_.corpo = CorpoPedido();
+    s_.retidos_mudar(retido_, 0);
+    retido_ = 0;
+    if (reservado_ > 0) s_.corpos_devolver(std::exchange(reservado_, 0));
+  }
+
   void despachar() {
     int status = 0;
     const Rota* rota = s_.rota(pedido_, status);
@@ -609,6 +418,8 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     fase_mudar(Fase::executando, std::nullopt);
     s_.pool->enviar([self = shared_from_this(), rota, pedido = std::move(pedido_)]() mutable {
       RespostaHttp r = rota_executar(*rota, pedido);
+      // Freed here, before the answer gives its room back to the budget.
+      CorpoPedido().swap(pedido.corpo);
       auto* io = &self->s_.io;
       asio::post(*io, [self = std::move(self), r = std::move(r)]() mutable {
         if (self->fase_ == Fase::executando) self->responder(std::move(r));
@@ -630,6 +441,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   // name without regard to case, then the body. Beast writes the fields in the order they were put
   // in, so they go in already sorted. An answer after which the connection closes says so, once.
   void responder_texto(RespostaHttp r, bool cabeca) {
+    corpo_liberar();
     --restantes_;
     const bool fechar = r.fechar || restantes_ <= 0 || fechar_depois_;
     std::vector<std::pair<const char*, std::string>> cabecalhos;
@@ -670,25 +482,17 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     if (ec) return fechar();
     fase_mudar(Fase::encerrando, encerramento);
     entrada_.clear();
-    descartar();
+    ler();
   }
 
-  void descartar() {
-    sock_.async_read_some(entrada_.prepare(leitura_maxima),
-                          [self = shared_from_this()](const ErroRede& ec, std::size_t) {
-                            if (self->fase_ != Fase::encerrando) return;
-                            if (ec) return self->fechar();
-                            self->descartar();
-                          });
-  }
-
-  static constexpr std::string_view continuar = "HTTP/1.1 100 Continue\r\n\r\n";
+  static constexpr std::string_view continuacao = "HTTP/1.1 100 Continue\r\n\r\n";
 
   Estado& s_;
   asio::ip::tcp::socket sock_;
   asio::steady_timer prazo_;
   std::optional<Relogio::time_point> prazo_ate_;
   std::list<std::shared_ptr<Conexao>>::iterator lugar_;
+  bool despedida_ = false;
   std::string ip_;
   Fase fase_ = Fase::ocioso;
   Relogio::time_point desde_ = Relogio::now();
@@ -700,13 +504,19 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
 
   PedidoHttp pedido_;
   std::optional<LeitorPedido> leitor_;
-  VarreduraCabecalhos varredura_;
   bool cabecalhos_lidos_ = false;
-  bool continuando_ = false;
+  bool continuar_ = false;    // 100 Continue is still to be written
+  bool continuando_ = false;  // and is being written
   bool fechar_depois_ = false;
   bool fechar_apos_escrita_ = false;
   bool cabeca_ = false;
   Relogio::time_point corpo_inicio_;
+  // The body's room: what the budget gave it, what it holds, and what it waits for.
+  std::size_t reservado_ = 0;
+  std::size_t retido_ = 0;
+  std::size_t desejada_ = 0;
+  bool esperando_ = false;
+  std::list<Conexao*>::iterator lugar_espera_;
 };
 
 }  // namespace
@@ -730,12 +540,21 @@ const ServidorHttp::Rota* ServidorHttp::Estado::rota(const PedidoHttp& p, int& s
   return nullptr;
 }
 
+void ServidorHttp::Estado::corpos_devolver(std::size_t n) {
+  corpos_livres += n;
+  while (!a_espera.empty() && a_espera.front()->espaco_falta() <= corpos_livres) {
+    Conexao* c = a_espera.front();
+    a_espera.pop_front();
+    c->espaco_conceder();
+  }
+}
+
 // Past the bound, a connection being closed goes first, then the one that has waited longest for a
 // request with nothing of it arrived, then the one that has waited longest without completing its
 // request. A connection just accepted goes only when nothing else can: however fast others come
 // and go, its request has the moment it needs to arrive. One whose command runs or whose answer is
 // written never goes.
-void ServidorHttp::Estado::abrir_vaga() {
+void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
   const auto agora = Relogio::now();
   const auto nova = [&](const Conexao& c) {
     return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
@@ -768,7 +587,7 @@ void ServidorHttp::Estado::abrir_vaga() {
     }
   }
   if (!esperando) esperando = recente ? recente : ociosa;
-  if (esperando) esperando->fechar();
+  if (esperando) esperando->despedir(de_vez);
 }
 
 void ServidorHttp::Estado::aceitar() {
@@ -777,14 +596,14 @@ void ServidorHttp::Estado::aceitar() {
         if (self->parando) return;
         if (ec) {
           // Out of descriptors, say: make room and try again shortly, never in a tight loop.
-          self->abrir_vaga();
+          self->abrir_vaga(true);
           self->espera_aceitar.expires_after(std::chrono::milliseconds(50));
           self->espera_aceitar.async_wait([self](const ErroRede& e) {
             if (!e && !self->parando) self->aceitar();
           });
           return;
         }
-        if (self->abertas >= self->limites.conexoes) self->abrir_vaga();
+        if (self->abertas >= self->limites.conexoes) self->abrir_vaga(false);
         if (self->abertas < self->limites.conexoes) {
           ++self->abertas;
           auto c = std::make_shared<Conexao>(*self, std::move(sock));
@@ -810,6 +629,7 @@ ServidorHttp::~ServidorHttp() {
     e.aceitador.close(ec);
     e.espera_aceitar.cancel();
     while (!e.conexoes.empty()) e.conexoes.front()->fechar();
+    while (!e.despedidas.empty()) e.despedidas.front()->fechar();
     fechado.set_value();
   });
   fechado.get_future().wait();
@@ -818,10 +638,22 @@ ServidorHttp::~ServidorHttp() {
   e.guarda.reset();
   e.io.stop();
   e.thread.join();
+  // What the closing left ready and the loop had no time for (the listener's cancelled accept,
+  // say) holds the state that holds the loop: run here, it lets both go.
+  e.io.restart();
+  e.io.poll();
 }
 
 std::size_t ServidorHttp::conexoes_abertas() const {
   return estado_->abertas;
+}
+
+std::size_t ServidorHttp::corpos_retidos() const {
+  return estado_->corpos_retidos;
+}
+
+std::size_t ServidorHttp::corpos_retidos_pico() const {
+  return estado_->corpos_pico;
 }
 
 }  // namespace zantu

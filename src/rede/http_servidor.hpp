@@ -5,13 +5,17 @@
 // has a deadline for each phase (waiting for a request, its request line and headers, its body,
 // the answer's writing), and the number of open connections is bounded: past the bound the oldest
 // idle connection is closed first, then the one that has waited longest without completing its
-// request, never one whose command runs. A request RFC 9112 refuses (its target, its Host, its
-// framing: transfer codings, lengths, field lines) is answered 400, or 501 for a coding it cannot
-// decode, and its connection closed. What a connection holds of a request is bounded in every
-// part: the header section, each chunk-size line, the trailer section (431 past it) and the body
-// (413), so a client that never ends one costs no more than its limit. Every answer after which
-// the connection closes says "Connection: close". The bodies and statuses on the wire are those the
-// program's terminals have always read.
+// request, never one whose command runs; one that has sent something of a request is answered 503
+// before it closes. A request RFC 9112 refuses (its target, its Host, its framing: transfer
+// codings, lengths, field lines) is answered 400, or 501 for a coding it cannot decode, and its
+// connection closed (the framing itself: rede/http_enquadramento). What a connection holds of a
+// request is bounded in every part: the header section, each chunk-size line, the trailer section
+// (431 past it) and the body (413), so a client that never ends one costs no more than its limit.
+// The bodies of all connections together have a budget: a body that would pass it waits, its
+// connection not read, until others end, and is answered 503 when its deadline passes first; the
+// first bytes of every body are always free, so a small request never waits. Every answer after
+// which the connection closes says "Connection: close". The bodies and statuses on the wire are
+// those the program's terminals have always read.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,20 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "rede/http_enquadramento.hpp"
+
 namespace zantu {
-
-struct PedidoHttp {
-  std::string metodo;
-  std::string caminho;  // without the query, percent-decoded
-  std::string versao;   // "HTTP/1.0" or "HTTP/1.1"
-  std::vector<std::pair<std::string, std::string>> cabecalhos;  // in the order received
-  std::string corpo;
-  std::string ip;  // the caller's address
-
-  // The first value of the header (the name without regard to case); empty when absent.
-  std::string cabecalho(std::string_view nome) const;
-  bool tem_cabecalho(std::string_view nome) const;
-};
 
 struct RespostaHttp {
   int status = 200;
@@ -52,7 +45,10 @@ struct LimitesHttp {
   std::chrono::milliseconds escrita{5000};  // for writing an answer
   std::size_t conexoes = 256;
   std::size_t corpo_maximo = 2097152;  // larger: 413
-  std::size_t trabalhadores = 8;       // threads that run the routes' work
+  // The room all bodies take together, and of it what each connection's body may always take.
+  std::size_t corpos = 64 * 1024 * 1024;
+  std::size_t corpo_livre = 16 * 1024;
+  std::size_t trabalhadores = 8;  // threads that run the routes' work
 };
 
 class ServidorHttp {
@@ -80,6 +76,9 @@ class ServidorHttp {
   ServidorHttp(const ServidorHttp&) = delete;
 
   std::size_t conexoes_abertas() const;
+  // The room the bodies of requests take at this moment, and the most they have taken at once.
+  std::size_t corpos_retidos() const;
+  std::size_t corpos_retidos_pico() const;
 
   struct Estado;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The operating-system side of the network area, behind one small module (Linux here): the
-// interfaces and their addresses, the server's listening socket, and the firewall rules.
+// interfaces and their addresses, the server's listening socket, the memory of request bodies, and
+// the firewall rules.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -39,6 +41,14 @@ struct SocketEscuta {
 };
 std::expected<SocketEscuta, std::string> tcp_escutar(uint16_t porta, int fila);
 void socket_fechar(int descritor);
+// Lengthens a listening socket's queue of connections not yet accepted to the longest the system
+// allows, so that a burst of connections waits there instead of being refused or dropped.
+void escuta_fila_maxima(int descritor);
+
+// Memory taken from the system and handed straight back to it, whatever the process keeps of what
+// it frees; throws std::bad_alloc when there is none.
+void* memoria_sistema_obter(std::size_t bytes);
+void memoria_sistema_devolver(void* p, std::size_t bytes);
 
 // The system's description of an error code: "<message> (os error N)".
 std::string erro_sistema(int codigo);

@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
@@ -141,6 +144,22 @@ std::expected<SocketEscuta, std::string> tcp_escutar(uint16_t porta, int fila) {
 void socket_fechar(int descritor) {
   ::shutdown(descritor, SHUT_RDWR);
   ::close(descritor);
+}
+
+void escuta_fila_maxima(int descritor) {
+  // Linux cuts a longer queue down to its maximum (net.core.somaxconn), and a second listen on a
+  // listening socket only changes its queue.
+  ::listen(descritor, std::numeric_limits<int>::max());
+}
+
+void* memoria_sistema_obter(std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void memoria_sistema_devolver(void* p, std::size_t bytes) {
+  ::munmap(p, bytes);
 }
 
 std::string firewall_busca_padrao() {

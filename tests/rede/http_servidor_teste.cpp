@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "apoio_rede.hpp"
 #include "rede/http_servidor.hpp"
+#include "rede/pendentes.hpp"
+#include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {
@@ -118,6 +122,8 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
        ok_json(info, true)},
       {"HTTP/1.0, which needs no Host: answered, then closed", "GET /api/info HTTP/1.0\r\n\r\n",
        ok_json(info, true)},
+      {"after one empty line", "\r\nGET /api/info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       ok_json(info, true)},
       {"HEAD: the headers only", "HEAD /api/info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nConnection: close\r\nContent-Length: " +
            std::to_string(info.size()) + "\r\nContent-Type: application/json\r\n\r\n"},
@@ -203,15 +209,17 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
 
 // A server on its own route, with short deadlines and a small bound, so that the test waits
 // little. /marca counts the requests that reach it: a request smuggled past a refusal would.
+// /tamanho answers the size of the body it got, from a worker; /api/chamar answers a command.
 struct ServidorCurto {
   uint16_t porta = 0;
   std::shared_ptr<std::atomic<int>> marcas = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<ServidorHttp> http;
 
   // `envio`, `recepcao`: the sending and receiving buffers of every accepted connection, when not
-  // the system's.
+  // the system's; `ajustar` changes the other limits.
   explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms,
-                         int envio = 0, int recepcao = 0) {
+                         int envio = 0, int recepcao = 0,
+                         const std::function<void(LimitesHttp&)>& ajustar = {}) {
     const auto escuta = tcp_escutar(0, 128).value();
     if (envio > 0) ::setsockopt(escuta.descritor, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
     if (recepcao > 0) {
@@ -223,6 +231,7 @@ struct ServidorCurto {
     l.cabecalhos = 2 * prazo;
     l.corpo = 2 * prazo;
     l.conexoes = conexoes;
+    if (ajustar) ajustar(l);
     ServidorHttp::Rotas rotas;
     rotas.caminhos = {
         {"/p",
@@ -232,12 +241,24 @@ struct ServidorCurto {
            }},
           {"POST",
            [](const PedidoHttp& p) {
-             return RespostaHttp{200, "application/json", p.corpo};
+             return RespostaHttp{200, "application/json", std::string(p.corpo)};
            },
            true}}},
         {"/marca",
          {{"GET", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }},
-          {"POST", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }}}}};
+          {"POST", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }}}},
+        {"/tamanho",
+         {{"POST",
+           [](const PedidoHttp& p) {
+             return RespostaHttp{200, "text/plain", std::to_string(p.corpo.size())};
+           },
+           true}}},
+        {"/api/chamar",
+         {{"POST",
+           [](const PedidoHttp&) {
+             return RespostaHttp{200, "application/json", ping_ok};
+           },
+           true}}}};
     http = std::make_unique<ServidorHttp>(escuta.descritor, std::move(rotas), l);
   }
 };
@@ -246,6 +267,22 @@ const std::string pedido_p = "GET /p HTTP/1.1\r\nHost: x\r\nConnection: close\r\
 const std::string resposta_p =
     "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4\r\nContent-Type: "
     "application/json\r\n\r\ntrue";
+// A request the server gave up before it ran.
+const std::string texto_ocupado =
+    "Servidor ocupado: o pedido não foi recebido. Tente de novo em alguns segundos.";
+const std::string resposta_ocupado =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: " +
+    std::to_string(texto_ocupado.size()) + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+    texto_ocupado;
+
+// Room for the descriptors of both ends, which live in this process.
+void descritores_ampliar() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &r);
+  }
+}
 
 TEST(ServidorHttpHostil, SilentAndSlowClientsAreClosedByTheirDeadlines) {
   ServidorCurto s(64);
@@ -294,13 +331,63 @@ TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
   ::close(lendo);
 }
 
-TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
-  // Both ends live in this process: room for their descriptors.
-  rlimit r{};
-  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
-    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 4096);
-    ::setrlimit(RLIMIT_NOFILE, &r);
+TEST(ServidorHttpHostil, AConnectionShedWithItsRequestUnderWayIsToldItWasNotReceived) {
+  ServidorCurto s(2, 10s);
+  const int primeira = conectar(s.porta);
+  enviar(primeira, "GET /p HTTP/1.1\r\n");
+  std::this_thread::sleep_for(5ms);
+  const int segunda = conectar(s.porta);
+  enviar(segunda, "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nab");
+  for (int i = 0; i < 200 && s.http->conexoes_abertas() < 2; ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
+  EXPECT_EQ(ler_ate_fechar(primeira), resposta_ocupado);
+  EXPECT_FALSE(fechada(segunda));
+  // Behind a newer one, the next to go is in the middle of its body, which it never finishes.
+  const int terceira = conectar(s.porta);
+  enviar(terceira, "GET /p HTTP/1.1\r\n");
+  for (int i = 0; i < 200 && s.http->conexoes_abertas() != 2; ++i) {
+    std::this_thread::sleep_for(10ms);
   }
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
+  EXPECT_EQ(ler_ate_fechar(segunda), resposta_ocupado);
+  EXPECT_FALSE(fechada(terceira));
+  for (int fd : {primeira, segunda, terceira}) ::close(fd);
+}
+
+// The queue of connections not yet accepted: a burst the server has not taken yet waits there, its
+// connections made, instead of being dropped and tried again a second later.
+TEST(ServidorHttpHostil, ABurstOfConnectionsWaitsInTheListenQueue) {
+  const auto escuta = tcp_escutar(0, 1).value();
+  escuta_fila_maxima(escuta.descritor);
+  std::vector<int> fds;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(escuta.porta);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para);
+    fds.push_back(fd);
+  }
+  int feitas = 0;
+  for (const int fd : fds) {
+    pollfd p{fd, POLLOUT, 0};
+    int erro = 0;
+    socklen_t tamanho = sizeof erro;
+    if (::poll(&p, 1, 500) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 &&
+        erro == 0) {
+      ++feitas;
+    }
+    ::close(fd);
+  }
+  socket_fechar(escuta.descritor);
+  EXPECT_EQ(feitas, 200);
+}
+
+TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
+  descritores_ampliar();
   ServidorCurto s(256);
   std::vector<int> abertos;
   for (int i = 0; i < 1000; ++i) {
@@ -600,6 +687,184 @@ TEST(ServidorHttpMoldura, AmbiguousFramingIsRefusedAndClosesTheConnection) {
     EXPECT_TRUE(troca(s.porta, pedido).starts_with("HTTP/1.1 200 OK")) << pedido;
   }
   EXPECT_EQ(*s.marcas, 5);
+}
+
+// The same bytes, sent at once and in two parts with a pause between: the answer is the same.
+TEST(ServidorHttpMoldura, AChunkLineOrTrailersPastTheirLimitAreRefusedHoweverTheyArrive) {
+  ServidorCurto s(8);
+  const std::string chunked =
+      "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  std::string trailers;
+  while (trailers.size() < 80000) trailers += "X-a: " + std::string(1000, 'b') + "\r\n";
+  struct Caso {
+    const char* nome;
+    std::string pedido;
+    std::size_t corte;  // where the first part ends, within the span's limit
+    int status;
+  };
+  const std::vector<Caso> casos = {
+      {"a chunk line of 4,000 bytes",
+       chunked + "1;a=" + std::string(3996, 'b') + "\r\nx\r\n0\r\n\r\n", chunked.size() + 500, 400},
+      {"trailers of 80,000 bytes", chunked + "1\r\nx\r\n0\r\n" + trailers + "\r\n",
+       chunked.size() + 60000, 431},
+  };
+  for (const Caso& c : casos) {
+    const std::string esperado = "HTTP/1.1 " + std::to_string(c.status) + " ";
+    const std::string inteiro = troca(s.porta, c.pedido);
+    EXPECT_TRUE(inteiro.starts_with(esperado)) << c.nome << ": " << inteiro.substr(0, 60);
+    const int fd = conectar(s.porta);
+    enviar(fd, c.pedido.substr(0, c.corte));
+    std::this_thread::sleep_for(50ms);
+    enviar(fd, c.pedido.substr(c.corte));
+    const std::string partes = ler_ate_fechar(fd);
+    ::close(fd);
+    EXPECT_TRUE(partes.starts_with(esperado)) << c.nome << ": " << partes.substr(0, 60);
+  }
+}
+
+// Sends each request on a connection of its own, all at once from one thread, as fast as the
+// server takes them; every connection's answer, read until the server closes it.
+std::vector<std::string> todos_enviar(uint16_t porta,
+                                      const std::vector<const std::string*>& pedidos) {
+  struct Envio {
+    int fd;
+    const std::string* pedido;
+    std::size_t enviado = 0;
+    std::string resposta;
+    bool fim = false;
+  };
+  std::vector<Envio> envios;
+  for (const std::string* p : pedidos) {
+    const int fd = conectar(porta);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    envios.push_back({fd, p});
+  }
+  const auto limite = std::chrono::steady_clock::now() + 60s;
+  for (bool restam = true; restam && std::chrono::steady_clock::now() < limite;) {
+    std::vector<pollfd> p;
+    std::vector<Envio*> de;
+    for (Envio& e : envios) {
+      if (e.fim) continue;
+      const bool falta = e.enviado < e.pedido->size();
+      p.push_back({e.fd, static_cast<short>(POLLIN | (falta ? POLLOUT : 0)), 0});
+      de.push_back(&e);
+    }
+    restam = !p.empty();
+    if (!restam || ::poll(p.data(), p.size(), 100) <= 0) continue;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      Envio& e = *de[i];
+      if (p[i].revents & POLLOUT) {
+        const ssize_t n =
+            ::send(e.fd, e.pedido->data() + e.enviado, e.pedido->size() - e.enviado, MSG_NOSIGNAL);
+        if (n > 0) e.enviado += static_cast<std::size_t>(n);
+      }
+      if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[4096];
+        const ssize_t n = ::recv(e.fd, buf, sizeof buf, 0);
+        if (n > 0) {
+          e.resposta.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EAGAIN) {
+          e.fim = true;
+        }
+      }
+    }
+  }
+  std::vector<std::string> respostas;
+  for (Envio& e : envios) {
+    ::close(e.fd);
+    respostas.push_back(e.fim ? std::move(e.resposta) : e.resposta + "<aberta>");
+  }
+  return respostas;
+}
+
+// By the server's own count of the room its bodies take, not by the process's memory.
+TEST(ServidorHttpCorpos, TwoHundredFiftySixConnectionsAtTheBodysLimitHoldUnderTheBudget) {
+  descritores_ampliar();
+  const LimitesHttp padrao;
+  ServidorCurto s(padrao.conexoes, 10s);
+  const std::string corpo(padrao.corpo_maximo, 'x');
+  const std::string com_tamanho =
+      "POST /tamanho HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(corpo.size()) +
+      "\r\nConnection: close\r\n\r\n" + corpo;
+  std::string em_pedacos =
+      "POST /tamanho HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: "
+      "close\r\n\r\n";
+  for (std::size_t i = 0; i < corpo.size(); i += 65536) {
+    em_pedacos += "10000\r\n" + corpo.substr(i, 65536) + "\r\n";
+  }
+  em_pedacos += "0\r\n\r\n";
+  std::vector<const std::string*> pedidos;
+  for (std::size_t i = 0; i < padrao.conexoes; ++i) {
+    pedidos.push_back(i % 2 ? &em_pedacos : &com_tamanho);
+  }
+  const std::vector<std::string> respostas = todos_enviar(s.porta, pedidos);
+  for (std::size_t i = 0; i < respostas.size(); ++i) {
+    EXPECT_TRUE(respostas[i].starts_with("HTTP/1.1 200 OK\r\n") &&
+                respostas[i].ends_with("\r\n\r\n" + std::to_string(corpo.size())))
+        << i << ": " << respostas[i].substr(0, 80);
+  }
+  EXPECT_LE(s.http->corpos_retidos_pico(), padrao.corpos);
+  EXPECT_GE(s.http->corpos_retidos_pico(), corpo.size());
+  for (int i = 0; i < 100 && s.http->corpos_retidos() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.http->corpos_retidos(), 0u);
+}
+
+std::string com_tamanho_pedido(std::size_t n) {
+  return "POST /tamanho HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(n) +
+         "\r\nConnection: close\r\n\r\n";
+}
+
+TEST(ServidorHttpCorpos, ABodyWithoutRoomWaitsUnreadUntilRoomIsFreedOrItsDeadlinePasses) {
+  // Room besides what every body has for one body of 150,000 bytes, not for two.
+  constexpr std::size_t orcamento = 4 * 1024 + 200000;
+  ServidorCurto s(4, 500ms, 0, 0, [](LimitesHttp& l) {
+    l.corpo_livre = 1024;
+    l.corpos = orcamento;
+    l.corpo_bytes_por_segundo = 1000;  // a slow body's 10,000 bytes buy it ten seconds
+  });
+  const int lento = conectar(s.porta);
+  enviar(lento, com_tamanho_pedido(150000) + std::string(10000, 'x'));
+  for (int i = 0; i < 200 && s.http->corpos_retidos() < 150000; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(s.http->corpos_retidos(), 150000u);
+  // A small body never waits.
+  EXPECT_TRUE(troca(s.porta, com_tamanho_pedido(5) + "hello").ends_with("\r\n\r\n5"));
+  // A large one finds no room: it is told, once its deadline passes, that it was not received.
+  EXPECT_EQ(troca(s.porta, com_tamanho_pedido(100000) + std::string(100000, 'y')),
+            resposta_ocupado);
+  // One that waits goes on as soon as the slow body gives its room back.
+  const int espera = conectar(s.porta);
+  enviar(espera, com_tamanho_pedido(100000) + std::string(100000, 'y'));
+  std::this_thread::sleep_for(100ms);
+  pollfd p{espera, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "answered while it had no room";
+  ::close(lento);
+  EXPECT_TRUE(ler_ate_fechar(espera).ends_with("\r\n\r\n100000"));
+  ::close(espera);
+  EXPECT_LE(s.http->corpos_retidos_pico(), orcamento);
+  for (int i = 0; i < 100 && s.http->corpos_retidos() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.http->corpos_retidos(), 0u);
+}
+
+// The terminal's side of that answer: the clerk reads that the server is busy, and the write, which
+// never ran, is not kept in doubt.
+TEST(ServidorHttpCorpos, ATerminalWhoseRequestFindsNoRoomIsToldTheServerIsBusy) {
+  ServidorCurto s(4, 500ms, 0, 0, [](LimitesHttp& l) {
+    l.corpo_livre = 1024;
+    l.corpos = 4 * 1024;
+  });
+  teste::TerminalTeste terminal;
+  {
+    auto banco = terminal.estado->banco.travar();
+    config_gravar(*banco, "sistema.modo", "terminal");
+    config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(s.porta));
+  }
+  const auto r = terminal.chamar("cliente_salvar", {{"nome", std::string(5000, 'a')}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(),
+            "O servidor está ocupado e não recebeu o pedido. Tente de novo em alguns segundos.");
+  EXPECT_TRUE(PedidosPendentes().listar(terminal.pasta.caminho()).empty());
 }
 
 }  // namespace
