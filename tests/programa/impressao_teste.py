@@ -33,7 +33,8 @@ from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, gerenciado
 
 PROGRAMA, HARNESS, SAIDA = sys.argv[1], sys.argv[2], sys.argv[3]
 PASTA_PNG = os.path.join(SAIDA, "impressao")
-LOGO = os.path.join(os.path.dirname(__file__), "..", "..", "ui", "src", "assets", "logo.png")
+UI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui")
+LOGO = os.path.join(UI, "src", "assets", "logo.png")
 CLIENTE = "Maria Aparecida dos Santos"
 # What the roll's rows hold: a service and a part as a delivery lists them, names whose row fills
 # the roll's width to the last character (they fit a screen's table and wrapped on paper's), and
@@ -983,7 +984,25 @@ def impressora(s, cups, pasta_dados):
         shutil.rmtree(cups.pasta, ignore_errors=True)
 
 
+def pagina_embutida():
+    """The program prints the page it embeds, ui/dist as it was when the program was built. A page
+    built before its sources last changed (the program built again without `make ui`), or a
+    program built before its page, prints what the sources no longer say: every check of the
+    documents would fail for it, so that is told first and alone."""
+    dist = os.path.join(UI, "dist", "index.html")
+    feita = os.path.getmtime(dist) if os.path.exists(dist) else 0
+    novas = sorted(os.path.relpath(os.path.join(pasta, a), UI)
+                   for pasta, _, arquivos in os.walk(os.path.join(UI, "src")) for a in arquivos
+                   if os.path.getmtime(os.path.join(pasta, a)) > feita)
+    return verificar(feita and not novas and os.path.getmtime(PROGRAMA) >= feita,
+                     "o programa embute a página das fontes de hoje (ui/dist feita depois de "
+                     "ui/src e antes do programa; senão: make build)"
+                     + (f" (mais novas que ui/dist: {novas[:3]})" if novas else ""))
+
+
 def main():
+    if not pagina_embutida():
+        return
     base = tempfile.mkdtemp(prefix="zantu-impressao-")
     casa = os.path.join(base, "casa")
     documentos = os.path.join(casa, "Documentos")

@@ -145,6 +145,11 @@ export class DialogoImpressao extends ModeloTela {
   async salvarPdf(nome: string): Promise<Folha> {
     mkdirSync(TELAS, {recursive: true});
     const pdf = join(TELAS, `${nome}.pdf`);
+    // The roll's page rule follows its content a frame after it changed (AreaImpressao measures
+    // the area as laid out), as it has long before a person's click on a print button.
+    await this.pagina.evaluate(
+      () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))),
+    );
     writeFileSync(pdf, await this.pagina.pdf({preferCSSPageSize: true, printBackground: true}));
     execFileSync('pdftoppm', ['-png', '-r', '110', pdf, join(TELAS, nome)]);
     const info = execFileSync('pdfinfo', [pdf]).toString();
