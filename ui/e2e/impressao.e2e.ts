@@ -424,10 +424,11 @@ test('the printed header keeps its lines, and the check-list is marked as the sc
   const d = await tela.imprimir('entrada');
   await d.previa.waitFor();
   for (const [formato, doc, registros, contatos] of [
-    // On A4 beside a short title the registrations fit their line, the contacts do not.
+    // On A4 the company's lines keep their room beside a short title and a long one alike (the
+    // long one wraps): the registrations fit their line, the contacts wrap between their parts.
     ['A4', 'Orçamento', [REGISTROS], [CONTATOS.slice(0, 2), CONTATOS.slice(2)]],
-    // Beside a long one, and on the roll, each wraps between its parts.
-    ['A4', 'Entrada', [REGISTROS.slice(0, 1), REGISTROS.slice(1)], CONTATOS.map((c) => [c])],
+    ['A4', 'Entrada', [REGISTROS], [CONTATOS.slice(0, 2), CONTATOS.slice(2)]],
+    // On the roll each wraps between its parts.
     [
       'Cupom 80 mm',
       'Entrada',

@@ -106,6 +106,15 @@ export function LinhaPartes({partes, sinal}: {partes: string[]; sinal: string}) 
   );
 }
 
+/** The document's title, which wraps like the company's lines ("Ordem de serviço · Entrada"). */
+function Titulo({titulo}: {titulo: string}) {
+  return (
+    <div class="doc-titulo">
+      <LinhaPartes partes={titulo.split(' · ')} sinal="·" />
+    </div>
+  );
+}
+
 export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecalho) {
   const empresa = usarEmpresa();
   const logo = imagemSegura(empresa.logo);
@@ -119,7 +128,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
         {linhasEmpresa(empresa).map((l) => (
           <LinhaPartes key={l.partes.join()} {...l} />
         ))}
-        <div class="doc-titulo">{titulo}</div>
+        <Titulo titulo={titulo} />
         {numeroData.length > 0 && <LinhaPartes partes={numeroData} sinal="·" />}
       </div>
     );
@@ -134,7 +143,7 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
         ))}
       </div>
       <div class="doc-ident">
-        <div class="doc-titulo">{titulo}</div>
+        <Titulo titulo={titulo} />
         {numero && <div class="doc-numero">{numero}</div>}
         {data && <div>{data}</div>}
       </div>
