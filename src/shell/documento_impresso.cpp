@@ -36,6 +36,20 @@ std::string aparado(std::string s) {
 
 }  // namespace
 
+double rolo_altura_mm(double altura_px) {
+  if (!std::isfinite(altura_px) || altura_px <= 0) return a4_altura_mm;
+  // A quarter of a point to spare: the engine lays the page's length out in fractions of a pixel
+  // rounded down, and a document exactly as long as the page would lose its last fraction to a
+  // second page.
+  const double pontos = std::ceil(altura_px * 72 / 96 + 2 * rolo_margem_pt + 0.25);
+  return std::clamp(pontos * 25.4 / 72, rolo_altura_minima_mm, rolo_altura_maxima_mm);
+}
+
+std::string rolo_regra_pagina(double altura_mm) {
+  return fmt::format("@page {{ size: {:g}mm {:g}pt; margin: {}pt 0; }}", rolo_largura_mm,
+                     std::round(altura_mm * 72 / 25.4), rolo_margem_pt);
+}
+
 DocumentoImpresso documento_ler(std::string_view json) {
   DocumentoImpresso d;
   const nlohmann::json o = nlohmann::json::parse(json, nullptr, false);

@@ -12,9 +12,9 @@ inline constexpr double a4_largura_mm = 210;
 inline constexpr double a4_altura_mm = 297;
 inline constexpr double a4_margem_mm = 12;
 inline constexpr double rolo_largura_mm = 80;
-// The roll's margins above and below, in points, as the PDF's page takes them (whole points): the
-// page measures a roll's length with the same margins. At its sides the page puts its 72 mm of
-// text in the middle of the 80 mm itself, where a thermal printer prints.
+// The roll's margins above and below, in points, as the PDF's page takes them (whole points). At
+// its sides the page puts its 72 mm of text in the middle of the 80 mm itself, where a thermal
+// printer prints.
 inline constexpr int rolo_margem_pt = 6;
 // A roll is cut where the receipt ends; these bound what any receipt can measure.
 inline constexpr double rolo_altura_minima_mm = 20;
@@ -25,6 +25,16 @@ struct DocumentoImpresso {
   double altura_mm = a4_altura_mm;  // the page's length: the roll's as measured, or the sheet's
   std::string nome = "Documento";
 };
+
+// The length of roll that holds a document `altura_px` CSS pixels tall (96 to the inch) as it is
+// laid out for paper: the document and the margins above and below, in whole points rounded up
+// (the PDF's page is whole points long), within the bounds above. Not a number or not above 0:
+// an A4 sheet's length.
+double rolo_altura_mm(double altura_px);
+
+// The page rule the roll's page is drawn with: 80 mm wide, the length in whole points, the margins
+// above and below.
+std::string rolo_regra_pagina(double altura_mm);
 
 // The page's description, a JSON object {"formato": "a4" | "cupom", "altura_mm", "nome"}. What is
 // missing or of the wrong shape takes the A4 sheet and the name "Documento"; a roll without a

@@ -4,16 +4,33 @@
 #include <QWebEngineScript>
 
 #include "shell/ativos.hpp"
+#include "shell/impressao.hpp"
 
 namespace zantu {
 
 namespace {
 
 // Laid out once (which asks for the fonts the text uses), is everything the document shows in?
+// Then the height of the print area as laid out, the whole of it (null while it is not ready).
 constexpr char pronta_js[] = R"((() => {
   void document.body.offsetHeight;
-  return document.fonts.status === 'loaded' && [...document.images].every((i) => i.complete);
+  if (document.fonts.status !== 'loaded' || ![...document.images].every((i) => i.complete)) {
+    return null;
+  }
+  const area = document.querySelector('.area-impressao');
+  return area ? area.getBoundingClientRect().height : 0;
 })())";
+
+// The page's rule of the paper, in place of the ones the page had.
+constexpr char regra_js[] = R"(((regra) => {
+  for (const e of document.querySelectorAll('style')) {
+    if (e.textContent.trimStart().startsWith('@page')) e.remove();
+  }
+  const estilo = document.createElement('style');
+  estilo.textContent = regra;
+  document.head.append(estilo);
+  return true;
+}))";
 
 constexpr int intervalo_ms = 20;
 // A font that never arrives does not hold the print: after a second and a half it is drawn with
@@ -23,13 +40,12 @@ constexpr int tentativas_maximas = 75;
 }  // namespace
 
 FolhaImpressao::FolhaImpressao(QWebEngineProfile* perfil, EsquemaAtivos& esquema, QByteArray html,
-                               QPageLayout pagina, std::function<void(const QByteArray&)> pronto,
-                               QObject* pai)
+                               DocumentoImpresso documento, Pronto pronto, QObject* pai)
     : QObject(pai),
       esquema_(&esquema),
       pagina_web_(new QWebEnginePage(perfil, this)),
       endereco_(esquema.documento_servir(std::move(html))),
-      pagina_(std::move(pagina)),
+      documento_(std::move(documento)),
       pronto_(std::move(pronto)) {
   connect(pagina_web_, &QWebEnginePage::loadFinished, this, &FolhaImpressao::carregada);
   // A page process that ends before its PDF is made leaves no PDF to wait for.
@@ -50,26 +66,43 @@ void FolhaImpressao::carregada(bool ok) {
 void FolhaImpressao::quando_pronta(int tentativas) {
   if (!pronto_) return;  // already ended
   pagina_web_->runJavaScript(pronta_js, QWebEngineScript::ApplicationWorld,
-                             [self = QPointer(this), tentativas](const QVariant& pronta) {
+                             [self = QPointer(this), tentativas](const QVariant& altura) {
                                if (!self) return;
-                               if (!pronta.toBool() && tentativas > 0) {
+                               if (altura.isNull() && tentativas > 0) {
                                  QTimer::singleShot(intervalo_ms, self.data(), [self, tentativas] {
                                    self->quando_pronta(tentativas - 1);
                                  });
                                  return;
                                }
-                               self->pagina_web_->printToPdf(
-                                   [self](const QByteArray& pdf) {
-                                     if (self) self->terminar(pdf);
-                                   },
-                                   self->pagina_);
+                               self->medida(altura.toDouble());
                              });
+}
+
+void FolhaImpressao::medida(double altura_px) {
+  // A sheet has its own length; a roll that could not be measured keeps the page's.
+  if (documento_.papel != Papel::rolo || altura_px <= 0) return desenhar();
+  documento_.altura_mm = rolo_altura_mm(altura_px);
+  const QString regra = QString::fromStdString(rolo_regra_pagina(documento_.altura_mm));
+  pagina_web_->runJavaScript(QString("%1(%2)").arg(regra_js, QString("'%1'").arg(regra)),
+                             QWebEngineScript::ApplicationWorld,
+                             [self = QPointer(this)](const QVariant&) {
+                               if (self) self->desenhar();
+                             });
+}
+
+void FolhaImpressao::desenhar() {
+  if (!pronto_) return;
+  pagina_web_->printToPdf(
+      [self = QPointer(this)](const QByteArray& pdf) {
+        if (self) self->terminar(pdf);
+      },
+      documento_pagina(documento_));
 }
 
 void FolhaImpressao::terminar(const QByteArray& pdf) {
   // The page goes with this object, and its process with the page.
   deleteLater();
-  if (auto pronto = std::exchange(pronto_, nullptr)) pronto(pdf);
+  if (auto pronto = std::exchange(pronto_, nullptr)) pronto(pdf, documento_);
 }
 
 }  // namespace zantu

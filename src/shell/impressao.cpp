@@ -150,15 +150,21 @@ class PedidoImpressao final : public QObject {
     documento_ = documento_ler(pagina.value("descricao").toString().toStdString());
     desenhando_ = true;
     talvez_perguntar();
-    auto pronto = [self = QPointer(this)](const QByteArray& pdf) {
-      if (self) self->desenhado(pdf);
-    };
     const QByteArray html = pagina.value("html").toString().toUtf8();
     if (esquema_ && !html.isEmpty()) {
-      new FolhaImpressao(visao_->page()->profile(), *esquema_, html, documento_pagina(*documento_),
-                         pronto, this);
+      new FolhaImpressao(
+          visao_->page()->profile(), *esquema_, html, *documento_,
+          [self = QPointer(this)](const QByteArray& pdf, const DocumentoImpresso& desenhado) {
+            if (self) self->desenhado(pdf, desenhado);
+          },
+          this);
     } else {
-      visao_->page()->printToPdf(pronto, documento_pagina(*documento_));
+      // Without a page of its own, the program's page is drawn at the length it measured.
+      visao_->page()->printToPdf(
+          [self = QPointer(this), documento = *documento_](const QByteArray& pdf) {
+            if (self) self->desenhado(pdf, documento);
+          },
+          documento_pagina(*documento_));
     }
   }
 
@@ -216,10 +222,11 @@ class PedidoImpressao final : public QObject {
     dialogo->open();
   }
 
+  // The job asks for the paper as drawn: a roll at the length its page measured.
   void imprimir(const Impressora& impressora, int copias) {
-    quando_desenhado([this, t = trabalho_cups(impressora, copias)](const QByteArray& pdf) {
+    quando_desenhado([this, impressora, copias](const QByteArray& pdf) {
       em_segundo_plano<std::optional<QString>>(
-          this, [t, pdf] { return pdf_imprimir(t, pdf); },
+          this, [t = trabalho_cups(impressora, copias), pdf] { return pdf_imprimir(t, pdf); },
           [this](std::optional<QString> erro) { concluir(erro); });
     });
   }
@@ -239,8 +246,9 @@ class PedidoImpressao final : public QObject {
     if (pdf_) entregar();
   }
 
-  void desenhado(const QByteArray& pdf) {
+  void desenhado(const QByteArray& pdf, const DocumentoImpresso& documento) {
     desenhando_ = false;
+    documento_ = documento;
     pdf_ = pdf;
     if (usar_) {
       entregar();

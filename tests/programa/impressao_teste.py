@@ -15,6 +15,7 @@ usage: xvfb-run -a impressao_teste.py <zantu-os> <zantu-ponte> <output folder>
 """
 import base64
 import json
+import math
 import os
 import re
 import shutil
@@ -32,20 +33,38 @@ from apoio import (Ponte, Programa, clicar_em, esperar, falhas, foto, gerenciado
 
 PROGRAMA, HARNESS, SAIDA = sys.argv[1], sys.argv[2], sys.argv[3]
 PASTA_PNG = os.path.join(SAIDA, "impressao")
-LOGO = os.path.join(os.path.dirname(__file__), "..", "..", "ui", "src", "assets", "logo.png")
+UI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui")
+LOGO = os.path.join(UI, "src", "assets", "logo.png")
 CLIENTE = "Maria Aparecida dos Santos"
-# Long contents, as a busy order and a full counter sale have them: each roll document must still
-# come out as one page of the length the page measured.
-ITENS_OS = [("Troca de display original", 1, 45000), ("Película de vidro 3D", 2, 2500)] + [
-    (f"Serviço {n} de bancada com peça original e teste completo do aparelho", 1 + n % 3, 1990 + n)
-    for n in range(1, 13)]
+# What the roll's rows hold: a service and a part as a delivery lists them, names whose row fills
+# the roll's width to the last character (they fit a screen's table and wrapped on paper's), and
+# long ones that wrap everywhere. Each roll document must come out as one page, whole, with no more
+# than a few millimetres of paper after its footer.
+ITENS_OS = [("Troca de Tela (mão de obra)", "servico", 1, 15000),
+            ("Tela Moto G84 original", "peca", 1, 32000),
+            ("Película de vidro 3D premium", "peca", 2, 2500),
+            ("Capa antichoque Moto G84 5G", "peca", 1, 15000)] + [
+    (f"Serviço {n} de bancada com peça original e teste completo do aparelho", "servico",
+     1 + n % 3, 1990 + n) for n in range(1, 9)]
 LAUDO = ("Troca do display.\nTestes de carga e câmera feitos.\n"
          "Limpeza interna do conector de carga com álcool isopropílico.\n"
          "Aparelho entregue funcionando, sem marcas novas na carcaça.\n"
          "Cliente conferiu o aparelho no balcão.")
-ITENS_VENDA = [("Capa antichoque", 1, 5000), ("Carregador turbo 25 W", 1, 8990)] + [
+ITENS_VENDA = [("Capa antichoque Moto G84 5G", 1, 15000),
+               ("Carregador turbo 30 W USB-C", 1, 12000),
+               ("Troca de Tela (mão de obra)", 1, 15000)] + [
     (f"Acessório {n}: cabo, suporte ou película para celular", 1 + n % 2, 1000 + 10 * n)
-    for n in range(1, 11)]
+    for n in range(1, 9)]
+# A product of the catalogue, sold at the counter by its barcode.
+PRODUTO = "Bateria Moto G84 5000 mAh"
+CODIGO_PRODUTO = "7890000000024"
+# Intake answers: the mark on paper follows what each means for its item, as the screen's colour.
+CHECKLIST = [{"item": "Liga", "resp": "sim"}, {"item": "Tela trincada", "resp": "sim"},
+             {"item": "Molhado / oxidado", "resp": "nao"}]
+MARCAS = ["☑ Liga: sim", "☒ Tela trincada: sim", "☑ Molhado / oxidado: não"]
+# The most paper a roll may leave after "Emitido pelo Zantu OS": the document's margin below it and
+# the page's.
+SOBRA_MAXIMA_MM = 5
 
 
 def dinheiro(centavos):
@@ -128,6 +147,7 @@ def semear(ponte):
     ponte.chamar("empresa_salvar", {"e": {
         "nome_fantasia": "Conserta Já Assistência Técnica", "razao_social": "CJ Reparos Ltda",
         "cnpj_cpf": "11.222.333/0001-81", "inscricao_estadual": "255.123.456",
+        "inscricao_municipal": "98.765-4", "site": "www.consertaja.com.br",
         "telefone": "(48) 3333-0000", "whatsapp": "(48) 9 9999-0000",
         "email": "contato@consertaja.com.br", "cep": "88010-000",
         "logradouro": "Rua Felipe Schmidt", "numero": "515", "bairro": "Centro",
@@ -145,18 +165,16 @@ def semear(ponte):
     os_id = ponte.chamar("os_criar", {"n": {
         "cliente_id": cliente, "equipamento_id": aparelho,
         "defeito_relatado": "Tela não acende depois de uma queda",
-        "checklist_entrada": [{"item": "Liga", "resp": "sim"},
-                              {"item": "Tela trincada", "resp": "nao"}],
+        "checklist_entrada": CHECKLIST,
         "obs_entrada": "Riscos na tampa", "prioridade": "alta", "previsao_entrega": None,
         "tecnico_id": None, "os_origem_id": None}})
-    for descricao, qtd, valor in ITENS_OS:
+    for descricao, tipo, qtd, valor in ITENS_OS:
         ponte.chamar("os_item_salvar", {"osId": os_id, "x": {
-            "id": None, "tipo": "servico", "catalogo_id": None, "descricao": descricao,
+            "id": None, "tipo": tipo, "catalogo_id": None, "descricao": descricao,
             "qtd": qtd, "valor_unit": valor, "desconto": 0, "comissionavel": True}})
     ponte.chamar("os_atualizar", {"id": os_id, "d": {
         "prioridade": "alta", "defeito_relatado": "Tela não acende depois de uma queda",
-        "checklist_entrada": [{"item": "Liga", "resp": "sim"},
-                              {"item": "Tela trincada", "resp": "nao"}],
+        "checklist_entrada": CHECKLIST,
         "obs_entrada": "Riscos na tampa", "diagnostico": "Display danificado.",
         "laudo": LAUDO,
         "previsao_entrega": None, "garantia_dias": 90, "numero_nota": "", "desconto": 0}})
@@ -179,12 +197,18 @@ def semear(ponte):
         "pagamentos": [{"forma_pagamento_id": formas[0]["id"],
                         "valor": sum(q * v for _, q, v in ITENS_VENDA), "a_prazo": False,
                         "vencimento": None}]}})
+    ponte.chamar("catalogo_salvar", {"x": {
+        "id": None, "tipo": "produto", "nome": PRODUTO, "codigo_barras": CODIGO_PRODUTO,
+        "categoria": "", "unidade": "un", "preco": 18990, "custo_medio": 0, "estoque_minimo": 0,
+        "controla_estoque": True, "comissionavel": False, "ativo": True, "estoque_inicial": 5}})
     ponte.chamar("caixa_movimento", {"data": time.strftime("%Y-%m-%d"), "tipo": "suprimento",
                                      "valor": 5000, "descricao": "Troco inicial"})
     return ponte.chamar("os_obter", {"id": os_id})["numero"]
 
 
 def pdf_info(caminho):
+    """Its first page's size in points, its pages, whether its fonts are embedded, its text (one
+    line, blanks joined), its lines as laid out and, in points, where its lowest text ends."""
     info = subprocess.run(["pdfinfo", caminho], capture_output=True, text=True).stdout
     medidas = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
     paginas = re.search(r"Pages:\s+(\d+)", info)
@@ -192,7 +216,12 @@ def pdf_info(caminho):
     linhas = fontes.splitlines()[2:]
     texto = subprocess.run(["pdftotext", "-layout", caminho, "-"], capture_output=True,
                            text=True).stdout
+    caixas = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", caminho, "-"],
+                            capture_output=True, text=True).stdout
+    fins = [float(y) for y in re.findall(r'<word [^>]*yMax="([\d.]+)"', caixas)]
     return {
+        "linhas": [l.strip() for l in texto.splitlines() if l.strip()],
+        "fim_texto": max(fins, default=0),
         "largura": float(medidas[1]) if medidas else 0,
         "altura": float(medidas[2]) if medidas else 0,
         "paginas": int(paginas[1]) if paginas else 0,
@@ -285,23 +314,35 @@ class Sessao:
         return destino, area
 
 
-def verificar_pdf(caminho, area, descricao, textos, png_nome):
+def verificar_pdf(caminho, area, descricao, textos, png_nome, linhas=()):
+    """Checks the PDF of what the page's print `area` held: its paper, its texts, and each of
+    `linhas` a line of its own, whole."""
     if not caminho:
         return
     info = pdf_info(caminho)
     if area and area["formato"] == "cupom":
         altura = area["altura"] * 72 / 25.4
-        verificar(abs(info["largura"] - 226.8) < 0.5 and abs(info["altura"] - altura) < 1 and
-                  info["paginas"] == 1,
-                  f"{descricao}: uma página de 80 mm × {area['altura']} mm, o comprimento que a "
-                  f"página mediu (obtido {info['largura']} × {info['altura']} pt)")
+        mm = 25.4 / 72
+        verificar(abs(info["largura"] - 226.8) < 0.5 and info["paginas"] == 1,
+                  f"{descricao}: uma página só, de 80 mm de largura (obtido {info['paginas']} "
+                  f"de {info['largura'] * mm:.1f} × {info['altura'] * mm:.1f} mm)")
+        # The program measures the roll where it prints it, laid out as the page lays it out.
+        verificar(abs(info["altura"] - altura) < 1,
+                  f"{descricao}: do comprimento que a página também mede, {area['altura']:.1f} mm "
+                  f"(obtido {info['altura'] * mm:.1f} mm)")
+        sobra = (info["altura"] - info["fim_texto"]) * mm
+        verificar(info["linhas"][-1:] == ["Emitido pelo Zantu OS"] and
+                  0 < sobra <= SOBRA_MAXIMA_MM,
+                  f"{descricao}: inteiro até \"Emitido pelo Zantu OS\", com {sobra:.1f} mm de papel "
+                  f"depois (no máximo {SOBRA_MAXIMA_MM} mm)")
         esquerda, direita = margens_texto(caminho)
         # (A word's box starts a few hundredths of a millimetre before its first letter.)
         verificar(abs(esquerda - direita) <= 0.5 and min(esquerda, direita) >= 3.9,
                   f"{descricao}: o texto no meio do rolo, margens iguais de pelo menos 4 mm "
                   f"(obtido {esquerda:.1f} mm à esquerda, {direita:.1f} mm à direita)")
-        soltos = [l.strip() for l in info["texto"].splitlines() if l.rstrip().endswith("·")]
-        verificar(not soltos, f"{descricao}: nenhuma linha do rolo termina num \"·\" {soltos}")
+        soltos = [l for l in info["linhas"] if l.startswith("·") or l.endswith("·")]
+        verificar(not soltos, f"{descricao}: nenhuma linha do rolo começa ou termina num \"·\" "
+                              f"{soltos}")
     else:
         verificar(abs(info["largura"] - 595.3) < 0.5 and abs(info["altura"] - 841.9) < 0.5,
                   f"{descricao}: A4 em pé (obtido {info['largura']} × {info['altura']} pt, "
@@ -310,6 +351,10 @@ def verificar_pdf(caminho, area, descricao, textos, png_nome):
     faltando = [t for t in textos if t not in info["texto"]]
     verificar(not faltando, f"{descricao}: o texto do PDF traz {textos}"
                             + (f" (faltou {faltando})" if faltando else ""))
+    impressas = {" ".join(l.split()) for l in info["linhas"]}
+    quebradas = [l for l in linhas if l not in impressas]
+    verificar(not quebradas, f"{descricao}: cada uma numa linha inteira: {list(linhas)}"
+                             + (f" (não: {quebradas})" if quebradas else ""))
     png(caminho, png_nome)
     return info
 
@@ -386,6 +431,25 @@ def telas_do_dia(s, numero):
         verificar(any(a.startswith("Fotos") for a in abas), f"o detalhe mostra as fotos ({abas})")
 
 
+def linhas_os(aba, formato):
+    """What an order's document on the roll holds as whole lines: the check-list marked by its
+    meaning on the entry sheet, the rows that fill the roll's width on the others (without values
+    on the warranty), the payment on the delivery."""
+    if aba == "Entrada":
+        return MARCAS if formato == "rolo" else ()
+    if formato != "rolo":
+        return ()
+    rotulo = {"Troca de Tela (mão de obra)", "Película de vidro 3D premium",
+              "Capa antichoque Moto G84 5G"}
+    valores = aba != "Termo de garantia"
+    linhas = [f"{q}x {d}" + (f" R$ {dinheiro(q * v)}" if valores else "")
+              for d, _, q, v in ITENS_OS if d in rotulo]
+    if aba == "Entrega":
+        total = sum(q * v for _, _, q, v in ITENS_OS)
+        linhas += [f"TOTAL R$ {dinheiro(total)}", f"Dinheiro R$ {dinheiro(total)}"]
+    return linhas
+
+
 def documentos_os(s, numero):
     """The four documents on A4, then on the roll: eight prints."""
     numero6 = f"{numero:06d}"
@@ -409,8 +473,10 @@ def documentos_os(s, numero):
             if caminho:
                 final = os.path.join(os.path.dirname(caminho), f"{formato} - {nome}")
                 os.replace(caminho, final)
-                verificar_pdf(final, area, descricao, [f"OS nº {numero6}", CLIENTE],
-                              f"os-{formato}-{aba.lower().replace(' ', '-')}")
+                marcas = MARCAS if aba == "Entrada" and formato == "a4" else []
+                verificar_pdf(final, area, descricao, [f"OS nº {numero6}", CLIENTE] + marcas,
+                              f"os-{formato}-{aba.lower().replace(' ', '-')}",
+                              linhas_os(aba, formato))
                 if formato == "a4":
                     tamanho = os.path.getsize(final)
                     verificar(tamanho < 500_000,
@@ -506,7 +572,9 @@ def outros_documentos(s):
     s.esperar_texto("Comprovante de venda")
     caminho, area = s.salvar_pdf("Imprimir cupom", "Venda 1 - Comprovante de venda.pdf",
                                  "cupom da venda")
-    verificar_pdf(caminho, area, "cupom da venda", ["Venda nº 1", CLIENTE, TOTAL_VENDA], "venda")
+    verificar_pdf(caminho, area, "cupom da venda", ["Venda nº 1", CLIENTE, TOTAL_VENDA], "venda",
+                  [f"{q}x {d} R$ {dinheiro(q * v)}" for d, q, v in ITENS_VENDA[:3]] +
+                  [f"TOTAL R$ {TOTAL_VENDA}"])
     s.clicar("Fechar")
 
     s.js("__t.menu('Financeiro')")
@@ -524,6 +592,62 @@ def outros_documentos(s):
                                  "relatório de faturamento")
     verificar_pdf(caminho, area, "relatório de faturamento", ["FATURAMENTO", TOTAL_VENDA],
                   "relatorio")
+
+
+def clicar_botao(s, texto):
+    """A click with the mouse on the page's button of that text, as a clerk clicks it."""
+    x0, y0 = origem()
+    x, y = s.js(f"(() => {{ const r = __t.botao({json.dumps(texto)}).getBoundingClientRect(); "
+                "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()")
+    clicar_em(x0 + x, y0 + y)
+
+
+def dialogo_aberto(s, titulo):
+    return s.js(f"[...document.querySelectorAll('[role=dialog] h2')]"
+                f".some((h) => h.textContent === {json.dumps(titulo)})")
+
+
+def enter_depois_de_imprimir(s, numero):
+    """A print button beside the next action, clicked with the mouse, its print dialog closed
+    without printing: Enter goes on to the next action, never to another print. The finished
+    sale's "Nova venda" (a sale by barcode at the counter), a sale's "Fechar", the order's print
+    "Fechar"."""
+    def sem_outra_impressao(descricao, botao, titulo):
+        clicar_botao(s, botao)
+        verificar(esperar(lambda: janela("Imprimir"), 30, 0.02) is not None,
+                  f"{descricao}: \"{botao}\" abre \"Imprimir\"")
+        time.sleep(0.5)
+        teclas("Escape")
+        esperar(lambda: janela("Imprimir") is None, 10, 0.05)
+        time.sleep(0.5)
+        foco = s.js("document.activeElement?.textContent.trim() ?? ''")
+        teclas("Return")
+        time.sleep(1.5)
+        verificar(janela("Imprimir") is None and not dialogo_aberto(s, titulo),
+                  f"{descricao}: fechada \"Imprimir\", o foco está em \"{foco}\" e Enter segue "
+                  f"(fecha \"{titulo}\") sem imprimir de novo")
+
+    s.js("__t.menu('Venda balcão')")
+    s.clicar("Nova venda")
+    esperar(lambda: s.js("document.activeElement?.placeholder?.startsWith('Código de barras')"),
+            10)
+    subprocess.run(["xdotool", "type", "--delay", "20", CODIGO_PRODUTO], check=True)
+    teclas("Return")
+    s.esperar_texto(PRODUTO)
+    s.clicar("Lançar pagamento")
+    s.clicar("Finalizar venda")
+    concluida = esperar(lambda: s.js(
+        "[...document.querySelectorAll('[role=dialog] h2')].map((h) => h.textContent)"
+        ".find((t) => / concluída$/.test(t) && t !== 'Venda concluída') ?? ''"), 20)
+    if verificar(bool(concluida), f"a venda no balcão termina ({concluida})"):
+        esperar(lambda: s.js("!__t.botao('Imprimir cupom').disabled"), 10)
+        sem_outra_impressao("a venda concluída", "Imprimir cupom", concluida)
+    abrir_venda(s)
+    sem_outra_impressao("a venda da lista", "Imprimir cupom", "Venda nº 1")
+    if abrir_impressao_os(s, numero):
+        esperar(lambda: s.js("!__t.botao('Imprimir / salvar PDF').disabled"), 20)
+        sem_outra_impressao("a impressão da OS", "Imprimir / salvar PDF",
+                            f"Imprimir · OS nº {numero:06d}")
 
 
 def menu_de_texto(s):
@@ -784,8 +908,9 @@ def impressora(s, cups, pasta_dados):
             controle = esperar(lambda: cups.controle(1), 10, 0.05) or b""
             verificar(b"\x21\x00\x06copies\x00\x04" + struct.pack(">i", 2) in controle,
                       "o trabalho pede 2 cópias")
-            verificar(f"Custom.80x{area['altura']}mm".encode() in controle,
-                      f"o trabalho pede o papel do rolo: 80 × {area['altura']} mm")
+            rolo = math.ceil(area["altura"])
+            verificar(f"Custom.80x{rolo}mm".encode() in controle,
+                      f"o trabalho pede o papel do rolo: 80 × {rolo} mm")
             verificar("Venda 1 - Comprovante de venda".encode() in controle,
                       "o trabalho leva o nome do documento")
 
@@ -859,7 +984,25 @@ def impressora(s, cups, pasta_dados):
         shutil.rmtree(cups.pasta, ignore_errors=True)
 
 
+def pagina_embutida():
+    """The program prints the page it embeds, ui/dist as it was when the program was built. A page
+    built before its sources last changed (the program built again without `make ui`), or a
+    program built before its page, prints what the sources no longer say: every check of the
+    documents would fail for it, so that is told first and alone."""
+    dist = os.path.join(UI, "dist", "index.html")
+    feita = os.path.getmtime(dist) if os.path.exists(dist) else 0
+    novas = sorted(os.path.relpath(os.path.join(pasta, a), UI)
+                   for pasta, _, arquivos in os.walk(os.path.join(UI, "src")) for a in arquivos
+                   if os.path.getmtime(os.path.join(pasta, a)) > feita)
+    return verificar(feita and not novas and os.path.getmtime(PROGRAMA) >= feita,
+                     "o programa embute a página das fontes de hoje (ui/dist feita depois de "
+                     "ui/src e antes do programa; senão: make build)"
+                     + (f" (mais novas que ui/dist: {novas[:3]})" if novas else ""))
+
+
 def main():
+    if not pagina_embutida():
+        return
     base = tempfile.mkdtemp(prefix="zantu-impressao-")
     casa = os.path.join(base, "casa")
     documentos = os.path.join(casa, "Documentos")
@@ -918,6 +1061,7 @@ def main():
         dialogo_abrir(s, casa)
         escolher_logo(s, casa)
         impressora(s, cups, os.path.join(base, "dados", "Zantu OS"))
+        enter_depois_de_imprimir(s, numero)
     finally:
         codigo, _ = programa.encerrar()
         if wm:

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "apoio/pasta_temporaria.hpp"
@@ -130,6 +131,38 @@ TEST(DocumentoImpresso, LongNamesAreCutAtACharacterBoundary) {
   const std::string arquivo = documento_arquivo(d);
   EXPECT_EQ(arquivo, std::string(199, 'a') + ".pdf");
   EXPECT_LE(arquivo.size(), 255u);
+}
+
+// A roll measured on its page is as long as the document and its margins, in whole points rounded
+// up: never a fraction of a line short, never more than a point to spare.
+TEST(DocumentoImpresso, TheRollIsAsLongAsTheDocumentMeasuredInWholePoints) {
+  struct Caso {
+    double altura_px;
+    double pontos;
+    const char* midia;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Caso casos[] = {
+      // 300 pt of document and 12 of margins, a quarter point to spare
+      {400, 313, "Custom.80x111mm"},
+      {400.5, 313, "Custom.80x111mm"},
+      {401.4, 314, "Custom.80x111mm"},
+      // within what any receipt measures
+      {1, 20 * 72 / 25.4, "Custom.80x20mm"},
+      {1e9, 5000 * 72 / 25.4, "Custom.80x5000mm"},
+      // not measured: an A4 sheet's length
+      {0, 297 * 72 / 25.4, "Custom.80x297mm"},
+      {-3, 297 * 72 / 25.4, "Custom.80x297mm"},
+      {nan, 297 * 72 / 25.4, "Custom.80x297mm"},
+  };
+  for (const auto& c : casos) {
+    DocumentoImpresso d;
+    d.papel = Papel::rolo;
+    d.altura_mm = rolo_altura_mm(c.altura_px);
+    EXPECT_NEAR(d.altura_mm * 72 / 25.4, c.pontos, 1e-9) << c.altura_px;
+    EXPECT_EQ(documento_midia(d), c.midia) << c.altura_px;
+  }
+  EXPECT_EQ(rolo_regra_pagina(rolo_altura_mm(400)), "@page { size: 80mm 313pt; margin: 6pt 0; }");
 }
 
 // The dialog starts where the paper's documents went last, while that destination still exists;

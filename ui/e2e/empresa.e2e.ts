@@ -245,15 +245,19 @@ test('company: the header copy and the print preview follow unsaved edits; the s
   await tela.raiz.getByLabel(/^UF/).selectOption('SC');
   await tela.escolherLogo(await pngMeioTransparente(pagina, 1600, 400));
 
-  // The header copy: the A4 header of the unsaved form, nothing of the body or footer.
+  // The header copy: the A4 header of the unsaved form, nothing of the body or footer. In its
+  // narrow column a line wraps between its parts, without the sign that joined them there; a sign
+  // is bound to the part after it.
   const cab = tela.cabecalho;
   await cab.locator('img.doc-logo').waitFor();
   expect(await cab.innerText()).toBe(
     [
       'Conserta Tudo Assistência Técnica de Celulares',
       'Conserta Tudo Eletrônicos Ltda',
-      'CNPJ 11.222.333/0001-81 · IE 123.456.789',
-      'Rua das Flores, 120 - Centro - Joinville/SC',
+      'CNPJ 11.222.333/0001-81',
+      'IE 123.456.789',
+      'Rua das Flores, 120 -\u00a0Centro',
+      'Joinville/SC',
       '(47) 9 9999-8888',
       'ORDEM DE SERVIÇO',
       'Nº 000123',
@@ -294,7 +298,7 @@ test('company: the header copy and the print preview follow unsaved edits; the s
 
   await previa.raiz.getByRole('tab', {name: 'OS em cupom 80 mm'}).click();
   await area.locator('.doc-cupom').waitFor({state: 'attached'});
-  expect(await ler(papel)).toContain('TOTAL\tR$ 425,00');
+  expect(await ler(papel)).toContain('TOTAL\nR$ 425,00');
   // The same sample on the roll is another file and another job.
   expect(await nomeImpresso()).toBe('Nº 000123 - Ordem de serviço (cupom 80 mm)');
   await fotografar(pagina, 'empresa-previa-os-cupom');

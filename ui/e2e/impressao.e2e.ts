@@ -1,15 +1,34 @@
 // Printing and WhatsApp messages of a service order, on the test page, fed by the core's answers.
 import {readFileSync} from 'node:fs';
-import type {Page} from 'playwright-core';
+import type {Locator, Page} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
-import {ModeloImpressao} from './modelos/ModeloImpressao';
+import {ModeloImpressao, gruposDaLinha, regrasSeguidas} from './modelos/ModeloImpressao';
+import {ModeloPdv} from './modelos/ModeloPdv';
+import type {ModeloTela} from './modelos/ModeloTela';
 
 const LOGO = `data:image/png;base64,${readFileSync(
   new URL('../src/assets/logo.png', import.meta.url),
 ).toString('base64')}`;
 
 const NOME_LONGO = 'Maria Aparecida dos Santos Albuquerque de Oliveira e Vasconcellos Ferreira';
+
+/** The intake check-list: items that name what works and items that name a defect. */
+const CHECKLIST = [
+  {item: 'Liga', resp: 'sim'},
+  {item: 'Tela trincada', resp: 'nao'},
+  {item: 'Molhado / oxidado', resp: 'sim'},
+  {item: 'Touch funciona', resp: 'nao'},
+  {item: 'Câmera funciona', resp: ''},
+];
+
+const REGISTROS = ['CNPJ 11.222.333/0001-81', 'IE 255.123.456', 'IM 98.765-4'];
+const CONTATOS = [
+  '(48) 3333-0000',
+  'WhatsApp (48) 9 9999-0000',
+  'contato@consertaja.com.br',
+  'consertaja.com.br',
+];
 
 interface Semeadas {
   entregue: number;
@@ -26,7 +45,7 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
       razao_social: 'CJ Reparos Eletrônicos Ltda',
       cnpj_cpf: '11.222.333/0001-81',
       inscricao_estadual: '255.123.456',
-      inscricao_municipal: '',
+      inscricao_municipal: '98.765-4',
       responsavel: 'Ana',
       telefone: '(48) 3333-0000',
       whatsapp: '(48) 9 9999-0000',
@@ -75,11 +94,7 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
         cliente_id: cliente,
         equipamento_id: equipamento,
         defeito_relatado: defeito,
-        checklist_entrada: [
-          {item: 'Liga', resp: 'sim'},
-          {item: 'Tela trincada', resp: 'nao'},
-          {item: 'Câmera funciona', resp: ''},
-        ],
+        checklist_entrada: CHECKLIST,
         obs_entrada: 'Riscos na tampa traseira',
         prioridade: 'alta',
         previsao_entrega: '2030-01-20',
@@ -132,11 +147,7 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
     d: {
       prioridade: 'alta',
       defeito_relatado: 'Tela não acende depois de uma queda',
-      checklist_entrada: [
-        {item: 'Liga', resp: 'sim'},
-        {item: 'Tela trincada', resp: 'nao'},
-        {item: 'Câmera funciona', resp: ''},
-      ],
+      checklist_entrada: CHECKLIST,
       obs_entrada: 'Riscos na tampa traseira',
       diagnostico: 'Display danificado.\nConector da bateria oxidado.',
       laudo: 'Troca do display e limpeza da placa.\nTestes de carga e câmera feitos.',
@@ -212,11 +223,14 @@ test('the four documents and the return, on A4 and on the roll, as the print are
       const nome = `impressao-os-${id}-${formato === 'A4' ? 'a4' : 'cupom'}`;
       const folha = await d.salvarPdf(nome);
       expect(folha.paginas).toBeGreaterThan(0);
+      // One rule between sections, and no line starting or ending with a "·".
+      expect(await regrasSeguidas(pagina)).toBe(0);
+      expect(folha.linhas.filter((l) => /^\s*·|·$/.test(l))).toEqual([]);
       if (formato === 'A4') {
         expect([folha.largura, folha.altura]).toEqual([210, 297]);
         expect(await d.nomeImpresso()).toBe(`OS ${numero6} - ${titulo}`);
       } else {
-        expect(folha.largura).toBe(80);
+        expect([folha.largura, folha.paginas]).toEqual([80, 1]);
         // The roll's 72 mm in the middle of its 80 mm, where a thermal printer prints (a word's
         // box starts a few hundredths of a millimetre before its first letter).
         expect(Math.abs(folha.margemEsquerda - folha.margemDireita)).toBeLessThanOrEqual(0.5);
@@ -330,7 +344,7 @@ test('print dialog: print waits for the texts, paper remembered, notice before d
   const regras = () =>
     pagina.evaluate(() => [...document.head.querySelectorAll('style')].map((s) => s.textContent));
   expect((await regras()).filter((r) => r?.startsWith('@page'))).toEqual([
-    expect.stringMatching(/^@page \{ size: 80mm \d+mm; margin: 6pt 0; \}$/),
+    expect.stringMatching(/^@page \{ size: 80mm \d+pt; margin: 6pt 0; \}$/),
   ]);
   // Paper: only the print area shows, in the light colours even when the screen is dark.
   await pagina.evaluate(() => (document.documentElement.dataset.modo = 'escuro'));
@@ -361,7 +375,13 @@ test('print dialog: print waits for the texts, paper remembered, notice before d
     1,
   );
   await fotografar(pagina, 'impressao-dialogo-cupom');
-  await d.fechar();
+  // Once printed, the focus is on "Fechar": Enter closes instead of printing again.
+  expect(await d.botaoRodape('Fechar').evaluate((b) => b === document.activeElement)).toBe(true);
+  await pagina.keyboard.press('Enter');
+  await d.raiz.waitFor({state: 'detached'});
+  expect(await pagina.evaluate(() => (window as unknown as {impressoes: number}).impressoes)).toBe(
+    1,
+  );
   expect(await area.count()).toBe(0);
   expect((await regras()).filter((r) => r?.startsWith('@page'))).toEqual([]);
 
@@ -376,6 +396,128 @@ test('print dialog: print waits for the texts, paper remembered, notice before d
   await expect.poll(() => falha.erro.textContent()).toBe('Falha ao ler os textos.');
   expect(await falha.botaoImprimir.isDisabled()).toBe(true);
   expect(await falha.previa.count()).toBe(0);
+});
+
+test('the printed header keeps its lines, and the check-list is marked as the screen colours it', async ({
+  ponte,
+  pagina,
+}) => {
+  const {entregue} = await semear(ponte);
+  // The screen's meaning of each answer: the colour of the detail's intake check-list.
+  await pagina.goto(`${ponte.url}/vitrine/?detalhe=${entregue}`);
+  // (Its answer buttons while the order may be edited, its labels once it may not.)
+  const itens = pagina.locator('.checklist-item');
+  await itens.first().waitFor();
+  const sentidos: string[] = [];
+  for (const {item} of CHECKLIST) {
+    const linha = itens.filter({has: pagina.getByText(item, {exact: true})});
+    const classe =
+      (await linha.locator('.chk.ativo, .etiqueta').first().getAttribute('class')) ?? '';
+    sentidos.push(/\balerta\b/.test(classe) ? 'alerta' : /\b(bom|pos)\b/.test(classe) ? 'bom' : '');
+  }
+  expect(sentidos).toEqual(['bom', 'bom', 'alerta', 'alerta', '']);
+  const sinal: Record<string, string> = {bom: '☑', alerta: '☒', '': '☐'};
+  const resposta: Record<string, string> = {sim: ': sim', nao: ': não', '': ''};
+  const marcas = CHECKLIST.map((c, n) => `${sinal[sentidos[n]]} ${c.item}${resposta[c.resp]}`);
+
+  const tela = await ModeloImpressao.abrir(pagina, ponte.url, entregue);
+  const d = await tela.imprimir('entrada');
+  await d.previa.waitFor();
+  for (const [formato, doc, registros, contatos] of [
+    // On A4 the company's lines keep their room beside a short title and a long one alike (the
+    // long one wraps): the registrations fit their line, the contacts wrap between their parts.
+    ['A4', 'Orçamento', [REGISTROS], [CONTATOS.slice(0, 2), CONTATOS.slice(2)]],
+    ['A4', 'Entrada', [REGISTROS], [CONTATOS.slice(0, 2), CONTATOS.slice(2)]],
+    // On the roll each wraps between its parts.
+    [
+      'Cupom 80 mm',
+      'Entrada',
+      [REGISTROS.slice(0, 1), REGISTROS.slice(1)],
+      CONTATOS.map((c) => [c]),
+    ],
+  ] as const) {
+    await d.formato.escolher(formato);
+    await d.documento.escolher(doc);
+    const a4 = formato === 'A4';
+    const folha = await d.salvarPdf(
+      `impressao-cabecalho-${doc.toLowerCase()}-${a4 ? 'a4' : 'cupom'}`,
+    );
+    // The company block at the left of the sheet, the document's name at its right.
+    const linhas = folha.linhas.map((l) => l.trim().split(/\s{3,}/)[0]);
+    // Each line whole where it fits, else wrapped between its parts without the "·" there.
+    expect(gruposDaLinha(linhas, REGISTROS)).toEqual(registros);
+    expect(gruposDaLinha(linhas, CONTATOS)).toEqual(contatos);
+    expect(folha.linhas.filter((l) => /^\s*·|·\s*$/.test(l))).toEqual([]);
+    if (doc !== 'Entrada') continue;
+    // The A4 sheet lists every item, the roll the answered ones.
+    const texto = folha.linhas.join('\n');
+    for (const [n, marca] of marcas.entries()) {
+      if (a4 || CHECKLIST[n].resp) expect(texto).toContain(marca);
+      else expect(texto).not.toContain(CHECKLIST[n].item);
+    }
+  }
+  await d.fechar();
+});
+
+test('a receipt draws one rule where a section is empty; after a print Enter goes on, never prints again', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  await ponte.chamar('catalogo_salvar', {
+    x: {
+      id: null,
+      tipo: 'produto',
+      nome: 'Bateria Moto G84 5000 mAh',
+      codigo_barras: '7890000000024',
+      categoria: '',
+      unidade: 'un',
+      preco: 8990,
+      custo_medio: 0,
+      estoque_minimo: 0,
+      controla_estoque: true,
+      comissionavel: false,
+      ativo: true,
+      estoque_inicial: 3,
+    },
+  });
+  await pagina.addInitScript(() => {
+    const w = window as unknown as {print: () => void; impressoes: number};
+    w.impressoes = 0;
+    w.print = () => void w.impressoes++;
+  });
+  const impressoes = () =>
+    pagina.evaluate(() => (window as unknown as {impressoes: number}).impressoes);
+  const focado = (b: Locator) => b.evaluate((e) => e === document.activeElement);
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await pdv.lerCodigo('7890000000024');
+  await pdv.linha('Bateria Moto G84 5000 mAh').waitFor();
+  await pdv.lancar('Dinheiro', '89,90');
+  await pdv.botao('Finalizar venda').click();
+  const concluida = pdv.venda('Venda nº 1 concluída');
+  await concluida.raiz.waitFor();
+  // No client: the header's rule, then the items.
+  await pagina.locator('.area-impressao .doc').waitFor({state: 'attached'});
+  expect(await regrasSeguidas(pagina)).toBe(0);
+  expect(await focado(concluida.botao('Nova venda'))).toBe(true);
+  /** "Imprimir cupom": the print dialog gone, the focus is on the next action, and Enter takes it. */
+  const imprimirESeguir = async (dialogo: ModeloTela, proxima: Locator, vezes: number) => {
+    await dialogo.botao('Imprimir cupom').click();
+    expect(await impressoes()).toBe(vezes);
+    expect(await focado(proxima)).toBe(true);
+    await pagina.keyboard.press('Enter');
+    await dialogo.raiz.waitFor({state: 'detached'});
+    expect(await impressoes()).toBe(vezes);
+  };
+  // Where the finished sale put it: Enter is the next sale.
+  await imprimirESeguir(concluida, concluida.botao('Nova venda'), 1);
+
+  await pdv.aba('Vendas');
+  await pdv.vendas.locator('tbody tr').first().click();
+  const venda = pdv.venda('Venda nº 1');
+  await venda.raiz.waitFor();
+  expect(await regrasSeguidas(pagina)).toBe(0);
+  await imprimirESeguir(venda, venda.botaoRodape('Fechar'), 2);
 });
 
 test('WhatsApp: template by the order, the number rule, the link handed to the opener', async ({

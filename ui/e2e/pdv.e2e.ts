@@ -165,7 +165,7 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
       new RegExp(
         [
           'COMPROVANTE DE VENDA',
-          'Venda nº 1 · \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d',
+          'Venda nº 1 ·\\s\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d',
           '2x Cabo USB-C \\(-R\\$\\s5,00\\)\\s+R\\$\\s54,80',
           '1x Película de vidro\\s+R\\$\\s15,00',
           'Desconto\\s+-R\\$\\s1,00',
@@ -327,7 +327,7 @@ test('a loose item; credit refused without a client with the core text, then sol
     .toMatch(
       new RegExp(
         [
-          'Cliente: Bruna Costa · 529.982.247-25',
+          'Cliente: Bruna Costa ·\\s529.982.247-25',
           'Instalação de película\\s+R\\$\\s20,00',
           'TOTAL\\s+R\\$\\s49,90',
           'Dinheiro\\s+R\\$\\s10,00',

@@ -53,6 +53,60 @@ export interface Folha {
   altura: number;
   margemEsquerda: number;
   margemDireita: number;
+  /** The first page's lines of text as laid out (pdftotext -layout), blanks at the right cut. */
+  linhas: string[];
+}
+
+/**
+ * How the parts of a company line fall on the printed lines: the lines from the one that starts
+ * with the first part, each a run of the parts joined by " · "; null when the lines are not so.
+ */
+export function gruposDaLinha(linhas: string[], partes: string[]): string[][] | null {
+  let j = linhas.findIndex((l) => l.startsWith(partes[0]));
+  if (j < 0) return null;
+  const grupos: string[][] = [];
+  for (let k = 0; k < partes.length; j++) {
+    if (j >= linhas.length) return null;
+    let m = k;
+    let texto = partes[k];
+    while (texto !== linhas[j] && m + 1 < partes.length && linhas[j].startsWith(`${texto} · `)) {
+      texto += ` · ${partes[++m]}`;
+    }
+    if (texto !== linhas[j]) return null;
+    grupos.push(partes.slice(k, m + 1));
+    k = m + 1;
+  }
+  return grupos;
+}
+
+/**
+ * In the last print area's document, how many dashed rules follow another with nothing printed
+ * between them (the header's rule and the footer's count).
+ */
+export function regrasSeguidas(pagina: Page): Promise<number> {
+  return pagina
+    .locator('.area-impressao .doc')
+    .last()
+    .evaluate((doc) => {
+      const marcas: {y: number; regra: boolean}[] = [];
+      for (const e of doc.querySelectorAll('*')) {
+        if (e.getClientRects().length === 0) continue;
+        const s = getComputedStyle(e);
+        const r = e.getBoundingClientRect();
+        if (s.borderTopStyle === 'dashed') marcas.push({y: r.top, regra: true});
+        if (s.borderBottomStyle === 'dashed') marcas.push({y: r.bottom, regra: true});
+      }
+      const textos = document.createTreeWalker(doc, NodeFilter.SHOW_TEXT);
+      for (let t = textos.nextNode(); t; t = textos.nextNode()) {
+        if (!t.textContent?.trim()) continue;
+        const faixa = document.createRange();
+        faixa.selectNodeContents(t);
+        for (const r of faixa.getClientRects())
+          marcas.push({y: r.top + r.height / 2, regra: false});
+      }
+      marcas.sort((a, b) => a.y - b.y);
+      return marcas.filter((m, n) => m.regra && n > 0 && marcas[n - 1].regra).length;
+    });
 }
 
 export class DialogoImpressao extends ModeloTela {
@@ -91,6 +145,11 @@ export class DialogoImpressao extends ModeloTela {
   async salvarPdf(nome: string): Promise<Folha> {
     mkdirSync(TELAS, {recursive: true});
     const pdf = join(TELAS, `${nome}.pdf`);
+    // The roll's page rule follows its content a frame after it changed (AreaImpressao measures
+    // the area as laid out), as it has long before a person's click on a print button.
+    await this.pagina.evaluate(
+      () => new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))),
+    );
     writeFileSync(pdf, await this.pagina.pdf({preferCSSPageSize: true, printBackground: true}));
     execFileSync('pdftoppm', ['-png', '-r', '110', pdf, join(TELAS, nome)]);
     const info = execFileSync('pdfinfo', [pdf]).toString();
@@ -100,7 +159,12 @@ export class DialogoImpressao extends ModeloTela {
     const palavras = [...caixas.matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"/g)];
     const inicio = Math.min(...palavras.map((p) => Number(p[1])));
     const fim = Math.max(...palavras.map((p) => Number(p[2])));
+    const texto = execFileSync('pdftotext', ['-layout', '-f', '1', '-l', '1', pdf, '-']).toString();
     return {
+      linhas: texto
+        .split('\n')
+        .map((l) => l.trimEnd())
+        .filter(Boolean),
       paginas: Number(/Pages:\s+(\d+)/.exec(info)?.[1]),
       largura: Math.round(mm(Number(l))),
       altura: Math.round(mm(Number(a))),

@@ -1,20 +1,12 @@
 // The print frame: one document drawn as page content, shown as a preview and printed by the window.
-import type {ComponentChildren} from 'preact';
+import {type ComponentChildren, Fragment} from 'preact';
 import {createPortal} from 'preact/compat';
-import {useContext, useLayoutEffect, useState} from 'preact/hooks';
+import {useContext, useLayoutEffect, useRef, useState} from 'preact/hooks';
 
 import {imagemSegura} from '../../formatos';
 import {ContextoPrincipal} from '../../ganchos/contextoPrincipal';
 import type {Empresa} from '../../ponte';
-import {
-  campoEmpresa,
-  empresaVazia,
-  linhaContatos,
-  linhaEndereco,
-  linhaRegistros,
-  nomeEmpresa,
-  razaoEmpresa,
-} from './empresa';
+import {campoEmpresa, empresaVazia, linhasEmpresa, nomeEmpresa} from './empresa';
 import {nomeDocumento} from './nomeDocumento';
 import './impressao.css';
 
@@ -22,44 +14,30 @@ export type FormatoDoc = 'a4' | 'cupom';
 
 /**
  * The roll's margins above and below, in points: the program prints on pages measured in whole
- * points, and measures the roll's length with them.
+ * points, with the same margins.
  */
 const MARGEM_ROLO_PT = 6;
 
 /**
  * The page rule a format installs while it can be printed. A roll has no fixed length: its page is
- * as long as the receipt (height in millimetres, measured), since the engine ignores an "auto"
- * length beside a width and would fall back to a full sheet. Its sides have no page margin: the
- * 72 mm of text are put in the middle of its 80 mm by the print rules, where a thermal printer
- * prints.
+ * as long as the receipt (in whole points, measured), since the engine ignores an "auto" length
+ * beside a width and would fall back to a full sheet. Its sides have no page margin: the 72 mm of
+ * text are put in the middle of its 80 mm by the print rules, where a thermal printer prints.
  */
 export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
   if (formato === 'a4') return '@page { size: A4; margin: 12mm; }';
-  return `@page { size: 80mm ${alturaMm || 297}mm; margin: ${MARGEM_ROLO_PT}pt 0; }`;
+  const pontos = Math.round(((alturaMm || 297) * 72) / 25.4);
+  return `@page { size: 80mm ${pontos}pt; margin: ${MARGEM_ROLO_PT}pt 0; }`;
 }
 
 /**
- * Length of roll paper, in whole millimetres, for content of the given height in CSS pixels: its
- * margins above and below and 1 mm to spare (the printer's page is the length rounded to whole
- * points, its text laid out in whole pixels).
+ * Length of roll paper, in millimetres, for a document of the given height in CSS pixels: the
+ * document and its margins above and below in whole points rounded up, a quarter point to spare
+ * (the engine lays the page's length out in fractions of a pixel rounded down). The program
+ * measures a roll again on the page it prints from, by the same rule.
  */
 export function alturaRolo(pixels: number): number {
-  const margensPx = (2 * MARGEM_ROLO_PT * 96) / 72;
-  return Math.ceil(((pixels + margensPx) * 25.4) / 96 + 1);
-}
-
-/**
- * The height a document takes on paper, in CSS pixels. The program's engine prints a table row in
- * whole pixels, rounded from the height it has on screen; a row is counted as its height rounded
- * up. (The roll's rows are whole pixels already, see impressao.css.)
- */
-function alturaImpressa(elemento: Element): number {
-  let altura = elemento.getBoundingClientRect().height;
-  for (const linha of elemento.querySelectorAll('tr')) {
-    const h = linha.getBoundingClientRect().height;
-    altura += Math.max(0, Math.ceil(h - 0.001) - h);
-  }
-  return altura;
+  return (Math.ceil((pixels * 72) / 96 + 2 * MARGEM_ROLO_PT + 0.25) * 25.4) / 72;
 }
 
 const SEM_EMPRESA = empresaVazia();
@@ -76,29 +54,63 @@ export interface PropsCabecalho {
   data?: string;
 }
 
-/** Each non-empty line of the company block, in order. */
-function linhasEmpresa(e: Empresa): string[] {
-  return [razaoEmpresa(e), linhaRegistros(e), linhaEndereco(e), linhaContatos(e)].filter(Boolean);
+/**
+ * A line of parts joined by a sign (a company line, the roll's number and date), each part kept
+ * whole ("IE 255.123.456" stays together). Where the line must wrap, it wraps between parts with
+ * the sign bound to the part after it; a part that starts a line of its own there drops its sign,
+ * so that no sign ends or begins a line. Which parts start a line is read from the laid-out line,
+ * again whenever its width changes; the print copies the line as laid out.
+ */
+export function LinhaPartes({partes, sinal}: {partes: string[]; sinal: string}) {
+  const linha = useRef<HTMLDivElement>(null);
+  const chave = partes.join('\n');
+  useLayoutEffect(() => {
+    const div = linha.current;
+    if (!div) return undefined;
+    const quebrar = () => {
+      const itens = [...div.querySelectorAll<HTMLElement>(':scope > .doc-parte')];
+      const entre = [...div.querySelectorAll<HTMLElement>(':scope > .doc-entre')];
+      for (const e of entre) e.classList.remove('doc-quebra');
+      const fim = (e: HTMLElement) => e.offsetTop + e.offsetHeight;
+      // One part after another: a break placed changes where the parts after it fall.
+      for (let n = 1; n < itens.length; n++) {
+        if (fim(itens[n]) > fim(itens[n - 1]) + 1) entre[n - 1].classList.add('doc-quebra');
+      }
+    };
+    quebrar();
+    const observador = new ResizeObserver(quebrar);
+    observador.observe(div);
+    return () => observador.disconnect();
+  }, [chave]);
+  return (
+    <div ref={linha}>
+      {partes.map((parte, n) =>
+        n === 0 ? (
+          <span key={n} class="doc-parte">
+            {parte}
+          </span>
+        ) : (
+          <Fragment key={n}>
+            <span class="doc-entre">
+              {' '}
+              <br />
+            </span>
+            <span class="doc-parte">
+              <span class="doc-sinal">{`${sinal}\u00a0`}</span>
+              {parte}
+            </span>
+          </Fragment>
+        ),
+      )}
+    </div>
+  );
 }
 
-/** A company line whose parts move to the next line whole ("IE 255.123.456" stays together). On the
- * roll two parts joined by "·" seldom share a line: each takes a line of its own, so that no line
- * ends with a "·". */
-function LinhaEmpresa({texto, rolo}: {texto: string; rolo: boolean}) {
-  if (rolo) {
-    return (
-      <>
-        {texto.split(' · ').map((t) => (
-          <LinhaEmpresa key={t} texto={t} rolo={false} />
-        ))}
-      </>
-    );
-  }
+/** The document's title, which wraps like the company's lines ("Ordem de serviço · Entrada"). */
+function Titulo({titulo}: {titulo: string}) {
   return (
-    <div>
-      {texto
-        .split(/( · | - )/)
-        .map((parte, n) => (n % 2 ? parte : <span class="doc-parte">{parte}</span>))}
+    <div class="doc-titulo">
+      <LinhaPartes partes={titulo.split(' · ')} sinal="·" />
     </div>
   );
 }
@@ -108,16 +120,16 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
   const logo = imagemSegura(empresa.logo);
   const imagem = logo && <img class="doc-logo" src={logo} alt="" />;
   if (formato === 'cupom') {
-    const numeroData = [numero, data].filter(Boolean).join(' · ');
+    const numeroData = [numero, data].filter((t): t is string => Boolean(t));
     return (
       <div class="doc-cab">
         {imagem}
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l} texto={l} rolo />
+          <LinhaPartes key={l.partes.join()} {...l} />
         ))}
-        <div class="doc-titulo">{titulo}</div>
-        {numeroData && <div>{numeroData}</div>}
+        <Titulo titulo={titulo} />
+        {numeroData.length > 0 && <LinhaPartes partes={numeroData} sinal="·" />}
       </div>
     );
   }
@@ -127,11 +139,11 @@ export function CabecalhoDocumento({formato, titulo, numero, data}: PropsCabecal
       <div class="doc-empresa">
         <div class="doc-nome">{nomeEmpresa(empresa)}</div>
         {linhasEmpresa(empresa).map((l) => (
-          <LinhaEmpresa key={l} texto={l} rolo={false} />
+          <LinhaPartes key={l.partes.join()} {...l} />
         ))}
       </div>
       <div class="doc-ident">
-        <div class="doc-titulo">{titulo}</div>
+        <Titulo titulo={titulo} />
         {numero && <div class="doc-numero">{numero}</div>}
         {data && <div>{data}</div>}
       </div>
@@ -170,7 +182,9 @@ export function DocumentoImpresso(p: PropsDocumentoImpresso) {
  * What the window prints: the content, drawn into a container appended to the body outside the
  * application root, with its format's page rule in the head while it is on screen. The container
  * tells the program, which makes the PDF, its paper (`data-formato`) and the roll's length in
- * millimetres (`data-altura-mm`); the document in it tells its name (`data-nome`).
+ * millimetres as laid out here (`data-altura-mm`, which the page rule follows for a browser's
+ * print; the program measures the roll again on the page it prints from); the document in it
+ * tells its name (`data-nome`).
  */
 export function AreaImpressao({
   formato,
@@ -193,7 +207,7 @@ export function AreaImpressao({
   // The area is laid out (out of sight) on screen too, so the roll's length follows its content.
   useLayoutEffect(() => {
     if (!area || formato !== 'cupom') return undefined;
-    const medir = () => setAltura(alturaRolo(alturaImpressa(area)));
+    const medir = () => setAltura(alturaRolo(area.getBoundingClientRect().height));
     medir();
     const observador = new ResizeObserver(medir);
     observador.observe(area);
@@ -218,7 +232,35 @@ export function AreaImpressao({
   return area && createPortal(children, area);
 }
 
-/** The window's own printing: in the program, its print dialog, which also saves PDF. */
-export function imprimir(): void {
+/**
+ * The next action of the dialog a print button sits in: the button the dialog focused when it
+ * opened, else its primary button, else the last other one (its "Fechar"); a removing button
+ * ("Cancelar venda") never.
+ */
+function proximaAcao(botao: Element): HTMLElement | null {
+  const rodape = botao.closest('.modal-rodape');
+  if (!rodape) return null;
+  const outros = [...rodape.querySelectorAll<HTMLButtonElement>('button')].filter(
+    (b) => b !== botao && !b.disabled && !/\bperigo/.test(b.className),
+  );
+  return (
+    outros.find((b) => b.hasAttribute('autofocus')) ??
+    outros.find((b) => b.classList.contains('primario')) ??
+    outros[outros.length - 1] ??
+    null
+  );
+}
+
+/**
+ * The window's own printing: in the program, its print dialog, which also saves PDF. A print
+ * button beside a dialog's next action (the finished sale's "Nova venda", a print dialog's
+ * "Fechar") hands the focus to that action first: when the print dialog closes, printed or not,
+ * the focus comes back there, and Enter goes on instead of printing again. The button is the
+ * event's (a click), else the focused one.
+ */
+export function imprimir(evento?: Event): void {
+  const botao =
+    evento?.currentTarget instanceof Element ? evento.currentTarget : document.activeElement;
+  if (botao) proximaAcao(botao)?.focus();
   window.print();
 }

@@ -2,8 +2,9 @@
 import type {ComponentChildren} from 'preact';
 
 import {dinheiro, numeroOs} from '../../formatos';
-import type {OsDetalhe, Textos} from '../../ponte';
+import type {ItemChecklist, OsDetalhe, Textos} from '../../ponte';
 import {DocumentoImpresso, type FormatoDoc, usarEmpresa} from './DocumentoImpresso';
+import {LinhaCupom} from './LinhaCupom';
 import {
   type IdDocumentoOs,
   condicoesDocumento,
@@ -165,19 +166,24 @@ function LinhasPagamento({os}: {os: OsDetalhe}) {
   );
 }
 
+/** A check-list answer on paper, marked by what it means for the item (A4 and roll alike). */
+function RespostaChecklist({c}: {c: ItemChecklist}) {
+  const {sinal, resposta} = sinalChecklist(c.item, c.resp);
+  return (
+    <div>
+      {sinal} {c.item}
+      {resposta}
+    </div>
+  );
+}
+
 function Checklist({os}: {os: OsDetalhe}) {
   return (
     <Bloco titulo="Checklist de entrada">
       <div class="checklist-doc">
-        {os.checklist_entrada.map((c, n) => {
-          const {sinal, resposta} = sinalChecklist(c.resp);
-          return (
-            <div key={n}>
-              {sinal} {c.item}
-              {resposta}
-            </div>
-          );
-        })}
+        {os.checklist_entrada.map((c, n) => (
+          <RespostaChecklist key={n} c={c} />
+        ))}
       </div>
     </Bloco>
   );
@@ -308,10 +314,8 @@ function CorpoOsCupom(p: PropsCorpo) {
       {doc === 'entrada' && respondidos.length > 0 && (
         <>
           <Sep />
-          {respondidos.map((i, n) => (
-            <div key={n}>
-              {i.item}: {i.resp === 'sim' ? 'sim' : 'não'}
-            </div>
+          {respondidos.map((c, n) => (
+            <RespostaChecklist key={n} c={c} />
           ))}
         </>
       )}
@@ -324,46 +328,28 @@ function CorpoOsCupom(p: PropsCorpo) {
       {doc !== 'entrada' && os.itens.length > 0 && (
         <>
           <Sep />
-          <table>
-            <tbody>
-              {os.itens.map((i) => (
-                <tr key={i.id}>
-                  <td>
-                    {i.qtd}x {i.descricao}
-                  </td>
-                  {valores && <td class="direita">{dinheiro(i.total)}</td>}
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          {os.itens.map((i) => (
+            <LinhaCupom key={i.id} valor={valores ? dinheiro(i.total) : undefined}>
+              {i.qtd}x {i.descricao}
+            </LinhaCupom>
+          ))}
           {valores && (
             <>
               <Sep />
-              <table>
-                <tbody>
-                  {os.desconto > 0 && (
-                    <tr>
-                      <td>Desconto</td>
-                      <td class="direita">-{dinheiro(os.desconto)}</td>
-                    </tr>
-                  )}
-                  <tr class="forte">
-                    <td>TOTAL</td>
-                    <td class="direita">{dinheiro(os.total)}</td>
-                  </tr>
-                  {doc === 'entrega' &&
-                    os.recebimentos.map((r) => (
-                      <tr key={r.id}>
-                        <td>
-                          {pago(r)
-                            ? r.forma_nome || 'Pago'
-                            : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
-                        </td>
-                        <td class="direita">{dinheiro(r.valor)}</td>
-                      </tr>
-                    ))}
-                </tbody>
-              </table>
+              {os.desconto > 0 && (
+                <LinhaCupom valor={`-${dinheiro(os.desconto)}`}>Desconto</LinhaCupom>
+              )}
+              <LinhaCupom valor={dinheiro(os.total)} forte>
+                TOTAL
+              </LinhaCupom>
+              {doc === 'entrega' &&
+                os.recebimentos.map((r) => (
+                  <LinhaCupom key={r.id} valor={dinheiro(r.valor)}>
+                    {pago(r)
+                      ? r.forma_nome || 'Pago'
+                      : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
+                  </LinhaCupom>
+                ))}
             </>
           )}
         </>

@@ -1,6 +1,7 @@
 // What the service-order documents say, apart from how they are drawn.
 import type {Empresa, Equipamento, OsDetalhe, OsRecebimento, Prioridade, Textos} from '../../ponte';
 import {dataBr, dataHoraBr, dinheiro, hoje} from '../../formatos';
+import {type SentidoResposta, sentidoResposta} from '../os/respostas';
 import {preencherMarcadores} from './marcadores';
 
 export type IdDocumentoOs = 'entrada' | 'orcamento' | 'entrega' | 'garantia';
@@ -135,11 +136,18 @@ export function linhaPagamento(r: OsRecebimento): string {
   return `A prazo: ${dinheiro(r.valor)}${vence}`;
 }
 
-/** The box sign of an intake check-list answer. */
-export function sinalChecklist(resp: string): {sinal: string; resposta: string} {
-  if (resp === 'sim') return {sinal: '☑', resposta: ': sim'};
-  if (resp === 'nao') return {sinal: '☒', resposta: ': não'};
-  return {sinal: '☐', resposta: ''};
+const SINAL: Record<SentidoResposta, string> = {bom: '☑', alerta: '☒', '': '☐'};
+
+/**
+ * The box sign of an intake check-list answer, by what the answer means for the item, as the screen
+ * colours it: "☑" fine, "☒" a warning (a defect present, or something that does not work), "☐"
+ * unanswered; and the answer as said.
+ */
+export function sinalChecklist(item: string, resp: string): {sinal: string; resposta: string} {
+  const sinal = SINAL[sentidoResposta(item, resp)];
+  if (resp === 'sim') return {sinal, resposta: ': sim'};
+  if (resp === 'nao') return {sinal, resposta: ': não'};
+  return {sinal, resposta: ''};
 }
 
 export function respondido(resp: string): boolean {

@@ -26,30 +26,26 @@ export function razaoEmpresa(e: Empresa): string {
   return razao && razao !== campoEmpresa(e, 'nome_fantasia') ? razao : '';
 }
 
-export function linhaRegistros(e: Empresa): string {
+/** The registrations: CNPJ or CPF, state and municipal registrations, those the company has. */
+export function partesRegistros(e: Empresa): string[] {
   const doc = campoEmpresa(e, 'cnpj_cpf');
-  return juntar(
-    [
-      doc && `${tipoDocumento(doc)} ${doc}`,
-      com('IE ', campoEmpresa(e, 'inscricao_estadual')),
-      com('IM ', campoEmpresa(e, 'inscricao_municipal')),
-    ],
-    ' · ',
-  );
+  return [
+    doc && `${tipoDocumento(doc)} ${doc}`,
+    com('IE ', campoEmpresa(e, 'inscricao_estadual')),
+    com('IM ', campoEmpresa(e, 'inscricao_municipal')),
+  ].filter(Boolean);
 }
 
-export function linhaEndereco(e: Empresa): string {
+/** The address: street and number, complement, district, city and state, postal code. */
+export function partesEndereco(e: Empresa): string[] {
   const c = (k: CampoEmpresa) => campoEmpresa(e, k);
-  return juntar(
-    [
-      juntar([c('logradouro'), c('numero')], ', '),
-      c('complemento'),
-      c('bairro'),
-      juntar([c('cidade'), c('uf')], '/'),
-      com('CEP ', c('cep')),
-    ],
-    ' - ',
-  );
+  return [
+    juntar([c('logradouro'), c('numero')], ', '),
+    c('complemento'),
+    c('bairro'),
+    juntar([c('cidade'), c('uf')], '/'),
+    com('CEP ', c('cep')),
+  ].filter(Boolean);
 }
 
 /** The same number written twice (with or without its mask) counts as one. */
@@ -59,16 +55,28 @@ function mesmoNumero(a: string, b: string): boolean {
   return d !== '' && d === soDigitos(b);
 }
 
-export function linhaContatos(e: Empresa): string {
+/** The contacts: telephone, WhatsApp when it is another number, e-mail and site. */
+export function partesContatos(e: Empresa): string[] {
   const telefone = campoEmpresa(e, 'telefone');
   const whatsapp = campoEmpresa(e, 'whatsapp');
-  return juntar(
-    [
-      telefone,
-      mesmoNumero(whatsapp, telefone) ? '' : com('WhatsApp ', whatsapp),
-      campoEmpresa(e, 'email'),
-      campoEmpresa(e, 'site'),
-    ],
-    ' · ',
-  );
+  return [
+    telefone,
+    mesmoNumero(whatsapp, telefone) ? '' : com('WhatsApp ', whatsapp),
+    campoEmpresa(e, 'email'),
+    campoEmpresa(e, 'site'),
+  ].filter(Boolean);
 }
+
+/** Each line of the company block under its name, in order, with the sign that joins its parts. */
+export function linhasEmpresa(e: Empresa): {partes: string[]; sinal: '·' | '-'}[] {
+  return [
+    {partes: [razaoEmpresa(e)].filter(Boolean), sinal: '·' as const},
+    {partes: partesRegistros(e), sinal: '·' as const},
+    {partes: partesEndereco(e), sinal: '-' as const},
+    {partes: partesContatos(e), sinal: '·' as const},
+  ].filter((l) => l.partes.length > 0);
+}
+
+export const linhaRegistros = (e: Empresa) => partesRegistros(e).join(' · ');
+export const linhaEndereco = (e: Empresa) => partesEndereco(e).join(' - ');
+export const linhaContatos = (e: Empresa) => partesContatos(e).join(' · ');

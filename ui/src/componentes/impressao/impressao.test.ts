@@ -13,6 +13,7 @@ import {
   tituloDocumento,
 } from './documentosOs';
 
+import {alturaRolo, regraPagina} from './DocumentoImpresso';
 import {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa, razaoEmpresa} from './empresa';
 import {listaMarcadores, preencherMarcadores} from './marcadores';
 import {nomeDocumento} from './nomeDocumento';
@@ -363,5 +364,18 @@ describe('nomeDocumento', () => {
     ['Caixa do dia', '12/05/2026', 'Caixa do dia 12/05/2026 (cupom 80 mm)'],
   ])('%s · %s on the roll', (titulo, numero, nome) => {
     expect(nomeDocumento(titulo, numero, true)).toBe(nome);
+  });
+});
+
+describe("the roll's length", () => {
+  // The program measures the roll again where it prints it, by the same rule and with these same
+  // cases (shell tests, DocumentoImpresso): the page's rule for a browser's print agrees with it.
+  it('is the document and its margins in whole points rounded up', () => {
+    expect([400, 400.5, 401.4].map((px) => regraPagina('cupom', alturaRolo(px)))).toEqual([
+      '@page { size: 80mm 313pt; margin: 6pt 0; }',
+      '@page { size: 80mm 313pt; margin: 6pt 0; }',
+      '@page { size: 80mm 314pt; margin: 6pt 0; }',
+    ]);
+    expect(regraPagina('a4', 120)).toBe('@page { size: A4; margin: 12mm; }');
   });
 });

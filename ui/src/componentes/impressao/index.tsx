@@ -9,10 +9,12 @@ export {
   alturaRolo,
   regraPagina,
   RodapeDocumento,
+  LinhaPartes,
   imprimir,
   usarEmpresa,
 } from './DocumentoImpresso';
 export {DocumentoOs} from './DocumentoOs';
+export {LinhaCupom} from './LinhaCupom';
 export {type IdDocumentoOs, documentoPadrao, documentosOs} from './documentosOs';
 export {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa} from './empresa';
 export {listaMarcadores, preencherMarcadores} from './marcadores';

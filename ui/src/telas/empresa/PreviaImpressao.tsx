@@ -6,6 +6,7 @@ import {
   AreaImpressao,
   DocumentoImpresso,
   type FormatoDoc,
+  LinhaCupom,
   imprimir,
 } from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
@@ -122,27 +123,15 @@ function OsCupom() {
       <div>Aparelho: Apple iPhone 11</div>
       <div>Defeito: tela quebrada</div>
       <div class="sep" />
-      <table>
-        <tbody>
-          {ITENS_AMOSTRA.map((i) => (
-            <tr key={i.descricao}>
-              <td>
-                {i.qtd}x {i.descricao}
-              </td>
-              <td class="direita">{dinheiro(i.qtd * i.valor)}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
+      {ITENS_AMOSTRA.map((i) => (
+        <LinhaCupom key={i.descricao} valor={dinheiro(i.qtd * i.valor)}>
+          {i.qtd}x {i.descricao}
+        </LinhaCupom>
+      ))}
       <div class="sep" />
-      <table>
-        <tbody>
-          <tr class="forte">
-            <td>TOTAL</td>
-            <td class="direita">{dinheiro(TOTAL)}</td>
-          </tr>
-        </tbody>
-      </table>
+      <LinhaCupom valor={dinheiro(TOTAL)} forte>
+        TOTAL
+      </LinhaCupom>
       <div class="assinatura-amostra">
         {'_'.repeat(30)}
         <br />
