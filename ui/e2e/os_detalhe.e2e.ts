@@ -325,7 +325,12 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('230,00');
   await aba.getByLabel('Valor recebido').fill('25000');
   expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00 (registra R$ 230,00)');
-  await d.acao('Registrar pagamento', 'Pagamento registrado. Troco: R$ 20,00.');
+  // Enter in the value registers it, as "Registrar pagamento" does.
+  await aba.getByLabel('Valor recebido').press('Enter');
+  await pagina
+    .getByRole('status')
+    .filter({hasText: 'Pagamento registrado. Troco: R$ 20,00.'})
+    .waitFor();
   expect(await ler(aba.locator('.troco'))).toBe('Troco: R$ 20,00');
   // Nothing is due any more: the note about delivering goes.
   await nota.waitFor({state: 'detached'});

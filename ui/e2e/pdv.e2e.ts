@@ -132,6 +132,10 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
     expect.stringMatching(/^Dinheiro\s+R\$\s30,00\s+×$/),
   ]);
   expect(await pdv.botao('Lançar pagamento').count()).toBe(0);
+  // The last payment's form is gone: the focus goes on to "Finalizar venda", not to the page.
+  expect(await pdv.botao('Finalizar venda').evaluate((e) => e === document.activeElement)).toBe(
+    true,
+  );
   await fotografar(pagina, 'pdv-nova-venda');
 
   // One click sends one sale, however fast the second comes.

@@ -1,4 +1,5 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
+import {useEffect, useRef} from 'preact/hooks';
 import {CaixaErro, Campo, CampoDinheiro, Corte} from '../../componentes';
 import {BuscaLista} from '../../componentes/BuscaLista';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
@@ -17,6 +18,13 @@ export function NovaVenda() {
 /** Draws the sale as it stands; every change goes through `v`. */
 export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
   const caixaBusca = usarFoco<HTMLDivElement>();
+  const botaoFinalizar = useRef<HTMLButtonElement>(null);
+  const quitada = v.falta === 0 && v.pagamentos.length > 0;
+  useEffect(() => {
+    // The last payment's form goes as it is launched, and the focus with it: Enter goes on to
+    // "Finalizar venda".
+    if (quitada && document.activeElement === document.body) botaoFinalizar.current?.focus();
+  }, [quitada]);
 
   return (
     <div class="pdv">
@@ -217,6 +225,7 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
           </div>
           {v.troco > 0 && <Troco valor={v.troco} />}
           <button
+            ref={botaoFinalizar}
             type="button"
             class="btn primario grande cheio"
             disabled={

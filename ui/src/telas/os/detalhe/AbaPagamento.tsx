@@ -45,7 +45,14 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
         ) : (
           os.falta > 0 &&
           os.status.papel !== 'cancelada' && (
-            <div class="formulario lancar-os">
+            // A form, so that Enter in "Valor recebido" registers the payment.
+            <form
+              class="formulario lancar-os"
+              onSubmit={(e) => {
+                e.preventDefault();
+                if (valor > 0 && !ocupado) void p.lancar();
+              }}
+            >
               <div class="painel-titulo">Lançar</div>
               <div class="grade g2">
                 <Campo rotulo={emDinheiro ? 'Valor recebido' : 'Valor'}>
@@ -86,16 +93,11 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
                 </div>
               )}
               <div>
-                <button
-                  type="button"
-                  class="btn primario"
-                  disabled={valor <= 0 || ocupado}
-                  onClick={p.lancar}
-                >
+                <button type="submit" class="btn primario" disabled={valor <= 0 || ocupado}>
                   {prazo ? 'Lançar a prazo' : 'Registrar pagamento'}
                 </button>
               </div>
-            </div>
+            </form>
           )
         )}
         {p.ultimoTroco > 0 && os.falta <= 0 && (
