@@ -210,7 +210,10 @@ test('texts: the nine saved, read back and used by the next print; built-in text
   for (const [c, r] of Object.entries(rotulos)) {
     expect(await tela.campo(r).inputValue()).toBe(proprios[c]);
   }
-  expect(await pagina.getByRole('button', {name: 'Voltar ao texto padrão'}).count()).toBe(9);
+  // The buttons follow the built-in texts, which come in a load of their own.
+  await expect
+    .poll(() => pagina.getByRole('button', {name: 'Voltar ao texto padrão'}).count())
+    .toBe(9);
 
   // The next print of an order uses them, markers filled.
   await criarOs(ponte);
