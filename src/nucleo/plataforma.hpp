@@ -31,6 +31,9 @@ inline constexpr std::string_view identificador_aplicativo = "com.brisquel.os";
 // harmless.
 void memoria_respostas_reter();
 
+// Whether this process runs under the system's administrator account (root).
+bool processo_administrador();
+
 // Creates the folder and its missing parents; the folder itself gets mode 0700.
 void pasta_privada_criar(const std::filesystem::path& pasta);
 

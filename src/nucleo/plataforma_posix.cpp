@@ -27,6 +27,10 @@ void memoria_respostas_reter() {
   mallopt(M_TRIM_THRESHOLD, limite);
 }
 
+bool processo_administrador() {
+  return ::geteuid() == 0;
+}
+
 bool erro_disco_cheio(int erro) {
   return erro == ENOSPC || erro == EDQUOT;
 }

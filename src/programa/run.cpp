@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QQuickWindow>
 #include <QThread>
@@ -28,6 +29,7 @@ namespace zantu {
 namespace {
 
 constexpr int codigo_contexto_falhou = 101;
+constexpr int codigo_administrador = 2;
 constexpr unsigned pilha_contexto = 8u * 1024u * 1024u;
 
 // The fixed context is built on a thread of its own with an 8 MiB stack.
@@ -55,6 +57,39 @@ std::optional<ContextoAplicativo> contexto_construir() {
   return contexto;
 }
 
+// The page engine refuses the system's administrator account unless its sandbox is turned off, and
+// then says so in English after the window is up; the program tells the user first, in Portuguese.
+constexpr const char* texto_administrador =
+    "O Zantu OS não abre na conta de administrador do sistema (root): o navegador que desenha as "
+    "telas recusa essa conta. Abra o Zantu OS com a sua conta de usuário. Para testes "
+    "automáticos como root, defina a variável QTWEBENGINE_DISABLE_SANDBOX=1.";
+
+bool motor_recusa_conta() {
+  if (!processo_administrador()) return false;
+  if (!qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+  return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
+}
+
+// Qt's own texts (file dialogs, message boxes, the buttons of its dialogs) in Brazilian Portuguese.
+void traducao_instalar(QTranslator& traducao) {
+  if (traducao.load("qtbase_pt_BR", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&traducao);
+  }
+}
+
+// On standard error, and in a message box where there is a display to show it on.
+int administrador_recusar(int argc, char** argv) {
+  std::cerr << texto_administrador << std::endl;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    return codigo_administrador;
+  }
+  QApplication app(argc, argv);
+  QTranslator traducao_qt;
+  traducao_instalar(traducao_qt);
+  QMessageBox::critical(nullptr, "Zantu OS", QString::fromUtf8(texto_administrador));
+  return codigo_administrador;
+}
+
 }  // namespace
 
 bool arg_minimizado(int argc, char** argv) {
@@ -66,6 +101,7 @@ bool arg_minimizado(int argc, char** argv) {
 
 int run(int argc, char** argv) {
   const bool minimizado = arg_minimizado(argc, argv);
+  if (motor_recusa_conta()) return administrador_recusar(argc, argv);
   esquema_registrar();
   const std::optional<ContextoAplicativo> contexto = contexto_construir();
   if (!contexto) return codigo_contexto_falhou;
@@ -93,11 +129,8 @@ int run(int argc, char** argv) {
   // The program speaks Brazilian Portuguese on any system: the web view's date fields, number
   // fields and the print dialog follow this locale.
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  // Qt's own texts (file dialogs, message boxes, the buttons of its dialogs) in the same language.
   QTranslator traducao_qt;
-  if (traducao_qt.load("qtbase_pt_BR", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&traducao_qt);
-  }
+  traducao_instalar(traducao_qt);
   // The window's close is decided by the program (a server stays in the tray).
   QApplication::setQuitOnLastWindowClosed(false);
   modais_na_frente();
