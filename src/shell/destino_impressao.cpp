@@ -1,5 +1,6 @@
 #include "shell/destino_impressao.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "nucleo/falha.hpp"
@@ -78,11 +79,22 @@ bool destino_lembrar(const std::filesystem::path& pasta_dados, Papel papel,
 }
 
 std::size_t destino_inicial(const std::vector<Impressora>& impressoras,
-                            const std::optional<Destino>& lembrado) {
-  if (!lembrado) return 0;
-  if (!lembrado->impressora) return impressoras.size();
-  for (std::size_t i = 0; i < impressoras.size(); ++i) {
-    if (impressoras[i].nome == *lembrado->impressora) return i;
+                            const std::optional<Destino>& lembrado, Papel papel) {
+  if (lembrado && !lembrado->impressora) return impressoras.size();
+  const auto linha = [&](auto&& escolher) {
+    const auto i = std::find_if(impressoras.begin(), impressoras.end(), escolher);
+    return i == impressoras.end() ? std::nullopt
+                                  : std::optional<std::size_t>(i - impressoras.begin());
+  };
+  if (lembrado) {
+    if (auto i = linha([&](const Impressora& p) { return p.nome == *lembrado->impressora; })) {
+      return *i;
+    }
+  }
+  // A shop's first receipt goes to its receipt printer, not to the sheet's laser that is the
+  // system's default.
+  if (papel == Papel::rolo) {
+    if (auto i = linha([](const Impressora& p) { return p.rolo_80mm; })) return *i;
   }
   return 0;
 }

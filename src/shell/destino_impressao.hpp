@@ -47,8 +47,10 @@ bool destino_lembrar(const std::filesystem::path& pasta_dados, Papel papel, cons
 
 // The row the dialog starts at, in its list of `impressoras` (as listed, the default first)
 // followed by "Salvar como PDF" at impressoras.size(): the remembered destination while it is still
-// there, otherwise the first row (the default printer, or "Salvar como PDF" when there is none).
+// there; otherwise, for the roll, a printer whose paper is 80 mm wide (the first listed), and the
+// first row (the default printer, or "Salvar como PDF" when there is none) for the sheet or where
+// no printer takes the roll.
 std::size_t destino_inicial(const std::vector<Impressora>& impressoras,
-                            const std::optional<Destino>& lembrado);
+                            const std::optional<Destino>& lembrado, Papel papel);
 
 }  // namespace zantu

@@ -45,6 +45,24 @@ double rolo_altura_mm(double altura_px) {
   return std::clamp(pontos * 25.4 / 72, rolo_altura_minima_mm, rolo_altura_maxima_mm);
 }
 
+double a4_escala(double altura_px) {
+  if (!std::isfinite(altura_px) || altura_px <= 0) return 1;
+  // The sheet less its margins, with 1.5 % to spare: the engine lays a sheet's lines and table rows
+  // out in whole pixels on paper, a little longer than on the page that measured them.
+  constexpr double util_px = (a4_altura_mm - 2 * a4_margem_mm) * 96 / 25.4 * 0.985;
+  if (altura_px <= util_px) return 1;
+  const double escala = util_px / altura_px;
+  return escala < a4_escala_minima ? 1 : escala;
+}
+
+std::string a4_escala_js(double escala) {
+  return fmt::format(
+      "(() => {{ const a = document.querySelector('.area-impressao'); if (!a) return false; "
+      "{}; return true; }})()",
+      escala == 1 ? std::string("a.style.removeProperty('--escala-a4')")
+                  : fmt::format("a.style.setProperty('--escala-a4', '{:.4f}')", escala));
+}
+
 std::string rolo_regra_pagina(double altura_mm) {
   return fmt::format("@page {{ size: {:g}mm {:g}pt; margin: {}pt 0; }}", rolo_largura_mm,
                      std::round(altura_mm * 72 / 25.4), rolo_margem_pt);

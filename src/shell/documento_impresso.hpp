@@ -36,6 +36,17 @@ double rolo_altura_mm(double altura_px);
 // above and below.
 std::string rolo_regra_pagina(double altura_mm);
 
+// How much an A4 document `altura_px` CSS pixels tall as laid out for paper (186 mm wide) is drawn
+// smaller so that it fits one sheet: 1 when it fits already, or when it would come out smaller than
+// `a4_escala_minima` (a document that long prints at its size, over as many sheets as it takes).
+// Not a number or not above 0: 1.
+inline constexpr double a4_escala_minima = 0.8;
+double a4_escala(double altura_px);
+
+// The script that sets a scale on the page's print area (`a4_escala`), which its print rules draw
+// the sheet's document at; 1 draws it as it is.
+std::string a4_escala_js(double escala);
+
 // The page's description, a JSON object {"formato": "a4" | "cupom", "altura_mm", "nome"}. What is
 // missing or of the wrong shape takes the A4 sheet and the name "Documento"; a roll without a
 // usable length gets an A4 sheet's length, one beyond the bounds the nearest bound.

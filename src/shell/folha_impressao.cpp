@@ -79,12 +79,19 @@ void FolhaImpressao::quando_pronta(int tentativas) {
 }
 
 void FolhaImpressao::medida(double altura_px) {
-  // A sheet has its own length; a roll that could not be measured keeps the page's.
-  if (documento_.papel != Papel::rolo || altura_px <= 0) return desenhar();
-  documento_.altura_mm = rolo_altura_mm(altura_px);
-  const QString regra = QString::fromStdString(rolo_regra_pagina(documento_.altura_mm));
-  pagina_web_->runJavaScript(QString("%1(%2)").arg(regra_js, QString("'%1'").arg(regra)),
-                             QWebEngineScript::ApplicationWorld,
+  // What could not be measured is drawn as the program's page laid it out.
+  if (altura_px <= 0) return desenhar();
+  QString script;
+  if (documento_.papel == Papel::rolo) {
+    // A roll is as long as its document.
+    documento_.altura_mm = rolo_altura_mm(altura_px);
+    const QString regra = QString::fromStdString(rolo_regra_pagina(documento_.altura_mm));
+    script = QString("%1(%2)").arg(regra_js, QString("'%1'").arg(regra));
+  } else {
+    // A sheet is drawn smaller where that keeps its document on one.
+    script = QString::fromStdString(a4_escala_js(a4_escala(altura_px)));
+  }
+  pagina_web_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                              [self = QPointer(this)](const QVariant&) {
                                if (self) self->desenhar();
                              });

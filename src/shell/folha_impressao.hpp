@@ -2,8 +2,9 @@
 // The page a print is drawn on: the document alone, copied from the program's page with its
 // stylesheets, in a page of its own that goes away once its PDF is made. Drawing a PDF leaves the
 // engine's page process holding tens of MB (its layout for paper, the PDF's fonts and images);
-// in a page of its own, that memory leaves with the page's process. A roll is measured there, as
-// it is laid out to be drawn: its page is as long as the document on it.
+// in a page of its own, that memory leaves with the page's process. The document is measured there,
+// as it is laid out to be drawn: a roll's page is as long as the document on it, and a sheet's
+// document a little longer than the sheet is drawn smaller, to fit it.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>

@@ -173,7 +173,8 @@ class PedidoImpressao final : public QObject {
     const auto& impressoras = destinos_->impressoras;
     auto* dialogo = new DialogoImpressao(
         impressoras, *documento_,
-        destino_inicial(impressoras, destinos_->lembrados.de(documento_->papel)), janela());
+        destino_inicial(impressoras, destinos_->lembrados.de(documento_->papel), documento_->papel),
+        janela());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogo, &QDialog::accepted, this, [this, dialogo] {
       const auto escolhida = dialogo->impressora();

@@ -62,6 +62,20 @@ CODIGO_PRODUTO = "7890000000024"
 CHECKLIST = [{"item": "Liga", "resp": "sim"}, {"item": "Tela trincada", "resp": "sim"},
              {"item": "Molhado / oxidado", "resp": "nao"}]
 MARCAS = ["☑ Liga: sim", "☒ Tela trincada: sim", "☑ Molhado / oxidado: não"]
+# A shop of a long name, whose e-mail (40 characters) is longer than a line of the roll.
+EMPRESA = "Oficina São João Batista Assistência Técnica em Celulares e Informática"
+EMAIL = "atendimento@oficinasaojoaobatista.com.br"
+SITE = "www.oficinasaojoaobatista.com.br"
+# An order of six services and parts of 28 to 32 characters at R$ 1.000,00 or more, delivered: its
+# A4 warranty terms, with the default text, fit one sheet.
+SEIS_ITENS = [("Troca de placa principal Moto G84", "servico", 1, 129000),
+              ("Reparo do circuito de carga USB-C", "servico", 1, 104500),
+              ("Display AMOLED original com aro", "peca", 1, 118990),
+              ("Recuperação de dados do SSD NVMe", "servico", 1, 189000),
+              ("Bateria original 5000 mAh Motorola", "peca", 1, 100000),
+              ("Troca da câmera traseira 50 MP", "servico", 1, 110000)]
+LAUDO_SEIS = ("Placa principal trocada e circuito de carga refeito.\n"
+              "Aparelho testado por duas horas: carga, câmera, rede e tela em ordem.")
 # The most paper a roll may leave after "Emitido pelo Zantu OS": the document's margin below it and
 # the page's.
 SOBRA_MAXIMA_MM = 5
@@ -145,11 +159,11 @@ def semear(ponte):
         logo = "data:image/png;base64," + base64.b64encode(f.read()).decode()
     ponte.chamar("sistema_definir_modo", {"modo": "local"})
     ponte.chamar("empresa_salvar", {"e": {
-        "nome_fantasia": "Conserta Já Assistência Técnica", "razao_social": "CJ Reparos Ltda",
+        "nome_fantasia": EMPRESA, "razao_social": "OSJB Reparos Eletrônicos Ltda",
         "cnpj_cpf": "11.222.333/0001-81", "inscricao_estadual": "255.123.456",
-        "inscricao_municipal": "98.765-4", "site": "www.consertaja.com.br",
+        "inscricao_municipal": "98.765-4", "site": SITE,
         "telefone": "(48) 3333-0000", "whatsapp": "(48) 9 9999-0000",
-        "email": "contato@consertaja.com.br", "cep": "88010-000",
+        "email": EMAIL, "cep": "88010-000",
         "logradouro": "Rua Felipe Schmidt", "numero": "515", "bairro": "Centro",
         "cidade": "Florianópolis", "uf": "SC",
         "texto_rodape": "Atendimento de segunda a sexta, 9h às 18h.", "logo": logo}})
@@ -162,34 +176,40 @@ def semear(ponte):
         "id": None, "cliente_id": cliente, "tipo_id": None, "marca": "Samsung",
         "modelo": "Galaxy A52", "serie_imei": "356789012345678", "senha": None,
         "acessorios": "capa e carregador", "observacoes": ""}})
-    os_id = ponte.chamar("os_criar", {"n": {
-        "cliente_id": cliente, "equipamento_id": aparelho,
-        "defeito_relatado": "Tela não acende depois de uma queda",
-        "checklist_entrada": CHECKLIST,
-        "obs_entrada": "Riscos na tampa", "prioridade": "alta", "previsao_entrega": None,
-        "tecnico_id": None, "os_origem_id": None}})
-    for descricao, tipo, qtd, valor in ITENS_OS:
-        ponte.chamar("os_item_salvar", {"osId": os_id, "x": {
-            "id": None, "tipo": tipo, "catalogo_id": None, "descricao": descricao,
-            "qtd": qtd, "valor_unit": valor, "desconto": 0, "comissionavel": True}})
-    ponte.chamar("os_atualizar", {"id": os_id, "d": {
-        "prioridade": "alta", "defeito_relatado": "Tela não acende depois de uma queda",
-        "checklist_entrada": CHECKLIST,
-        "obs_entrada": "Riscos na tampa", "diagnostico": "Display danificado.",
-        "laudo": LAUDO,
-        "previsao_entrega": None, "garantia_dias": 90, "numero_nota": "", "desconto": 0}})
-    ponte.chamar("os_aprovar", {"id": os_id})
-    for momento in ("entrada", "saida"):
-        ponte.chamar("os_foto_adicionar", {"osId": os_id, "momento": momento,
-                                           "dados": foto_jpeg(), "legenda": ""})
-    total = ponte.chamar("os_obter", {"id": os_id})["total"]
     formas = ponte.chamar("formas_pagamento_listar")
-    ponte.chamar("os_recebimento_adicionar", {"osId": os_id, "r": {
-        "valor": total, "forma_pagamento_id": formas[0]["id"], "a_prazo": False,
-        "vencimento": None, "observacao": ""}})
     status = ponte.chamar("status_os_listar")
     entregue = next(s["id"] for s in status if s["papel"] == "entregue")
-    ponte.chamar("os_mudar_status", {"id": os_id, "statusId": entregue})
+
+    def os_entregue(itens, prioridade, defeito, obs, diagnostico, laudo, fotos):
+        """An order with its items, approved, paid in full and delivered."""
+        os_id = ponte.chamar("os_criar", {"n": {
+            "cliente_id": cliente, "equipamento_id": aparelho, "defeito_relatado": defeito,
+            "checklist_entrada": CHECKLIST, "obs_entrada": obs, "prioridade": prioridade,
+            "previsao_entrega": None, "tecnico_id": None, "os_origem_id": None}})
+        for descricao, tipo, qtd, valor in itens:
+            ponte.chamar("os_item_salvar", {"osId": os_id, "x": {
+                "id": None, "tipo": tipo, "catalogo_id": None, "descricao": descricao,
+                "qtd": qtd, "valor_unit": valor, "desconto": 0, "comissionavel": True}})
+        ponte.chamar("os_atualizar", {"id": os_id, "d": {
+            "prioridade": prioridade, "defeito_relatado": defeito,
+            "checklist_entrada": CHECKLIST, "obs_entrada": obs, "diagnostico": diagnostico,
+            "laudo": laudo, "previsao_entrega": None, "garantia_dias": 90, "numero_nota": "",
+            "desconto": 0}})
+        ponte.chamar("os_aprovar", {"id": os_id})
+        for momento in fotos:
+            ponte.chamar("os_foto_adicionar", {"osId": os_id, "momento": momento,
+                                               "dados": foto_jpeg(), "legenda": ""})
+        ponte.chamar("os_recebimento_adicionar", {"osId": os_id, "r": {
+            "valor": ponte.chamar("os_obter", {"id": os_id})["total"],
+            "forma_pagamento_id": formas[0]["id"], "a_prazo": False, "vencimento": None,
+            "observacao": ""}})
+        ponte.chamar("os_mudar_status", {"id": os_id, "statusId": entregue})
+        return os_id
+
+    os_id = os_entregue(ITENS_OS, "alta", "Tela não acende depois de uma queda",
+                        "Riscos na tampa", "Display danificado.", LAUDO, ("entrada", "saida"))
+    seis = os_entregue(SEIS_ITENS, "normal", "Não liga nem carrega depois de molhar", "",
+                       "Placa oxidada.", LAUDO_SEIS, ())
     ponte.chamar("venda_finalizar", {"v": {
         "cliente_id": cliente, "desconto": 0,
         "itens": [{"catalogo_id": None, "descricao": d, "qtd": q, "valor_unit": v, "desconto": 0}
@@ -203,7 +223,8 @@ def semear(ponte):
         "controla_estoque": True, "comissionavel": False, "ativo": True, "estoque_inicial": 5}})
     ponte.chamar("caixa_movimento", {"data": time.strftime("%Y-%m-%d"), "tipo": "suprimento",
                                      "valor": 5000, "descricao": "Troco inicial"})
-    return ponte.chamar("os_obter", {"id": os_id})["numero"]
+    return (ponte.chamar("os_obter", {"id": os_id})["numero"],
+            ponte.chamar("os_obter", {"id": seis})["numero"])
 
 
 def pdf_info(caminho):
@@ -228,6 +249,8 @@ def pdf_info(caminho):
         # every font a text uses is in the file (the "emb" column)
         "fontes": bool(linhas) and all(l.split()[-5] == "yes" for l in linhas),
         "texto": " ".join(texto.split()),
+        # (pdftotext ends each page with a form feed, the last one too)
+        "paginas_texto": [" ".join(p.split()) for p in texto.split("\f")[:-1]],
     }
 
 
@@ -343,10 +366,27 @@ def verificar_pdf(caminho, area, descricao, textos, png_nome, linhas=()):
         soltos = [l for l in info["linhas"] if l.startswith("·") or l.endswith("·")]
         verificar(not soltos, f"{descricao}: nenhuma linha do rolo começa ou termina num \"·\" "
                               f"{soltos}")
+        # A word too long for the roll's line wraps where a reader expects it: the shop's e-mail
+        # before its "@", never leaving a letter or two alone on a line.
+        curtas = [l for l in info["linhas"] if 0 < len(re.sub(r"[\W_]", "", l)) <= 2]
+        verificar(not curtas, f"{descricao}: nenhuma linha do rolo de uma ou duas letras {curtas}")
+        usuario, dominio = EMAIL.split("@")
+        verificar(any(l.endswith(EMAIL) for l in info["linhas"]) or
+                  any(l.endswith(usuario) for l in info["linhas"]) and
+                  f"@{dominio}" in info["linhas"],
+                  f"{descricao}: o e-mail da loja inteiro, ou quebrado antes do \"@\" ({[l for l in info['linhas'] if '@' in l or usuario in l]})")
     else:
         verificar(abs(info["largura"] - 595.3) < 0.5 and abs(info["altura"] - 841.9) < 0.5,
                   f"{descricao}: A4 em pé (obtido {info['largura']} × {info['altura']} pt, "
                   f"{info['paginas']} página(s))")
+        # Where a sheet must break, the signatures go with what they sign: the next sheet holds
+        # more than them and the footer.
+        sobra = info["paginas_texto"][-1] if info["paginas"] > 1 else ""
+        for fixo in ASSINATURAS + ["Emitido pelo Zantu OS", "Atendimento de segunda a sexta, "
+                                   "9h às 18h."]:
+            sobra = sobra.replace(fixo, "")
+        verificar(info["paginas"] == 1 or sobra.strip(),
+                  f"{descricao}: as assinaturas não ficam sozinhas na folha seguinte")
     verificar(info["fontes"], f"{descricao}: o texto é texto, com as fontes embutidas")
     faltando = [t for t in textos if t not in info["texto"]]
     verificar(not faltando, f"{descricao}: o texto do PDF traz {textos}"
@@ -357,6 +397,10 @@ def verificar_pdf(caminho, area, descricao, textos, png_nome, linhas=()):
                              + (f" (não: {quebradas})" if quebradas else ""))
     png(caminho, png_nome)
     return info
+
+
+ASSINATURAS = ["Aprovo o orçamento · cliente", "Recebi o aparelho · cliente",
+               "Assinatura do cliente", "Recebido por", "Responsável técnico"]
 
 
 def abrir_impressao_os(s, numero):
@@ -481,6 +525,33 @@ def documentos_os(s, numero):
                     tamanho = os.path.getsize(final)
                     verificar(tamanho < 500_000,
                               f"{descricao}: uma página A4 bem abaixo de 500 kB ({tamanho} bytes)")
+    s.clicar("Fechar")
+
+
+def garantia_numa_folha(s, numero):
+    """The A4 warranty terms of a long-named shop, with the default text and six items: one sheet.
+    And so are its other A4 documents."""
+    numero6 = f"{numero:06d}"
+    if not abrir_impressao_os(s, numero):
+        return
+    s.clicar("A4")
+    for aba, titulo in [("Termo de garantia", "Termo de garantia"),
+                        ("Entrega", "Comprovante de entrega"), ("Orçamento", "Orçamento")]:
+        s.clicar(aba)
+        esperar(lambda: s.js("!!__t.botao('Imprimir / salvar PDF') && "
+                             "!__t.botao('Imprimir / salvar PDF').disabled"), 20)
+        time.sleep(0.3)
+        descricao = f"OS de seis itens, {titulo} (a4)"
+        caminho, area = s.salvar_pdf("Imprimir / salvar PDF", f"OS {numero6} - {titulo}.pdf",
+                                     descricao)
+        info = verificar_pdf(caminho, area, descricao, [f"OS nº {numero6}", CLIENTE] +
+                             [d for d, _, _, _ in SEIS_ITENS],
+                             f"seis-itens-{aba.lower().replace(' ', '-')}")
+        if info:
+            verificar(info["paginas"] == 1,
+                      f"{descricao}: uma folha só (obtido {info['paginas']})")
+    # The dialog opens on the paper chosen last: the roll, as the prints after these expect.
+    s.clicar("Cupom 80 mm")
     s.clicar("Fechar")
 
 
@@ -722,7 +793,7 @@ def escolher_logo(s, casa):
 class Cupsd:
     """A print service of the test's own: cupsd in the foreground on a private folder and socket,
     with a shop's two queues whose devices are files: "Balcao" (the default, for A4) and
-    "Termica" (the 80 mm roll's)."""
+    "Termica" (the 80 mm roll's, whose driver's paper is 80 mm wide, in two lengths)."""
 
     PPD = """*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -751,6 +822,21 @@ class Cupsd:
 *DefaultPaperDimension: A4
 *PaperDimension A4: "595 842"
 """
+
+    # A receipt printer's driver, as they name their sizes: the paper is 80 mm (227 pt) wide.
+    PPD_TERMICA = (PPD.replace("BALCAO.PPD", "TERMICA.PPD")
+                   .split("*OpenUI *PageSize")[0] + """*OpenUI *PageSize: PickOne
+*DefaultPageSize: X80MMY200MM
+*PageSize X80MMY200MM: ""
+*PageSize X80MMY297MM: ""
+*CloseUI: *PageSize
+*DefaultImageableArea: X80MMY200MM
+*ImageableArea X80MMY200MM: "0 0 227 567"
+*ImageableArea X80MMY297MM: "0 0 227 842"
+*DefaultPaperDimension: X80MMY200MM
+*PaperDimension X80MMY200MM: "227 567"
+*PaperDimension X80MMY297MM: "227 842"
+""")
 
     def __init__(self, pasta):
         self.pasta = pasta
@@ -785,8 +871,9 @@ class Cupsd:
                 usuario = pwd.getpwuid(os.geteuid()).pw_name
                 grupo = grp.getgrgid(os.getegid()).gr_name
                 f.write(f"User {usuario}\nGroup {grupo}\nSystemGroup {grupo}\n")
-        with open(os.path.join(p, "balcao.ppd"), "w") as f:
-            f.write(self.PPD)
+        for nome, ppd in [("balcao.ppd", self.PPD), ("termica.ppd", self.PPD_TERMICA)]:
+            with open(os.path.join(p, nome), "w") as f:
+                f.write(ppd)
         if not shutil.which("cupsd") or not shutil.which("lpadmin"):
             return "cupsd ou lpadmin não estão instalados (pacotes cups e cups-client)"
         self.processo = subprocess.Popen(
@@ -802,7 +889,7 @@ class Cupsd:
             for fila, descricao in [("Balcao", "Balcão"), ("Termica", "Térmica 80 mm")]:
                 self.admin("lpadmin", "-p", fila, "-D", descricao, "-E",
                            "-v", f"file://{self.saidas[fila]}", "-P",
-                           os.path.join(p, "balcao.ppd"))
+                           os.path.join(p, f"{fila.lower()}.ppd"))
             self.admin("lpadmin", "-d", "Balcao")
         except subprocess.CalledProcessError as e:
             return f"a fila de teste não foi criada: {e.stderr.strip()}"
@@ -865,8 +952,8 @@ def comeca_em_pdf(descricao):
 
 def impressora(s, cups, pasta_dados):
     """A shop with an A4 printer (the default) and a thermal one: each paper starts where it went
-    last on this computer, a printer that is gone gives way to the default, and a refusal is told
-    in Portuguese."""
+    last on this computer, a roll that went nowhere yet starts at the printer whose paper is 80 mm
+    wide, a printer that is gone gives way to the default, and a refusal is told in Portuguese."""
     motivo = cups.iniciar()
     if motivo:
         print(f"pulado: impressão pela fila do CUPS: {motivo}", flush=True)
@@ -887,9 +974,22 @@ def impressora(s, cups, pasta_dados):
         foto(os.path.join(PASTA_PNG, "dialogo-imprimir.png"))
         comeca_em_pdf("o rolo começa em \"Salvar como PDF\", onde o rolo foi da última vez")
 
-        # The thermal printer, one row up from "Salvar como PDF"; two copies; Enter prints.
+        # A computer where the roll went nowhere yet (its sheets were saved as PDF): the first
+        # receipt starts at the thermal printer, whose paper is 80 mm wide, not at the default
+        # (job 1).
+        arquivo = os.path.join(pasta_dados, "impressao.json")
+        with open(arquivo, "w") as f:
+            json.dump({"a4": {"pdf": True}}, f)
         imprimir_cupom(s)
-        teclas("Up", "Tab", "ctrl+a")
+        foto(os.path.join(PASTA_PNG, "dialogo-imprimir-rolo-novo.png"))
+        teclas("Return")
+        verificar(bool(cups.impresso("Termica")) and not os.path.exists(cups.saidas["Balcao"]),
+                  "o primeiro cupom começa na impressora de 80 mm, não na padrão (A4)")
+        cups.esvaziar()
+
+        # The thermal printer, where the roll went last; two copies; Enter prints (job 2).
+        imprimir_cupom(s)
+        teclas("Tab", "ctrl+a")
         subprocess.run(["xdotool", "type", "2"], check=True)
         inicio = time.monotonic()
         teclas("Return")
@@ -905,7 +1005,7 @@ def impressora(s, cups, pasta_dados):
             verificar(open(impresso, "rb").read(5) == b"%PDF-", "a impressora recebe um PDF")
             verificar_pdf(impresso, area, "cupom na impressora", ["Venda nº 1", CLIENTE],
                           "impressora-cupom")
-            controle = esperar(lambda: cups.controle(1), 10, 0.05) or b""
+            controle = esperar(lambda: cups.controle(2), 10, 0.05) or b""
             verificar(b"\x21\x00\x06copies\x00\x04" + struct.pack(">i", 2) in controle,
                       "o trabalho pede 2 cópias")
             rolo = math.ceil(area["altura"])
@@ -922,7 +1022,7 @@ def impressora(s, cups, pasta_dados):
                   "o próximo cupom começa na térmica, onde o rolo foi da última vez")
         s.clicar("Fechar")
 
-        # The A4 sheet to the counter's printer, two rows up from "Salvar como PDF" (job 3): each
+        # The A4 sheet to the counter's printer, two rows up from "Salvar como PDF" (job 4): each
         # paper goes to a queue of its own, and the next receipt still starts at the thermal one.
         cups.esvaziar()
         s.js("__t.menu('Financeiro')")
@@ -944,7 +1044,7 @@ def impressora(s, cups, pasta_dados):
                       f"a impressora do balcão recebe uma folha A4 (obtido {info['largura']} × "
                       f"{info['altura']} pt)")
             png(impresso, "impressora-a4")
-            controle = esperar(lambda: cups.controle(3), 10, 0.05) or b""
+            controle = esperar(lambda: cups.controle(4), 10, 0.05) or b""
             verificar(b"\x00\x05media\x00\x02A4" in controle, "o trabalho pede o papel A4")
         cups.esvaziar()
         abrir_venda(s)
@@ -1019,7 +1119,7 @@ def main():
 
     ponte = Ponte(HARNESS, base)
     try:
-        numero = semear(ponte)
+        numero, numero_seis = semear(ponte)
     finally:
         ponte.parar()
 
@@ -1053,6 +1153,7 @@ def main():
         teclado_no_dialogo(s, numero)
         substituir(s, numero)
         outros_documentos(s)
+        garantia_numa_folha(s, numero_seis)
         if s.tempos_pdf:
             t = sorted(s.tempos_pdf)
             medida(f"PDF gravado após \"Salvar\": mediana {1000 * t[len(t) // 2]:.0f} ms, "

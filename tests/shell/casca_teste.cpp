@@ -133,6 +133,34 @@ TEST(DocumentoImpresso, LongNamesAreCutAtACharacterBoundary) {
   EXPECT_LE(arquivo.size(), 255u);
 }
 
+// A sheet's document a little too long for it is drawn smaller, to fit one sheet with a little to
+// spare; one that fits is drawn as it is, and so is one that would come out too small to read.
+TEST(DocumentoImpresso, ASheetALittleLongerThanTheSheetIsDrawnToFitIt) {
+  const double util =
+      273 * 96 / 25.4 * 0.985;  // px: 273 mm of sheet inside its margins, less 1.5 %
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Caso {
+    double altura_px;
+    double escala;
+  };
+  const Caso casos[] = {
+      {900, 1},
+      {util, 1},
+      {util * 1.1, 1 / 1.1},
+      {util / 0.81, 0.81},
+      {util / 0.79, 1},
+      {util * 3, 1},
+      {0, 1},
+      {-5, 1},
+      {nan, 1},
+  };
+  for (const auto& c : casos) {
+    EXPECT_NEAR(a4_escala(c.altura_px), c.escala, 1e-9) << c.altura_px;
+  }
+  EXPECT_NE(a4_escala_js(0.9).find("setProperty('--escala-a4', '0.9000')"), std::string::npos);
+  EXPECT_NE(a4_escala_js(1).find("removeProperty('--escala-a4')"), std::string::npos);
+}
+
 // A roll measured on its page is as long as the document and its margins, in whole points rounded
 // up: never a fraction of a line short, never more than a point to spare.
 TEST(DocumentoImpresso, TheRollIsAsLongAsTheDocumentMeasuredInWholePoints) {
@@ -166,31 +194,99 @@ TEST(DocumentoImpresso, TheRollIsAsLongAsTheDocumentMeasuredInWholePoints) {
 }
 
 // The dialog starts where the paper's documents went last, while that destination still exists;
-// otherwise where it always did: the first printer listed (the default), or "Salvar como PDF".
+// otherwise where it always did: the first printer listed (the default), or "Salvar como PDF" —
+// save that a roll goes to a printer whose paper is 80 mm wide.
 TEST(DestinoImpressao, TheRememberedDestinationWhileItIsThereElseTheFirstRow) {
   const std::vector<Impressora> duas = {{"Laser", "Laser do escritório", true},
                                         {"Termica", "Térmica do balcão", false}};
+  // A shop's A4 printers, the default first, and among them its receipt printer.
+  const std::vector<Impressora> loja = {{"Laser", "Laser do escritório", true},
+                                        {"Jato", "Jato de tinta", false},
+                                        {"Termica", "Térmica do balcão", false, true},
+                                        {"Xerox", "Xerox do corredor", false}};
+  const std::vector<Impressora> duas_termicas = {{"Laser", "Laser", true},
+                                                 {"Caixa", "Térmica do caixa", false, true},
+                                                 {"Termica", "Térmica do balcão", false, true}};
+  const std::vector<Impressora> termica_padrao = {{"Termica", "Térmica", true, true},
+                                                  {"Laser", "Laser", false}};
   const std::vector<Impressora> nenhuma;
   struct Caso {
     const char* porque;
     const std::vector<Impressora>& impressoras;
     std::optional<Destino> lembrado;
+    Papel papel;
     std::size_t linha;
   };
   const Caso casos[] = {
-      {"nada lembrado: a padrão", duas, std::nullopt, 0},
-      {"nada lembrado, sem impressoras: o PDF", nenhuma, std::nullopt, 0},
-      {"a térmica lembrada", duas, Destino{"Termica"}, 1},
-      {"o PDF lembrado", duas, Destino{}, 2},
-      {"o PDF lembrado, sem impressoras", nenhuma, Destino{}, 0},
-      {"a lembrada foi removida", duas, Destino{"Antiga"}, 0},
-      {"a lembrada foi removida, sem impressoras", nenhuma, Destino{"Termica"}, 0},
+      {"nada lembrado: a padrão", duas, std::nullopt, Papel::a4, 0},
+      {"nada lembrado, sem impressora de 80 mm: a padrão", duas, std::nullopt, Papel::rolo, 0},
+      {"nada lembrado, sem impressoras: o PDF", nenhuma, std::nullopt, Papel::rolo, 0},
+      {"a térmica lembrada", duas, Destino{"Termica"}, Papel::rolo, 1},
+      {"o PDF lembrado", duas, Destino{}, Papel::a4, 2},
+      {"o PDF lembrado, sem impressoras", nenhuma, Destino{}, Papel::a4, 0},
+      {"a lembrada foi removida", duas, Destino{"Antiga"}, Papel::a4, 0},
+      {"a lembrada foi removida, sem impressoras", nenhuma, Destino{"Termica"}, Papel::rolo, 0},
       // The queue's name, not what the list shows.
-      {"a descrição não é o nome da fila", duas, Destino{"Térmica do balcão"}, 0},
+      {"a descrição não é o nome da fila", duas, Destino{"Térmica do balcão"}, Papel::a4, 0},
+      // The roll, where no printer was chosen for it: the 80 mm queue among the A4 ones.
+      {"o rolo, nada lembrado: a de 80 mm", loja, std::nullopt, Papel::rolo, 2},
+      {"a folha, nada lembrado: a padrão", loja, std::nullopt, Papel::a4, 0},
+      {"o rolo, a lembrada foi removida: a de 80 mm", loja, Destino{"Antiga"}, Papel::rolo, 2},
+      {"o rolo na laser escolhida: a laser", loja, Destino{"Laser"}, Papel::rolo, 0},
+      {"o rolo no jato escolhido: o jato", loja, Destino{"Jato"}, Papel::rolo, 1},
+      {"o rolo no PDF escolhido: o PDF", loja, Destino{}, Papel::rolo, 4},
+      {"duas de 80 mm: a primeira da lista", duas_termicas, std::nullopt, Papel::rolo, 1},
+      {"a de 80 mm é a padrão: ela", termica_padrao, std::nullopt, Papel::rolo, 0},
+      {"a de 80 mm é a padrão, a folha: a padrão", termica_padrao, std::nullopt, Papel::a4, 0},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(destino_inicial(c.impressoras, c.lembrado), c.linha) << c.porque;
+    EXPECT_EQ(destino_inicial(c.impressoras, c.lembrado, c.papel), c.linha) << c.porque;
   }
+}
+
+// A queue's paper as CUPS names it: what its driver gives (a PPD's size, turned into a PWG name
+// by the print service), what a driverless printer tells, what a user chose with lpoptions.
+TEST(Impressoras, ARollPrinterIsOneWhosePaperIs80mmWide) {
+  struct Caso {
+    const char* padrao;
+    std::vector<std::string> suportadas;
+    bool rolo;
+  };
+  const Caso casos[] = {
+      // A PPD's 227 × 595 pt page, as cupsd tells it.
+      {"custom_80.08x209.9mm_80.08x209.9mm",
+       {"custom_80.08x209.9mm_80.08x209.9mm", "custom_57.86x209.9mm_57.86x209.9mm"},
+       true},
+      {"om_80x200mm_80x200mm", {}, true},
+      {"roll_max_80x3000mm", {}, true},
+      {"X80MMY210MM", {}, true},
+      {"x79.5mmy297mm", {}, true},
+      {"Custom.80x150mm", {}, true},
+      {"80x297mm", {}, true},
+      // The same printer with its 58 mm roll in.
+      {"custom_57.86x209.9mm_57.86x209.9mm", {"custom_80.08x209.9mm_80.08x209.9mm"}, false},
+      {"X58MMY210MM", {}, false},
+      {"iso_a4_210x297mm", {"iso_a4_210x297mm", "custom_80x200mm_80x200mm"}, false},
+      {"A4", {}, false},
+      {"na_letter_8.5x11in", {}, false},
+      // No default medium: what it supports decides.
+      {"", {"roll_min_58x10mm", "roll_max_80x3000mm"}, true},
+      {"", {"iso_a4_210x297mm", "custom_80x200mm_80x200mm"}, false},
+      {"", {"custom_min_25.4x25.4mm", "custom_max_215.9x355.6mm"}, false},
+      {"", {"X58MMY210MM"}, false},
+      {"", {}, false},
+      // A name nobody can read is no size.
+      {"bandeja-2", {"om_80x200mm_80x200mm"}, true},
+      {"bandeja-2", {}, false},
+      {"X", {}, false},
+      {"XMMY200MM", {}, false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(midia_rolo_80mm(c.padrao, c.suportadas), c.rolo) << c.padrao;
+  }
+  EXPECT_EQ(midia_largura_mm("iso_a4_210x297mm"), 210);
+  EXPECT_EQ(midia_largura_mm("X80MMY210MM"), 80);
+  EXPECT_EQ(midia_largura_mm(""), std::nullopt);
 }
 
 // Each paper keeps its own destination in the data folder, across runs; a file that is not what

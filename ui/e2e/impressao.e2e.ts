@@ -187,7 +187,8 @@ async function semear(ponte: Ponte): Promise<Semeadas> {
 
   const recusada = await criar('Liga e desliga sozinho');
   await item(recusada, 'Troca da placa principal', 1, 98000);
-  await ponte.chamar('os_recusar', {id: recusada, taxa: 5000, motivo: 'Cliente achou caro'});
+  // A reason written as a sentence, with its stop: the return's sentence keeps one.
+  await ponte.chamar('os_recusar', {id: recusada, taxa: 5000, motivo: 'Cliente achou caro.'});
   return {entregue, aberta, recusada};
 }
 

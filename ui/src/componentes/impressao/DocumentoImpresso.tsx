@@ -8,6 +8,7 @@ import {ContextoPrincipal} from '../../ganchos/contextoPrincipal';
 import type {Empresa} from '../../ponte';
 import {campoEmpresa, empresaVazia, linhasEmpresa, nomeEmpresa} from './empresa';
 import {nomeDocumento} from './nomeDocumento';
+import {TextoQuebravel} from './quebras';
 import './impressao.css';
 
 export type FormatoDoc = 'a4' | 'cupom';
@@ -38,6 +39,24 @@ export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
  */
 export function alturaRolo(pixels: number): number {
   return (Math.ceil((pixels * 72) / 96 + 2 * MARGEM_ROLO_PT + 0.25) * 25.4) / 72;
+}
+
+/** What of an A4 sheet holds the document, in CSS pixels: the sheet less its margins above and below. */
+const ALTURA_UTIL_A4_PX = ((297 - 2 * 12) * 96) / 25.4;
+/** Smaller than this, a document is no longer read at ease: it prints on as many sheets as it takes. */
+const ESCALA_MINIMA_A4 = 0.8;
+
+/**
+ * How much an A4 document of the given height in CSS pixels, as laid out for paper, is drawn smaller
+ * so that it fits one sheet, 1.5 % to spare (the engine lays lines and rows out in whole pixels on
+ * paper): 1 when it fits already, or when it would come out smaller than 80 %. The program measures
+ * the sheet again on the page it prints from, by the same rule.
+ */
+export function escalaA4(pixels: number): number {
+  const util = ALTURA_UTIL_A4_PX * 0.985;
+  if (!(pixels > util)) return 1;
+  const escala = util / pixels;
+  return escala < ESCALA_MINIMA_A4 ? 1 : escala;
 }
 
 const SEM_EMPRESA = empresaVazia();
@@ -87,7 +106,7 @@ export function LinhaPartes({partes, sinal}: {partes: string[]; sinal: string}) 
       {partes.map((parte, n) =>
         n === 0 ? (
           <span key={n} class="doc-parte">
-            {parte}
+            <TextoQuebravel texto={parte} />
           </span>
         ) : (
           <Fragment key={n}>
@@ -97,7 +116,7 @@ export function LinhaPartes({partes, sinal}: {partes: string[]; sinal: string}) 
             </span>
             <span class="doc-parte">
               <span class="doc-sinal">{`${sinal}\u00a0`}</span>
-              {parte}
+              <TextoQuebravel texto={parte} />
             </span>
           </Fragment>
         ),
@@ -155,7 +174,11 @@ export function RodapeDocumento() {
   const texto = campoEmpresa(usarEmpresa(), 'texto_rodape');
   return (
     <div class="doc-rodape">
-      {texto && <div class="doc-rodape-texto pre">{texto}</div>}
+      {texto && (
+        <div class="doc-rodape-texto pre">
+          <TextoQuebravel texto={texto} caixas />
+        </div>
+      )}
       <div class="doc-marca">Emitido pelo Zantu OS</div>
     </div>
   );
@@ -184,7 +207,8 @@ export function DocumentoImpresso(p: PropsDocumentoImpresso) {
  * tells the program, which makes the PDF, its paper (`data-formato`) and the roll's length in
  * millimetres as laid out here (`data-altura-mm`, which the page rule follows for a browser's
  * print; the program measures the roll again on the page it prints from); the document in it
- * tells its name (`data-nome`).
+ * tells its name (`data-nome`). A sheet's document a little longer than the sheet is drawn smaller
+ * on paper, to fit it (`--escala-a4`, measured again by the program too).
  */
 export function AreaImpressao({
   formato,
@@ -195,6 +219,7 @@ export function AreaImpressao({
 }) {
   const [area, setArea] = useState<HTMLElement | null>(null);
   const [altura, setAltura] = useState<number | undefined>(undefined);
+  const [escala, setEscala] = useState(1);
 
   useLayoutEffect(() => {
     const div = document.createElement('div');
@@ -204,10 +229,16 @@ export function AreaImpressao({
     return () => div.remove();
   }, []);
 
-  // The area is laid out (out of sight) on screen too, so the roll's length follows its content.
+  // The area is laid out (out of sight) on screen too, as on paper: the roll's length and the
+  // sheet's scale follow its content. (The scale is drawn only on paper, so it never changes what
+  // is measured here.)
   useLayoutEffect(() => {
-    if (!area || formato !== 'cupom') return undefined;
-    const medir = () => setAltura(alturaRolo(area.getBoundingClientRect().height));
+    if (!area) return undefined;
+    const medir = () => {
+      const altura = area.getBoundingClientRect().height;
+      if (formato === 'cupom') setAltura(alturaRolo(altura));
+      else setEscala(escalaA4(altura));
+    };
     medir();
     const observador = new ResizeObserver(medir);
     observador.observe(area);
@@ -227,7 +258,9 @@ export function AreaImpressao({
     area.dataset.formato = formato;
     if (formato === 'cupom' && altura) area.dataset.alturaMm = String(altura);
     else delete area.dataset.alturaMm;
-  }, [area, formato, altura]);
+    if (formato === 'a4' && escala !== 1) area.style.setProperty('--escala-a4', escala.toFixed(4));
+    else area.style.removeProperty('--escala-a4');
+  }, [area, formato, altura, escala]);
 
   return area && createPortal(children, area);
 }

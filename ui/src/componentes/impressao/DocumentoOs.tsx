@@ -12,6 +12,7 @@ import {
   dataDocumento,
   descricaoAparelho,
   devolucao,
+  fraseDevolucao,
   fraseGarantia,
   linhaPagamento,
   pago,
@@ -192,63 +193,73 @@ function Checklist({os}: {os: OsDetalhe}) {
 function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
   const recusa = devolucao(os, doc);
   const entregaOuGarantia = doc === 'entrega' || doc === 'garantia';
+  const blocos: ComponentChildren[] = [
+    <BlocoCliente key="cliente" os={os} />,
+    <BlocoAparelho key="aparelho" os={os} doc={doc} />,
+    doc === 'entrada' && os.checklist_entrada.some((c) => respondido(c.resp)) && (
+      <Checklist key="checklist" os={os} />
+    ),
+    doc === 'orcamento' && os.diagnostico.trim() && (
+      <Bloco key="diagnostico" titulo="Diagnóstico">
+        <div class="pre">{os.diagnostico}</div>
+      </Bloco>
+    ),
+    entregaOuGarantia && os.laudo.trim() && (
+      <Bloco key="laudo" titulo="Serviço executado">
+        <div class="pre">{os.laudo}</div>
+      </Bloco>
+    ),
+    doc !== 'entrada' && !recusa && os.itens.length > 0 && (
+      <TabelaItensA4 key="itens" os={os} doc={doc} />
+    ),
+    doc === 'entrega' && !recusa && os.recebimentos.length > 0 && (
+      <Bloco key="pagamento" titulo="Pagamento">
+        <LinhasPagamento os={os} />
+      </Bloco>
+    ),
+    recusa && (
+      <Bloco key="devolucao" titulo="Devolução sem reparo">
+        <div>{fraseDevolucao(os)}</div>
+        <div>
+          <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
+        </div>
+        <LinhasPagamento os={os} />
+      </Bloco>
+    ),
+    entregaOuGarantia && !recusa && (
+      <Bloco key="garantia">
+        <span class="forte">Garantia:</span> {fraseGarantia(os)}
+      </Bloco>
+    ),
+    condicoes.trim() &&
+      (doc === 'garantia' ? (
+        <Bloco key="condicoes">
+          <div class="pre">{condicoes}</div>
+        </Bloco>
+      ) : (
+        <div key="condicoes" class="condicoes pre">
+          {condicoes}
+        </div>
+      )),
+  ].filter(Boolean);
+  // The signatures go with what they sign: where the sheet must break, they never stand alone on
+  // the next one.
+  const ultimo = blocos.pop();
   return (
     <>
-      <BlocoCliente os={os} />
-      <BlocoAparelho os={os} doc={doc} />
-      {doc === 'entrada' && os.checklist_entrada.some((c) => respondido(c.resp)) && (
-        <Checklist os={os} />
-      )}
-      {doc === 'orcamento' && os.diagnostico.trim() && (
-        <Bloco titulo="Diagnóstico">
-          <div class="pre">{os.diagnostico}</div>
-        </Bloco>
-      )}
-      {entregaOuGarantia && os.laudo.trim() && (
-        <Bloco titulo="Serviço executado">
-          <div class="pre">{os.laudo}</div>
-        </Bloco>
-      )}
-      {doc !== 'entrada' && !recusa && os.itens.length > 0 && <TabelaItensA4 os={os} doc={doc} />}
-      {doc === 'entrega' && !recusa && os.recebimentos.length > 0 && (
-        <Bloco titulo="Pagamento">
-          <LinhasPagamento os={os} />
-        </Bloco>
-      )}
-      {recusa && (
-        <Bloco titulo="Devolução sem reparo">
+      {blocos}
+      <div class="fim-doc">
+        {ultimo}
+        <div class="assinaturas">
           <div>
-            Orçamento não aprovado pelo cliente
-            {os.motivo_recusa.trim() && ` (${os.motivo_recusa})`}. Nenhum serviço foi executado.
+            {doc === 'orcamento'
+              ? 'Aprovo o orçamento · cliente'
+              : doc === 'entrega'
+                ? 'Recebi o aparelho · cliente'
+                : 'Assinatura do cliente'}
           </div>
-          <div>
-            <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
-          </div>
-          <LinhasPagamento os={os} />
-        </Bloco>
-      )}
-      {entregaOuGarantia && !recusa && (
-        <Bloco>
-          <span class="forte">Garantia:</span> {fraseGarantia(os)}
-        </Bloco>
-      )}
-      {condicoes.trim() &&
-        (doc === 'garantia' ? (
-          <Bloco>
-            <div class="pre">{condicoes}</div>
-          </Bloco>
-        ) : (
-          <div class="condicoes pre">{condicoes}</div>
-        ))}
-      <div class="assinaturas">
-        <div>
-          {doc === 'orcamento'
-            ? 'Aprovo o orçamento · cliente'
-            : doc === 'entrega'
-              ? 'Recebi o aparelho · cliente'
-              : 'Assinatura do cliente'}
+          <div>{doc === 'entrada' ? 'Recebido por' : 'Responsável técnico'}</div>
         </div>
-        <div>{doc === 'entrada' ? 'Recebido por' : 'Responsável técnico'}</div>
       </div>
     </>
   );

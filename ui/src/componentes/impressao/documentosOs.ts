@@ -121,6 +121,16 @@ export function fraseGarantia(os: OsDetalhe): string {
   return `${os.garantia_dias} dias${prazo}.`;
 }
 
+/**
+ * The A4 return's sentence: the refusal, with the clerk's reason in brackets when there is one, and
+ * that no service was done. The reason's own closing stop (a clerk ends a sentence with one) is
+ * left out, so that the brackets close the reason and one stop the sentence: never "caro.).".
+ */
+export function fraseDevolucao(os: OsDetalhe): string {
+  const motivo = os.motivo_recusa.trim().replace(/[\s.;,:]+$/u, '');
+  return `Orçamento não aprovado pelo cliente${motivo ? ` (${motivo})` : ''}. Nenhum serviço foi executado.`;
+}
+
 export function taxaTexto(os: OsDetalhe): string {
   return os.taxa_diagnostico > 0 ? dinheiro(os.taxa_diagnostico) : 'isenta';
 }

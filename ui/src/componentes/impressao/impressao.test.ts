@@ -7,16 +7,18 @@ import {
   descricaoAparelho,
   documentoPadrao,
   documentosOferecidos,
+  fraseDevolucao,
   fraseGarantia,
   garantiaSemEntrega,
   linhaPagamento,
   tituloDocumento,
 } from './documentosOs';
 
-import {alturaRolo, regraPagina} from './DocumentoImpresso';
+import {alturaRolo, escalaA4, regraPagina} from './DocumentoImpresso';
 import {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa, razaoEmpresa} from './empresa';
 import {listaMarcadores, preencherMarcadores} from './marcadores';
 import {nomeDocumento} from './nomeDocumento';
+import {pedacos} from './quebras';
 import {empresaDeTeste, itemDeTeste, osDeTeste} from './osDeTeste';
 
 const NBSP = '\u00a0';
@@ -281,6 +283,19 @@ describe('service-order documents', () => {
     ]);
   });
 
+  it.each([
+    ['Cliente achou caro', ' (Cliente achou caro)'],
+    ['Cliente achou caro.', ' (Cliente achou caro)'],
+    ['  Vai pensar...  ', ' (Vai pensar)'],
+    ['Achou caro?', ' (Achou caro?)'],
+    ['.', ''],
+    ['', ''],
+  ])("the return's sentence with the reason %j: one stop at its end", (motivo, entre) => {
+    expect(fraseDevolucao(osDeTeste({motivo_recusa: motivo}))).toBe(
+      `Orçamento não aprovado pelo cliente${entre}. Nenhum serviço foi executado.`,
+    );
+  });
+
   it('conditions: the texts record filled, or the fixed return declaration', () => {
     const textos = {
       termo_garantia: 'Garantia de {garantia_dias} dias pela {empresa}.',
@@ -377,5 +392,47 @@ describe("the roll's length", () => {
       '@page { size: 80mm 314pt; margin: 6pt 0; }',
     ]);
     expect(regraPagina('a4', 120)).toBe('@page { size: A4; margin: 12mm; }');
+  });
+});
+
+describe("the sheet's scale", () => {
+  // The program measures the sheet again where it prints it, by the same rule and with these same
+  // cases (shell tests, DocumentoImpresso).
+  it('draws a document a little longer than its sheet smaller, to fit it', () => {
+    const util = ((273 * 96) / 25.4) * 0.985;
+    const casos = [900, util, util * 1.1, util / 0.81, util / 0.79, util * 3, 0, NaN];
+    expect(casos.map((px) => Number(escalaA4(px).toFixed(6)))).toEqual([
+      1,
+      1,
+      Number((1 / 1.1).toFixed(6)),
+      0.81,
+      1,
+      1,
+      1,
+      1,
+    ]);
+  });
+});
+
+describe('where an address wraps', () => {
+  const quebras = (texto: string) => pedacos(texto).map((p) => p.join('|'));
+  it.each([
+    // An e-mail before its "@", its domain whole under it.
+    ['atendimento@oficinasaojoaobatista.com.br', ['atendimento|@oficinasaojoaobatista.com.br']],
+    // A site before a ".", never before the last two letters.
+    ['www.oficinasaojoaobatista.com.br', ['www|.oficinasaojoaobatista|.com.br']],
+    ['oficinasaojoaobatista.com.br', ['oficinasaojoaobatista|.com.br']],
+    // Where a side would keep a letter or two, no break.
+    ['jo@consertaja.com.br', ['jo@consertaja.com.br']],
+    ['contato@br', ['contato@br']],
+    ['9h às 18h.', ['9h', ' ', 'às', ' ', '18h.']],
+    ['R$ 1.000,00', ['R$', ' ', '1.000,00']],
+  ])('%s', (texto, partes) => {
+    expect(quebras(texto)).toEqual(partes);
+  });
+  it('keeps the blanks and line breaks of a text', () => {
+    expect(pedacos('Fale: a@exemplo.com.br\nObrigado').flat().join('')).toBe(
+      'Fale: a@exemplo.com.br\nObrigado',
+    );
   });
 });

@@ -7,6 +7,7 @@ export {
   type FormatoDoc,
   type PropsDocumentoImpresso,
   alturaRolo,
+  escalaA4,
   regraPagina,
   RodapeDocumento,
   LinhaPartes,
