@@ -285,10 +285,13 @@ TEST(Terminal, FailureTextsInTheShopsWords) {
       {CURLE_OPERATION_TIMEDOUT, 0, true, 30000ms, "o servidor não respondeu em 30 s", true},
       {CURLE_OPERATION_TIMEDOUT, 0, true, 120000ms, "o servidor não respondeu em 120 s", true},
       {CURLE_OPERATION_TIMEDOUT, 0, true, 1500ms, "o servidor não respondeu em 1,5 s", true},
-      // Timed out while connecting: nothing went out.
+      // Timed out with the connection made, before the request went out.
       {CURLE_OPERATION_TIMEDOUT, 0, false, 5000ms, "o servidor não respondeu em 5 s", false},
       {CURLE_COULDNT_CONNECT, ECONNREFUSED, false, 30000ms, "a conexão foi recusada", false},
       {CURLE_COULDNT_CONNECT, EHOSTUNREACH, false, 30000ms,
+       "o computador servidor não foi encontrado na rede", false},
+      // No computer answered at the address in the time a connection may take.
+      {CURLE_COULDNT_CONNECT, ETIMEDOUT, false, 30000ms,
        "o computador servidor não foi encontrado na rede", false},
       {CURLE_COULDNT_CONNECT, ENETUNREACH, false, 30000ms,
        "este computador está sem conexão com a rede", false},
