@@ -470,6 +470,9 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
   if (!chaves.empty()) {
     auto r = encaminhar(estado, pendentes, comando_respostas_situacao,
                         {{"chaves", chaves}, {"ausentes", true}}, "", opcoes);
+    // A session the server ended is told (its token is gone, so every later call is refused): the
+    // page asks for the login, and the next session asks again.
+    if (!r && r.error().starts_with("SESSAO_EXPIRADA")) return std::unexpected(r.error());
     // Kept for the next time the server can be asked.
     if (!r || !r->is_object()) return Json::array();
     situacao = std::move(*r);
