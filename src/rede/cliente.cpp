@@ -46,6 +46,12 @@ std::size_t corpo_receber(char* dados, std::size_t tamanho, std::size_t n, void*
   return tamanho * n;
 }
 
+// How long a connection to the server may take. A handshake on the shop's network takes
+// milliseconds, and three unanswered SYNs (at 0, 1 and 3 s) mean that no computer answers at the
+// address: one switched off whose address the system still knows is told so at once, not after the
+// whole deadline, by which the system may still not have given up on the address.
+constexpr std::chrono::milliseconds conexao_tempo_limite{4000};
+
 // One request on a connection of its own, bounded as a whole by `prazo`.
 std::expected<RespostaHttp, FalhaRede> http_pedir(
     const std::string& url, const std::vector<std::pair<std::string, std::string>>& cabecalhos,
@@ -69,6 +75,8 @@ std::expected<RespostaHttp, FalhaRede> http_pedir(
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(prazo.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(std::min(prazo, conexao_tempo_limite).count()));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, corpo_receber);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.corpo);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
@@ -79,9 +87,16 @@ std::expected<RespostaHttp, FalhaRede> http_pedir(
   const CURLcode codigo = curl_easy_perform(c);
   if (codigo != CURLE_OK) {
     long erro_sistema = 0;
-    long enviados = 0;  // the bytes of the request's head that went out
+    long enviados = 0;         // the bytes of the request's head that went out
+    curl_off_t conectado = 0;  // microseconds until the connection was made; 0: never made
     curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &erro_sistema);
     curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+    // Out of time before any computer answered at the address: a connection that failed, with
+    // nothing sent, and not a request lost on the way to be tried again.
+    if (codigo == CURLE_OPERATION_TIMEDOUT && conectado == 0) {
+      return std::unexpected(FalhaRede{CURLE_COULDNT_CONNECT, ETIMEDOUT, false, prazo});
+    }
     return std::unexpected(
         FalhaRede{static_cast<int>(codigo), static_cast<int>(erro_sistema), enviados > 0, prazo});
   }
@@ -187,6 +202,7 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
           break;
         case EHOSTUNREACH:
         case EHOSTDOWN:
+        case ETIMEDOUT:
           descricao = "o computador servidor não foi encontrado na rede";
           break;
         case ENETUNREACH:
@@ -454,6 +470,9 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
   if (!chaves.empty()) {
     auto r = encaminhar(estado, pendentes, comando_respostas_situacao,
                         {{"chaves", chaves}, {"ausentes", true}}, "", opcoes);
+    // A session the server ended is told (its token is gone, so every later call is refused): the
+    // page asks for the login, and the next session asks again.
+    if (!r && r.error().starts_with("SESSAO_EXPIRADA")) return std::unexpected(r.error());
     // Kept for the next time the server can be asked.
     if (!r || !r->is_object()) return Json::array();
     situacao = std::move(*r);

@@ -67,7 +67,8 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
 // answers what became of them; those are then forgotten. Left out: the writes on their way, and
 // those under a key that starts with one of `retidas` and a "-" (the bases of the keys the page's
 // screens still hold and will send again). Empty when there is nothing to tell, when this computer
-// is no terminal, or while the server cannot be asked (they are kept for later).
+// is no terminal, or while the server cannot be asked (they are kept for later); the server's
+// SESSAO_EXPIRADA when it ended the session (kept too).
 std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
                                                 const std::vector<std::string>& retidas = {},
                                                 const OpcoesTerminal& opcoes = {});

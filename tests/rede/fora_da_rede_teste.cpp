@@ -9,8 +9,8 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
-#include <cstdio>
 
+#include "apoio_namespace.hpp"
 #include "apoio_rede.hpp"
 #include "rede/protocolo.hpp"
 
@@ -90,22 +90,9 @@ TEST(ForaDaRede, CallersOutsideTheLocalNetworkGetNothing) {
   if (std::system("unshare -rn true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "este sistema não permite criar um namespace de rede (unshare -rn)";
   }
-  char exe[4096] = {};
-  ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-  const std::string comando =
-      std::string("unshare -rn sh -c 'ip link set lo up && ip addr add ") + fora +
-      "/32 dev lo && ip addr add " + servidor_ip +
-      "/32 dev lo && exec \"$0\" "
-      "--gtest_also_run_disabled_tests --gtest_filter=ForaDaRede.DISABLED_DentroDoNamespace' '" +
-      exe + "' 2>&1";
-  FILE* saida = ::popen(comando.c_str(), "r");
-  ASSERT_TRUE(saida);
-  std::string texto;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, saida)) texto += buf;
-  const int status = ::pclose(saida);
-  EXPECT_EQ(status, 0) << texto;
-  EXPECT_NE(texto.find("[  PASSED  ] 1 test"), std::string::npos) << texto;
+  teste::no_namespace(std::string("ip link set lo up && ip addr add ") + fora +
+                          "/32 dev lo && ip addr add " + servidor_ip + "/32 dev lo",
+                      "ForaDaRede.DISABLED_DentroDoNamespace");
 }
 
 }  // namespace

@@ -186,6 +186,31 @@ TEST_F(Loja, AnUnreachableServerKeepsTheTokenButLogoutClearsIt) {
   EXPECT_TRUE(info.error().starts_with("SERVIDOR_INDISPONIVEL: ")) << info.error();
 }
 
+// The server restarted (its sessions gone) while a write is in doubt: asking about it tells the
+// session's end, which clears the token, instead of an empty list after which every call would be
+// refused without a word of the session; the doubt stays for the next session to ask about.
+TEST_F(Loja, AskingAboutDoubtsTellsASessionTheServerEnded) {
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  PedidosPendentes pendentes;
+  const std::string acao = "acao-do-caixa-000001";
+  pendentes.anotar(terminal.pasta.caminho(), {acao, "cliente_salvar", servidor.endereco(),
+                                              "O pedido", false, data_hora_agora(), true});
+  pendentes.concluir(acao);
+  servidor.estado->sessoes.travar()->clear();
+
+  const auto r = rede_pendentes(*terminal.estado, pendentes);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), texto_sessao_desconhecida);
+  EXPECT_EQ(terminal.token(), "");
+  EXPECT_EQ(pendentes.listar(terminal.pasta.caminho()).size(), 1u);
+
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const auto depois = rede_pendentes(*terminal.estado, pendentes);
+  ASSERT_TRUE(depois) << depois.error();
+  EXPECT_EQ(depois->size(), 1u);
+  EXPECT_TRUE(pendentes.listar(terminal.pasta.caminho()).empty());
+}
+
 TEST_F(Loja, DisconnectingKeepsTheAddressAndTheId) {
   ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
   const std::string id = terminal_id();
@@ -285,10 +310,13 @@ TEST(Terminal, FailureTextsInTheShopsWords) {
       {CURLE_OPERATION_TIMEDOUT, 0, true, 30000ms, "o servidor não respondeu em 30 s", true},
       {CURLE_OPERATION_TIMEDOUT, 0, true, 120000ms, "o servidor não respondeu em 120 s", true},
       {CURLE_OPERATION_TIMEDOUT, 0, true, 1500ms, "o servidor não respondeu em 1,5 s", true},
-      // Timed out while connecting: nothing went out.
+      // Timed out with the connection made, before the request went out.
       {CURLE_OPERATION_TIMEDOUT, 0, false, 5000ms, "o servidor não respondeu em 5 s", false},
       {CURLE_COULDNT_CONNECT, ECONNREFUSED, false, 30000ms, "a conexão foi recusada", false},
       {CURLE_COULDNT_CONNECT, EHOSTUNREACH, false, 30000ms,
+       "o computador servidor não foi encontrado na rede", false},
+      // No computer answered at the address in the time a connection may take.
+      {CURLE_COULDNT_CONNECT, ETIMEDOUT, false, 30000ms,
        "o computador servidor não foi encontrado na rede", false},
       {CURLE_COULDNT_CONNECT, ENETUNREACH, false, 30000ms,
        "este computador está sem conexão com a rede", false},

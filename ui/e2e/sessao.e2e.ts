@@ -2,7 +2,7 @@
 // screen kept when the server ends the session, and the screens that recover once it answers.
 import type {Page} from 'playwright-core';
 
-import {expect, fotografar, test} from './apoio/ambiente';
+import {Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {INFO_SERVIDOR, conectarTerminal, iniciarServidor, terminalDoTeste} from './apoio/terminal';
 import {ModeloClientes} from './modelos/ModeloClientes';
 import {ModeloPdv} from './modelos/ModeloPdv';
@@ -120,11 +120,7 @@ test('a doubtful sale: the cart stays while the clerk looks at "Vendas" and else
   const pdv = new ModeloPdv(pagina);
   await pdv.ir('Venda balcão');
   const avulso = async () => {
-    await pdv.botao('+ Item avulso (fora do catálogo)').click();
-    const d = pdv.dialogo('Item avulso');
-    await d.preencher({Descrição: 'Capa de silicone', 'Valor unitário': '79,90'});
-    await d.botao('Adicionar').click();
-    await d.raiz.waitFor({state: 'detached'});
+    await pdv.adicionarAvulso('Capa de silicone', '79,90');
     await pdv.lancar('Dinheiro', '79,90');
   };
   await avulso();
@@ -269,13 +265,7 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   await expect.poll(() => perguntas.length).toBe(1);
   const pdv = new ModeloPdv(pagina);
   await pdv.ir('Venda balcão');
-  const avulso = async (valor: string) => {
-    await pdv.botao('+ Item avulso (fora do catálogo)').click();
-    const d = pdv.dialogo('Item avulso');
-    await d.preencher({Descrição: 'Capa de silicone', 'Valor unitário': valor});
-    await d.botao('Adicionar').click();
-    await d.raiz.waitFor({state: 'detached'});
-  };
+  const avulso = (valor: string) => pdv.adicionarAvulso('Capa de silicone', valor);
   await avulso('79,90');
   await pdv.lancar('Dinheiro', '79,90');
   await pdv.botao('Finalizar venda').click();
@@ -358,4 +348,60 @@ test('a terminal that could not ask what became of its unanswered writes says wh
   await fotografar(pagina, 'sessao-pedidos-sem-resposta-falha');
   await pedidos.botao('OK').click();
   await pedidos.raiz.waitFor({state: 'detached'});
+});
+
+test('"Limpar" right after the server restarted: the session it ended brings the login over the screen, and the next login tells the sale', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const inicio = await iniciarServidor({ponte, pagina, task, skip});
+  let servidor = inicio.servidor;
+  // The terminal gives up on a request after 2 s, so that its sale is soon in doubt.
+  const terminal = await Ponte.iniciar(undefined, 0, {ZANTU_PONTE_PRAZO_MS: '2000'});
+  try {
+    const tela = await conectarTerminal(pagina, terminal, inicio.endereco);
+    await tela.entrar('admin', 'admin123');
+    const pdv = new ModeloPdv(pagina);
+    await pdv.ir('Venda balcão');
+    await pdv.adicionarAvulso('Capa de silicone', '79,90');
+    await pdv.lancar('Dinheiro', '79,90');
+
+    // The server's computer freezes with the sale in its socket, and is restarted: its sessions
+    // are gone, the sale was never read.
+    servidor.congelar();
+    await pdv.botao('Finalizar venda').click();
+    const aviso = pdv.titulo('Servidor indisponível');
+    await aviso.waitFor();
+    await servidor.matar();
+    servidor = await Ponte.iniciar(servidor.dados);
+    await aviso.waitFor({state: 'detached', timeout: 20_000});
+    expect(await pdv.reentrada.raiz.count()).toBe(0);
+
+    // The clerk clears the cart: the terminal asks about its sale, the server no longer knows the
+    // session, and the login comes over the screen, which stays.
+    await pdv.botao('Limpar').click();
+    await pdv.reentrada.raiz.waitFor();
+    expect(await pdv.motivoReentrada.textContent()).toBe(
+      'O servidor não reconhece mais esta sessão (ele pode ter sido reiniciado). Entre novamente.',
+    );
+    expect(await pdv.reentrada.campo('Usuário').inputValue()).toBe('admin');
+    expect(await pdv.texto('Leia o código de barras ou busque o item acima.').count()).toBe(1);
+    await fotografar(pagina, 'sessao-limpar-apos-reinicio');
+
+    // After the login the sale is told once, and nothing was recorded.
+    await pdv.entrarDeNovo('admin123');
+    const pedidos = pdv.dialogo('Pedidos sem resposta');
+    await pedidos.raiz.waitFor();
+    expect(await pedidos.raiz.textContent()).toContain('A venda de R$ 79,90');
+    await fotografar(pagina, 'sessao-limpar-apos-reinicio-conferido');
+    await pedidos.botao('OK').click();
+    await pedidos.raiz.waitFor({state: 'detached'});
+    await servidor.chamar('auth_entrar', {login: 'admin', senha: 'admin123'});
+    expect(await servidor.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).toEqual([]);
+  } finally {
+    await terminal.parar();
+    await servidor.parar();
+  }
 });

@@ -36,8 +36,15 @@ export class Ponte {
     private readonly pasta: string,
   ) {}
 
-  /** A harness on a fresh data folder, or on `pasta` again (a restart) and a fixed `porta`. */
-  static async iniciar(pasta?: string, porta = 0): Promise<Ponte> {
+  /**
+   * A harness on a fresh data folder, or on `pasta` again (a restart) and a fixed `porta`, with the
+   * harness's knobs of `ambiente` (ZANTU_PONTE_PRAZO_MS: a terminal's deadline).
+   */
+  static async iniciar(
+    pasta?: string,
+    porta = 0,
+    ambiente: Record<string, string> = {},
+  ): Promise<Ponte> {
     if (!existsSync(HARNESS)) throw new Error(`${HARNESS} não existe: rode make build antes`);
     pasta ??= mkdtempSync(join(tmpdir(), 'zantu-e2e-'));
     const processo = spawn(HARNESS, ['--porta', String(porta)], {
@@ -46,6 +53,7 @@ export class Ponte {
         ProgramData: pasta,
         TZ: 'America/Sao_Paulo',
         ZANTU_UI_DIST: join(RAIZ, 'ui', 'dist'),
+        ...ambiente,
       },
       stdio: ['ignore', 'pipe', 'inherit'],
     });
@@ -155,6 +163,20 @@ export class Ponte {
     if (this.processo.exitCode === null && this.processo.signalCode === null) {
       const saiu = new Promise((r) => this.processo.once('exit', r));
       this.processo.kill('SIGTERM');
+      await saiu;
+    }
+  }
+
+  /** The process frozen, as a suspended computer: its sockets still take what comes. */
+  congelar(): void {
+    this.processo.kill('SIGSTOP');
+  }
+
+  /** Killed at once, frozen or not (kill -9), its data folder kept. */
+  async matar(): Promise<void> {
+    if (this.processo.exitCode === null && this.processo.signalCode === null) {
+      const saiu = new Promise((r) => this.processo.once('exit', r));
+      this.processo.kill('SIGKILL');
       await saiu;
     }
   }

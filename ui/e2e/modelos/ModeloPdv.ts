@@ -62,6 +62,15 @@ export class ModeloPdv extends ModeloPrincipal {
     );
   }
 
+  /** An item outside the catalogue into the cart, through its dialog. */
+  async adicionarAvulso(descricao: string, valor: string): Promise<void> {
+    await this.botao('+ Item avulso (fora do catálogo)').click();
+    const d = this.dialogo('Item avulso');
+    await d.preencher({Descrição: descricao, 'Valor unitário': valor});
+    await d.botao('Adicionar').click();
+    await d.raiz.waitFor({state: 'detached'});
+  }
+
   /** Chooses the method, types the amount into the field next to it and launches it. */
   async lancar(forma: string, valor: string): Promise<void> {
     await this.escolherForma(forma);

@@ -156,14 +156,20 @@ export function usarRaiz(): EstadoRaiz {
       return;
     }
     perguntando.current = 'sim';
+    // A session that ended is the login's to tell, and the next login asks again.
+    let semSessao = false;
     rede
-      .pendentes(duvidas.retidas())
+      .pendentes(duvidas.retidas(), (f) => {
+        semSessao = f.eventos.includes(EVENTO_SESSAO_EXPIRADA);
+      })
       .then(
         (textos) => {
           const lista = Array.isArray(textos) ? textos.filter((t) => typeof t === 'string') : [];
           if (lista.length) setPendentes((p) => [...p, ...lista]);
         },
-        (e: unknown) => setErroPendentes(mensagemErro(e)),
+        (e: unknown) => {
+          if (!semSessao) setErroPendentes(mensagemErro(e));
+        },
       )
       .finally(() => {
         const deNovo = perguntando.current === 'de novo';

@@ -12,6 +12,12 @@ export const PREFIXO_REGISTRADO_ANTES = 'REGISTRADO_ANTES';
 export const EVENTO_SERVIDOR_INDISPONIVEL = 'zevuruz-servidor-indisponivel';
 export const EVENTO_SESSAO_EXPIRADA = 'zevuruz-sessao-expirada';
 
+/**
+ * The guards' sentence when no one is logged in: the core gives it without a prefix when it holds no
+ * session for a page that still shows one (a terminal whose token another call's answer cleared).
+ */
+export const TEXTO_SESSAO_EXPIRADA = 'Sessão expirada. Entre novamente.';
+
 export const ERRO_PONTE_INDISPONIVEL = 'Não foi possível falar com o programa.';
 export const ERRO_RESPOSTA_INVALIDA = 'O programa deu uma resposta inválida.';
 
@@ -25,7 +31,7 @@ const PREFIXOS = [
 const SEM_FRASE: Record<(typeof PREFIXOS)[number], string> = {
   SERVIDOR_INDISPONIVEL:
     'Servidor indisponível. Confira se o computador servidor está ligado e com o Zantu OS aberto.',
-  SESSAO_EXPIRADA: 'Sessão expirada. Entre novamente.',
+  SESSAO_EXPIRADA: TEXTO_SESSAO_EXPIRADA,
   REGISTRADO_ANTES:
     'O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.',
 };
@@ -78,14 +84,17 @@ export interface FalhaLida {
 }
 
 /**
- * How a failed business call reaches the page: the events of its machine prefix (the prefix alone
- * is enough) and the text without one leading prefix (only when followed by ": ").
+ * How a failed call in the user's session reaches the page: the events of its machine prefix (the
+ * prefix alone is enough; the guards' sentence alone also says that the session ended) and the text
+ * without one leading prefix (only when followed by ": ").
  */
 export function lerFalha(v: unknown): FalhaLida {
   const bruto = typeof v === 'string' ? v : String(v);
   const eventos: string[] = [];
   if (bruto.startsWith(PREFIXO_SERVIDOR_INDISPONIVEL)) eventos.push(EVENTO_SERVIDOR_INDISPONIVEL);
-  if (bruto.startsWith(PREFIXO_SESSAO_EXPIRADA)) eventos.push(EVENTO_SESSAO_EXPIRADA);
+  if (bruto.startsWith(PREFIXO_SESSAO_EXPIRADA) || bruto === TEXTO_SESSAO_EXPIRADA) {
+    eventos.push(EVENTO_SESSAO_EXPIRADA);
+  }
   let texto = removerPrefixo(bruto, PREFIXO_SERVIDOR_INDISPONIVEL);
   if (texto === bruto) texto = removerPrefixo(bruto, PREFIXO_SESSAO_EXPIRADA);
   return {texto, eventos};

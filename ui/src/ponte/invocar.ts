@@ -27,24 +27,37 @@ function disparar(evento: string, texto: string): void {
 }
 
 /**
- * A business command through `chamar`, with the request key of a write. Fails with a text only;
- * the machine prefixes become window events before the text reaches the caller, and `anotar` sees
- * the failure as read (the action decides from it whether its key stays).
+ * The one road of every call made in the user's session: the business commands, and the question
+ * the core asks the server about a terminal's unanswered writes. Fails with a text only; the
+ * machine prefixes (and a session the core no longer holds) become window events before the text
+ * reaches the caller, and `anotar` sees the failure as read (an action decides from it whether its
+ * key stays).
  */
-async function chamar(
-  cmd: NomeComando,
-  args: object,
-  chave?: string,
+export async function naSessao<T>(
+  chamada: Promise<T>,
   anotar?: (f: FalhaLida) => void,
-): Promise<unknown> {
+): Promise<T> {
   try {
-    return await invocar('chamar', chave === undefined ? {cmd, args} : {cmd, args, chave});
+    return await chamada;
   } catch (v) {
     const falha = lerFalha(v);
     anotar?.(falha);
     for (const e of falha.eventos) disparar(e, falha.texto);
     throw falha.texto;
   }
+}
+
+/** A business command through `chamar`, with the request key of a write. */
+function chamar(
+  cmd: NomeComando,
+  args: object,
+  chave?: string,
+  anotar?: (f: FalhaLida) => void,
+): Promise<unknown> {
+  return naSessao(
+    invocar('chamar', chave === undefined ? {cmd, args} : {cmd, args, chave}),
+    anotar,
+  );
 }
 
 /** A read: it changes nothing, so it carries no key and may be asked again at will. */

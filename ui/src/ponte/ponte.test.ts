@@ -22,6 +22,7 @@ import {
   novaBase,
   novaChaveAcao,
   novaRodada,
+  rede,
   removerPrefixo,
 } from '.';
 import {ESPERA_MS, criarEspera} from './espera';
@@ -164,6 +165,13 @@ describe('failures', () => {
     [' SERVIDOR_INDISPONIVEL: com espaço antes', ' SERVIDOR_INDISPONIVEL: com espaço antes', []],
     ['SESSAO_EXPIRADA: SERVIDOR_INDISPONIVEL: dois', 'SERVIDOR_INDISPONIVEL: dois', [EXPIRADA]],
     ['Cliente não encontrado.', 'Cliente não encontrado.', []],
+    // The guards' sentence alone: the core holds no session for the page (its token was cleared).
+    ['Sessão expirada. Entre novamente.', 'Sessão expirada. Entre novamente.', [EXPIRADA]],
+    [
+      'Sessão expirada. Entre novamente. Outra coisa.',
+      'Sessão expirada. Entre novamente. Outra coisa.',
+      [],
+    ],
     [new Error('SESSAO_EXPIRADA: x'), 'Error: SESSAO_EXPIRADA: x', []],
     [42, '42', []],
   ])('%s reaches the screen as %s', (v, texto, eventos) => {
@@ -182,19 +190,48 @@ describe('failures', () => {
       'Usuário desativado. Fale com o administrador.',
       EXPIRADA,
     ],
-  ])('executar throws %s without its prefix, after its event', async (falha, texto, evento) => {
+    ['Sessão expirada. Entre novamente.', 'Sessão expirada. Entre novamente.', EXPIRADA],
+  ])(
+    'executar and the question about unanswered writes throw %s without its prefix, after its event',
+    async (falha, texto, evento) => {
+      gravarChamadas(async () => {
+        throw falha;
+      });
+      // No window here: the event is the browser tests' business.
+      const antes = globalThis.window;
+      const disparados: unknown[] = [];
+      (globalThis as {window?: unknown}).window = {
+        dispatchEvent: (e: Event) => disparados.push([e.type, (e as CustomEvent).detail]),
+      };
+      try {
+        await expect(cmd.ping()).rejects.toBe(texto);
+        expect(disparados).toEqual([[evento, texto]]);
+        // Both go through one road: the same events, the same text, and the failure as read.
+        const lidas: unknown[] = [];
+        await expect(rede.pendentes([], (f) => lidas.push(f.eventos))).rejects.toBe(texto);
+        expect(disparados).toEqual([
+          [evento, texto],
+          [evento, texto],
+        ]);
+        expect(lidas).toEqual([[evento]]);
+      } finally {
+        (globalThis as {window?: unknown}).window = antes;
+      }
+    },
+  );
+
+  it('the other direct calls dispatch nothing and keep their prefixes', async () => {
     gravarChamadas(async () => {
-      throw falha;
+      throw 'SESSAO_EXPIRADA: Sessão expirada. Entre novamente.';
     });
-    // No window here: the event is the browser tests' business.
     const antes = globalThis.window;
     const disparados: unknown[] = [];
-    (globalThis as {window?: unknown}).window = {
-      dispatchEvent: (e: Event) => disparados.push([e.type, (e as CustomEvent).detail]),
-    };
+    (globalThis as {window?: unknown}).window = {dispatchEvent: (e: Event) => disparados.push(e)};
     try {
-      await expect(cmd.ping()).rejects.toBe(texto);
-      expect(disparados).toEqual([[evento, texto]]);
+      await expect(rede.infoServidor()).rejects.toBe(
+        'SESSAO_EXPIRADA: Sessão expirada. Entre novamente.',
+      );
+      expect(disparados).toEqual([]);
     } finally {
       (globalThis as {window?: unknown}).window = antes;
     }

@@ -1,5 +1,7 @@
-// The network commands: direct calls, so no events and no prefix removal.
-import {invocar} from './invocar';
+// The network commands: direct calls, so no events and no prefix removal, but for the question the
+// core asks the server in the user's session, which fails as the business calls do.
+import type {FalhaLida} from './erros';
+import {invocar, naSessao} from './invocar';
 import type {Modo} from './comandos/sistema';
 
 export interface RedeLocal {
@@ -47,6 +49,8 @@ export const rede = {
   /**
    * What became of a terminal's writes left without an answer: one sentence each, told once. The
    * writes under the key bases `retidas` (held by a screen that will send them again) are left out.
+   * Asked in the session: one the server ended fails as a business call's does (`anotar`).
    */
-  pendentes: (retidas: string[] = []) => invocar<string[]>('rede_pendentes', {retidas}),
+  pendentes: (retidas: string[] = [], anotar?: (f: FalhaLida) => void) =>
+    naSessao(invocar<string[]>('rede_pendentes', {retidas}), anotar),
 };
