@@ -27,3 +27,25 @@ inline int loopback_conectar(uint16_t porta, bool sem_espera = false) {
 }
 
 }  // namespace zantu::bench
+
+namespace zantu::bench {
+
+// The same from `origem`, an address of the loopback that stands for another computer.
+inline int loopback_conectar_de(uint16_t porta, const char* origem) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in de{};
+  de.sin_family = AF_INET;
+  ::inet_pton(AF_INET, origem, &de.sin_addr);
+  sockaddr_in para{};
+  para.sin_family = AF_INET;
+  para.sin_port = htons(porta);
+  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace zantu::bench
