@@ -198,7 +198,7 @@ class Ataque {
     while (!parar_) {
       for (auto& c : clientes_) {
         if (c.fd < 0) {
-          c.fd = loopback_conectar_de(porta_, "127.0.0.2");
+          c.fd = loopback_conectar(porta_, false, "127.0.0.2");
           c.enviado = 0;
           if (c.fd >= 0) ++reaberturas_;
         }

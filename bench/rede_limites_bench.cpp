@@ -1,4 +1,5 @@
-// The server's memory under two attacks from clients with no login, each connection reopened as
+// The server's memory under two attacks from clients with no login on another computer (another
+// address of the loopback: the client measured meanwhile is this one), each connection reopened as
 // soon as the server answers or closes it: four connections that each send a span that never ends
 // (a body of 2,000,000 bytes followed by endless trailer lines, an endless chunk extension, an
 // endless header value); and 256 connections, the server's bound, that each send a body at its
@@ -103,7 +104,7 @@ class Crescimento {
   };
 
   void abrir(Conexao& c) {
-    c.fd = loopback_conectar(porta_, true);
+    c.fd = loopback_conectar(porta_, true, "127.0.0.2");
     c.tipo = proximo_++ % tipos_.size();
     c.enviado = 0;
     c.respondida = false;
@@ -376,7 +377,7 @@ class Lentos {
     while (!parar_) {
       for (int& fd : fds_) {
         if (fd >= 0) continue;
-        fd = loopback_conectar_de(porta_, "127.0.0.2");
+        fd = loopback_conectar(porta_, false, "127.0.0.2");
         if (fd >= 0) ::send(fd, cabecalhos.data(), cabecalhos.size(), MSG_NOSIGNAL);
       }
       const bool hora = std::chrono::steady_clock::now() >= proximo;

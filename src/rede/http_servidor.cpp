@@ -448,22 +448,27 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   // come stops being enough.
   void ritmo_armar() {
     const std::size_t piso = std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo);
-    ritmo_.expires_at(concedido_em_ + s_.limites.corpo_folga +
-                      std::chrono::microseconds(chegados() * 1000000 / piso) +
-                      std::chrono::milliseconds(1));
+    ritmo_ate_ = concedido_em_ + s_.limites.corpo_folga +
+                 std::chrono::microseconds(chegados() * 1000000 / piso) +
+                 std::chrono::milliseconds(1);
+    ritmo_.expires_at(ritmo_ate_);
     ritmo_.async_wait([self = shared_from_this()](const ErroRede& ec) {
       if (ec == asio::error::operation_aborted) return;
       if (self->fase_ != Fase::lendo || self->esperando_ || self->reservado_ == 0) return;
+      // A wait already done when it was armed again.
+      if (Relogio::now() < self->ritmo_ate_) return;
       self->ritmo_julgar();
     });
   }
 
   void ritmo_julgar() {
     const std::size_t piso = std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo);
-    const auto passado = Relogio::now() - concedido_em_ - s_.limites.corpo_folga;
-    const auto devidos = static_cast<std::size_t>(std::chrono::duration<double>(passado).count() *
-                                                  static_cast<double>(piso));
-    if (chegados() >= devidos) return ritmo_armar();
+    const double passado =
+        std::chrono::duration<double>(Relogio::now() - concedido_em_ - s_.limites.corpo_folga)
+            .count();
+    if (static_cast<double>(chegados()) >= passado * static_cast<double>(piso)) {
+      return ritmo_armar();
+    }
     espaco_perder();
   }
 
@@ -609,6 +614,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   bool esperando_ = false;
   std::list<Conexao*>::iterator lugar_espera_;
   Relogio::time_point concedido_em_;  // when the body last got its room
+  Relogio::time_point ritmo_ate_;
 };
 
 }  // namespace

@@ -425,10 +425,17 @@ TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
     EXPECT_TRUE(ler_ate_fechar(fd).ends_with("\r\n\r\n[1,2]")) << i;
     ::close(fd);
   }
-  // Each terminal's request closed one of them, and only that one; its place went to one waiting.
-  EXPECT_EQ(std::count_if(abertos.begin(), abertos.end(), fechada), 10);
-  EXPECT_TRUE(esperar_que([&] { return s.http->conexoes_a_espera() == 734; }));
-  EXPECT_EQ(s.http->conexoes_abertas(), 256u);
+  // Each terminal's request closed one of them at most (or one of the terminal's own that was
+  // ending), and the place of each went to one waiting.
+  const auto tocadas = std::count_if(abertos.begin(), abertos.end(), [](int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  });
+  EXPECT_LE(tocadas, 10);
+  EXPECT_TRUE(esperar_que([&] {
+    return s.http->conexoes_abertas() == 256 &&
+           s.http->conexoes_a_espera() + static_cast<std::size_t>(tocadas) == 744;
+  }));
   for (int fd : abertos) ::close(fd);
 }
 
