@@ -878,7 +878,7 @@ TEST(ServidorHttpCorpos, ABodyWithoutRoomWaitsUnreadUntilRoomIsFreedOrItsDeadlin
       std::this_thread::sleep_for(100ms);
       pollfd p{espera, POLLIN, 0};
       EXPECT_EQ(::poll(&p, 1, 0), 0) << "answered while it had no room";
-      ::close(lento);
+      ::shutdown(lento, SHUT_WR);
       EXPECT_TRUE(ler_ate_fechar(espera).ends_with("\r\n\r\n100000"));
       ::close(espera);
     }
