@@ -159,9 +159,9 @@ void BM_terminais_simultaneos(benchmark::State& st) {
 }
 BENCHMARK(BM_terminais_simultaneos)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->UseRealTime();
 
-// Hostile clients held open against a port from one thread: `ociosos` that connect and send
-// nothing, `lentos` that send a request one byte a second; a connection the server closes is
-// opened again at once.
+// Hostile clients held open against a port from one thread, from another computer (another
+// address of the loopback): `ociosos` that connect and send nothing, `lentos` that send a request
+// one byte a second; a connection the server closes is opened again at once.
 class Ataque {
  public:
   Ataque(uint16_t porta, int ociosos, int lentos) : porta_(porta) {
@@ -198,7 +198,7 @@ class Ataque {
     while (!parar_) {
       for (auto& c : clientes_) {
         if (c.fd < 0) {
-          c.fd = loopback_conectar(porta_);
+          c.fd = loopback_conectar(porta_, false, "127.0.0.2");
           c.enviado = 0;
           if (c.fd >= 0) ++reaberturas_;
         }
@@ -360,7 +360,8 @@ const bool resumo = [] {
           "de %d (%d conexões hostis reabertas)\n",
           o->second.mediana_ms, o->second.p99_ms, a->second.mediana_ms, a->second.p99_ms,
           a->second.perdidos, a->second.enviados, a->second.reaberturas);
-      std::printf("(meta: sob esse ataque o ping responde em menos de 50 ms e nada se perde)\n");
+      std::printf(
+          "(meta: sob esse ataque o ping responde em menos de 5 ms na mediana e nada se perde)\n");
     }
     const double miudos = tempo_ms(t, "BM_corpo_em_pedacos/um_byte/real_time");
     const double inteiro = tempo_ms(t, "BM_corpo_em_pedacos/um_pedaco/real_time");
@@ -370,7 +371,10 @@ const bool resumo = [] {
           "%.1f ms\n",
           miudos, inteiro);
       std::printf(
-          "(meta: pedaços miúdos custam o que custa ler os seus bytes, sem crescer ao quadrado)\n");
+          "(meta: pedaços miúdos custam o que custa ler os seus bytes, sem crescer ao quadrado; "
+          "num "
+          "pedaço só, até 1,5× a versão do servidor antes do orçamento de corpos, 2,2 ms: 3,3 "
+          "ms)\n");
     }
   });
   return true;

@@ -1,4 +1,5 @@
-// The server's memory under two attacks from clients with no login, each connection reopened as
+// The server's memory under two attacks from clients with no login on another computer (another
+// address of the loopback: the client measured meanwhile is this one), each connection reopened as
 // soon as the server answers or closes it: four connections that each send a span that never ends
 // (a body of 2,000,000 bytes followed by endless trailer lines, an endless chunk extension, an
 // endless header value); and 256 connections, the server's bound, that each send a body at its
@@ -103,7 +104,7 @@ class Crescimento {
   };
 
   void abrir(Conexao& c) {
-    c.fd = loopback_conectar(porta_, true);
+    c.fd = loopback_conectar(porta_, true, "127.0.0.2");
     c.tipo = proximo_++ % tipos_.size();
     c.enviado = 0;
     c.respondida = false;
@@ -199,6 +200,16 @@ struct Memoria {
   double a_mais() const { return pico_mib - repouso_mib; }
 };
 
+// The server of `servidor` mode on a port of its own, in this process.
+uint16_t servidor_abrir(AppState& estado) {
+  {
+    auto banco = estado.banco.travar();
+    config_gravar(*banco, "rede.porta", "0");
+    config_gravar(*banco, "sistema.modo", "servidor");
+  }
+  return servidor_iniciar(estado, {.porta_descoberta = 0}).value();
+}
+
 // A server in `servidor` mode in this process, under `conexoes` connections of the kinds given
 // while `pings` requests of another client go one every 20 ms; the memory `depois` after the
 // connections close, when given.
@@ -206,12 +217,7 @@ Memoria medir_sob(const std::vector<Crescente>& tipos, std::size_t conexoes, int
                   std::optional<std::chrono::milliseconds> depois) {
   PastaPropria pasta("rede-limites");
   std::unique_ptr<AppState> estado = estado_preparar(pasta.pasta);
-  {
-    auto banco = estado->banco.travar();
-    config_gravar(*banco, "rede.porta", "0");
-    config_gravar(*banco, "sistema.modo", "servidor");
-  }
-  const uint16_t porta = servidor_iniciar(*estado, {.porta_descoberta = 0}).value();
+  const uint16_t porta = servidor_abrir(*estado);
   Memoria m;
   for (int i = 0; i < 20; ++i) ping_ms(porta);  // the server at work once before it rests
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -329,6 +335,146 @@ const bool resumo = [] {
         "(meta: menos de 80 MiB a mais no pico, 64 MiB deles de corpos; menos de 16 MiB a mais 5 "
         "s depois)\n");
     ping_imprimir(m);
+  });
+  return true;
+}();
+
+// A terminal's photo of 1,000,000 bytes while 40 clients of another computer each announce a body
+// of 2,000,000 bytes and send it a byte a second (each opened again as soon as the server closes
+// it): the time until the photo's answer, and how many were answered 503.
+struct Foto {
+  double mediana_ms = -1;
+  double pior_ms = -1;
+  int ocupados = 0;
+  int perdidos = 0;
+  int enviadas = 0;
+};
+
+Foto& foto() {
+  static Foto f;
+  return f;
+}
+
+class Lentos {
+ public:
+  Lentos(uint16_t porta, int n) : porta_(porta), fds_(static_cast<std::size_t>(n), -1) {
+    thread_ = std::thread([this] { rodar(); });
+  }
+  ~Lentos() {
+    parar_ = true;
+    thread_.join();
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+ private:
+  void rodar() {
+    const std::string cabecalhos =
+        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: 00000000000000b2\r\nContent-Type: "
+        "application/json\r\nContent-Length: 2000000\r\n\r\n{\"cmd\":\"ping\",\"args\":\"";
+    auto proximo = std::chrono::steady_clock::now();
+    while (!parar_) {
+      for (int& fd : fds_) {
+        if (fd >= 0) continue;
+        fd = loopback_conectar(porta_, false, "127.0.0.2");
+        if (fd >= 0) ::send(fd, cabecalhos.data(), cabecalhos.size(), MSG_NOSIGNAL);
+      }
+      const bool hora = std::chrono::steady_clock::now() >= proximo;
+      if (hora) proximo += std::chrono::seconds(1);
+      std::vector<pollfd> p;
+      for (int& fd : fds_) {
+        if (fd < 0) continue;
+        if (hora && ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+          ::close(fd);
+          fd = -1;
+          continue;
+        }
+        p.push_back({fd, POLLIN, 0});
+      }
+      ::poll(p.data(), p.size(), 20);
+      for (const pollfd& x : p) {
+        if (!(x.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        for (int& fd : fds_) {
+          if (fd == x.fd) {
+            ::close(fd);
+            fd = -1;
+          }
+        }
+      }
+    }
+  }
+
+  uint16_t porta_;
+  std::vector<int> fds_;
+  std::atomic<bool> parar_ = false;
+  std::thread thread_;
+};
+
+void BM_foto_sob_lentos(benchmark::State& st) {
+  const bool pequena = tamanho_da_execucao() == Tamanho::pequena();
+  PastaPropria pasta("rede-foto");
+  std::unique_ptr<AppState> estado = estado_preparar(pasta.pasta);
+  const uint16_t porta = servidor_abrir(*estado);
+  const std::string corpo = "{\"cmd\":\"ping\",\"args\":\"" + std::string(1000000, 'f') + "\"}";
+  const std::string pedido =
+      "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: 00000000000000b1\r\nContent-Type: "
+      "application/json\r\nContent-Length: " +
+      std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+  Foto f;
+  std::vector<double> tempos;
+  for (auto _ : st) {
+    Lentos lentos(porta, 40);
+    std::this_thread::sleep_for(std::chrono::seconds(pequena ? 1 : 3));  // the load in place
+    for (int i = 0; i < (pequena ? 3 : 30); ++i) {
+      const auto inicio = std::chrono::steady_clock::now();
+      const int fd = loopback_conectar(porta);
+      const timeval espera{30, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+      for (std::size_t e = 0; fd >= 0 && e < pedido.size();) {
+        const ssize_t n = ::send(fd, pedido.data() + e, pedido.size() - e, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        e += static_cast<std::size_t>(n);
+      }
+      std::string resposta;
+      char buf[4096];
+      for (ssize_t n; fd >= 0 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) resposta.append(buf, n);
+      if (fd >= 0) ::close(fd);
+      ++f.enviadas;
+      if (resposta.starts_with("HTTP/1.1 503")) {
+        ++f.ocupados;
+      } else if (!resposta.ends_with(R"({"ok":true,"erro":null,"token":null,"versao":"1.0.0"})")) {
+        ++f.perdidos;
+      } else {
+        tempos.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
+                .count());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  servidor_parar(*estado);
+  std::sort(tempos.begin(), tempos.end());
+  if (!tempos.empty()) {
+    f.mediana_ms = tempos[tempos.size() / 2];
+    f.pior_ms = tempos.back();
+  }
+  st.counters["mediana_ms"] = f.mediana_ms;
+  st.counters["ocupados"] = f.ocupados;
+  if (foto().enviadas == 0 || f.pior_ms > foto().pior_ms) foto() = f;
+}
+BENCHMARK(BM_foto_sob_lentos)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+const bool resumo_foto = [] {
+  resumo_registrar([](const std::map<std::string, double>&) {
+    const Foto& f = foto();
+    if (f.enviadas == 0) return;
+    std::printf(
+        "foto de 1.000.000 bytes de um terminal enquanto 40 clientes anunciam corpos de 2.000.000 "
+        "bytes e mandam um byte por segundo: mediana %.1f ms, pior %.1f ms; %d de %d respondidas "
+        "503, %d perdidas\n",
+        f.mediana_ms, f.pior_ms, f.ocupados, f.enviadas, f.perdidos);
+    std::printf("(meta: cada foto em menos de 1 s, nenhuma respondida 503)\n");
   });
   return true;
 }();

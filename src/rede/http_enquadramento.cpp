@@ -1,13 +1,16 @@
 #include "rede/http_enquadramento.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 #include <cctype>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "rede/plataforma_rede.hpp"
 
@@ -18,16 +21,50 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using ErroRede = boost::system::error_code;
 
+namespace {
+
+// Blocks from the system come in powers of two, so that a block kept can serve the next body of
+// its size. Memory fresh from the system costs a page fault for every page the body's bytes are
+// written to, many times what copying them costs: the last block freed is kept for the next body,
+// and one block at most, so that a burst of bodies still leaves the process when it ends.
+std::size_t bloco_tamanho(std::size_t bytes) {
+  return std::bit_ceil(bytes);
+}
+
+struct BlocoGuardado {
+  std::mutex mutex;
+  void* bloco = nullptr;
+  std::size_t tamanho = 0;
+};
+
+BlocoGuardado& guardado() {
+  static BlocoGuardado g;
+  return g;
+}
+
+}  // namespace
+
 void* memoria_corpo_obter(std::size_t bytes) {
-  return bytes >= corpo_memoria_propria ? memoria_sistema_obter(bytes) : ::operator new(bytes);
+  if (bytes < corpo_memoria_propria) return ::operator new(bytes);
+  const std::size_t tamanho = bloco_tamanho(bytes);
+  BlocoGuardado& g = guardado();
+  {
+    const std::lock_guard trava(g.mutex);
+    if (g.bloco && g.tamanho == tamanho) return std::exchange(g.bloco, nullptr);
+  }
+  return memoria_sistema_obter(tamanho);
 }
 
 void memoria_corpo_devolver(void* p, std::size_t bytes) {
-  if (bytes >= corpo_memoria_propria) {
-    memoria_sistema_devolver(p, bytes);
-  } else {
-    ::operator delete(p);
+  if (bytes < corpo_memoria_propria) return ::operator delete(p);
+  std::size_t tamanho = bloco_tamanho(bytes);
+  BlocoGuardado& g = guardado();
+  {
+    const std::lock_guard trava(g.mutex);
+    std::swap(p, g.bloco);
+    std::swap(tamanho, g.tamanho);
   }
+  if (p) memoria_sistema_devolver(p, tamanho);
 }
 
 bool igual_sem_caixa(std::string_view a, std::string_view b) {
@@ -252,7 +289,19 @@ class Analisador : public http::basic_parser<true> {
   const char* fim_linha_final() const { return fim_linha_final_; }
   std::size_t capacidade() const { return capacidade_; }
   std::size_t desejada() const { return desejada_; }
-  void teto_mudar(std::size_t teto) { teto_ = teto; }
+  // Room taken back: the body keeps what it holds, in a block of its size.
+  void teto_mudar(std::size_t teto) {
+    teto_ = teto;
+    if (capacidade_ <= teto) return;
+    CorpoPedido& corpo = p_.corpo;
+    CorpoPedido menor;
+    if (!corpo.empty()) {
+      menor.reserve(corpo.size());
+      menor.append(corpo);
+    }
+    corpo.swap(menor);
+    capacidade_ = corpo.empty() ? 0 : corpo.capacity();
+  }
 
  private:
   void on_request_impl(http::verb, beast::string_view metodo, beast::string_view alvo, int versao,

@@ -18,9 +18,9 @@
 
 namespace zantu {
 
-// The memory of a request body. From 64 KiB up it comes straight from the system and goes straight
-// back when freed: the process keeps freed blocks of up to 32 MiB for its answers, and a burst of
-// large bodies must not stay in the process after it.
+// The memory of a request body. From 64 KiB up it comes straight from the system and goes back
+// when freed, but for the last block, kept for the next body: the process keeps freed blocks of up
+// to 32 MiB for its answers, and a burst of large bodies must not stay in the process after it.
 template <class T>
 struct AlocadorCorpo {
   using value_type = T;
@@ -101,6 +101,7 @@ class LeitorPedido {
   // The room the body holds, and the room it asked for when it stopped with `espaco`.
   std::size_t capacidade() const;
   std::size_t capacidade_desejada() const;
+  // Below the room the body holds, the body moves into a block of its size.
   void teto_mudar(std::size_t teto);
 
   struct Partes;

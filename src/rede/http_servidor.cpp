@@ -16,6 +16,7 @@
 #include <future>
 #include <list>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "nucleo/trabalhadores.hpp"
@@ -91,9 +92,13 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   // Closes a connection, or sheds one, to make room for a new one; `de_vez` when the room must be
   // a descriptor at once.
   void abrir_vaga(bool de_vez);
+  // A place within the bound is free: the connections waiting for one take it, in their order,
+  // once the work that freed it is done (a shedding frees the place for the new connection).
+  void vaga_liberada();
   const ServidorHttp::Rota* rota(const PedidoHttp& p, int& status) const;
-  // Room handed back to the bodies' budget, which goes to the connections waiting for it, in the
-  // order they asked, as long as the first of them fits.
+  // Room handed back to the bodies' budget, which goes to the connections waiting for it: first
+  // those whose bytes have come, in the order they asked, as long as the first of them fits; then,
+  // when none of those waits, the others likewise.
   void corpos_devolver(std::size_t n);
   void retidos_mudar(std::size_t antes, std::size_t depois) {
     const std::size_t agora = corpos_retidos - antes + depois;
@@ -111,6 +116,11 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   std::atomic<std::size_t> abertas = 0;
   // Connections shed, writing their last answer: outside the bound, and bounded apart.
   std::list<std::shared_ptr<Conexao>> despedidas;
+  // Connections accepted past the bound, not read, waiting for a place in it.
+  std::list<std::shared_ptr<Conexao>> em_espera;
+  bool vaga_marcada = false;
+  // By source address, the connections it holds: open, shed or waiting.
+  std::unordered_map<std::string, std::size_t> por_origem;
   // The bodies' budget beyond the room each one always has, and who waits for it.
   std::size_t corpos_livres;
   std::list<Conexao*> a_espera;
@@ -130,9 +140,10 @@ using Passo = LeitorPedido::Passo;
 
 class Conexao : public std::enable_shared_from_this<Conexao> {
  public:
-  enum class Fase { ocioso, lendo, executando, escrevendo, encerrando, fechada };
+  enum class Fase { espera, ocioso, lendo, executando, escrevendo, encerrando, fechada };
 
-  Conexao(Estado& s, asio::ip::tcp::socket sock) : s_(s), sock_(std::move(sock)), prazo_(s.io) {
+  Conexao(Estado& s, asio::ip::tcp::socket sock)
+      : s_(s), sock_(std::move(sock)), prazo_(s.io), ritmo_(s.io) {
     ErroRede ec;
     const auto ponta = sock_.remote_endpoint(ec);
     if (!ec) {
@@ -144,10 +155,21 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     sock_.set_option(asio::ip::tcp::no_delay(true), ec);
   }
 
+  const std::string& ip() const { return ip_; }
+
+  // Its place in the bound, in `conexoes`.
   void comecar(std::list<std::shared_ptr<Conexao>>::iterator lugar) {
     lugar_ = lugar;
+    lista_ = &s_.conexoes;
     ocioso_entrar();
     ler();
+  }
+
+  // Accepted past the bound: not read until comecar, and closed if no place comes in time.
+  void esperar(std::list<std::shared_ptr<Conexao>>::iterator lugar) {
+    lugar_ = lugar;
+    lista_ = &s_.em_espera;
+    fase_mudar(Fase::espera, s_.limites.cabecalhos);
   }
 
   Fase fase() const { return fase_; }
@@ -166,13 +188,16 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     sock_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     sock_.close(ec);
     prazo_.cancel();
-    // Either may drop the last owner: nothing of `this` is used after it.
-    if (despedida_) {
-      s_.despedidas.erase(lugar_);
-    } else {
-      --s_.abertas;
-      s_.conexoes.erase(lugar_);
+    ritmo_.cancel();
+    if (const auto o = s_.por_origem.find(ip_); o != s_.por_origem.end() && --o->second == 0) {
+      s_.por_origem.erase(o);
     }
+    Estado& s = s_;
+    const bool no_limite = lista_ == &s.conexoes;
+    if (no_limite) --s.abertas;
+    // It may drop the last owner: nothing of `this` is used after it.
+    lista_->erase(lugar_);
+    if (no_limite) s.vaga_liberada();
   }
 
   // Makes way for a new connection. One that has sent something of a request is told that it was
@@ -185,8 +210,9 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     }
     if (s_.despedidas.size() >= s_.limites.conexoes) s_.despedidas.front()->fechar();
     s_.despedidas.splice(s_.despedidas.end(), s_.conexoes, lugar_);
-    despedida_ = true;
+    lista_ = &s_.despedidas;
     --s_.abertas;
+    s_.vaga_liberada();
     responder(ocupado());
   }
 
@@ -198,8 +224,17 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     esperando_ = false;
     espaco_receber(espaco_falta());
     asio::post(s_.io, [self = shared_from_this()] {
-      if (self->fase_ == Fase::lendo) self->corpo_seguir();
+      if (self->fase_ == Fase::lendo && !self->esperando_) self->corpo_seguir();
     });
+  }
+
+  // Whether the bytes of the body that waits have come, as many as one read takes.
+  bool pronto() {
+    std::size_t falta = leitura_maxima;
+    if (const auto t = leitor_->tamanho()) {
+      falta = std::min<std::uint64_t>(falta, *t - pedido_.corpo.size());
+    }
+    return chegados() - pedido_.corpo.size() >= falta;
   }
 
  private:
@@ -345,6 +380,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   }
 
   void corpo_ler() {
+    if (esperando_) return;
     while (!leitor_->completo()) {
       std::size_t usados = 0;
       const Passo passo = leitor_->corpo(recebido(), usados);
@@ -370,6 +406,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
         return ler();
       }
     }
+    ritmo_.cancel();
     despachar();
   }
 
@@ -394,10 +431,67 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     s_.corpos_livres -= n;
     reservado_ += n;
     leitor_->teto_mudar(teto());
+    ritmo_.cancel();
+    concedido_em_ = Relogio::now();
+    ritmo_armar();
+  }
+
+  // The bytes of this body that have come: parsed, received and not parsed, in the socket.
+  std::size_t chegados() {
+    ErroRede ec;
+    const std::size_t no_socket = sock_.available(ec);
+    return pedido_.corpo.size() + entrada_.size() + (ec ? 0 : no_socket);
+  }
+
+  // The floor of a body holding room: from the moment it got it and after the grace, its bytes
+  // (all of them, those before included) come at the minimum rate. The check falls when what has
+  // come stops being enough.
+  void ritmo_armar() {
+    const std::size_t piso = std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo);
+    ritmo_ate_ = concedido_em_ + s_.limites.corpo_folga +
+                 std::chrono::microseconds(chegados() * 1000000 / piso) +
+                 std::chrono::milliseconds(1);
+    ritmo_.expires_at(ritmo_ate_);
+    ritmo_.async_wait([self = shared_from_this()](const ErroRede& ec) {
+      if (ec == asio::error::operation_aborted) return;
+      if (self->fase_ != Fase::lendo || self->esperando_ || self->reservado_ == 0) return;
+      // A wait already done when it was armed again.
+      if (Relogio::now() < self->ritmo_ate_) return;
+      self->ritmo_julgar();
+    });
+  }
+
+  void ritmo_julgar() {
+    const std::size_t piso = std::max<std::size_t>(1, s_.limites.corpo_bytes_por_segundo);
+    const double passado =
+        std::chrono::duration<double>(Relogio::now() - concedido_em_ - s_.limites.corpo_folga)
+            .count();
+    if (static_cast<double>(chegados()) >= passado * static_cast<double>(piso)) {
+      return ritmo_armar();
+    }
+    espaco_perder();
+  }
+
+  // A body too slow for its room gives it back, but for what it already holds, and waits for it
+  // again behind the bodies whose bytes have come.
+  void espaco_perder() {
+    leitor_->teto_mudar(s_.limites.corpo_livre);
+    const std::size_t capacidade = leitor_->capacidade();
+    const std::size_t fica =
+        capacidade > s_.limites.corpo_livre ? capacidade - s_.limites.corpo_livre : 0;
+    const std::size_t devolvido = reservado_ - std::min(reservado_, fica);
+    reservado_ -= devolvido;
+    leitor_->teto_mudar(teto());
+    s_.retidos_mudar(retido_, capacidade);
+    retido_ = capacidade;
+    esperando_ = true;
+    lugar_espera_ = s_.a_espera.insert(s_.a_espera.end(), this);
+    s_.corpos_devolver(devolvido);
   }
 
   // The body is done with (answered, refused, given up): its memory and its room go back.
   void corpo_liberar() {
+    ritmo_.cancel();
     if (esperando_) {
       esperando_ = false;
       s_.a_espera.erase(lugar_espera_);
@@ -490,9 +584,11 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   Estado& s_;
   asio::ip::tcp::socket sock_;
   asio::steady_timer prazo_;
+  asio::steady_timer ritmo_;  // the floor of a body holding room
   std::optional<Relogio::time_point> prazo_ate_;
+  // Where it is listed: the bound's connections, those shed, those waiting for a place.
+  std::list<std::shared_ptr<Conexao>>* lista_ = nullptr;
   std::list<std::shared_ptr<Conexao>>::iterator lugar_;
-  bool despedida_ = false;
   std::string ip_;
   Fase fase_ = Fase::ocioso;
   Relogio::time_point desde_ = Relogio::now();
@@ -517,6 +613,8 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   std::size_t desejada_ = 0;
   bool esperando_ = false;
   std::list<Conexao*>::iterator lugar_espera_;
+  Relogio::time_point concedido_em_;  // when the body last got its room
+  Relogio::time_point ritmo_ate_;
 };
 
 }  // namespace
@@ -542,29 +640,64 @@ const ServidorHttp::Rota* ServidorHttp::Estado::rota(const PedidoHttp& p, int& s
 
 void ServidorHttp::Estado::corpos_devolver(std::size_t n) {
   corpos_livres += n;
-  while (!a_espera.empty() && a_espera.front()->espaco_falta() <= corpos_livres) {
-    Conexao* c = a_espera.front();
-    a_espera.pop_front();
-    c->espaco_conceder();
+  for (const bool prontos : {true, false}) {
+    for (auto i = a_espera.begin(); i != a_espera.end();) {
+      Conexao* c = *i;
+      if (prontos && !c->pronto()) {
+        ++i;
+        continue;
+      }
+      // Those after it never pass one that does not fit, which would wait for ever.
+      if (c->espaco_falta() > corpos_livres) return;
+      i = a_espera.erase(i);
+      c->espaco_conceder();
+    }
   }
 }
 
-// Past the bound, a connection being closed goes first, then the one that has waited longest for a
-// request with nothing of it arrived, then the one that has waited longest without completing its
-// request. A connection just accepted goes only when nothing else can: however fast others come
-// and go, its request has the moment it needs to arrive. One whose command runs or whose answer is
-// written never goes.
+void ServidorHttp::Estado::vaga_liberada() {
+  if (vaga_marcada || em_espera.empty() || parando) return;
+  vaga_marcada = true;
+  asio::post(io, [self = shared_from_this()] {
+    self->vaga_marcada = false;
+    while (!self->parando && self->abertas < self->limites.conexoes && !self->em_espera.empty()) {
+      const std::shared_ptr<Conexao> c = self->em_espera.front();
+      self->conexoes.splice(self->conexoes.end(), self->em_espera, self->em_espera.begin());
+      ++self->abertas;
+      c->comecar(std::prev(self->conexoes.end()));
+    }
+  });
+}
+
+// Past the bound, a connection being closed goes first; then, among the connections of the address
+// that holds the most, the one that has waited longest for a request with nothing of it arrived,
+// then the one that has waited longest without completing its request. A connection just accepted
+// goes only when nothing else can: however fast others come and go, its request has the moment it
+// needs to arrive. One whose command runs or whose answer is written never goes. When a descriptor
+// is wanted at once, a connection waiting for a place goes before all.
 void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
+  if (de_vez && !em_espera.empty()) return em_espera.front()->fechar();
   const auto agora = Relogio::now();
   const auto nova = [&](const Conexao& c) {
     return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
   };
+  std::unordered_map<std::string_view, std::size_t> contagem;
+  std::string_view maior;
+  std::size_t mais = 0;
+  for (const auto& c : conexoes) {
+    if (const std::size_t n = ++contagem[c->ip()]; n > mais) {
+      mais = n;
+      maior = c->ip();
+    }
+  }
   Conexao* encerrando = nullptr;
   Conexao* ociosa = nullptr;
   for (const auto& c : conexoes) {
     if (c->fase() == Conexao::Fase::encerrando &&
         (!encerrando || c->desde() < encerrando->desde())) {
       encerrando = c.get();
+    } else if (c->ip() != maior) {
+      continue;
     } else if (c->fase() == Conexao::Fase::ocioso && !nova(*c) &&
                (!ociosa || c->desde() < ociosa->desde())) {
       ociosa = c.get();
@@ -579,7 +712,7 @@ void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
     if (!atual || c.esperando_desde() < atual->esperando_desde()) atual = &c;
   };
   for (const auto& c : conexoes) {
-    if (c.get() == ociosa) continue;
+    if (c.get() == ociosa || c->ip() != maior) continue;
     if (c->fase() == Conexao::Fase::lendo || (c->fase() == Conexao::Fase::ocioso && !nova(*c))) {
       mais_antiga(esperando, *c);
     } else if (nova(*c)) {
@@ -591,27 +724,36 @@ void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
 }
 
 void ServidorHttp::Estado::aceitar() {
-  aceitador.async_accept(
-      [self = shared_from_this()](const ErroRede& ec, asio::ip::tcp::socket sock) {
-        if (self->parando) return;
-        if (ec) {
-          // Out of descriptors, say: make room and try again shortly, never in a tight loop.
-          self->abrir_vaga(true);
-          self->espera_aceitar.expires_after(std::chrono::milliseconds(50));
-          self->espera_aceitar.async_wait([self](const ErroRede& e) {
-            if (!e && !self->parando) self->aceitar();
-          });
-          return;
-        }
-        if (self->abertas >= self->limites.conexoes) self->abrir_vaga(false);
-        if (self->abertas < self->limites.conexoes) {
-          ++self->abertas;
-          auto c = std::make_shared<Conexao>(*self, std::move(sock));
-          self->conexoes.push_back(c);
-          c->comecar(std::prev(self->conexoes.end()));
-        }
-        self->aceitar();
+  aceitador.async_accept([self = shared_from_this()](const ErroRede& ec,
+                                                     asio::ip::tcp::socket sock) {
+    if (self->parando) return;
+    if (ec) {
+      // Out of descriptors, say: make room and try again shortly, never in a tight loop.
+      self->abrir_vaga(true);
+      self->espera_aceitar.expires_after(std::chrono::milliseconds(50));
+      self->espera_aceitar.async_wait([self](const ErroRede& e) {
+        if (!e && !self->parando) self->aceitar();
       });
+      return;
+    }
+    auto c = std::make_shared<Conexao>(*self, std::move(sock));
+    const std::size_t da_origem = self->por_origem[c->ip()]++;
+    if (self->abertas >= self->limites.conexoes && da_origem < self->limites.conexoes_por_origem) {
+      self->abrir_vaga(false);
+    }
+    if (self->abertas < self->limites.conexoes) {
+      ++self->abertas;
+      self->conexoes.push_back(c);
+      c->comecar(std::prev(self->conexoes.end()));
+    } else {
+      self->em_espera.push_back(c);
+      c->esperar(std::prev(self->em_espera.end()));
+      while (self->em_espera.size() > self->limites.conexoes_em_espera) {
+        self->em_espera.front()->fechar();
+      }
+    }
+    self->aceitar();
+  });
 }
 
 ServidorHttp::ServidorHttp(int descritor, Rotas rotas, LimitesHttp limites)
@@ -630,6 +772,7 @@ ServidorHttp::~ServidorHttp() {
     e.espera_aceitar.cancel();
     while (!e.conexoes.empty()) e.conexoes.front()->fechar();
     while (!e.despedidas.empty()) e.despedidas.front()->fechar();
+    while (!e.em_espera.empty()) e.em_espera.front()->fechar();
     fechado.set_value();
   });
   fechado.get_future().wait();
@@ -646,6 +789,13 @@ ServidorHttp::~ServidorHttp() {
 
 std::size_t ServidorHttp::conexoes_abertas() const {
   return estado_->abertas;
+}
+
+std::size_t ServidorHttp::conexoes_a_espera() const {
+  // Read on the connections' thread: the list is theirs.
+  std::promise<std::size_t> n;
+  asio::post(estado_->io, [&] { n.set_value(estado_->em_espera.size()); });
+  return n.get_future().get();
 }
 
 std::size_t ServidorHttp::corpos_retidos() const {

@@ -3,19 +3,23 @@
 // writer: one thread reads and writes every connection, and every write is asynchronous, so a
 // slow, silent or non-reading client costs a little memory and never a thread. Each connection
 // has a deadline for each phase (waiting for a request, its request line and headers, its body,
-// the answer's writing), and the number of open connections is bounded: past the bound the oldest
-// idle connection is closed first, then the one that has waited longest without completing its
-// request, never one whose command runs; one that has sent something of a request is answered 503
-// before it closes. A request RFC 9112 refuses (its target, its Host, its framing: transfer
-// codings, lengths, field lines) is answered 400, or 501 for a coding it cannot decode, and its
-// connection closed (the framing itself: rede/http_enquadramento). What a connection holds of a
-// request is bounded in every part: the header section, each chunk-size line, the trailer section
-// (431 past it) and the body (413), so a client that never ends one costs no more than its limit.
-// The bodies of all connections together have a budget: a body that would pass it waits, its
-// connection not read, until others end, and is answered 503 when its deadline passes first; the
-// first bytes of every body are always free, so a small request never waits. Every answer after
-// which the connection closes says "Connection: close". The bodies and statuses on the wire are
-// those the program's terminals have always read.
+// the answer's writing), and the number of open connections is bounded: past the bound a new
+// connection from an address that holds few makes room among the connections of the address that
+// holds the most, the oldest idle one first, then the one that has waited longest without
+// completing its request, never one whose command runs; one that has sent something of a request
+// is answered 503 before it closes. A new connection from an address that holds many waits, not
+// read, for a place: shedding its own would only have it reconnect at once. A request RFC 9112
+// refuses (its target, its Host, its framing: transfer codings, lengths, field lines) is answered
+// 400, or 501 for a coding it cannot decode, and its connection closed (the framing itself:
+// rede/http_enquadramento). What a connection holds of a request is bounded in every part: the
+// header section, each chunk-size line, the trailer section (431 past it) and the body (413), so a
+// client that never ends one costs no more than its limit. The bodies of all connections together
+// have a budget: a body that would pass it waits, its connection not read, until others end, and is
+// answered 503 when its deadline passes first; the first bytes of every body are always free, so a
+// small request never waits. A body that holds room and arrives slower than a floor rate gives it
+// back and waits behind the bodies whose bytes have come, so slow senders never keep the room from
+// a body that arrives. Every answer after which the connection closes says "Connection: close". The
+// bodies and statuses on the wire are those the program's terminals have always read.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,9 +45,17 @@ struct LimitesHttp {
   std::chrono::milliseconds ocioso{1000};      // waiting for a request's first byte
   std::chrono::milliseconds cabecalhos{5000};  // from its first byte to the end of its headers
   std::chrono::milliseconds corpo{5000};  // for the body, plus one second per bytes_por_segundo
+  // Also the floor of a body holding room from the budget, from the moment it got that room and
+  // after `corpo_folga`: one slower gives its room back and waits, not read, behind the bodies
+  // whose bytes have come.
   std::size_t corpo_bytes_por_segundo = 64 * 1024;
+  std::chrono::milliseconds corpo_folga{250};
   std::chrono::milliseconds escrita{5000};  // for writing an answer
   std::size_t conexoes = 256;
+  // A source address holding this many connections no longer sheds others for a new one of its
+  // own: the new one waits, accepted and not read, until a place is free. So many wait at most.
+  std::size_t conexoes_por_origem = 32;
+  std::size_t conexoes_em_espera = 1024;
   std::size_t corpo_maximo = 2097152;  // larger: 413
   // The room all bodies take together, and of it what each connection's body may always take.
   std::size_t corpos = 64 * 1024 * 1024;
@@ -76,6 +88,8 @@ class ServidorHttp {
   ServidorHttp(const ServidorHttp&) = delete;
 
   std::size_t conexoes_abertas() const;
+  // Accepted connections waiting for a place within the bound.
+  std::size_t conexoes_a_espera() const;
   // The room the bodies of requests take at this moment, and the most they have taken at once.
   std::size_t corpos_retidos() const;
   std::size_t corpos_retidos_pico() const;

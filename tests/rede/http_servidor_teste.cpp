@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,8 +27,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int conectar(uint16_t porta) {
+// From `origem`, another computer of the shop when not this one's own loopback address.
+int conectar(uint16_t porta, const char* origem = nullptr) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (origem) {
+    sockaddr_in de{};
+    de.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem, &de.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   sockaddr_in para{};
   para.sin_family = AF_INET;
   para.sin_port = htons(porta);
@@ -71,6 +82,16 @@ bool fechada(int fd) {
   if (::poll(&p, 1, 0) <= 0) return false;
   char c;
   return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Waits for what the server does in its own time, as long as a busy machine may need.
+bool esperar_que(const std::function<bool()>& condicao) {
+  const auto limite = std::chrono::steady_clock::now() + 60s;
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > limite) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
 }
 
 std::string troca(uint16_t porta, std::string_view pedido) {
@@ -207,9 +228,10 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   for (const Caso& c : casos) EXPECT_EQ(troca(s.porta, c.pedido), c.resposta) << c.nome;
 }
 
-// A server on its own route, with short deadlines and a small bound, so that the test waits
-// little. /marca counts the requests that reach it: a request smuggled past a refusal would.
-// /tamanho answers the size of the body it got, from a worker; /api/chamar answers a command.
+// A server on its own route, with a small bound, and deadlines long enough for a busy machine
+// unless a test is about them, when it makes them short so that it waits little. /marca counts the
+// requests that reach it: a request smuggled past a refusal would. /tamanho answers the size of the
+// body it got, from a worker; /api/chamar answers a command.
 struct ServidorCurto {
   uint16_t porta = 0;
   std::shared_ptr<std::atomic<int>> marcas = std::make_shared<std::atomic<int>>(0);
@@ -217,9 +239,8 @@ struct ServidorCurto {
 
   // `envio`, `recepcao`: the sending and receiving buffers of every accepted connection, when not
   // the system's; `ajustar` changes the other limits.
-  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 300ms,
-                         int envio = 0, int recepcao = 0,
-                         const std::function<void(LimitesHttp&)>& ajustar = {}) {
+  explicit ServidorCurto(std::size_t conexoes, std::chrono::milliseconds prazo = 60s, int envio = 0,
+                         int recepcao = 0, const std::function<void(LimitesHttp&)>& ajustar = {}) {
     const auto escuta = tcp_escutar(0, 128).value();
     if (envio > 0) ::setsockopt(escuta.descritor, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
     if (recepcao > 0) {
@@ -285,7 +306,7 @@ void descritores_ampliar() {
 }
 
 TEST(ServidorHttpHostil, SilentAndSlowClientsAreClosedByTheirDeadlines) {
-  ServidorCurto s(64);
+  ServidorCurto s(64, 300ms);
   const int silencioso = conectar(s.porta);
   const int lento = conectar(s.porta);
   const int corpo_lento = conectar(s.porta);
@@ -304,12 +325,11 @@ TEST(ServidorHttpHostil, SilentAndSlowClientsAreClosedByTheirDeadlines) {
   for (int fd : {silencioso, lento, corpo_lento}) ::close(fd);
   // Meanwhile, and after, everyone else is served.
   EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
-  for (int i = 0; i < 100 && s.http->conexoes_abertas() > 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(s.http->conexoes_abertas(), 0u);
+  EXPECT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 0; }));
 }
 
 TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
-  ServidorCurto s(8, 10s);
+  ServidorCurto s(8);
   // One connection in the middle of its request, then idle ones, the oldest first.
   const int lendo = conectar(s.porta);
   enviar(lendo, "GET /p HTTP/1.1\r\n");
@@ -319,8 +339,7 @@ TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
     std::this_thread::sleep_for(5ms);
   }
   // All accepted however busy the machine, and past the moment a new connection is spared.
-  for (int i = 0; i < 200 && s.http->conexoes_abertas() < 8; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(s.http->conexoes_abertas(), 8u);
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 8; }));
   std::this_thread::sleep_for(60ms);
   // A terminal's request past the bound is served; the oldest idle connection made room for it.
   EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
@@ -332,13 +351,13 @@ TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
 }
 
 TEST(ServidorHttpHostil, AConnectionShedWithItsRequestUnderWayIsToldItWasNotReceived) {
-  ServidorCurto s(2, 10s);
+  ServidorCurto s(2);
   const int primeira = conectar(s.porta);
   enviar(primeira, "GET /p HTTP/1.1\r\n");
   std::this_thread::sleep_for(5ms);
   const int segunda = conectar(s.porta);
   enviar(segunda, "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nab");
-  for (int i = 0; i < 200 && s.http->conexoes_abertas() < 2; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 2; }));
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
   EXPECT_EQ(ler_ate_fechar(primeira), resposta_ocupado);
@@ -346,9 +365,7 @@ TEST(ServidorHttpHostil, AConnectionShedWithItsRequestUnderWayIsToldItWasNotRece
   // Behind a newer one, the next to go is in the middle of its body, which it never finishes.
   const int terceira = conectar(s.porta);
   enviar(terceira, "GET /p HTTP/1.1\r\n");
-  for (int i = 0; i < 200 && s.http->conexoes_abertas() != 2; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 2; }));
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(troca(s.porta, pedido_p), resposta_p);
   EXPECT_EQ(ler_ate_fechar(segunda), resposta_ocupado);
@@ -386,17 +403,21 @@ TEST(ServidorHttpHostil, ABurstOfConnectionsWaitsInTheListenQueue) {
   EXPECT_EQ(feitas, 200);
 }
 
+// From another computer: past the bound its new connections wait for a place, not read, instead of
+// each closing one of its own, which it would open again at once; a terminal's request is served,
+// and makes room among that computer's connections.
 TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
   descritores_ampliar();
   ServidorCurto s(256);
   std::vector<int> abertos;
   for (int i = 0; i < 1000; ++i) {
-    const int fd = conectar(s.porta);
-    if (fd >= 0) abertos.push_back(fd);
+    const int fd = conectar(s.porta, "127.0.0.2");
+    ASSERT_GE(fd, 0) << i;
+    abertos.push_back(fd);
     if (i % 16 == 0) enviar(fd, "GET /p HTTP/1.1\r\n");  // slow ones: never finish
   }
-  std::this_thread::sleep_for(50ms);
-  EXPECT_LE(s.http->conexoes_abertas(), 256u);
+  ASSERT_TRUE(esperar_que(
+      [&] { return s.http->conexoes_abertas() == 256 && s.http->conexoes_a_espera() == 744; }));
   for (int i = 0; i < 10; ++i) {
     const int fd = conectar(s.porta);
     enviar(fd,
@@ -404,12 +425,23 @@ TEST(ServidorHttpHostil, AThousandIdleAndSlowClientsLeaveTerminalsServed) {
     EXPECT_TRUE(ler_ate_fechar(fd).ends_with("\r\n\r\n[1,2]")) << i;
     ::close(fd);
   }
+  // Each terminal's request closed one of them at most (or one of the terminal's own that was
+  // ending), and the place of each went to one waiting.
+  const auto tocadas = std::count_if(abertos.begin(), abertos.end(), [](int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  });
+  EXPECT_LE(tocadas, 10);
+  EXPECT_TRUE(esperar_que([&] {
+    return s.http->conexoes_abertas() == 256 &&
+           s.http->conexoes_a_espera() + static_cast<std::size_t>(tocadas) == 744;
+  }));
   for (int fd : abertos) ::close(fd);
 }
 
 TEST(ServidorHttpHostil, ConnectionsHeldInTheMiddleOfTheirHeadersNeverShutOutANewRequest) {
   // More clients than the bound, each stuck in its headers and back as soon as it is closed.
-  ServidorCurto s(16, 10s);
+  ServidorCurto s(16);
   std::atomic<bool> parar = false;
   std::thread atacante([&] {
     std::vector<int> fds(24, -1);
@@ -464,8 +496,7 @@ TEST(ServidorHttpHostil, AClientThatNeverReadsHoldsOnlyItsOwnConnection) {
   std::this_thread::sleep_for(200ms);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(troca(s.porta, pedido_p), resposta_p) << i;
   // The answers' deadline closes the clients that never read.
-  for (int i = 0; i < 800 && s.http->conexoes_abertas() > 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(s.http->conexoes_abertas(), 0u);
+  EXPECT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 0; }));
   for (int fd : mudos) ::close(fd);
 }
 
@@ -530,7 +561,7 @@ Crescimento crescer(uint16_t porta, const std::string& inicio, const std::string
 // before (a body of 2,000,000 bytes, say).
 TEST(ServidorHttpLimites, ASpanThatNeverEndsIsRefusedNearItsLimit) {
   // Small buffers at both ends: what the client has sent is close to what the server has read.
-  ServidorCurto s(8, 2s, 0, 4096);
+  ServidorCurto s(8, 60s, 0, 4096);
   const std::string chunked = "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string grande(2000000, 'x');
   struct Caso {
@@ -726,6 +757,8 @@ TEST(ServidorHttpMoldura, AChunkLineOrTrailersPastTheirLimitAreRefusedHoweverThe
 // server takes them; every connection's answer, read until the server closes it.
 std::vector<std::string> todos_enviar(uint16_t porta,
                                       const std::vector<const std::string*>& pedidos) {
+  // Only against a loop that never ends: the server's deadlines are what the answers may wait for.
+  constexpr auto espera_maxima = 10min;
   struct Envio {
     int fd;
     const std::string* pedido;
@@ -739,7 +772,7 @@ std::vector<std::string> todos_enviar(uint16_t porta,
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     envios.push_back({fd, p});
   }
-  const auto limite = std::chrono::steady_clock::now() + 60s;
+  const auto limite = std::chrono::steady_clock::now() + espera_maxima;
   for (bool restam = true; restam && std::chrono::steady_clock::now() < limite;) {
     std::vector<pollfd> p;
     std::vector<Envio*> de;
@@ -777,11 +810,12 @@ std::vector<std::string> todos_enviar(uint16_t porta,
   return respostas;
 }
 
-// By the server's own count of the room its bodies take, not by the process's memory.
+// By the server's own count of the room its bodies take, not by the process's memory. The bodies
+// wait for room in turn, for as long as the machine needs to read them all: no deadline passes.
 TEST(ServidorHttpCorpos, TwoHundredFiftySixConnectionsAtTheBodysLimitHoldUnderTheBudget) {
   descritores_ampliar();
   const LimitesHttp padrao;
-  ServidorCurto s(padrao.conexoes, 10s);
+  ServidorCurto s(padrao.conexoes, 5min);
   const std::string corpo(padrao.corpo_maximo, 'x');
   const std::string com_tamanho =
       "POST /tamanho HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(corpo.size()) +
@@ -805,8 +839,7 @@ TEST(ServidorHttpCorpos, TwoHundredFiftySixConnectionsAtTheBodysLimitHoldUnderTh
   }
   EXPECT_LE(s.http->corpos_retidos_pico(), padrao.corpos);
   EXPECT_GE(s.http->corpos_retidos_pico(), corpo.size());
-  for (int i = 0; i < 100 && s.http->corpos_retidos() > 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(s.http->corpos_retidos(), 0u);
+  EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
 }
 
 std::string com_tamanho_pedido(std::size_t n) {
@@ -814,37 +847,62 @@ std::string com_tamanho_pedido(std::size_t n) {
          "\r\nConnection: close\r\n\r\n";
 }
 
-TEST(ServidorHttpCorpos, ABodyWithoutRoomWaitsUnreadUntilRoomIsFreedOrItsDeadlinePasses) {
-  // Room besides what every body has for one body of 150,000 bytes, not for two.
-  constexpr std::size_t orcamento = 4 * 1024 + 200000;
-  ServidorCurto s(4, 500ms, 0, 0, [](LimitesHttp& l) {
+// Room besides what every body has for one body of 150,000 bytes, not for two; `piso`, the rate
+// below which a body holding room gives it back.
+ServidorCurto servidor_de_um_corpo(std::chrono::milliseconds prazo, std::size_t piso) {
+  return ServidorCurto(4, prazo, 0, 0, [piso](LimitesHttp& l) {
     l.corpo_livre = 1024;
-    l.corpos = orcamento;
-    l.corpo_bytes_por_segundo = 1000;  // a slow body's 10,000 bytes buy it ten seconds
+    l.corpos = 4 * 1024 + 200000;
+    l.corpo_bytes_por_segundo = piso;
   });
-  const int lento = conectar(s.porta);
-  enviar(lento, com_tamanho_pedido(150000) + std::string(10000, 'x'));
-  for (int i = 0; i < 200 && s.http->corpos_retidos() < 150000; ++i) {
-    std::this_thread::sleep_for(10ms);
+}
+
+TEST(ServidorHttpCorpos, ABodyWithoutRoomWaitsUnreadUntilRoomIsFreedOrItsDeadlinePasses) {
+  // A slow body's 10,000 bytes keep its room for 100 s at this floor.
+  constexpr std::size_t piso = 100;
+  for (const std::chrono::milliseconds prazo : {60000ms, 500ms}) {
+    ServidorCurto s = servidor_de_um_corpo(prazo, piso);
+    const int lento = conectar(s.porta);
+    enviar(lento, com_tamanho_pedido(150000) + std::string(10000, 'x'));
+    ASSERT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 150000; }));
+    // A small body never waits.
+    EXPECT_TRUE(troca(s.porta, com_tamanho_pedido(5) + "hello").ends_with("\r\n\r\n5"));
+    const std::string grande = com_tamanho_pedido(100000) + std::string(100000, 'y');
+    if (prazo < 1s) {
+      // A large one finds no room: it is told, once its deadline passes, that it was not received.
+      EXPECT_EQ(troca(s.porta, grande), resposta_ocupado);
+    } else {
+      // One that waits goes on as soon as the slow body gives its room back.
+      const int espera = conectar(s.porta);
+      enviar(espera, grande);
+      std::this_thread::sleep_for(100ms);
+      pollfd p{espera, POLLIN, 0};
+      EXPECT_EQ(::poll(&p, 1, 0), 0) << "answered while it had no room";
+      ::shutdown(lento, SHUT_WR);
+      EXPECT_TRUE(ler_ate_fechar(espera).ends_with("\r\n\r\n100000"));
+      ::close(espera);
+    }
+    ::close(lento);
+    EXPECT_LE(s.http->corpos_retidos_pico(), 4 * 1024 + 200000u);
+    EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
   }
-  ASSERT_EQ(s.http->corpos_retidos(), 150000u);
-  // A small body never waits.
-  EXPECT_TRUE(troca(s.porta, com_tamanho_pedido(5) + "hello").ends_with("\r\n\r\n5"));
-  // A large one finds no room: it is told, once its deadline passes, that it was not received.
-  EXPECT_EQ(troca(s.porta, com_tamanho_pedido(100000) + std::string(100000, 'y')),
-            resposta_ocupado);
-  // One that waits goes on as soon as the slow body gives its room back.
-  const int espera = conectar(s.porta);
-  enviar(espera, com_tamanho_pedido(100000) + std::string(100000, 'y'));
-  std::this_thread::sleep_for(100ms);
-  pollfd p{espera, POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 0) << "answered while it had no room";
+}
+
+// A body that holds room and stops coming gives its room to one whose bytes are there, and goes on,
+// its room back, once its own bytes come.
+TEST(ServidorHttpCorpos, ASlowBodyGivesItsRoomToABodyThatArrives) {
+  ServidorCurto s = servidor_de_um_corpo(60s, 64 * 1024);
+  const int lento = conectar(s.porta);
+  enviar(lento, com_tamanho_pedido(150000) + std::string(1000, 'x'));
+  ASSERT_TRUE(esperar_que([&] { return s.http->corpos_retidos() >= 1000; }));
+  EXPECT_TRUE(troca(s.porta, com_tamanho_pedido(100000) + std::string(100000, 'y'))
+                  .ends_with("\r\n\r\n100000"));
+  EXPECT_FALSE(fechada(lento)) << "the slow body waits, unanswered";
+  enviar(lento, std::string(149000, 'x'));
+  EXPECT_TRUE(ler_ate_fechar(lento).ends_with("\r\n\r\n150000"));
   ::close(lento);
-  EXPECT_TRUE(ler_ate_fechar(espera).ends_with("\r\n\r\n100000"));
-  ::close(espera);
-  EXPECT_LE(s.http->corpos_retidos_pico(), orcamento);
-  for (int i = 0; i < 100 && s.http->corpos_retidos() > 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(s.http->corpos_retidos(), 0u);
+  EXPECT_LE(s.http->corpos_retidos_pico(), 4 * 1024 + 200000u);
+  EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
 }
 
 // The terminal's side of that answer: the clerk reads that the server is busy, and the write, which
