@@ -520,12 +520,14 @@ TEST(Terminal, AWriteGoesUnderTheKeyOfTheClerksAction) {
 // same key within its deadline, and the clerk gets the answer instead of an error.
 TEST(Terminal, AShortDropCostsATryNotTheDeadline) {
   using namespace std::chrono_literals;
-  TerminalFalso t({.prazo = 5000ms, .tentativa_escrita = 300ms});
+  // The deadline is far beyond two tries even on a busy machine: the write answered well before it
+  // went again rather than waiting the deadline out.
+  TerminalFalso t({.prazo = 60s, .tentativa_escrita = 300ms});
   t.falso.calados = 2;
   const auto inicio = std::chrono::steady_clock::now();
   const auto r = t.chamar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, "acao-do-caixa-000001");
   ASSERT_TRUE(r) << r.error();
-  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 30s);
   ASSERT_EQ(t.falso.quantos(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(t.falso.chave(i), "acao-do-caixa-000001");
   EXPECT_TRUE(t.pendentes().empty());
