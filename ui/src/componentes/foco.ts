@@ -110,9 +110,21 @@ export function segurarFoco(dialogo: HTMLElement, fundo: Element): () => void {
     segurando = !alvo;
     (alvo ?? dialogo).focus();
   };
-  const observador = new MutationObserver(conferir);
+  // Looked at once the events of the change are over: while the focus moves from one field to the
+  // next (Tab), the page's body holds it for a moment, and a list that closes on the blur is gone.
+  let pendente = 0;
+  const observador = new MutationObserver(() => {
+    if (pendente) return;
+    pendente = window.setTimeout(() => {
+      pendente = 0;
+      conferir();
+    }, 0);
+  });
   observador.observe(dialogo, {childList: true, subtree: true, attributes: true});
-  return () => observador.disconnect();
+  return () => {
+    observador.disconnect();
+    clearTimeout(pendente);
+  };
 }
 
 /**
