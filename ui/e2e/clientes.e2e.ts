@@ -85,7 +85,8 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
   await detalhe.botao('+ Adicionar aparelho').click();
   let aparelho = tela.dialogo('Novo equipamento');
   expect(await aparelho.texto('Cliente *').count()).toBe(0);
-  expect(await ModeloClientes.focado(aparelho.campo('Marca'))).toBe(true);
+  // The dialog opens on its first field.
+  expect(await ModeloClientes.focado(aparelho.lista('Tipo'))).toBe(true);
   await aparelho.lista('Tipo').selectOption({label: 'Celular'});
   await aparelho.preencher({
     Marca: 'Samsung',

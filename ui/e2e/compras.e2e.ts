@@ -252,6 +252,10 @@ test('an order needs a supplier to be received; a refused save, a supplier made 
   await aguardar(async () => (await fornecedor.locator('option:checked').textContent()) ?? '').toBe(
     'Fornecedor Rápido',
   );
+  // The clerk goes on to the field after the supplier, not to the page behind.
+  await aguardar(() =>
+    pedido.campo('Previsão de entrega').evaluate((e) => e === document.activeElement),
+  ).toBe(true);
 
   await pedido.campo('Desconto').fill('90000');
   await pedido.botao('Salvar').click();

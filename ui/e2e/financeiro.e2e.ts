@@ -365,16 +365,20 @@ test('payables: a bill in three instalments paid, reversed, paid again, and one 
   expect(await fin.tabela('Contas a pagar').locator('tfoot').innerText()).toContain(reais(10000));
   await fotografar(pagina, 'financeiro-pagar');
 
-  // Paying: no change block even for cash.
-  const pagar = async (parcela: string, forma: string) => {
+  // Paying: no change block even for cash. The dialog opens on its first field, "Forma", and Enter
+  // there confirms it as the button does.
+  const pagar = async (parcela: string, forma: string, comEnter = false) => {
     await fin.linha('Contas a pagar', parcela).getByRole('button', {name: 'Pagar'}).click();
     const d = fin.dialogo('Pagar · Aluguel');
+    const campo = lista(d, 'Forma');
+    await expect.poll(() => campo.evaluate((e) => e === document.activeElement)).toBe(true);
     expect(await d.campo('Valor recebido em dinheiro').count()).toBe(0);
-    await lista(d, 'Forma').selectOption({label: forma});
-    await d.botaoRodape(`Confirmar ${reais(3334)}`).click();
+    await campo.selectOption({label: forma});
+    if (comEnter) await campo.press('Enter');
+    else await d.botaoRodape(`Confirmar ${reais(3334)}`).click();
     await d.raiz.waitFor({state: 'detached'});
   };
-  await pagar('1/3', 'PIX');
+  await pagar('1/3', 'PIX', true);
   await expect.poll(() => fin.linhas('Contas a pagar').then((l) => l.length)).toBe(2);
 
   // "Todas" with no end date: paid this month up to today, or unpaid and due in it.

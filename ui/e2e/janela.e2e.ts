@@ -5,7 +5,7 @@
 import type {Locator, Page} from 'playwright-core';
 
 import {expect, fotografar, test} from './apoio/ambiente';
-import {imprimirPdf} from './apoio/dadosFinanceiro';
+import {FORMA, entregarOs, imprimirPdf, pagarOs} from './apoio/dadosFinanceiro';
 import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
 import {
   TAMANHOS,
@@ -433,6 +433,99 @@ test(
     expect(cortados(antes)).not.toContain('Bateria de alta capacidade 5000 mAh');
     expect(cortados(depois)).toEqual([]);
     expect([...olhar.falhas, ...olharGrande.falhas]).toEqual([]);
+  },
+  TEMPO,
+);
+
+test(
+  'the devices, commissions, catalogue and cash day give their names the room beside the numbers',
+  async ({ponte, pagina}) => {
+    const loja = await semearLojaCheia(ponte);
+    // The real names' order delivered: the commissions have its client and technician.
+    await pagarOs(ponte, loja.osNomesReais, 15900, FORMA.pix);
+    await entregarOs(ponte, loja.osNomesReais);
+    const [pequena, grande] = TAMANHOS;
+    const {principal} = await abrir(pagina, ponte.url, pequena);
+    const {cliente, aparelho} = LOJA.nomesReais;
+    const faltam: string[] = [];
+    const falhas: string[] = [];
+    /** What each list shows of its names, at the small size and then at the large one. */
+    const medir = async (
+      vista: string,
+      tabela: string,
+      colunas: string[],
+      inteiros: readonly string[],
+      abrirLista: () => Promise<void>,
+    ) => {
+      const vistos: TextoCortado[][] = [];
+      for (const tamanho of [pequena, grande]) {
+        await pagina.setViewportSize(tamanho);
+        if (!vistos.length) await abrirLista();
+        const t = pagina.getByRole('table', {name: tabela, exact: true});
+        await t.locator('tbody tr').first().waitFor();
+        const olhar = new Olhar(pagina, `${tamanho.width}x${tamanho.height}`);
+        await olhar.conferir(vista);
+        falhas.push(...olhar.falhas);
+        const seletor = colunas.map((c) => `tbody td:nth-child(${c}) .corte`).join(', ');
+        const cortes = await lerCortes(t.locator(seletor));
+        vistos.push(cortes);
+        const medida = `${tamanho.width} × ${tamanho.height}`;
+        for (const nome of inteiros) {
+          if (!cortes.some((c) => c.texto === nome)) faltam.push(`${vista}: "${nome}" não está`);
+        }
+        for (const c of cortes.filter((c) => !c.inteiro && inteiros.includes(c.texto))) {
+          faltam.push(`${vista} em ${medida}: "${c.texto}" mostra ${c.visiveis} letras`);
+        }
+      }
+      // The larger window never shows less of a name.
+      const [antes, depois] = vistos;
+      for (const [i, c] of depois.entries()) {
+        if (c.visiveis < antes[i].visiveis) {
+          faltam.push(`${vista}: "${c.texto}" mostra ${antes[i].visiveis} e depois ${c.visiveis}`);
+        }
+      }
+      await pagina.setViewportSize(pequena);
+    };
+
+    // Every model whole beside its IMEI, and the usual clients.
+    const modelos = [
+      aparelho,
+      LOJA.aparelhoComum,
+      'Samsung Galaxy A52 5G 128 GB Preto',
+      'Apple iPhone 13',
+      'Lenovo Tab M10 Plus 3ª geração',
+    ];
+    await medir(
+      'Ultimas equipamentos',
+      'Equipamentos',
+      ['2', '4'],
+      [...modelos, cliente, LOJA.clienteComum],
+      () => principal.ir('Equipamentos'),
+    );
+    await medir(
+      'Ultimas comissoes',
+      'Comissões',
+      ['3', '4'],
+      [cliente, LOJA.clienteComum, LOJA.tecnica],
+      () => principal.ir('Comissões'),
+    );
+    await medir(
+      'Ultimas catalogo',
+      'Catálogo',
+      ['2'],
+      ['Peças e acessórios de reposição', 'Baterias'],
+      () => principal.ir('Catálogo'),
+    );
+    await medir(
+      'Ultimas caixa',
+      'Movimentos do dia',
+      ['2'],
+      [`Venda nº 1 · ${cliente}`, `OS nº 000002 · ${LOJA.clienteComum}`],
+      () => principal.ir('Financeiro'),
+    );
+
+    expect(faltam).toEqual([]);
+    expect(falhas).toEqual([]);
   },
   TEMPO,
 );

@@ -467,6 +467,14 @@ test("Enter in the quote's catalogue search takes the first result, or the one t
     await dialogo.raiz.waitFor({state: 'detached'});
     expect(await busca.inputValue()).toBe('');
   }
+  // An item added: the focus is back in the search for the next one.
+  await procurar();
+  await busca.press('Enter');
+  const item = d.dialogo(nomes[0] === 'Troca de tela' ? 'Adicionar serviço' : 'Adicionar peça');
+  await item.botaoRodape('Adicionar').click();
+  await item.raiz.waitFor({state: 'detached'});
+  await expect.poll(() => d.linhas('Itens')).toEqual([expect.stringMatching(`^${nomes[0]}`)]);
+  await expect.poll(() => busca.evaluate((e) => e === document.activeElement)).toBe(true);
   // A text that names nothing takes nothing.
   await busca.fill('nada disso');
   await busca.press('Enter');
@@ -490,6 +498,9 @@ test('Enter confirms the removal of an item: its button has the focus, the reser
   await pagina.keyboard.press('Enter');
   await confirmar.raiz.waitFor({state: 'detached'});
   await expect.poll(() => d.linhas('Itens')).toEqual([expect.stringMatching(/^Mão de obra/)]);
+  // The focus goes back to the catalogue search, not to the page's body.
+  const busca = aba.getByPlaceholder('Adicionar do catálogo: serviço, peça ou código de barras');
+  await expect.poll(() => busca.evaluate((e) => e === document.activeElement)).toBe(true);
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 0});
   // Escape goes back without removing.
   await aba.getByRole('button', {name: 'Remover Mão de obra'}).click();

@@ -416,7 +416,7 @@ test('a sale cancelled from the sales tab: the reason asked by the core, the sto
   await pagina.getByText('Nenhuma venda no período.').waitFor();
 });
 
-test('of several results Enter asks for a code, and takes the one the arrows chose', async ({
+test('of several results Enter says how many it found, leaves them to choose, and takes the one the arrows chose', async ({
   ponte,
   pagina,
 }) => {
@@ -430,22 +430,31 @@ test('of several results Enter asks for a code, and takes the one the arrows cho
   await expect.poll(() => opcoes.count()).toBe(2);
   const segundo = (await opcoes.allInnerTexts())[1].split('\n')[0];
   await pdv.busca.press('Enter');
-  await expect.poll(() => pdv.erro.textContent()).toBe('Nada encontrado com o código "cabo".');
-  // The list closes, so the error is in view, not under it.
+  await expect
+    .poll(() => pdv.erro.textContent())
+    .toBe('2 itens encontrados com "cabo". Escolha na lista.');
+  // Nothing taken, and the list stays open to choose from.
+  expect(await opcoes.count()).toBe(2);
+  expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
+  expect(await pdv.busca.inputValue()).toBe('cabo');
+  await fotografar(pagina, 'pdv-varios-enter');
+
+  // A text that finds nothing closes the list, so the error is in view, not under it.
+  await pdv.busca.fill('cabos');
+  await pdv.busca.press('Enter');
+  await expect.poll(() => pdv.erro.textContent()).toBe('Nada encontrado com o código "cabos".');
   expect(await pdv.sugestoes.count()).toBe(0);
-  expect(await pdv.erro.isVisible()).toBe(true);
   const caixa = (await pdv.erro.boundingBox())!;
   const topo = await pagina.evaluate(
     ({x, y}) => document.elementFromPoint(x, y)?.closest('.erro') !== null,
     {x: caixa.x + caixa.width / 2, y: caixa.y + caixa.height / 2},
   );
   expect(topo).toBe(true);
-  await fotografar(pagina, 'pdv-varios-enter');
-  expect(await pdv.busca.inputValue()).toBe('cabo');
 
-  // Down opens the list again on its first entry; Down again goes to the second.
-  await pdv.busca.press('ArrowDown');
+  // Down goes through the list to the second entry.
+  await pdv.busca.fill('cabo');
   await expect.poll(() => opcoes.count()).toBe(2);
+  await pdv.busca.press('ArrowDown');
   await pdv.busca.press('ArrowDown');
   const escolhida = pdv.sugestoes.getByRole('option', {selected: true});
   expect(await escolhida.innerText()).toMatch(new RegExp(`^${segundo}`));
@@ -454,4 +463,9 @@ test('of several results Enter asks for a code, and takes the one the arrows cho
   expect(await pdv.erro.count()).toBe(0);
   expect(await pdv.busca.inputValue()).toBe('');
   expect((await pdv.lerCarrinho()).map((l) => l[0])).toEqual([segundo]);
+
+  // A quantity takes no more digits than the largest one the core accepts.
+  const qtd = pagina.getByRole('table', {name: 'Itens da venda'}).locator('tbody input').first();
+  await qtd.fill('9'.repeat(30));
+  expect(await qtd.inputValue()).toBe('9'.repeat(10));
 });

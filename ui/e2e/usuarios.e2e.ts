@@ -70,6 +70,16 @@ test('users: create, edit without a password, deactivate, and the last administr
   await fotografar(pagina, 'usuarios-ultimo-admin');
   await dialogo.botao('Cancelar').click();
   expect(await linha('Ana Admin').textContent()).toContain('Ativo');
+
+  // Renamed, the user logged in is named so in the sidebar at once.
+  const rodape = pagina.locator('.lateral-rodape');
+  expect(await rodape.innerText()).toContain('Ana Admin · Administrador');
+  await linha('Ana Admin').click();
+  dialogo = principal.dialogo('Editar usuário');
+  await dialogo.campo('Nome').fill('Ana Maria Admin');
+  await dialogo.botao('Salvar').click();
+  await linha('Ana Maria Admin').waitFor();
+  await expect.poll(() => rodape.innerText()).toContain('Ana Maria Admin · Administrador');
   await pagina.getByText('Perfis', {exact: true}).waitFor();
   await fotografar(pagina, 'usuarios');
 

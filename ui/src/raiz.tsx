@@ -71,7 +71,14 @@ function Conteudo({e}: {e: EstadoRaiz}) {
       />
     );
   } else {
-    tela = <TelaPrincipal sessao={sessao} terminal={terminal} aoSair={e.saiu} />;
+    tela = (
+      <TelaPrincipal
+        sessao={sessao}
+        terminal={terminal}
+        aoSair={e.saiu}
+        aoMudarSessao={e.mudouSessao}
+      />
+    );
   }
   const contar = e.pendentes.length > 0 || e.erroPendentes !== '';
   return (

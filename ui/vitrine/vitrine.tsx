@@ -295,6 +295,7 @@ function OsDoNucleo({id, detalhe}: {id: number; detalhe: boolean}) {
     empresa,
     mudarEmpresa: () => undefined,
     sessao: {id: 1, login: 'admin', nome: 'Ana Admin', perfil: 'administrador' as const},
+    mudarSessao: () => undefined,
     osAberta: os.id,
     abrirOs: () => undefined,
     terminal: false,

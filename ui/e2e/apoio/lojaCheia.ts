@@ -42,6 +42,8 @@ export interface LojaCheia {
   os: number;
   numero: string;
   clienteId: number;
+  /** The open order of the real names, with its technician and its battery. */
+  osNomesReais: number;
 }
 
 /** The other clients, each with the device of its order (the first one's order is delivered). */
@@ -337,5 +339,10 @@ export async function semearLojaCheia(ponte: Ponte): Promise<LojaCheia> {
     },
   });
   const numero = (await ponte.chamar('os_obter', {id: os})).numero;
-  return {os, numero: String(numero).padStart(6, '0'), clienteId: maria};
+  return {
+    os,
+    numero: String(numero).padStart(6, '0'),
+    clienteId: maria,
+    osNomesReais: daRosangela,
+  };
 }

@@ -14,15 +14,29 @@ export class ModeloTabelas extends ModeloTela {
     return this.raiz.getByRole('table', {name: nome, exact: true});
   }
 
-  /** The body rows of a table, as their cells read, joined by " | ". */
+  /**
+   * The body rows of a table, as their shown cells read, joined by " | ": what the window's size
+   * leaves out (a column, or the small line that stands for it) is not read.
+   */
   async linhas(nome: string): Promise<string[]> {
     return this.tabela(nome)
       .locator('tbody tr')
-      .evaluateAll((trs) =>
-        trs.map((tr) =>
-          [...tr.querySelectorAll('td')].map((td) => (td.textContent ?? '').trim()).join(' | '),
-        ),
-      );
+      .evaluateAll((trs) => {
+        const mostrado = (e: Element) => {
+          let texto = '';
+          const textos = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+          for (let n = textos.nextNode(); n; n = textos.nextNode()) {
+            if (n.parentElement!.getClientRects().length) texto += n.textContent;
+          }
+          return texto.trim();
+        };
+        return trs.map((tr) =>
+          [...tr.querySelectorAll('td')]
+            .filter((td) => td.getClientRects().length)
+            .map(mostrado)
+            .join(' | '),
+        );
+      });
   }
 
   linha(tabela: string, texto: string): Locator {

@@ -11,6 +11,22 @@ export interface PropsCampoInteiro {
   max?: number;
   autoFocus?: boolean;
   disabled?: boolean;
+  /** The most digits it takes (those of the largest quantity the core accepts, when not given). */
+  digitos?: number;
+}
+
+/** Digits of the largest quantity the core accepts (1.000.000.000). */
+export const DIGITOS_QUANTIDADE = 10;
+
+/**
+ * The text typed, held to `digitos` digits: a longer run of digits (a paste, a key held down) is
+ * cut to its first ones; any other form of a larger number (an exponent) is refused, and `antes`,
+ * what the field held, stays.
+ */
+export function limitarDigitos(texto: string, antes: string, digitos: number): string {
+  const m = /^(-?)(\d+)$/.exec(texto);
+  if (m) return m[2].length > digitos ? m[1] + m[2].slice(0, digitos) : texto;
+  return Math.abs(inteiroDigitado(texto)) >= 10 ** digitos ? antes : texto;
 }
 
 /** The whole number of a typed text: fraction cut off, not a number is 0. */
@@ -29,6 +45,7 @@ export function CampoInteiro({
   max,
   autoFocus,
   disabled,
+  digitos = DIGITOS_QUANTIDADE,
 }: PropsCampoInteiro) {
   const [texto, setTexto] = useState(() => mostrar(valor));
   // Follows the screen's value, but keeps what is being typed ("-", "") while it means the same.
@@ -47,7 +64,9 @@ export function CampoInteiro({
       disabled={disabled}
       onFocus={(e) => e.currentTarget.select()}
       onInput={(e) => {
-        const t = e.currentTarget.value;
+        const digitado = e.currentTarget.value;
+        const t = limitarDigitos(digitado, texto, digitos);
+        if (t !== digitado) e.currentTarget.value = t;
         const n = inteiroDigitado(t);
         const mantido = max === undefined ? n : Math.min(max, Math.max(min ?? 0, n));
         // A held number is shown at once, also when it is the value already shown (no new state,

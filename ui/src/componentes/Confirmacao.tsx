@@ -4,7 +4,6 @@ import {CaixaErro} from './CaixaErro';
 import {Modal} from './Modal';
 import {RodapeDialogo} from './RodapeDialogo';
 import {usarAcao} from '../ganchos/usarAcao';
-import {usarMontado} from '../ganchos/usarMontado';
 import type {Escritas} from '../ponte';
 
 export interface PropsConfirmacao {
@@ -26,10 +25,10 @@ export function Confirmacao({
   aoConfirmar,
   aoFechar,
 }: PropsConfirmacao) {
-  const montado = usarMontado();
+  // Closed once done, also when what it confirmed has redrawn the screen around it meanwhile.
   const {rodar, rodando, erro} = usarAcao(async (c) => {
     await aoConfirmar(c);
-    if (montado.current) aoFechar();
+    aoFechar();
   });
   const confirmar = () => void rodar();
 

@@ -1,6 +1,6 @@
 // A dialog around one form: the form's submit runs the action, whose error shows above the fields
 // and whose run disables the primary button.
-import type {ComponentChildren} from 'preact';
+import type {ComponentChildren, JSX} from 'preact';
 import {useId, useState} from 'preact/hooks';
 
 import type {Acao} from '../ganchos/usarAcao';
@@ -45,6 +45,18 @@ export interface PropsDialogoFormulario {
   children: ComponentChildren;
 }
 
+/**
+ * Enter on a select sends the form, as it does on a text field: the browser sends it from text
+ * fields only, so a dialog that opens on a select ("Forma", say) would take no Enter at all.
+ */
+function enterNaLista(e: JSX.TargetedKeyboardEvent<HTMLFormElement>) {
+  const alvo = e.target;
+  if (e.key !== 'Enter' || e.defaultPrevented || !(alvo instanceof HTMLSelectElement)) return;
+  if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.isComposing) return;
+  e.preventDefault();
+  e.currentTarget.requestSubmit();
+}
+
 export function DialogoFormulario(p: PropsDialogoFormulario) {
   const id = useId();
   const [excluindo, setExcluindo] = useState(false);
@@ -79,6 +91,7 @@ export function DialogoFormulario(p: PropsDialogoFormulario) {
         id={id}
         class="formulario"
         noValidate={p.noValidate}
+        onKeyDown={enterNaLista}
         onSubmit={(e) => {
           e.preventDefault();
           // The browser sends nothing through a disabled button; any other submit is held here too.

@@ -1,7 +1,7 @@
 import type {ComponentChildren} from 'preact';
 import {useId, useLayoutEffect, useRef} from 'preact/hooks';
 
-import {focarAoAbrir} from './foco';
+import {devolverFoco, focarAoAbrir, segurarFoco} from './foco';
 
 export interface PropsModal {
   titulo: ComponentChildren;
@@ -29,12 +29,17 @@ export function Modal({titulo, aoFechar, rodape, largo, classe, children}: Props
       if (fundos[fundos.length - 1] === fundo.current) fechar.current();
     };
     document.addEventListener('keydown', tecla);
+    const antes = document.activeElement;
+    const caixa = fundo.current!;
     // The page honours autofocus only for the first field it loads with: a dialog opened later
     // gives the focus to its own, or to its first field.
     const parar = focarAoAbrir(dialogo.current!, fundo.current!);
+    const soltar = segurarFoco(dialogo.current!, fundo.current!);
     return () => {
       document.removeEventListener('keydown', tecla);
       parar();
+      soltar();
+      devolverFoco(caixa, antes);
     };
   }, []);
 

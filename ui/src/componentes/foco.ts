@@ -10,10 +10,13 @@ function focavel(e: HTMLElement): boolean {
   return !(e as HTMLInputElement).disabled && e.getClientRects().length > 0;
 }
 
-/** The focus is on nothing (the page's body), or on `espera`, which holds it meanwhile. */
+/**
+ * The focus is on nothing (the page's body), on a control just disabled (a button while its call
+ * runs: the engine drops its focus next), or on `espera`, which holds it meanwhile.
+ */
 function livre(espera: Element | null): boolean {
   const a = document.activeElement;
-  return !a || a === document.body || a === espera;
+  return !a || a === document.body || a === espera || !!(a as HTMLInputElement).disabled;
 }
 
 /** Of a group of radios, the checked one (or the first) takes the focus, as the Tab key does. */
@@ -49,51 +52,129 @@ function vigiar(caixa: Element, espera: Element | null, achar: () => HTMLElement
   return parar;
 }
 
+/** The dialog's `[autofocus]` element, else its first field; fields of one over it aside. */
+function primeiroDe(dialogo: HTMLElement, fundo: Element): HTMLElement | null {
+  const proprio = (e: Element) => e.closest('.modal-fundo') === fundo;
+  const auto = [...dialogo.querySelectorAll<HTMLElement>('[autofocus]')].find(
+    (e) => proprio(e) && focavel(e),
+  );
+  if (auto) return auto;
+  const campo = [...dialogo.querySelectorAll<HTMLElement>(CAMPOS)].find(
+    (e) => proprio(e) && focavel(e),
+  );
+  return campo ? doGrupo(campo) : null;
+}
+
 /**
  * A dialog as it opens: its `[autofocus]` element, else its first field, takes the focus; without
  * one yet the dialog itself holds it (keys never reach the page behind) until its first field is
  * drawn. Fields of a dialog opened over it are its own. Answers the function that stops waiting.
  */
 export function focarAoAbrir(dialogo: HTMLElement, fundo: Element): () => void {
-  const proprio = (e: Element) => e.closest('.modal-fundo') === fundo;
   if (document.activeElement && dialogo.contains(document.activeElement)) return () => {};
-  const achar = () => {
-    const auto = [...dialogo.querySelectorAll<HTMLElement>('[autofocus]')].find(
-      (e) => proprio(e) && focavel(e),
-    );
-    if (auto) return auto;
-    const campo = [...dialogo.querySelectorAll<HTMLElement>(CAMPOS)].find(
-      (e) => proprio(e) && focavel(e),
-    );
-    return campo ? doGrupo(campo) : null;
-  };
-  const alvo = achar();
+  const alvo = primeiroDe(dialogo, fundo);
   if (alvo) {
     alvo.focus();
     return () => {};
   }
   dialogo.focus();
-  return vigiar(dialogo, dialogo, achar);
+  return vigiar(dialogo, dialogo, () => primeiroDe(dialogo, fundo));
 }
 
 /**
- * After a pick in `depois` (the picker, now showing what was picked): the next control of its
- * dialog or screen takes the focus, a field or else a button, but never a dialog's footer
- * button. A part still loading in between is waited for. Answers the function that stops waiting.
+ * While the dialog is the topmost one, a focus that falls off (its button disabled while its call
+ * runs) is held by the dialog, never by the page behind, and goes back to its `[autofocus]`
+ * element or first field once that can take it again: Enter then does what it did before.
+ * Answers the function that stops it.
+ */
+export function segurarFoco(dialogo: HTMLElement, fundo: Element): () => void {
+  let segurando = false;
+  const topo = () => {
+    const fundos = document.querySelectorAll('.modal-fundo');
+    return fundos[fundos.length - 1] === fundo;
+  };
+  const conferir = () => {
+    if (!topo()) return;
+    const a = document.activeElement;
+    if (segurando && a === dialogo) {
+      const alvo = primeiroDe(dialogo, fundo);
+      if (alvo) {
+        segurando = false;
+        alvo.focus();
+      }
+      return;
+    }
+    if (a && a !== document.body && !(a as HTMLInputElement).disabled) return;
+    if (a && a !== document.body && !dialogo.contains(a)) return;
+    const alvo = primeiroDe(dialogo, fundo);
+    segurando = !alvo;
+    (alvo ?? dialogo).focus();
+  };
+  // Looked at once the events of the change are over: while the focus moves from one field to the
+  // next (Tab), the page's body holds it for a moment, and a list that closes on the blur is gone.
+  let pendente = 0;
+  const observador = new MutationObserver(() => {
+    if (pendente) return;
+    pendente = window.setTimeout(() => {
+      pendente = 0;
+      conferir();
+    }, 0);
+  });
+  observador.observe(dialogo, {childList: true, subtree: true, attributes: true});
+  return () => {
+    observador.disconnect();
+    clearTimeout(pendente);
+  };
+}
+
+/**
+ * The control that follows `depois` (a picker, now showing what was picked) in its dialog or
+ * screen: a field or else a button, but never a dialog's footer button nor what a dialog opened
+ * over it holds. Null while a part still loading stands before it, or when there is none.
+ */
+export function seguinteDe(depois: Element): HTMLElement | null {
+  const caixa = depois.closest('[role=dialog]') ?? depois.closest('main') ?? document.body;
+  const espera = caixa.matches('[role=dialog]') ? caixa : null;
+  for (const e of caixa.querySelectorAll<HTMLElement>(`${CAMPOS}, button, ${CARREGANDO}`)) {
+    if (depois.contains(e)) continue;
+    if (!(depois.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
+    if (e.closest('[role=dialog]') !== espera || e.closest('.modal-rodape')) continue;
+    if (e.matches(CARREGANDO)) return null;
+    if (focavel(e)) return doGrupo(e);
+  }
+  return null;
+}
+
+/**
+ * After a pick in `depois`: the control that follows it takes the focus (`seguinteDe`), once
+ * drawn, a part still loading in between waited for. Answers the function that stops waiting.
  */
 export function focarSeguinte(depois: Element): () => void {
   const caixa = depois.closest('[role=dialog]') ?? depois.closest('main') ?? document.body;
   const espera = caixa.matches('[role=dialog]') ? caixa : null;
-  const achar = () => {
-    for (const e of caixa.querySelectorAll<HTMLElement>(`${CAMPOS}, button, ${CARREGANDO}`)) {
-      if (depois.contains(e)) continue;
-      if (!(depois.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
-      // What a dialog opened over it or its footer holds is not the next step.
-      if (e.closest('[role=dialog]') !== espera || e.closest('.modal-rodape')) continue;
-      if (e.matches(CARREGANDO)) return null;
-      if (focavel(e)) return doGrupo(e);
-    }
-    return null;
-  };
-  return vigiar(caixa, espera, achar);
+  return vigiar(caixa, espera, () => seguinteDe(depois));
+}
+
+/**
+ * A dialog that closes with the focus inside it (or already fallen to the page's body, a button
+ * that was disabled while its call ran) hands it back to where it was when the dialog opened: the
+ * search that picked, the button that opened it. When that is gone, the dialog beneath, if any,
+ * keeps it. A focus the closing moved elsewhere on purpose stays there.
+ */
+export function devolverFoco(fundo: Element, antes: Element | null): void {
+  const a = document.activeElement;
+  if (a && a !== document.body && !fundo.contains(a)) return;
+  if (
+    antes instanceof HTMLElement &&
+    antes.isConnected &&
+    !fundo.contains(antes) &&
+    focavel(antes)
+  ) {
+    antes.focus();
+    if (document.activeElement === antes) return;
+  }
+  const abaixo = [...document.querySelectorAll<HTMLElement>('.modal-fundo [role=dialog]')].filter(
+    (d) => !fundo.contains(d),
+  );
+  abaixo[abaixo.length - 1]?.focus();
 }

@@ -11,6 +11,14 @@ export type RegraEnter = 'primeiro' | 'unico';
 interface Resposta<T> {
   busca: string;
   itens: T[];
+  /** How many the search found, also those beyond the list's `maximo`. */
+  total: number;
+}
+
+/** What Enter took: the entry, or null and how many the text found (several: none was taken). */
+export interface EscolhaEnter<T> {
+  item: T | null;
+  achados: number;
 }
 
 /** The entry Enter takes from the results of its own text, by `regra`; null when none. */
@@ -32,7 +40,7 @@ export function usarBuscaLista<T>(
   // Closed by Escape, or by an Enter that took nothing (its error is then in view); the next
   // keystroke or Down opens it again.
   const [fechada, setFechada] = useState(false);
-  const vazia: Resposta<T> = {busca: '', itens: []};
+  const vazia: Resposta<T> = {busca: '', itens: [], total: 0};
   // The search of the latest drawing: a new text asks again, a new function alone does not.
   const pesquisa = useRef(buscar);
   pesquisa.current = buscar;
@@ -40,7 +48,7 @@ export function usarBuscaLista<T>(
   const carga = usarCarga(
     () =>
       (busca.trim() ? pesquisa.current(busca) : Promise.resolve([])).then(
-        (r): Resposta<T> => ({busca, itens: r.slice(0, maximo)}),
+        (r): Resposta<T> => ({busca, itens: r.slice(0, maximo), total: r.length}),
       ),
     [busca, maximo],
     falha === 'vazia' ? {falha, vazio: vazia} : {falha},
@@ -64,28 +72,35 @@ export function usarBuscaLista<T>(
   /**
    * The entry Enter on `texto` takes: the one the arrows highlighted; else the one `porCodigo`
    * finds (a barcode, looked up whatever the name search does); else, from the results of this
-   * very text (asked now when the list answers another), the one `regra` says. Null when none, and
-   * the list closes; a failed code lookup throws.
+   * very text (asked now when the list answers another), the one `regra` says. None taken, the
+   * list closes, but when the text found several for the clerk to choose from; a failed code
+   * lookup throws.
    */
   const doEnter = async (
     texto: string,
     regra: RegraEnter,
     porCodigo?: (texto: string) => Promise<T | null>,
-  ): Promise<T | null> => {
+  ): Promise<EscolhaEnter<T>> => {
     const antes = atual.current;
-    if (antes.destaque !== null) return antes.lista[antes.destaque];
+    if (antes.destaque !== null) return {item: antes.lista[antes.destaque], achados: 1};
     let item: T | null = null;
+    let achados = 0;
     if (porCodigo) item = await porCodigo(texto);
     if (!item && texto.trim()) {
       const r = atual.current.resposta;
-      const itens =
+      const achou =
         r?.busca === texto
-          ? r.itens
-          : (await pesquisa.current(texto).catch(() => [] as T[])).slice(0, maximo);
-      item = escolhaDaLista(itens, regra);
+          ? r
+          : await pesquisa.current(texto).then(
+              (todos) => ({itens: todos.slice(0, maximo), total: todos.length}),
+              () => ({itens: [] as T[], total: 0}),
+            );
+      item = escolhaDaLista(achou.itens, regra);
+      achados = achou.total;
     }
-    if (!item) setFechada(true);
-    return item;
+    if (item) return {item, achados: 1};
+    if (achados < 2) setFechada(true);
+    return {item, achados};
   };
 
   return {
@@ -113,13 +128,13 @@ export type BuscaListaEstado<T> = ReturnType<typeof usarBuscaLista<T>>;
  * `escolher`; nothing found, or a lookup that failed, leaves the text as typed.
  */
 export function enterEscolhe<T>(
-  doEnter: (texto: string, regra: RegraEnter) => Promise<T | null>,
+  doEnter: (texto: string, regra: RegraEnter) => Promise<EscolhaEnter<T>>,
   escolher: (item: T) => void,
 ): (texto: string) => void {
   return (texto) => {
     if (!texto.trim()) return;
     doEnter(texto, 'primeiro')
-      .then((item) => item && escolher(item))
+      .then(({item}) => item && escolher(item))
       .catch(() => undefined);
   };
 }

@@ -8,6 +8,8 @@ export interface ValorPrincipal {
   empresa: Empresa;
   mudarEmpresa: (e: Empresa) => void;
   sessao: Sessao;
+  /** The logged-in user's record changed (a rename in Usuários): the shell follows it. */
+  mudarSessao: (s: Sessao) => void;
   osAberta: Id | null;
   /** Opens a service order's detail (null closes it and shows the list). */
   abrirOs: (id: Id | null) => void;

@@ -59,6 +59,8 @@ export interface EstadoRaiz {
   deixarSessao: () => void;
   /** Logged out from the shell. */
   saiu: () => void;
+  /** The logged-in user's record was changed (renamed): the shell shows it as it is now. */
+  mudouSessao: (s: Sessao) => void;
   /** The writes' outcomes were read. */
   fecharPendentes: () => void;
 }
@@ -237,5 +239,6 @@ export function usarRaiz(): EstadoRaiz {
       setSessao(null);
     },
     fecharPendentes,
+    mudouSessao: (s) => setSessao((atual) => (atual?.id === s.id ? s : atual)),
   };
 }

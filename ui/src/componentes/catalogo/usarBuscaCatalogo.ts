@@ -30,7 +30,7 @@ export function usarBuscaCatalogo(
   /**
    * The item Enter on `texto` takes: the entry the arrows highlighted; else the item whose code is
    * the text (looked up whatever the name search does); else, from the results of this very text,
-   * the one `regra` says. Null when none; a failed code lookup throws.
+   * the one `regra` says, or else how many it found; a failed code lookup throws.
    */
   const doEnter = (texto: string, regra: RegraEnter) => b.doEnter(texto, regra, porCodigo);
 

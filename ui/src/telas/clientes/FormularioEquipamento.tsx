@@ -3,7 +3,6 @@ import {useState} from 'preact/hooks';
 
 import {Campo, DialogoFormulario} from '../../componentes';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
-import {focarAoMontar} from '../../ganchos/usarFoco';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -141,7 +140,6 @@ export function FormularioEquipamento({
           <input
             maxLength={60}
             placeholder="Samsung, Apple, Dell..."
-            ref={novo && clienteFixo ? focarAoMontar : undefined}
             value={e.marca}
             onInput={(ev) => mudar({marca: ev.currentTarget.value})}
           />

@@ -36,7 +36,8 @@ export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabela
           <tr key={e.id} onClick={() => aoAbrir(e)}>
             <td>{e.tipo_nome || '—'}</td>
             <td>
-              <Corte texto={nomeAparelho(e)} forte>
+              {/* The rows take two lines (the date over the time): so may the names. */}
+              <Corte texto={nomeAparelho(e)} forte duasLinhas>
                 {e.tem_senha && (
                   <span class="etiqueta etiqueta-senha" title="Tem senha de desbloqueio">
                     🔒 senha
@@ -49,11 +50,11 @@ export function TabelaEquipamentos({lista, mostrarCliente, aoAbrir}: PropsTabela
             <td class="mono so-larga">{e.serie_imei || '—'}</td>
             {mostrarCliente && (
               <td>
-                <Corte texto={e.cliente_nome} />
+                <Corte texto={e.cliente_nome} duasLinhas />
               </td>
             )}
             <td class="suave">
-              <Corte texto={e.acessorios || '—'} />
+              <Corte texto={e.acessorios || '—'} duasLinhas />
             </td>
             {/* The time may stand under the date. */}
             <td class="pequeno suave texto">{dataHoraBr(e.criado_em)}</td>

@@ -1,4 +1,6 @@
 // The purchase order's dialog, drawn from its state (usarPedido).
+import {useRef} from 'preact/hooks';
+
 import {
   CaixaErro,
   CaixaOk,
@@ -11,6 +13,7 @@ import {
   RodapeDialogo,
   Tabela,
 } from '../../componentes';
+import {seguinteDe} from '../../componentes/foco';
 import {dataHoraBr, dinheiro} from '../../formatos';
 import {fornecedorPadrao} from '../../ponte';
 import {DialogoRecebimento} from './DialogoRecebimento';
@@ -24,6 +27,7 @@ import type {EstadoPedido} from './usarPedido';
 // its body, and its three saving actions leave Enter no one meaning.
 export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => void}) {
   const {compra, cab, linhas, edita, ocupado} = e;
+  const fornecedor = useRef<HTMLDivElement>(null);
   return (
     <Modal
       titulo={compra ? `Pedido de compra nº ${compra.numero}` : 'Novo pedido de compra'}
@@ -78,7 +82,7 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
           )}
           <div class="grade g2">
             <Campo rotulo="Fornecedor *">
-              <div class="compra-fornecedor">
+              <div class="compra-fornecedor" ref={fornecedor}>
                 <select
                   aria-label="Fornecedor"
                   // A long name may be cut in the field: whole in its title.
@@ -170,7 +174,11 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
         <FormFornecedor
           inicial={fornecedorPadrao()}
           aoFechar={() => e.setNovoFornecedor(false)}
-          aoSalvar={e.fornecedorSalvo}
+          aoSalvar={(id) => {
+            // The new supplier is the order's: the clerk goes on to the field after it.
+            if (fornecedor.current) seguinteDe(fornecedor.current)?.focus();
+            e.fornecedorSalvo(id);
+          }}
         />
       )}
       {e.recebendo && (

@@ -9,6 +9,7 @@ import {
   RodapeDialogo,
   Tabela,
 } from '../../componentes';
+import {DIGITOS_QUANTIDADE, limitarDigitos} from '../../componentes/CampoInteiro';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
@@ -209,9 +210,13 @@ export function TabelaContagem({
                       placeholder="—"
                       aria-label={`Contado: ${i.nome}`}
                       value={contado === null ? '' : String(contado)}
-                      onInput={(e) =>
-                        aoContar(i.catalogo_id, contagemDigitada(e.currentTarget.value))
-                      }
+                      onInput={(e) => {
+                        const campo = e.currentTarget;
+                        const antes = contado === null ? '' : String(contado);
+                        const t = limitarDigitos(campo.value, antes, DIGITOS_QUANTIDADE);
+                        if (t !== campo.value) campo.value = t;
+                        aoContar(i.catalogo_id, contagemDigitada(t));
+                      }}
                     />
                   ) : contado === null ? (
                     '—'

@@ -143,7 +143,7 @@ export function TabelaCatalogo({
       <thead>
         <tr>
           <th>Nome</th>
-          <th class="cede">Categoria</th>
+          <th>Categoria</th>
           <th class="so-larga">Código de barras</th>
           <th class="direita">Preço</th>
           <th class="direita">Custo médio</th>
@@ -154,7 +154,8 @@ export function TabelaCatalogo({
         {itens.map((i) => (
           <tr key={i.id} class={i.ativo ? '' : 'est-inativo'} onClick={() => aoAbrir?.(i)}>
             <td>
-              <Corte texto={i.nome} forte>
+              {/* The code may stand under the name: the names may take two lines too. */}
+              <Corte texto={i.nome} forte duasLinhas>
                 <span class="etiqueta">{i.tipo === 'servico' ? 'Serviço' : 'Produto'}</span>
               </Corte>
               {i.codigo_barras && (
@@ -162,7 +163,7 @@ export function TabelaCatalogo({
               )}
             </td>
             <td>
-              <Corte texto={i.categoria || '—'} />
+              <Corte texto={i.categoria || '—'} duasLinhas />
             </td>
             <td class="so-larga">
               {i.codigo_barras ? <span class="mono">{i.codigo_barras}</span> : '—'}

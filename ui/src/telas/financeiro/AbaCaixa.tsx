@@ -157,7 +157,7 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
                   <tr key={l.caixa_id ?? `l${i}`}>
                     <td class={l.hora ? undefined : 'suave'}>{l.hora || '—'}</td>
                     <td>
-                      <Corte texto={l.descricao} />
+                      <Corte texto={l.descricao} duasLinhas />
                     </td>
                     <td>{l.forma_nome}</td>
                     <td class="direita">

@@ -42,24 +42,25 @@ export function AbaPagar() {
             <tr key={c.id}>
               <td class={c.vencida ? 'negativo' : undefined}>{dataBr(c.vencimento)}</td>
               <td>
-                <Corte texto={c.descricao} />
+                {/* The row takes two lines or more (the category, the buttons): so may the names. */}
+                <Corte texto={c.descricao} duasLinhas />
                 {c.categoria && <Corte texto={c.categoria} classe="etiqueta categoria" />}
               </td>
               <td class={c.fornecedor_nome ? undefined : 'suave'}>
-                <Corte texto={c.fornecedor_nome || '—'} />
+                <Corte texto={c.fornecedor_nome || '—'} duasLinhas />
               </td>
               <td class="suave">{c.parcela}</td>
               <td class="direita">{dinheiro(c.valor)}</td>
               <td>
                 <EtiquetaSituacao linha={c} pago="Paga" vencido="Vencida" />
               </td>
-              <td class="direita acoes">
+              <td class="direita">
                 {c.pago_em ? (
                   <button type="button" class="btn mini" onClick={() => estornar(c.id)}>
                     Estornar
                   </button>
                 ) : (
-                  <>
+                  <div class="acoes">
                     <button
                       type="button"
                       class="btn mini perigo"
@@ -72,7 +73,7 @@ export function AbaPagar() {
                     <button type="button" class="btn mini primario" onClick={() => setPagando(c)}>
                       Pagar
                     </button>
-                  </>
+                  </div>
                 )}
               </td>
             </tr>

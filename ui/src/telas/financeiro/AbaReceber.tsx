@@ -47,16 +47,16 @@ export function AbaReceber() {
                   )}
                 </td>
                 <td>
-                  <Corte texto={r.cliente_nome || '—'} />
+                  <Corte texto={r.cliente_nome || '—'} duasLinhas />
                 </td>
                 <td class="suave">{r.parcela}</td>
                 <td class="direita">{dinheiro(r.valor)}</td>
                 <td>
                   <EtiquetaSituacao linha={r} pago="Recebido" vencido="Vencido" />
                 </td>
-                <td class="direita acoes">
+                <td class="direita">
                   {!r.pago_em && (
-                    <>
+                    <div class="acoes">
                       {numero && (
                         <button
                           type="button"
@@ -73,7 +73,7 @@ export function AbaReceber() {
                       >
                         Receber
                       </button>
-                    </>
+                    </div>
                   )}
                 </td>
               </tr>

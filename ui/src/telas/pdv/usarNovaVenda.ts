@@ -4,6 +4,7 @@ import {useEffect, useState} from 'preact/hooks';
 import {ehDinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarBuscaCatalogo} from '../../componentes/catalogo/usarBuscaCatalogo';
+import type {EscolhaEnter} from '../../componentes/usarBuscaLista';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {usarCelula, usarGuardado} from '../../ganchos/usarGuardado';
 import {type Centavos, type Id, type ItemCatalogo, cmd, novaChaveAcao} from '../../ponte';
@@ -15,6 +16,7 @@ import {
   type LinhaPagamento,
   adicionarItem,
   lancarPagamento,
+  textoVariosAchados,
   totais,
   vendaIn,
 } from './venda';
@@ -75,17 +77,24 @@ export function usarNovaVenda() {
   };
 
   // A barcode reader ends its input with Enter: the code is looked up whatever the name search
-  // does; a name takes the list's single item (or the one the arrows chose).
+  // does; a name takes the list's single item (or the one the arrows chose). A name of several
+  // items leaves their list open to choose from.
   const lerCodigo = async (texto: string) => {
-    let item: ItemCatalogo | null = null;
+    let escolha: EscolhaEnter<ItemCatalogo>;
     try {
-      item = await catalogo.doEnter(texto, 'unico');
+      escolha = await catalogo.doEnter(texto, 'unico');
     } catch (e) {
       setErro(mensagemErro(e));
       return;
     }
-    if (item) return adicionar(item);
-    if (texto.trim()) setErro(`Nada encontrado com o código "${texto.trim()}".`);
+    if (escolha.item) return adicionar(escolha.item);
+    const t = texto.trim();
+    if (!t) return;
+    setErro(
+      escolha.achados > 1
+        ? textoVariosAchados(escolha.achados, t)
+        : `Nada encontrado com o código "${t}".`,
+    );
   };
 
   const mudarLinha = (n: number, mudanca: Partial<LinhaCarrinho>) =>

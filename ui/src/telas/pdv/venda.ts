@@ -175,3 +175,7 @@ export function destinoVenda(pagamentos: readonly PagamentoVenda[]): string {
     `(${dinheiro(aPrazo)}) ficou em Contas a receber.`
   );
 }
+
+/** Enter on a name that several items hold: none is taken, the clerk picks from their list. */
+export const textoVariosAchados = (achados: number, texto: string): string =>
+  `${achados} itens encontrados com "${texto}". Escolha na lista.`;

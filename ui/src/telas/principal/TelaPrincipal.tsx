@@ -38,10 +38,11 @@ export interface PropsTelaPrincipal {
   terminal: boolean;
   /** Logged out: the root shows the login screen. */
   aoSair: () => void;
+  aoMudarSessao: (s: Sessao) => void;
 }
 
 /** The logged-in program: the sidebar of the profile, the banner and one screen at a time. */
-export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
+export function TelaPrincipal({sessao, terminal, aoSair, aoMudarSessao}: PropsTelaPrincipal) {
   const [empresaSalva, setEmpresaSalva] = useState<Empresa | null>(null);
   const [atual, setAtual] = useState<string>('inicio');
   const [trocarSenha, setTrocarSenha] = useState(false);
@@ -105,6 +106,7 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
         empresa,
         mudarEmpresa: setEmpresaSalva,
         sessao,
+        mudarSessao: aoMudarSessao,
         osAberta,
         abrirOs: (id) => {
           setOsAberta(id);
@@ -113,7 +115,7 @@ export function TelaPrincipal({sessao, terminal, aoSair}: PropsTelaPrincipal) {
         },
         terminal,
       },
-    [empresa, sessao, osAberta, terminal],
+    [empresa, sessao, aoMudarSessao, osAberta, terminal],
   );
   if (!valor || !empresa) return null;
 

@@ -82,7 +82,7 @@ export function TelaComissoes(_: PropsTela) {
                     <b>{t.tecnico}:</b> {t.qtd_os} OS · {dinheiro(t.total)}
                   </div>
                 ))}
-                <TabelaComissoes rel={rel} comTecnico={admin} />
+                <TabelaComissoes rel={rel} comTecnico={admin} impressa />
               </div>
             </DocumentoImpresso>
           </AreaImpressao>
@@ -126,19 +126,28 @@ export function ConteudoComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComis
   );
 }
 
-function TabelaComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
+function TabelaComissoes({
+  rel,
+  comTecnico,
+  aoAbrir,
+  impressa,
+}: PropsConteudoComissoes & {impressa?: boolean}) {
   if (rel.linhas.length === 0) return null;
+  // On screen, in a narrow window, the order and the rule stand under the date and the commission;
+  // on paper every column stays.
+  const larga = impressa ? undefined : 'so-larga';
+  const classeRegra = (fixo: boolean) => (fixo ? `suave ${larga ?? ''}`.trim() : larga);
   return (
     <Tabela class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Comissões">
       <thead>
         <tr>
           <th>Entrega</th>
-          <th>OS</th>
+          <th class={larga}>OS</th>
           <th>Cliente</th>
           {comTecnico && <th>Técnico</th>}
           <th class="direita">Total OS</th>
           <th class="direita">Base</th>
-          <th>Regra</th>
+          <th class={larga}>Regra</th>
           <th class="direita">Comissão</th>
         </tr>
       </thead>
@@ -148,28 +157,40 @@ function TabelaComissoes({rel, comTecnico, aoAbrir}: PropsConteudoComissoes) {
             key={`${l.os_id}-${l.usuario_id}`}
             onClick={aoAbrir ? () => aoAbrir(l.os_id) : undefined}
           >
-            <td>{dataBr(l.data_entrega)}</td>
-            <td>{numeroOs(l.numero)}</td>
             <td>
-              <Corte texto={l.cliente_nome} />
+              {dataBr(l.data_entrega)}
+              {/* Where the columns of the order and of the rule give their room to the names. */}
+              {!impressa && <div class="pequeno suave so-estreita">OS {numeroOs(l.numero)}</div>}
+            </td>
+            <td class={larga}>{numeroOs(l.numero)}</td>
+            {/* Beside the figures, a long name takes two lines before it is cut. */}
+            <td>
+              <Corte texto={l.cliente_nome} duasLinhas />
             </td>
             {comTecnico && (
               <td>
-                <Corte texto={l.tecnico} />
+                <Corte texto={l.tecnico} duasLinhas />
               </td>
             )}
             <td class="direita">{dinheiro(l.total_os)}</td>
             <td class="direita">{dinheiro(l.base)}</td>
-            <td class={l.comissao_tipo === 'fixo' ? 'suave' : undefined}>{regraComissao(l)}</td>
-            <td class="direita">{dinheiro(l.valor)}</td>
+            <td class={classeRegra(l.comissao_tipo === 'fixo')}>{regraComissao(l)}</td>
+            <td class="direita">
+              {dinheiro(l.valor)}
+              {!impressa && <div class="pequeno suave so-estreita">{regraComissao(l)}</div>}
+            </td>
           </tr>
         ))}
       </tbody>
       <tfoot>
         <tr>
-          <td colSpan={comTecnico ? 7 : 6}>
+          {/* Cell for cell under the columns, so that those left out in a narrow window go. */}
+          <td>
             <b>Total</b>
           </td>
+          <td class={larga} />
+          <td colSpan={comTecnico ? 4 : 3} />
+          <td class={larga} />
           <td class="direita">
             <b>{dinheiro(rel.total)}</b>
           </td>

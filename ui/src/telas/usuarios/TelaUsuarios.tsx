@@ -1,4 +1,4 @@
-import {useState} from 'preact/hooks';
+import {useEffect, useState} from 'preact/hooks';
 
 import {CaixaErro, Corte, Tabela} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -22,8 +22,15 @@ export function usuarioNovo(): UsuarioIn {
 }
 
 export function TelaUsuarios(_: PropsTela) {
-  const {sessao} = usarPrincipal();
+  const {sessao, mudarSessao} = usarPrincipal();
   const carga = usarCarga(() => cmd.usuarios(), [], {falha: 'mostrar'});
+  // The user logged in renamed (here, or from another computer): the sidebar says the new name.
+  const eu = carga.dados?.find((u) => u.id === sessao.id);
+  useEffect(() => {
+    if (eu && (eu.nome !== sessao.nome || eu.login !== sessao.login)) {
+      mudarSessao({...sessao, nome: eu.nome, login: eu.login});
+    }
+  }, [eu, sessao, mudarSessao]);
   const [editando, setEditando] = useState<UsuarioIn | null>(null);
   const editar = (u: Usuario) => setEditando({...u, senha: ''});
 

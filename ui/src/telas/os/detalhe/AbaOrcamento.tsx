@@ -1,3 +1,5 @@
+import {useRef} from 'preact/hooks';
+
 import {CampoDinheiro, Confirmacao, Corte, Tabela} from '../../../componentes';
 import {dataHoraBr, dinheiro} from '../../../formatos';
 import {DialogoItemOs} from './DialogoItemOs';
@@ -12,6 +14,9 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
   const bloq = travada(os);
   const rec = recusada(os);
   const editavel = !bloq && !rec;
+  // After an item is added or removed the clerk goes on from the catalogue search.
+  const adicionar = useRef<HTMLDivElement>(null);
+  const voltarBusca = () => adicionar.current?.querySelector('input')?.focus();
 
   return (
     <div>
@@ -28,7 +33,7 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
       )}
       <div class="painel">
         {editavel && (
-          <div class="linha orcamento-adicionar">
+          <div class="linha orcamento-adicionar" ref={adicionar}>
             <SeletorCatalogo aoEscolher={o.doCatalogo} />
             <button type="button" class="btn" onClick={() => o.avulso('servico')}>
               + Serviço avulso
@@ -149,7 +154,9 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
           erro={o.erroItem}
           ocupado={ocupado}
           aoFechar={o.fecharItem}
-          aoSalvar={o.salvar}
+          aoSalvar={async (x) => {
+            if (await o.salvar(x)) voltarBusca();
+          }}
         />
       )}
       {removendo && (
@@ -164,7 +171,10 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
               {removendo.estoque === 'reservado' && ' A reserva é liberada.'}
             </>
           }
-          aoConfirmar={o.excluir}
+          aoConfirmar={async (c) => {
+            await o.excluir(c);
+            voltarBusca();
+          }}
           aoFechar={() => o.setRemovendo(null)}
         />
       )}

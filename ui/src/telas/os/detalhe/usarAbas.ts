@@ -121,10 +121,11 @@ export function usarOrcamento(os: OsDetalhe, acoes: AcoesOs) {
       }),
     fecharItem: () => setItem(null),
     /** Saves the line; the dialog closes once it is saved, else shows the failure. */
-    salvar: async (x: OsItemIn) => {
+    salvar: async (x: OsItemIn): Promise<boolean> => {
       const falha = await acoes.salvarItem(x);
       if (falha === null) setItem(null);
       else setErroItem(falha);
+      return falha === null;
     },
     setRemovendo,
     excluir: (c: Escritas) => (removendo ? acoes.excluirItem(c, removendo.id) : Promise.resolve()),
