@@ -160,11 +160,11 @@ ItemIn item_in_de_json(const Json& v) {
   x.unidade = campo_ou(o, "unidade", std::string(), ler_texto);
   x.preco = o.inteiro("preco");
   x.custo_medio = campo_ou(o, "custo_medio", int64_t{0}, ler_inteiro);
-  x.estoque_minimo = campo_ou(o, "estoque_minimo", int64_t{0}, ler_inteiro);
+  x.estoque_minimo = campo_ou(o, "estoque_minimo", int64_t{0}, quantidade_de_json);
   x.controla_estoque = o.booleano("controla_estoque");
   x.comissionavel = o.booleano("comissionavel");
   x.ativo = o.booleano("ativo");
-  x.estoque_inicial = campo_ou(o, "estoque_inicial", int64_t{0}, ler_inteiro);
+  x.estoque_inicial = campo_ou(o, "estoque_inicial", int64_t{0}, quantidade_de_json);
   return x;
 }
 
