@@ -1,6 +1,7 @@
 // The service-order list on the large shop (100,000 orders), through the command road: no filter,
 // one status, and the free search by a customer's name and by phone digits, which look at every
-// order because few of them match.
+// order because few of them match; and the customer list (30,000 customers) searched by name. Every
+// name search folds each name it reads (accents and case count for nothing).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -9,7 +10,9 @@
 
 #include "ambiente.hpp"
 #include "gerador/gerador.hpp"
+#include "nucleo/escritor_json.hpp"
 #include "relatorio.hpp"
+#include "servicos/cadastros/clientes.hpp"
 #include "servicos/os/os_lista.hpp"
 
 namespace zantu::bench {
@@ -68,8 +71,34 @@ OS_LISTAR(os_listar_busca_digitos, (Json{{"busca", ambiente().busca_digitos}}),
 OS_LISTAR(os_listar_busca_ampla, (Json{{"busca", "Silva"}}), FiltroOs{.busca = "Silva"})
 // A customer's page.
 OS_LISTAR(os_listar_cliente, (Json{{"cliente_id", 12345}}), FiltroOs{.cliente_id = 12345})
+// A first name typed without its accent and in capitals, as a clerk does: hundreds of customers.
+OS_LISTAR(os_listar_busca_sem_acento, (Json{{"busca", "JOAO"}}), FiltroOs{.busca = "JOAO"})
 
 #undef OS_LISTAR
+
+// The customer list searched as the clients screen and the order's client picker do.
+#define CLIENTES_LISTAR(nome, busca)                                                       \
+  void BM_##nome(benchmark::State& st) {                                                   \
+    const std::string b = busca;                                                           \
+    medir_par(                                                                             \
+        st, ambiente(), Json{{"cmd", "clientes_listar"}, {"args", {{"busca", b}}}}.dump(), \
+        [&b](Banco& banco, const auto& s) {                                                \
+          EscritorJson e;                                                                  \
+          e.lista();                                                                       \
+          for (const Cliente& c : clientes_listar(banco, s, b)) cliente_para_json(e, c);   \
+          e.fim_lista();                                                                   \
+          return std::move(e).terminar().texto.size();                                     \
+        },                                                                                 \
+        [&](const Json& ok) { st.counters["linhas"] = static_cast<double>(ok.size()); });  \
+  }                                                                                        \
+  BENCHMARK(BM_##nome)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+CLIENTES_LISTAR(clientes_listar_busca_nome, ambiente().busca_nome)
+CLIENTES_LISTAR(clientes_listar_busca_sem_acento, "JOAO")
+// The first 200 by name of thousands.
+CLIENTES_LISTAR(clientes_listar_busca_ampla, "Silva")
+
+#undef CLIENTES_LISTAR
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>& t) {
@@ -81,6 +110,10 @@ const bool resumo = [] {
     lista_imprimir(t, "os_listar_busca_nome", 60);
     lista_imprimir(t, "os_listar_busca_digitos", 60);
     lista_imprimir(t, "os_listar_busca_ampla", 60);
+    lista_imprimir(t, "os_listar_busca_sem_acento", 60);
+    lista_imprimir(t, "clientes_listar_busca_nome", 0);
+    lista_imprimir(t, "clientes_listar_busca_sem_acento", 0);
+    lista_imprimir(t, "clientes_listar_busca_ampla", 0);
   });
   return true;
 }();

@@ -1,11 +1,13 @@
 #include "nucleo/banco.hpp"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "nucleo/plataforma.hpp"
+#include "nucleo/texto.hpp"
 
 namespace zantu {
 
@@ -169,6 +171,83 @@ class Leitor {
 };
 
 namespace {
+
+// The length of the character at byte i: a UTF-8 sequence, or one byte that starts none.
+std::size_t caractere_tamanho(std::string_view s, std::size_t i) {
+  std::size_t n = 1;
+  if (static_cast<unsigned char>(s[i]) >= 0xC0) {
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  }
+  return n;
+}
+
+// The engine's LIKE without ESCAPE on texts already folded: "%" any run of characters, "_" any
+// one character, every other byte itself.
+bool como(std::string_view texto, std::string_view padrao) {
+  constexpr auto nenhum = std::string_view::npos;
+  std::size_t t = 0, p = 0, depois_estrela = nenhum, retomada = 0;
+  while (t < texto.size()) {
+    if (p < padrao.size() && padrao[p] == '%') {
+      depois_estrela = ++p;
+      retomada = t;
+    } else if (p < padrao.size() && padrao[p] == '_') {
+      t += caractere_tamanho(texto, t);
+      ++p;
+    } else if (p < padrao.size() && padrao[p] == texto[t]) {
+      ++t;
+      ++p;
+    } else if (depois_estrela != nenhum) {
+      retomada += caractere_tamanho(texto, retomada);
+      t = retomada;
+      p = depois_estrela;
+    } else {
+      return false;
+    }
+  }
+  while (p < padrao.size() && padrao[p] == '%') ++p;
+  return p == padrao.size();
+}
+
+std::string_view valor_texto(sqlite3_value* v) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  if (!p) return {};
+  return std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+}
+
+// busca_confere(texto, padrao): whether the folded text (dobrar: accents and the case of every
+// letter count for nothing) is LIKE the folded pattern; NULL when either is. Searches call it for
+// every row they read, so the row's text is folded into one buffer per thread and the pattern
+// once per statement, and no text is handed back to the engine.
+void busca_confere_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  try {
+    thread_local std::string texto;
+    texto.clear();
+    dobrar_em(valor_texto(argv[0]), texto);
+    if (const auto* guardado = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1))) {
+      sqlite3_result_int(ctx, como(texto, *guardado));
+      return;
+    }
+    auto padrao = std::make_unique<std::string>(dobrar(valor_texto(argv[1])));
+    sqlite3_result_int(ctx, como(texto, *padrao));
+    // Kept while the pattern stays the same; the engine may also drop it at once.
+    sqlite3_set_auxdata(ctx, 1, padrao.release(),
+                        [](void* p) { delete static_cast<std::string*>(p); });
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
+}
+
+// The functions every connection's statements may call. Innocuous: a schema may use them too.
+int funcoes_registrar(sqlite3* db) {
+  return sqlite3_create_function_v2(db, "busca_confere", 2,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                    busca_confere_sql, nullptr, nullptr, nullptr);
+}
+
 [[noreturn]] void abertura_falhar(sqlite3* db, int rc) {
   const bool cheio = motor_disco_cheio(db, db ? sqlite3_extended_errcode(db) : rc);
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -186,6 +265,7 @@ Banco Banco::abrir(const std::filesystem::path& arquivo) {
   if (rc != SQLITE_OK) abertura_falhar(db, rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  if (const int r = funcoes_registrar(db); r != SQLITE_OK) abertura_falhar(db, r);
   return Banco(db);
 }
 
@@ -197,7 +277,8 @@ Banco Banco::abrir_externo(const std::filesystem::path& arquivo) {
   Banco banco(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
-  if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+  if (funcoes_registrar(db) != SQLITE_OK ||
+      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
       sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
     banco.falhar_com_erro();
   }
@@ -251,6 +332,10 @@ std::optional<LeitorEmprestado> Banco::leitor_emprestar() {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  if (funcoes_registrar(db) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return std::nullopt;
+  }
   Banco leitor(db);
   if (!ajustes_.empty()) {
     try {

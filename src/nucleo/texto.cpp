@@ -1,9 +1,12 @@
 #include "nucleo/texto.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <vector>
 
 namespace zantu {
@@ -52,6 +55,110 @@ std::string mapear_caixa(std::string_view s, Mapear mapear) {
   return saida;
 }
 }  // namespace
+
+namespace {
+
+// NFD, then the combining marks left out. False when ICU fails (the caller keeps the text).
+bool decompor_sem_marcas(const UChar* origem, int32_t n, UChar* destino, int32_t capacidade,
+                         int32_t& tamanho) {
+  UErrorCode erro = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&erro);
+  if (U_FAILURE(erro)) return false;
+  std::array<UChar, 64> decomposto;
+  const int32_t nd = unorm2_normalize(nfd, origem, n, decomposto.data(),
+                                      static_cast<int32_t>(decomposto.size()), &erro);
+  if (U_FAILURE(erro)) return false;
+  tamanho = 0;
+  for (int32_t i = 0; i < nd;) {
+    UChar32 c;
+    U16_NEXT(decomposto.data(), i, nd, c);
+    if (U_GET_GC_MASK(c) & U_GC_M_MASK) continue;
+    if (tamanho + U16_LENGTH(c) > capacidade) return false;
+    U16_APPEND_UNSAFE(destino, tamanho, c);
+  }
+  return true;
+}
+
+void utf8_acrescentar(std::string& saida, UChar32 c) {
+  char bytes[U8_MAX_LENGTH];
+  int32_t n = 0;
+  U8_APPEND_UNSAFE(bytes, n, c);
+  saida.append(bytes, static_cast<std::size_t>(n));
+}
+
+// One scalar value's fold. Folding can bring back a letter with a mark (İ folds to i and a dot),
+// so the result is decomposed and stripped once more. Should ICU fail, the character stays.
+std::string escalar_dobrar(UChar32 c) {
+  std::array<UChar, 2> origem;
+  int32_t n = 0;
+  U16_APPEND_UNSAFE(origem.data(), n, c);
+  std::array<UChar, 64> base, dobrado, final;
+  int32_t nb = 0, nf = 0, nfinal = 0;
+  UErrorCode erro = U_ILLEGAL_ARGUMENT_ERROR;
+  if (decompor_sem_marcas(origem.data(), n, base.data(), static_cast<int32_t>(base.size()), nb)) {
+    erro = U_ZERO_ERROR;
+    nf = u_strFoldCase(dobrado.data(), static_cast<int32_t>(dobrado.size()), base.data(), nb,
+                       U_FOLD_CASE_DEFAULT, &erro);
+  }
+  std::string saida;
+  if (U_FAILURE(erro) || !decompor_sem_marcas(dobrado.data(), nf, final.data(),
+                                              static_cast<int32_t>(final.size()), nfinal)) {
+    utf8_acrescentar(saida, c);
+    return saida;
+  }
+  for (int32_t i = 0; i < nfinal;) {
+    UChar32 x;
+    U16_NEXT(final.data(), i, nfinal, x);
+    utf8_acrescentar(saida, x);
+  }
+  return saida;
+}
+
+// Every scalar value decomposes and folds on its own (NFD only reorders marks, which all go), so
+// the fold of a text is the fold of each of its characters. Those of two bytes in UTF-8 (Latin,
+// Greek, Cyrillic, ...) are looked up: searches fold every row they read.
+constexpr UChar32 tabela_fim = 0x800;
+const std::array<std::string, tabela_fim - 0x80>& tabela_dobra() {
+  static const auto tabela = [] {
+    std::array<std::string, tabela_fim - 0x80> t;
+    for (UChar32 c = 0x80; c < tabela_fim; ++c)
+      t[static_cast<std::size_t>(c - 0x80)] = escalar_dobrar(c);
+    return t;
+  }();
+  return tabela;
+}
+
+}  // namespace
+
+void dobrar_em(std::string_view s, std::string& saida) {
+  const auto& tabela = tabela_dobra();
+  saida.reserve(saida.size() + s.size());
+  const auto n = static_cast<int32_t>(s.size());
+  for (int32_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
+    if (b < 0x80) {
+      saida.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      ++i;
+      continue;
+    }
+    const int32_t inicio = i;
+    const UChar32 c = decodificar(s, i);
+    if (c < 0) {
+      saida.append(
+          s.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
+    } else if (c < tabela_fim) {
+      saida += tabela[static_cast<std::size_t>(c - 0x80)];
+    } else {
+      saida += escalar_dobrar(c);
+    }
+  }
+}
+
+std::string dobrar(std::string_view s) {
+  std::string saida;
+  dobrar_em(s, saida);
+  return saida;
+}
 
 std::string aparar(std::string_view s) {
   int32_t inicio = 0;

@@ -18,6 +18,13 @@ std::size_t escalares_contar(std::string_view s);
 std::string minusculas(std::string_view s);
 std::string maiusculas(std::string_view s);
 
+// The text as searches compare it: canonically decomposed (NFD), without its combining marks, and
+// fully case-folded, so "José", "JOSE" and "jose" give the same text. "%" and "_" stay as they
+// are, so a LIKE pattern folds into a pattern. Bytes that form no character are kept as they are.
+std::string dobrar(std::string_view s);
+// The same, appended to `saida`.
+void dobrar_em(std::string_view s, std::string& saida);
+
 // True when the text is valid UTF-8.
 bool utf8_valido(std::string_view s);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.

@@ -1,5 +1,8 @@
 #include "servicos/limites.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 
@@ -7,8 +10,23 @@ namespace zantu {
 
 void quantidade_conferir(int64_t qtd) {
   if (qtd < -quantidade_maxima || qtd > quantidade_maxima) {
-    falhar("Quantidade fora do limite permitido.");
+    falhar(texto_quantidade_fora_do_limite);
   }
+}
+
+int64_t quantidade_de_json(const Json& v) {
+  // An integer of 64 bits is the services' to bound, after their own rules.
+  const bool fora =
+      (v.is_number_unsigned() &&
+       v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) ||
+      (v.is_number_float() && std::fabs(v.get<double>()) > static_cast<double>(quantidade_maxima));
+  if (fora) falhar(texto_quantidade_fora_do_limite);
+  return ler_inteiro(v);
+}
+
+std::optional<int64_t> quantidade_opcional_de_json(const Json& v) {
+  if (v.is_null()) return std::nullopt;
+  return quantidade_de_json(v);
 }
 
 void valor_conferir(int64_t valor) {

@@ -2,16 +2,28 @@
 // Bounds on quantities and money typed by users, so that no sum or product of them can overflow:
 // checked before any transaction opens.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "nucleo/json.hpp"
 
 namespace zantu {
 
 inline constexpr int64_t quantidade_maxima = 1'000'000'000;
 inline constexpr int64_t valor_maximo = 10'000'000'000'000;  // R$ 100 bilhões, in centavos
 inline constexpr const char* texto_valor_fora_do_limite = "Valor fora do limite permitido.";
+inline constexpr const char* texto_quantidade_fora_do_limite =
+    "Quantidade fora do limite permitido.";
 
 // |qtd| ≤ quantidade_maxima, else "Quantidade fora do limite permitido."
 void quantidade_conferir(int64_t qtd);
+// A quantity as a record field or an argument holds it: a JSON integer. A number too large to be
+// one (30 digits typed) is refused in the clerk's words, "Quantidade fora do limite permitido.", as
+// the services refuse a 64-bit one beyond the bound; anything else that is no integer (a fraction,
+// a text) is the reader's to refuse, with its text.
+int64_t quantidade_de_json(const Json& v);
+std::optional<int64_t> quantidade_opcional_de_json(const Json& v);
+
 // 0 ≤ valor ≤ valor_maximo, else "Valor fora do limite permitido."
 void valor_conferir(int64_t valor);
 // −valor_maximo ≤ valor ≤ valor_maximo, for amounts a rule allows to be negative.

@@ -90,5 +90,37 @@ TEST(Texto, Utf8Valido) {
   for (const auto& c : casos) EXPECT_EQ(utf8_valido(c.texto), c.valido) << c.texto;
 }
 
+// What a search compares: every spelling a clerk types of a name folds to the same text.
+TEST(Texto, DobraAcentosECaixa) {
+  const struct {
+    const char* texto;
+    const char* dobrado;
+  } casos[] = {
+      {"José", "jose"},
+      {"JOSÉ", "jose"},
+      {"jose", "jose"},
+      {"JOSE", "jose"},
+      {"Jose\u0301", "jose"},  // the accent typed as a combining mark
+      {"Película", "pelicula"},
+      {"JOÃO Conceição", "joao conceicao"},
+      {"ÀÁÂÃÄÅ àáâãäå Çç Ññ Ýÿ", "aaaaaa aaaaaa cc nn yy"},
+      {"Ünïcödé", "unicode"},
+      {"Straße ẞ", "strasse ss"},      // full folding
+      {"İstanbul", "istanbul"},        // the dotted capital I leaves no dot behind
+      {"ΆΡΗΣ ἄρης", "αρησ αρησ"},      // Greek, final sigma folded too
+      {"Ẽ ẽ Ộ ộ", "e e o o"},          // Vietnamese letters, outside the two-byte range
+      {"Æ Ø Ł", "æ ø ł"},              // letters of their own, not a base and a mark
+      {"% _ 50% a_b", "% _ 50% a_b"},  // the LIKE wildcards stay
+      {"(11) 9999-1234", "(11) 9999-1234"},
+      {"", ""},
+      {"\U0001F600 ok", "\U0001F600 ok"},
+      {"a\xFF"
+       "B\xC3",
+       "a\xFF"
+       "b\xC3"},  // bytes that form no character are kept
+  };
+  for (const auto& c : casos) EXPECT_EQ(dobrar(c.texto), c.dobrado) << c.texto;
+}
+
 }  // namespace
 }  // namespace zantu

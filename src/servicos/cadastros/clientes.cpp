@@ -31,9 +31,11 @@ constexpr Colunas colunas_cliente{
     "c.criado_em",
     "(SELECT COUNT(*) FROM equipamentos e WHERE e.cliente_id = c.id) AS equipamentos"};
 
-// Punctuation people type in phones and tax numbers is removed before the digits are compared.
+// Names and e-mails are compared folded (busca_confere: accents and case count for nothing);
+// punctuation people type in phones and tax numbers is removed before the digits are compared.
 constexpr std::string_view sql_listar_resto =
-    "FROM clientes c WHERE c.nome LIKE ?1 OR c.email LIKE ?1 OR (?2 IS NOT NULL AND "
+    "FROM clientes c WHERE busca_confere(c.nome, ?1) OR busca_confere(c.email, ?1) OR "
+    "(?2 IS NOT NULL AND "
     "replace(replace(replace(replace(replace(replace("
     "c.telefone || ' ' || c.whatsapp || ' ' || c.cpf_cnpj, "
     "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?2) OR (?3 IS NOT NULL AND "

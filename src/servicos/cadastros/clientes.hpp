@@ -39,7 +39,8 @@ int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
 // "Cliente não encontrado." when no row has this id. The service-order detail calls it with its own
 // caller's session.
 Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
-// At most 200 by name: name or e-mail LIKE the search, or, with three digits or more in the search,
+// At most 200 by name: name or e-mail LIKE the search, both folded (accents and case count for
+// nothing), or, with three digits or more in the search,
 // phones and tax number with their punctuation removed LIKE those digits.
 std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& sessao,
                                      std::string_view busca);

@@ -319,8 +319,9 @@ std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<S
   sessao_exigir(sessao);
   static const std::string sql = colunas_equipamento.selecionar(
       ZANTU_EQUIPAMENTO_JUNCOES
-      "WHERE (?1 IS NULL OR e.cliente_id = ?1) AND (e.marca || ' ' || e.modelo LIKE ?2 OR "
-      "e.serie_imei LIKE ?2 OR c.nome LIKE ?2 OR t.nome LIKE ?2) "
+      "WHERE (?1 IS NULL OR e.cliente_id = ?1) AND (busca_confere(e.marca || ' ' || e.modelo, ?2) "
+      "OR busca_confere(e.serie_imei, ?2) OR busca_confere(c.nome, ?2) "
+      "OR busca_confere(t.nome, ?2)) "
       "ORDER BY e.id DESC LIMIT 300");
   auto c = banco.preparar(sql);
   c.com(cliente_id, "%" + aparar(busca) + "%");

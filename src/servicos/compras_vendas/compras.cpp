@@ -32,13 +32,16 @@ ItemCompraIn item_compra_de_json(const Json& v) {
   const LeitorRegistro o(v, registro_item_compra_in);
   ItemCompraIn i;
   i.catalogo_id = o.inteiro("catalogo_id");
-  i.qtd_pedida = o.inteiro("qtd_pedida");
+  i.qtd_pedida = o.com("qtd_pedida", quantidade_de_json);
   i.custo_unit = o.inteiro("custo_unit");
   return i;
 }
 
 std::pair<int64_t, int64_t> par_de_json(const Json& v) {
-  const std::vector<int64_t> par = ler_lista(v, ler_inteiro);
+  // The second value is the quantity received.
+  const std::vector<int64_t> par = ler_lista(v, [posicao = 0](const Json& x) mutable {
+    return posicao++ == 1 ? quantidade_de_json(x) : ler_inteiro(x);
+  });
   if (par.size() != 2) {
     throw ErroLeitura(
         fmt::format("esperado par [item, quantidade], encontrada lista de {}", par.size()));

@@ -69,8 +69,9 @@ TextoJson fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
   sessao_exigir(sessao);
   static const std::string sql = colunas_fornecedor.selecionar(
       "FROM fornecedores f "
-      "WHERE f.nome LIKE '%' || ?1 || '%' OR f.contato LIKE '%' || ?1 || '%' "
-      "OR f.cnpj_cpf LIKE '%' || ?1 || '%' "
+      "WHERE busca_confere(f.nome, '%' || ?1 || '%') "
+      "OR busca_confere(f.contato, '%' || ?1 || '%') "
+      "OR busca_confere(f.cnpj_cpf, '%' || ?1 || '%') "
       "ORDER BY f.nome COLLATE NOCASE");
   auto c = banco.preparar(sql);
   c.com(aparar(busca));

@@ -36,7 +36,7 @@ ItemVendaIn item_venda_de_json(const Json& v) {
   ItemVendaIn i;
   i.catalogo_id = o.inteiro_opcional("catalogo_id");
   i.descricao = o.texto("descricao");
-  i.qtd = o.inteiro("qtd");
+  i.qtd = o.com("qtd", quantidade_de_json);
   i.valor_unit = o.inteiro("valor_unit");
   i.desconto = o.inteiro_ou("desconto", 0);
   return i;

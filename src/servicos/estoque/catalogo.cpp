@@ -36,10 +36,11 @@ constexpr Colunas colunas_item{"c.id",
                                "s.reservado"};
 #define ZANTU_ITEM_SALDOS "JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
-// ?1 search text, ?2 type, ?3 category, ?4 inactive items too.
-#define ZANTU_FILTRO_CATALOGO                                         \
-  "(?1 = '' OR c.nome LIKE '%' || ?1 || '%' OR c.codigo_barras = ?1 " \
-  "OR c.categoria LIKE '%' || ?1 || '%') "                            \
+// ?1 search text (name and category folded, the barcode exact), ?2 type, ?3 category, ?4 inactive
+// items too.
+#define ZANTU_FILTRO_CATALOGO                                                    \
+  "(?1 = '' OR busca_confere(c.nome, '%' || ?1 || '%') OR c.codigo_barras = ?1 " \
+  "OR busca_confere(c.categoria, '%' || ?1 || '%')) "                            \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
 
 #define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000"
@@ -159,11 +160,11 @@ ItemIn item_in_de_json(const Json& v) {
   x.unidade = campo_ou(o, "unidade", std::string(), ler_texto);
   x.preco = o.inteiro("preco");
   x.custo_medio = campo_ou(o, "custo_medio", int64_t{0}, ler_inteiro);
-  x.estoque_minimo = campo_ou(o, "estoque_minimo", int64_t{0}, ler_inteiro);
+  x.estoque_minimo = campo_ou(o, "estoque_minimo", int64_t{0}, quantidade_de_json);
   x.controla_estoque = o.booleano("controla_estoque");
   x.comissionavel = o.booleano("comissionavel");
   x.ativo = o.booleano("ativo");
-  x.estoque_inicial = campo_ou(o, "estoque_inicial", int64_t{0}, ler_inteiro);
+  x.estoque_inicial = campo_ou(o, "estoque_inicial", int64_t{0}, quantidade_de_json);
   return x;
 }
 

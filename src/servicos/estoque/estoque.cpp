@@ -270,7 +270,7 @@ constexpr LinhaComando linhas[] = {
       {"motivo", TipoCampo::texto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t catalogo_id = arg_inteiro(c.args, "catalogoId");
-       const int64_t qtd = arg_inteiro(c.args, "qtd");
+       const int64_t qtd = argumento(c.args, "qtd", quantidade_de_json);
        const std::string motivo = arg_texto(c.args, "motivo");
        estoque_ajustar(*c.banco, c.sessao, catalogo_id, qtd, motivo);
        return saida::Valor{nullptr};

@@ -72,7 +72,7 @@ constexpr Registro registro_contagem{"Contagem", campos_contagem};
 
 Contagem contagem_de_json(const Json& v) {
   const LeitorRegistro o(v, registro_contagem);
-  return Contagem{o.inteiro("catalogo_id"), o.inteiro_opcional("contado")};
+  return Contagem{o.inteiro("catalogo_id"), o.com("contado", quantidade_opcional_de_json)};
 }
 
 void inventario_status_exigir(Banco& banco, int64_t id) {

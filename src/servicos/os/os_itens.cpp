@@ -70,7 +70,7 @@ OsItemIn os_item_in_de_json(const Json& v) {
   x.tipo = o.texto("tipo");
   x.catalogo_id = o.inteiro_opcional("catalogo_id");
   x.descricao = o.texto("descricao");
-  x.qtd = o.inteiro("qtd");
+  x.qtd = o.com("qtd", quantidade_de_json);
   x.valor_unit = o.inteiro("valor_unit");
   x.desconto = o.inteiro_ou("desconto", 0);
   x.comissionavel = o.booleano("comissionavel");

@@ -114,16 +114,18 @@ bool telefones_contem(std::string_view telefones, std::string_view digitos) {
   return limpo.find(digitos) != std::string::npos;
 }
 
-// Every customer, whether its name is LIKE the pattern (?1), and its phones run together.
-constexpr Colunas colunas_cliente_busca{"id", "nome LIKE ?1 AS nome_confere",
+// Every customer, whether its name is LIKE the pattern (?1, both folded: accents and case count for
+// nothing), and its phones run together.
+constexpr Colunas colunas_cliente_busca{"id", "busca_confere(nome, ?1) AS nome_confere",
                                         "telefone || whatsapp AS telefones"};
 
-// Customers whose name is LIKE the pattern or, with four digits or more, whose phones hold them.
+// Customers whose folded name is LIKE the folded pattern or, with four digits or more, whose phones
+// hold them.
 std::vector<int64_t> clientes_da_busca(Banco& banco, std::string_view padrao,
                                        std::string_view digitos) {
   std::vector<int64_t> ids;
   if (digitos.size() < 4) {
-    auto c = banco.preparar("SELECT id FROM clientes WHERE nome LIKE ?1");
+    auto c = banco.preparar("SELECT id FROM clientes WHERE busca_confere(nome, ?1)");
     c.com(padrao);
     while (c.passo()) ids.push_back(c.inteiro(0));
     return ids;
@@ -142,7 +144,8 @@ std::vector<int64_t> clientes_da_busca(Banco& banco, std::string_view padrao,
 
 std::vector<int64_t> equipamentos_da_busca(Banco& banco, std::string_view padrao) {
   auto c = banco.preparar(
-      "SELECT id FROM equipamentos WHERE serie_imei LIKE ?1 OR (marca || ' ' || modelo) LIKE ?1");
+      "SELECT id FROM equipamentos WHERE busca_confere(serie_imei, ?1) "
+      "OR busca_confere(marca || ' ' || modelo, ?1)");
   c.com(padrao);
   std::vector<int64_t> ids;
   while (c.passo()) ids.push_back(c.inteiro(0));

@@ -216,7 +216,8 @@ TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
   admin_exigir(sessao);
   // The lines of finished sales made in the period and, at the same time on another connection,
   // those of orders delivered in it (and still delivered), added up here by key: grouping a year
-  // of lines by text in the engine would sort every one of them.
+  // of lines by text in the engine would sort every one of them. A refused quote delivered back
+  // sold none of its items (its fee is billed, not sold).
   auto [somados, das_os] = em_paralelo(
       banco,
       [&](Banco& b) {
@@ -234,7 +235,8 @@ TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
         static const std::string sql = colunas_vendido_os.selecionar(
             "FROM ordens_servico o "
             "JOIN status_os s ON s.id = o.status_id AND s.papel = 'entregue' "
-            "JOIN os_itens i ON i.os_id = o.id WHERE o.data_entrega BETWEEN ?1 AND ?2");
+            "JOIN os_itens i ON i.os_id = o.id "
+            "WHERE o.data_entrega BETWEEN ?1 AND ?2 AND o.recusado_em IS NULL");
         auto c = b.preparar(sql);
         c.com(inicio, fim);
         Somados s;

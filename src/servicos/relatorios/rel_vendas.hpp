@@ -17,7 +17,8 @@ namespace zantu {
 TextoJson rel_faturamento(Banco& banco, const std::optional<Sessao>& sessao,
                           std::string_view inicio, std::string_view fim);
 // At most 100 products and services by quantity, then value, over the lines of finished sales and
-// of delivered orders; catalogue lines group by item, free lines by their text (ASCII case folded).
+// of delivered orders that were not refused quotes; catalogue lines group by item, free lines by
+// their text (ASCII case folded).
 TextoJson rel_mais_vendidos(Banco& banco, const std::optional<Sessao>& sessao,
                             std::string_view inicio, std::string_view fim);
 // Purchase orders created in the period, cancelled ones left out, per supplier.
