@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "nucleo/memoria.hpp"
 #include "rede/plataforma_rede.hpp"
 
 namespace zantu {
@@ -25,6 +26,8 @@ void* memoria_corpo_obter(std::size_t bytes) {
 void memoria_corpo_devolver(void* p, std::size_t bytes) {
   if (bytes >= corpo_memoria_propria) {
     memoria_sistema_devolver(p, bytes);
+    // What the body's connection held besides goes back too, once the burst is over.
+    memoria_devolver_em_repouso();
   } else {
     ::operator delete(p);
   }
