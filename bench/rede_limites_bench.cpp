@@ -4,7 +4,8 @@
 // (a body of 2,000,000 bytes followed by endless trailer lines, an endless chunk extension, an
 // endless header value); and 256 connections, the server's bound, that each send a body at its
 // limit but for its last byte, half with a length and half in chunks, and then the memory left 5 s
-// after they close. Meanwhile another client's request, one every 20 ms. The server runs in this
+// after they close; and 64 connections that each send a whole body at its limit of empty lists.
+// Meanwhile another client's request, one every 20 ms. The server runs in this
 // process: its memory is the process's resident set, sampled every 2 ms, against what it was at
 // rest just before.
 #include <benchmark/benchmark.h>
@@ -307,6 +308,52 @@ void BM_memoria_corpos_no_limite(benchmark::State& st) {
   guardar_pior(memoria_corpos(), m, st);
 }
 BENCHMARK(BM_memoria_corpos_no_limite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Whole bodies at the limit made of empty lists, [[],[],...]: bytes that become many times their
+// size once parsed. Each connection is closed once answered, and opened again at once.
+std::vector<Crescente> corpos_largos() {
+  std::string corpo = R"({"cmd":"ping","args":[)";
+  while (corpo.size() + 4 <= corpo_pedido_maximo) corpo += "[],";
+  corpo.back() = ']';
+  corpo += '}';
+  return {
+      Crescente{"POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                "application/json\r\nConnection: close\r\nContent-Length: " +
+                std::to_string(corpo.size()) + "\r\n\r\n" + corpo}};
+}
+
+Memoria& memoria_largos() {
+  static Memoria m;
+  return m;
+}
+
+void BM_memoria_corpos_largos(benchmark::State& st) {
+  const bool pequena = tamanho_da_execucao() == Tamanho::pequena();
+  const std::vector<Crescente> tipos = corpos_largos();
+  Memoria m;
+  for (auto _ : st) {
+    m = medir_sob(tipos, pequena ? 8 : 64, pequena ? 10 : 150,
+                  std::chrono::milliseconds(pequena ? 200 : 5000));
+  }
+  guardar_pior(memoria_largos(), m, st);
+}
+BENCHMARK(BM_memoria_corpos_largos)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+const bool resumo_largos = [] {
+  resumo_registrar([](const std::map<std::string, double>&) {
+    const Memoria& m = memoria_largos();
+    if (m.pico_mib < 0) return;
+    std::printf(
+        "memória do servidor com 64 conexões que mandam corpos de listas vazias no limite "
+        "([[],[],...], 2 MB; %d recusados e reabertos): em repouso %.1f MiB, pico %.1f MiB, %.1f "
+        "MiB a mais; 5 s depois de fechadas %.1f MiB, %.1f MiB a mais\n",
+        m.recusas, m.repouso_mib, m.pico_mib, m.a_mais(), m.depois_mib,
+        m.depois_mib - m.repouso_mib);
+    std::printf("(meta: menos de 256 MiB a mais no pico; menos de 32 MiB a mais 5 s depois)\n");
+    ping_imprimir(m);
+  });
+  return true;
+}();
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>&) {

@@ -1,7 +1,9 @@
 #include "nucleo/json.hpp"
 
+#include <fmt/format.h>
+
 #include <limits>
-#include <set>
+#include <type_traits>
 
 namespace zantu {
 
@@ -21,41 +23,133 @@ namespace {
 // The mark's subtype; its bytes are the repeated key.
 constexpr std::uint64_t subtipo_repeticao = 0x72;
 
-// Parses `texto` keeping track of each object's keys; `repetida` is told every key met twice in one
-// object, with that object once it is complete.
-template <class Repetida>
-Json json_analisar(std::string_view texto, Repetida&& repetida) {
-  std::vector<std::pair<std::set<std::string>, std::vector<std::string>>> objetos;
-  auto callback = [&](int, Json::parse_event_t evento, Json& valor) {
-    switch (evento) {
-      case Json::parse_event_t::object_start:
-        objetos.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        for (const std::string& chave : objetos.back().second) repetida(valor, chave);
-        objetos.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        auto& [chaves, repetidas] = objetos.back();
-        if (!chaves.insert(valor.get<std::string>()).second) {
-          repetidas.push_back(valor.get<std::string>());
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return Json::parse(texto.begin(), texto.end(), callback);
-  } catch (const Json::exception& e) {
-    throw ErroLeitura(e.what());
-  }
-}
+// What a value costs once parsed, about: a value in a list, and its list's room to grow; a list
+// or object with its own block; an object's member with its node and key; a text with its block.
+constexpr std::size_t custo_valor = 2 * sizeof(Json);
+constexpr std::size_t custo_conteiner = custo_valor + 64;
+constexpr std::size_t custo_membro = 96;
+constexpr std::size_t custo_texto = 48;
 
 std::string repeticao_texto(std::string_view chave) {
   return "chave \"" + std::string(chave) + "\" repetida";
+}
+
+// Builds the value of a text as nlohmann's parser does, without recursion and with no walk back
+// over what it built: each object's repeated keys are told to `repetida` with that object once it
+// is complete; nesting past json_profundidade_maxima and a value past its budget stop the parse.
+template <class Repetida>
+class Construtor {
+ public:
+  Construtor(Json& raiz, Repetida& repetida, OrcamentoJson* orcamento)
+      : raiz_(raiz), repetida_(repetida), orcamento_(orcamento) {}
+
+  bool null() { return valor(Json(nullptr)); }
+  bool boolean(bool b) { return valor(Json(b)); }
+  bool number_integer(Json::number_integer_t n) { return valor(Json(n)); }
+  bool number_unsigned(Json::number_unsigned_t n) { return valor(Json(n)); }
+  bool number_float(Json::number_float_t n, const Json::string_t&) { return valor(Json(n)); }
+  bool string(Json::string_t& s) {
+    cobrar(custo_texto + s.size());
+    return valor(Json(std::move(s)));
+  }
+  bool binary(Json::binary_t& b) { return valor(Json(std::move(b))); }
+
+  bool start_object(std::size_t) { return abrir(Json::object()); }
+  bool start_array(std::size_t) { return abrir(Json::array()); }
+
+  bool key(Json::string_t& k) {
+    cobrar(custo_membro + k.size());
+    Aberto& aberto = abertos_.back();
+    auto [lugar, nova] = aberto.valor->template get_ref<Json::object_t&>().try_emplace(k);
+    // A key given again takes its later value, as nlohmann's parser does.
+    if (!nova) aberto.repetidas.push_back(std::move(k));
+    membro_ = &lugar->second;
+    return true;
+  }
+
+  bool end_object() {
+    Aberto aberto = std::move(abertos_.back());
+    abertos_.pop_back();
+    for (const std::string& chave : aberto.repetidas) repetida_(*aberto.valor, chave);
+    return true;
+  }
+  bool end_array() {
+    abertos_.pop_back();
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
+    throw ErroLeitura(e.what());
+  }
+
+ private:
+  struct Aberto {
+    Json* valor;
+    std::vector<std::string> repetidas;
+  };
+
+  void cobrar(std::size_t bytes) {
+    if (!orcamento_) return;
+    OrcamentoJson& o = *orcamento_;
+    o.usado += bytes;
+    if (o.usado > o.bytes) {
+      throw ErroTamanhoJson(
+          fmt::format("JSON grande demais: ocuparia mais de {} MiB de memória depois de lido",
+                      o.bytes / (1024 * 1024)));
+    }
+    while (o.tomar && o.passo + tomado_ < o.usado) {
+      o.tomar(o.passo);
+      tomado_ += o.passo;
+    }
+  }
+
+  // The value's place: the root, the end of the open list, or the member of the last key.
+  Json* colocar(Json&& v) {
+    if (abertos_.empty()) {
+      raiz_ = std::move(v);
+      return &raiz_;
+    }
+    Json& aberto = *abertos_.back().valor;
+    if (aberto.is_array()) {
+      auto& lista = aberto.get_ref<Json::array_t&>();
+      lista.push_back(std::move(v));
+      return &lista.back();
+    }
+    *membro_ = std::move(v);
+    return membro_;
+  }
+
+  bool valor(Json&& v) {
+    cobrar(custo_valor);
+    colocar(std::move(v));
+    return true;
+  }
+
+  bool abrir(Json&& v) {
+    if (abertos_.size() >= static_cast<std::size_t>(json_profundidade_maxima)) {
+      throw ErroLeitura(
+          fmt::format("JSON aninhado em mais de {} níveis", json_profundidade_maxima));
+    }
+    cobrar(custo_conteiner);
+    abertos_.push_back({colocar(std::move(v)), {}});
+    return true;
+  }
+
+  Json& raiz_;
+  Repetida& repetida_;
+  OrcamentoJson* orcamento_;
+  std::vector<Aberto> abertos_;
+  Json* membro_ = nullptr;
+  std::size_t tomado_ = 0;
+};
+
+template <class Repetida>
+Json json_analisar(std::string_view texto, Repetida&& repetida,
+                   OrcamentoJson* orcamento = nullptr) {
+  Json raiz;
+  Construtor<std::remove_reference_t<Repetida>> construtor(raiz, repetida, orcamento);
+  Json::sax_parse(texto.begin(), texto.end(), &construtor);
+  return raiz;
 }
 
 }  // namespace
@@ -66,11 +160,22 @@ Json json_ler(std::string_view texto) {
   });
 }
 
-Json json_ler_argumentos(std::string_view texto) {
-  return json_analisar(texto, [](Json& objeto, const std::string& chave) {
-    objeto[chave] =
-        Json::binary(std::vector<std::uint8_t>(chave.begin(), chave.end()), subtipo_repeticao);
-  });
+Json json_ler_ou_nulo(std::string_view texto) {
+  try {
+    return json_ler(texto);
+  } catch (const ErroLeitura&) {
+    return Json();
+  }
+}
+
+Json json_ler_argumentos(std::string_view texto, OrcamentoJson* orcamento) {
+  return json_analisar(
+      texto,
+      [](Json& objeto, const std::string& chave) {
+        objeto[chave] =
+            Json::binary(std::vector<std::uint8_t>(chave.begin(), chave.end()), subtipo_repeticao);
+      },
+      orcamento);
 }
 
 std::optional<std::string> json_repeticao(const Json& v, bool profunda) {

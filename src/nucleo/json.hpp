@@ -3,6 +3,7 @@
 // strict: integers must be JSON integers in the signed 64-bit range, texts JSON strings, and a
 // duplicate key makes a document unreadable (or, for a command's arguments, that one argument).
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -26,14 +27,38 @@ Json opcional_json(const std::optional<T>& v) {
   return v ? Json(*v) : Json(nullptr);
 }
 
+// Every reader refuses, while it parses, a list or object inside 64 others: no record of the
+// system comes near it, and every walk over a value read (the writer, a comparison, the search for
+// a repeated key) may then recurse.
+inline constexpr int json_profundidade_maxima = 64;
+
+// A text whose value would take more memory than its reader allows.
+class ErroTamanhoJson : public ErroLeitura {
+ public:
+  using ErroLeitura::ErroLeitura;
+};
+
+// What a parse may build, in bytes of memory as each value is made (the value, its place in its
+// list or object, its text): past `bytes`, ErroTamanhoJson. `tomar`, when given, is told each
+// `passo` bytes past the first `passo` before they are taken, and may throw to stop the parse.
+struct OrcamentoJson {
+  std::size_t bytes = SIZE_MAX;
+  std::function<void(std::size_t)> tomar;
+  std::size_t passo = 64 * 1024;
+  std::size_t usado = 0;  // what the parse took
+};
+
 // Parses a document, refusing duplicate keys at any depth. Throws ErroLeitura.
 Json json_ler(std::string_view texto);
+
+// The same, with the value null for a text that cannot be read.
+Json json_ler_ou_nulo(std::string_view texto);
 
 // Parses the arguments of a bridge command. A key given twice does not make the whole text
 // unreadable: its value becomes a mark (a value no JSON text can produce) that json_repeticao
 // finds, so that the command is looked up first and only the argument that holds the mark is
-// refused. Throws ErroLeitura on a syntax error.
-Json json_ler_argumentos(std::string_view texto);
+// refused. Throws ErroLeitura on a syntax error, ErroTamanhoJson past `orcamento`.
+Json json_ler_argumentos(std::string_view texto, OrcamentoJson* orcamento = nullptr);
 
 // The description of a repeated key marked by json_ler_argumentos: in `v` itself, or anywhere below
 // it when `profunda`.

@@ -12,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include "nucleo/memoria.hpp"
 #include "rede/plataforma_rede.hpp"
 
 namespace zantu {
@@ -65,6 +66,8 @@ void memoria_corpo_devolver(void* p, std::size_t bytes) {
     std::swap(tamanho, g.tamanho);
   }
   if (p) memoria_sistema_devolver(p, tamanho);
+  // What the body's connection held besides goes back too, once the burst is over.
+  memoria_devolver_em_repouso();
 }
 
 bool igual_sem_caixa(std::string_view a, std::string_view b) {

@@ -68,7 +68,7 @@ std::vector<PedidoPendente> pendentes_ler(const std::filesystem::path& pasta) {
   const auto texto = arquivo_ler_sem_links(pasta, std::span(&nome, 1), tamanho_maximo_arquivo);
   std::vector<PedidoPendente> pedidos;
   if (!texto) return pedidos;
-  const Json lista = Json::parse(*texto, nullptr, false);
+  const Json lista = json_ler_ou_nulo(*texto);
   if (!lista.is_array()) {
     std::cerr << "pedidos sem resposta: " << arquivo_pedidos_pendentes << " ilegível, descartado"
               << std::endl;

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <boost/asio/ip/address.hpp>
 #include <cctype>
 
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
+#include "nucleo/memoria.hpp"
 
 namespace zantu {
 
@@ -32,6 +34,9 @@ bool ipv4_local(const asio::ip::address_v4& v4) {
   return b[0] == 10 || b[0] == 127 || (b[0] == 172 && (b[1] & 0xf0) == 16) ||
          (b[0] == 192 && b[1] == 168) || (b[0] == 169 && b[1] == 254);
 }
+
+// What the parsed requests not yet done with hold, all together.
+std::atomic<std::size_t> memoria_pedidos = 0;
 
 const char* texto_servidor_indisponivel_fim =
     "). Confira se o computador servidor está ligado e com o Zantu OS aberto.";
@@ -109,12 +114,43 @@ bool tipo_json_aceito(std::string_view content_type) {
   return subtipo == "json" || (subtipo.size() > 5 && subtipo.ends_with("+json"));
 }
 
+MemoriaPedido::~MemoriaPedido() {
+  if (bytes_ == 0) return;
+  memoria_pedidos -= bytes_;
+  memoria_devolver_em_repouso();
+}
+
+bool MemoriaPedido::tomar(std::size_t bytes) {
+  if (memoria_pedidos.fetch_add(bytes) + bytes > pedidos_memoria_maxima) {
+    memoria_pedidos -= bytes;
+    return false;
+  }
+  bytes_ += bytes;
+  return true;
+}
+
+std::size_t MemoriaPedido::retida() {
+  return memoria_pedidos.load();
+}
+
 std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   Json v;
+  MemoriaPedido memoria;
+  struct SemMemoria {};
+  OrcamentoJson orcamento{.bytes = pedido_memoria_maxima, .tomar = [&](std::size_t bytes) {
+                            if (!memoria.tomar(bytes)) throw SemMemoria{};
+                          }};
   try {
-    v = json_ler_argumentos(corpo);
+    v = json_ler_argumentos(corpo, &orcamento);
+  } catch (const ErroTamanhoJson& e) {
+    return std::unexpected(RecusaPedido{413, e.what()});
   } catch (const ErroLeitura& e) {
     return std::unexpected(RecusaPedido{400, std::string("Invalid JSON body: ") + e.what()});
+  } catch (const SemMemoria&) {
+    return std::unexpected(RecusaPedido{
+        503,
+        "Servidor ocupado com outros pedidos grandes: este não foi lido. Tente de novo em alguns "
+        "segundos."});
   }
   auto recusar = [](std::string texto) {
     return std::unexpected(RecusaPedido{422, std::move(texto)});
@@ -135,7 +171,7 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   }
   if (!cmd) return recusar("missing field `cmd`");
   if (!cmd->is_string()) return recusar("field `cmd` must be a string");
-  return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json()};
+  return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json(), std::move(memoria)};
 }
 
 std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,

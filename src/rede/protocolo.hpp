@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
@@ -62,10 +63,38 @@ std::string info_servidor_texto(const InfoServidor& info);
 // (other keys ignored), or the array of the four values. The value of `produto` is not checked.
 std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto);
 
+// What one body may become once parsed, in memory (413 past it: 16 MiB holds a count of 40,000
+// items), and what all the requests parsed and not yet done with may hold together, twice the
+// server's budget of bodies, so that a burst of wide bodies costs a bounded multiple of their bytes
+// whatever the number of workers (503 past it).
+inline constexpr std::size_t pedido_memoria_maxima = 16 * 1024 * 1024;
+inline constexpr std::size_t pedidos_memoria_maxima = 128 * 1024 * 1024;
+
+// A parsed request's room in the budget of all of them, held until it is dropped; the memory of a
+// large one goes back to the system once the server is at rest.
+class MemoriaPedido {
+ public:
+  MemoriaPedido() = default;
+  MemoriaPedido(MemoriaPedido&& outra) noexcept : bytes_(std::exchange(outra.bytes_, 0)) {}
+  MemoriaPedido& operator=(MemoriaPedido&& outra) noexcept {
+    std::swap(bytes_, outra.bytes_);
+    return *this;
+  }
+  ~MemoriaPedido();
+  // Takes `bytes` more; false, taking nothing, when the budget has not that room.
+  bool tomar(std::size_t bytes);
+  // What all requests hold at this moment.
+  static std::size_t retida();
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
 // The body of POST /api/chamar.
 struct Pedido {
   std::string cmd;
   Json args;  // null when absent
+  MemoriaPedido memoria;
 };
 std::string pedido_para_json(std::string_view cmd, const Json& args);
 
@@ -76,8 +105,10 @@ struct RecusaPedido {
 };
 // Content-Type names JSON: type application, subtype json or *+json, parameters allowed.
 bool tipo_json_aceito(std::string_view content_type);
-// Steps after the content type and the size: JSON syntax (400), then the record (422). A key given
-// twice inside `args` is left marked for the dispatcher, which refuses the argument that holds it.
+// Steps after the content type and the size: JSON syntax and nesting (400), what it becomes once
+// parsed (413 past pedido_memoria_maxima, 503 while the requests in flight hold the rest of
+// pedidos_memoria_maxima), then the record (422). A key given twice inside `args` is left marked
+// for the dispatcher, which refuses the argument that holds it.
 std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo);
 
 // The answer of POST /api/chamar.

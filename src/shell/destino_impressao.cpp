@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "nucleo/falha.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/plataforma.hpp"
 
 namespace zantu {
@@ -33,7 +34,7 @@ std::optional<Destino> destino_de(const nlohmann::json& o, Papel p) {
 
 DestinosLembrados destinos_ler(std::string_view json) {
   DestinosLembrados d;
-  const nlohmann::json o = nlohmann::json::parse(json, nullptr, false);
+  const nlohmann::json o = json_ler_ou_nulo(json);
   if (!o.is_object()) return d;
   for (const Papel p : {Papel::a4, Papel::rolo}) d.de(p) = destino_de(o, p);
   return d;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "nucleo/json.hpp"
+
 namespace zantu {
 
 namespace {
@@ -70,7 +72,7 @@ std::string rolo_regra_pagina(double altura_mm) {
 
 DocumentoImpresso documento_ler(std::string_view json) {
   DocumentoImpresso d;
-  const nlohmann::json o = nlohmann::json::parse(json, nullptr, false);
+  const nlohmann::json o = json_ler_ou_nulo(json);
   if (!o.is_object()) return d;
   if (std::string nome = texto_de(o, "nome"); !aparado(nome).empty()) d.nome = std::move(nome);
   if (texto_de(o, "formato") != "cupom") return d;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "despacho/argumentos.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/json.hpp"
@@ -14,6 +17,70 @@ TEST(JsonLer, RefusesDuplicateKeysAtAnyDepth) {
   EXPECT_THROW(json_ler(R"([{"b": 1}, {"c": 1, "c": 2}])"), ErroLeitura);
   EXPECT_THROW(json_ler("{"), ErroLeitura);
   EXPECT_THROW(json_ler("{} x"), ErroLeitura);
+}
+
+// A list or object inside `n - 1` others.
+std::string aninhado(int n, bool objetos) {
+  std::string texto;
+  for (int i = 1; i < n; ++i) texto += objetos ? "{\"a\":" : "[";
+  texto += objetos ? "{}" : "[]";
+  texto.append(static_cast<std::size_t>(n - 1), objetos ? '}' : ']');
+  return texto;
+}
+
+TEST(JsonLer, EveryReaderRefusesNestingPastSixtyFourWhileItParses) {
+  const std::string profundo = "JSON aninhado em mais de 64 níveis";
+  const std::function<Json(std::string_view)> leitores[] = {
+      [](std::string_view t) { return json_ler(t); },
+      [](std::string_view t) { return json_ler_argumentos(t); },
+  };
+  for (const auto& ler : leitores) {
+    for (const bool objetos : {false, true}) {
+      EXPECT_NO_THROW(ler(aninhado(64, objetos))) << objetos;
+      for (const int n : {65, 100'000}) {
+        try {
+          ler(aninhado(n, objetos));
+          ADD_FAILURE() << n << " " << objetos;
+        } catch (const ErroLeitura& e) {
+          EXPECT_EQ(e.what(), profundo) << n << " " << objetos;
+        }
+      }
+      // An unclosed text is refused at the same depth, before its end is looked for.
+      EXPECT_THROW(ler(std::string(100'000, objetos ? '{' : '[')), ErroLeitura);
+    }
+  }
+  EXPECT_EQ(json_ler_ou_nulo(aninhado(100'000, false)), Json());
+  EXPECT_EQ(json_ler_ou_nulo(R"({"a": 1, "a": 2})"), Json());
+  EXPECT_EQ(json_ler_ou_nulo(R"({"a": [1]})"), Json({{"a", {1}}}));
+}
+
+TEST(JsonLer, WhatATextBecomesIsCountedAsItIsParsed) {
+  // 100,000 empty lists in 300 kB: several MB once parsed.
+  std::string largo = "[";
+  for (int i = 0; i < 100'000; ++i) largo += "[],";
+  largo.back() = ']';
+  OrcamentoJson pequeno{.bytes = 1024 * 1024};
+  try {
+    json_ler_argumentos(largo, &pequeno);
+    ADD_FAILURE();
+  } catch (const ErroTamanhoJson& e) {
+    EXPECT_STREQ(e.what(), "JSON grande demais: ocuparia mais de 1 MiB de memória depois de lido");
+  }
+  // Taken step by step: the one that does not fit stops the parse.
+  std::size_t tomados = 0;
+  OrcamentoJson passos{.tomar = [&](std::size_t n) {
+    if (tomados + n > 2 * 64 * 1024) throw std::length_error("cheio");
+    tomados += n;
+  }};
+  EXPECT_THROW(json_ler_argumentos(largo, &passos), std::length_error);
+  EXPECT_EQ(tomados, 2u * 64 * 1024);
+  OrcamentoJson amplo;
+  EXPECT_EQ(json_ler_argumentos(largo, &amplo).size(), 100'000u);
+  EXPECT_GT(amplo.usado, 100'000u * sizeof(Json));
+  // Repeated keys are marked in the arguments as before: the later value is the one kept elsewhere.
+  const Json marcado = json_ler_argumentos(R"({"a": {"b": 1, "b": 2}, "c": [{"d": 3}]})");
+  EXPECT_TRUE(json_repeticao(marcado["a"]["b"], false));
+  EXPECT_EQ(marcado["c"][0]["d"], 3);
 }
 
 TEST(Argumentos, OneRuleForEveryReader) {
