@@ -157,6 +157,10 @@ std::optional<std::string> rede_servidor_ler(Banco& banco) {
   return valor;
 }
 
+std::string servidor_identidade_ler(Banco& banco) {
+  return config_obter(banco, "rede.servidor_identidade").value_or("");
+}
+
 std::string terminal_id_obter(Banco& banco) {
   if (auto id = config_obter(banco, "rede.terminal_id")) return *id;
   unsigned char bytes[8];
@@ -254,14 +258,16 @@ bool falha_de_percurso(const FalhaRede& falha) {
 }
 
 // The clerk's sentence for a pending write from the server's answer about its key: recorded (with
-// what it recorded, when named), or not recorded when the server vouches for it (a key it was told
-// was in doubt, of which it keeps nothing) and the key was declared so from its first request;
-// anything else cannot be known.
-std::string situacao_texto(const Json& situacao, const PedidoPendente& p, std::string_view hoje) {
+// what it recorded, when named), or not recorded when the server vouches for it and the key was
+// declared so from its first request; anything else cannot be known. None while the server says
+// that its request is still on its way: it is asked again.
+std::optional<std::string> situacao_texto(const Json& situacao, const PedidoPendente& p,
+                                          std::string_view hoje) {
   Desfecho desfecho = Desfecho::desconhecido;
   std::optional<std::string> registro;
   const auto it = situacao.find(p.chave);
   if (it != situacao.end() && it->is_object()) {
+    if (const auto a = it->find("a_caminho"); a != it->end() && *a == true) return std::nullopt;
     const auto registrado = it->find("registrado");
     if (registrado != it->end() && registrado->is_boolean()) {
       desfecho = registrado->get<bool>() ? Desfecho::registrado
@@ -336,6 +342,8 @@ class ACaminho {
 // their answers while they are listed, and knows that a listed key it keeps nothing of was not
 // recorded.
 std::string duvidas_cabecalho(const std::vector<std::string>& chaves) {
+  // An empty header does not travel: "none" has a value of its own.
+  if (chaves.empty()) return std::string(duvidas_nenhuma);
   std::string valor;
   for (const std::string& c : chaves) {
     if (!valor.empty()) valor += ',';
@@ -351,12 +359,14 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
                                             const std::string& chave_acao,
                                             const OpcoesTerminal& opcoes) {
   std::string servidor;
+  std::string identidade;
   std::string terminal;
   try {
     auto banco = estado.banco.travar();
     auto s = rede_servidor_ler(*banco);
     if (!s) return std::unexpected("Servidor não configurado neste terminal.");
     servidor = std::move(*s);
+    identidade = servidor_identidade_ler(*banco);
     terminal = terminal_id_obter(*banco);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
@@ -382,9 +392,12 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   bool ja_pendente = false;
   if (duvidosa) {
     auto descricao = pedido_descrever(cmd, args);
-    ja_pendente =
-        pendentes.anotar(estado.pasta_dados, {chave, cmd, servidor, std::move(descricao.texto),
-                                              descricao.feminino, data_hora_agora(), true});
+    const Anotacao anotada = pendentes.anotar(
+        estado.pasta_dados,
+        {chave, cmd, servidor, std::move(descricao.texto), descricao.feminino, data_hora_agora(),
+         true, identidade, std::chrono::system_clock::to_time_t(relogio_agora())});
+    if (anotada == Anotacao::cheia) return std::unexpected(texto_pendentes_cheio);
+    ja_pendente = anotada == Anotacao::ja_anotada;
   }
   const ACaminho a_caminho(pendentes, duvidosa ? chave : std::string());
 
@@ -394,7 +407,7 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
       {"x-nome", cabecalho_seguro(nome_computador())},
       {"x-versao", std::string(versao_programa)},
       {std::string(cabecalho_duvidas),
-       duvidas_cabecalho(pendentes.chaves(estado.pasta_dados, servidor))},
+       duvidas_cabecalho(pendentes.chaves(estado.pasta_dados, servidor, identidade))},
       {"Content-Type", "application/json"}};
   if (escrita) cabecalhos.emplace_back(cabecalho_chave, chave);
 
@@ -438,14 +451,66 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   return std::move(lida->ok);
 }
 
+namespace {
+
+// What the server answered about a set of keys, and who it is (empty for a server of the earlier
+// version, which does not say).
+struct Situacao {
+  std::string servidor;
+  Json chaves = Json::object();
+};
+
+// Asks the server about the keys, 64 at a time (the most one question carries), with how long ago
+// each was sent. None while it cannot be asked.
+std::expected<Situacao, std::string> situacao_perguntar(AppState& estado,
+                                                        PedidosPendentes& pendentes,
+                                                        const std::vector<PedidoPendente>& lista,
+                                                        const OpcoesTerminal& opcoes) {
+  constexpr std::size_t por_pergunta = 64;
+  const int64_t agora = std::chrono::system_clock::to_time_t(relogio_agora());
+  Situacao situacao;
+  std::size_t inicio = 0;
+  do {
+    Json chaves = Json::array();
+    Json idades = Json::object();
+    for (std::size_t i = inicio; i < lista.size() && i < inicio + por_pergunta; ++i) {
+      chaves.push_back(lista[i].chave);
+      if (lista[i].enviado_s > 0) idades[lista[i].chave] = agora - lista[i].enviado_s;
+    }
+    inicio += por_pergunta;
+    auto r = encaminhar(estado, pendentes, comando_respostas_situacao,
+                        {{"chaves", std::move(chaves)},
+                         {"ausentes", true},
+                         {"identidade", true},
+                         {"idades", std::move(idades)}},
+                        "", opcoes);
+    if (!r) return std::unexpected(std::move(r.error()));
+    if (!r->is_object()) return std::unexpected(std::string());
+    // A server of the earlier version answers the keys alone.
+    const auto servidor = r->find("servidor");
+    const auto mapa = r->find("situacao");
+    const bool identificada =
+        servidor != r->end() && servidor->is_string() && mapa != r->end() && mapa->is_object();
+    if (identificada) situacao.servidor = servidor->get<std::string>();
+    for (const auto& [chave, fim] : (identificada ? *mapa : *r).items()) {
+      situacao.chaves[chave] = fim;
+    }
+  } while (inicio < lista.size());
+  return situacao;
+}
+
+}  // namespace
+
 std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
                                                 const std::vector<std::string>& retidas,
                                                 const OpcoesTerminal& opcoes) {
   std::optional<std::string> servidor;
+  std::string identidade;
   try {
     auto banco = estado.banco.travar();
     if (modo_obter(*banco) != Modo::terminal) return Json::array();
     servidor = rede_servidor_ler(*banco);
+    identidade = servidor_identidade_ler(*banco);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
@@ -460,37 +525,71 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
   };
   auto lista = pendentes.listar(estado.pasta_dados);
   std::erase_if(lista, [&](const PedidoPendente& p) { return retida(p.chave); });
-  if (lista.empty() || !servidor || !estado.token_terminal.copiar()) return Json::array();
+  // The server's identity is learnt even when nothing is in doubt, so that the writes to come are
+  // known by it.
+  if ((lista.empty() && !identidade.empty()) || !servidor || !estado.token_terminal.copiar()) {
+    return Json::array();
+  }
 
-  Json chaves = Json::array();
-  for (const PedidoPendente& p : lista) {
-    if (p.servidor == *servidor) chaves.push_back(p.chave);
-  }
-  Json situacao = Json::object();
-  if (!chaves.empty()) {
-    auto r = encaminhar(estado, pendentes, comando_respostas_situacao,
-                        {{"chaves", chaves}, {"ausentes", true}}, "", opcoes);
-    // A session the server ended is told (its token is gone, so every later call is refused): the
-    // page asks for the login, and the next session asks again.
-    if (!r && r.error().starts_with("SESSAO_EXPIRADA")) return std::unexpected(r.error());
-    // Kept for the next time the server can be asked.
-    if (!r || !r->is_object()) return Json::array();
-    situacao = std::move(*r);
-  }
+  using namespace std::chrono;
+  const auto fim = steady_clock::now() + opcoes.prazo.value_or(encaminhar_tempo_limite(""));
   const std::string hoje = data_hoje();
   Json textos = Json::array();
-  for (const PedidoPendente& p : lista) {
-    // Settled meanwhile by its own answer.
-    if (retida(p.chave)) continue;
-    if (p.servidor != *servidor) {
-      textos.push_back(fmt::format("{} foi enviad{} a outro servidor e não pôde ser conferid{}.",
-                                   p.descricao, p.feminino ? "a" : "o", p.feminino ? "a" : "o"));
-    } else {
-      textos.push_back(situacao_texto(situacao, p, hoje));
+  for (;;) {
+    // Only what went to another server by its identity needs no question.
+    std::vector<PedidoPendente> perguntados;
+    for (const PedidoPendente& p : lista) {
+      if (p.servidor_id.empty() || identidade.empty() || p.servidor_id == identidade ||
+          p.servidor == *servidor) {
+        perguntados.push_back(p);
+      }
     }
-    pendentes.esquecer(estado.pasta_dados, p.chave);
+    std::optional<Situacao> situacao;
+    if (!perguntados.empty() || identidade.empty()) {
+      auto perguntada = situacao_perguntar(estado, pendentes, perguntados, opcoes);
+      // A session the server ended is told (its token is gone, so every later call is refused): the
+      // page asks for the login, and the next session asks again.
+      if (!perguntada && perguntada.error().starts_with("SESSAO_EXPIRADA")) {
+        return std::unexpected(std::move(perguntada.error()));
+      }
+      // Kept for the next time the server can be asked.
+      if (!perguntada) return textos;
+      situacao = std::move(*perguntada);
+    }
+    if (situacao && !situacao->servidor.empty() && situacao->servidor != identidade) {
+      identidade = situacao->servidor;
+      try {
+        auto banco = estado.banco.travar();
+        config_gravar(*banco, "rede.servidor_identidade", identidade);
+      } catch (const Falha& f) {
+        return std::unexpected(f.what());
+      }
+    }
+    if (situacao && !situacao->servidor.empty()) {
+      pendentes.identificar(estado.pasta_dados, *servidor, situacao->servidor);
+    }
+    const std::string respondeu = situacao ? situacao->servidor : std::string();
+    std::vector<PedidoPendente> a_caminho;
+    for (const PedidoPendente& p : lista) {
+      // Settled meanwhile by its own answer.
+      if (retida(p.chave)) continue;
+      std::optional<std::string> texto;
+      const bool desse = situacao && pendente_do_servidor(p, *servidor, respondeu);
+      if (!desse) {
+        texto = pendente_texto(p, Desfecho::outro_servidor, std::nullopt, hoje);
+      } else if (!(texto = situacao_texto(situacao->chaves, p, hoje))) {
+        a_caminho.push_back(p);
+        continue;
+      }
+      textos.push_back(std::move(*texto));
+      pendentes.esquecer(estado.pasta_dados, p.chave);
+    }
+    // A request still on its way is told by the server once it ends: asked again shortly, within
+    // a question's deadline, and otherwise left for the next time.
+    if (a_caminho.empty() || steady_clock::now() + seconds(1) >= fim) return textos;
+    std::this_thread::sleep_for(seconds(1));
+    lista = std::move(a_caminho);
   }
-  return textos;
 }
 
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco) {
@@ -566,6 +665,11 @@ std::expected<Json, std::string> rede_conectar(AppState& estado, const std::stri
       return std::unexpected(
           "Este computador já tem dados próprios. Para usá-lo como terminal, peça ajuste ao "
           "suporte.");
+    }
+    // Who answers there is learnt at the first question: the same server at a new address is
+    // known by its identity, another one is not taken for it.
+    if (rede_servidor_ler(*banco) != *endereco) {
+      config_gravar(*banco, "rede.servidor_identidade", "");
     }
     config_gravar(*banco, "rede.servidor", *endereco);
     config_gravar(*banco, "sistema.modo", modo_texto(Modo::terminal));

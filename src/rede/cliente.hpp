@@ -25,6 +25,9 @@ inline constexpr std::chrono::milliseconds info_tempo_limite{5000};
 
 // rede.servidor; none when missing or empty.
 std::optional<std::string> rede_servidor_ler(Banco& banco);
+// rede.servidor_identidade: the identity of the server at rede.servidor, as it last told it;
+// empty while unknown.
+std::string servidor_identidade_ler(Banco& banco);
 // rede.terminal_id, created once (16 lower-case hexadecimal characters) when missing.
 std::string terminal_id_obter(Banco& banco);
 

@@ -9,18 +9,21 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
+#include "rede/repeticao.hpp"
 
 namespace zantu {
 
 namespace {
 
-constexpr std::size_t maximo_pendentes = 64;
-constexpr std::size_t tamanho_maximo_arquivo = 1024 * 1024;
+// A full list of entries with long descriptions fits.
+constexpr std::size_t tamanho_maximo_arquivo = 4 * 1024 * 1024;
 
 Json pendente_para_json(const PedidoPendente& p) {
-  return {{"chave", p.chave},         {"cmd", p.cmd},           {"servidor", p.servidor},
-          {"descricao", p.descricao}, {"feminino", p.feminino}, {"enviado_em", p.enviado_em},
-          {"declarada", p.declarada}};
+  return {{"chave", p.chave},         {"cmd", p.cmd},
+          {"servidor", p.servidor},   {"descricao", p.descricao},
+          {"feminino", p.feminino},   {"enviado_em", p.enviado_em},
+          {"declarada", p.declarada}, {"servidor_id", p.servidor_id},
+          {"enviado_s", p.enviado_s}};
 }
 
 std::optional<PedidoPendente> pendente_de_json(const Json& v) {
@@ -42,9 +45,18 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
     const auto it = v.find(nome);
     return it != v.end() && it->is_boolean() && it->get<bool>();
   };
-  return PedidoPendente{std::move(*chave),     std::move(*cmd),     std::move(*servidor),
-                        std::move(*descricao), verdade("feminino"), std::move(*enviado_em),
-                        verdade("declarada")};
+  // Written by an earlier version without them: the server by its address, the time unknown.
+  const auto enviado_s = v.find("enviado_s");
+  return PedidoPendente{
+      std::move(*chave),
+      std::move(*cmd),
+      std::move(*servidor),
+      std::move(*descricao),
+      verdade("feminino"),
+      std::move(*enviado_em),
+      verdade("declarada"),
+      texto("servidor_id").value_or(""),
+      enviado_s != v.end() && enviado_s->is_number_integer() ? enviado_s->get<int64_t>() : 0};
 }
 
 void pendentes_gravar(const std::filesystem::path& pasta,
@@ -101,20 +113,21 @@ std::vector<PedidoPendente>& PedidosPendentes::lidos(const std::filesystem::path
   return *pedidos_;
 }
 
-bool PedidosPendentes::anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido) {
+Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
+                                  const PedidoPendente& pedido) {
   std::lock_guard trava(mutex_);
-  a_caminho_.insert(pedido.chave);
   auto& pedidos = lidos(pasta);
   if (std::any_of(pedidos.begin(), pedidos.end(),
                   [&](const PedidoPendente& p) { return p.chave == pedido.chave; })) {
-    return true;
+    a_caminho_.insert(pedido.chave);
+    return Anotacao::ja_anotada;
   }
-  if (pedidos.size() >= maximo_pendentes) {
-    pedidos.erase(pedidos.begin(), pedidos.end() - (maximo_pendentes - 1));
-  }
+  // Every doubt is told one day: none is dropped to make room.
+  if (pedidos.size() >= pendentes_maximo) return Anotacao::cheia;
+  a_caminho_.insert(pedido.chave);
   pedidos.push_back(pedido);
   pendentes_gravar(pasta, pedidos);
-  return false;
+  return Anotacao::nova;
 }
 
 void PedidosPendentes::concluir(const std::string& chave) {
@@ -127,14 +140,36 @@ bool PedidosPendentes::a_caminho(const std::string& chave) {
   return a_caminho_.contains(chave);
 }
 
+bool pendente_do_servidor(const PedidoPendente& p, std::string_view endereco,
+                          std::string_view identidade) {
+  if (!p.servidor_id.empty() && !identidade.empty()) return p.servidor_id == identidade;
+  return p.servidor == endereco;
+}
+
 std::vector<std::string> PedidosPendentes::chaves(const std::filesystem::path& pasta,
-                                                  std::string_view servidor) {
+                                                  std::string_view servidor,
+                                                  std::string_view identidade) {
   std::lock_guard trava(mutex_);
   std::vector<std::string> chaves;
-  for (const PedidoPendente& p : lidos(pasta)) {
-    if (p.servidor == servidor) chaves.push_back(p.chave);
+  const auto& pedidos = lidos(pasta);
+  for (auto it = pedidos.rbegin(); it != pedidos.rend() && chaves.size() < duvidas_maximo; ++it) {
+    if (pendente_do_servidor(*it, servidor, identidade)) chaves.push_back(it->chave);
   }
   return chaves;
+}
+
+void PedidosPendentes::identificar(const std::filesystem::path& pasta, std::string_view servidor,
+                                   const std::string& identidade) {
+  std::lock_guard trava(mutex_);
+  auto& pedidos = lidos(pasta);
+  bool mudou = false;
+  for (PedidoPendente& p : pedidos) {
+    if (p.servidor_id.empty() && p.servidor == servidor) {
+      p.servidor_id = identidade;
+      mudou = true;
+    }
+  }
+  if (mudou) pendentes_gravar(pasta, pedidos);
 }
 
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::string& chave) {
@@ -178,6 +213,15 @@ std::string pendente_texto(const PedidoPendente& p, Desfecho desfecho,
       return fmt::format("{} foi registrad{}{}.", inicio, a, gravado ? " (" + *gravado + ")" : "");
     case Desfecho::nao_registrado:
       return fmt::format("{} não chegou ao servidor e não foi registrad{}.", inicio, a);
+    case Desfecho::outro_servidor: {
+      // Where it went, and where to look there.
+      std::string onde(pedido_onde_conferir(p.cmd));
+      if (onde.ends_with('.')) onde.pop_back();
+      return fmt::format(
+          "{} foi para outro servidor, o de {}, e não pôde ser conferid{} daqui. {} "
+          "nesse servidor.",
+          inicio, p.servidor, a, onde);
+    }
     case Desfecho::desconhecido:
       break;
   }

@@ -3,6 +3,8 @@
 // leaves and forgotten once an answer settles it, so that a terminal closed, restarted or cut off
 // at any moment of a write still asks its server, once it reaches it again, what became of it, and
 // tells the clerk.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -28,10 +30,30 @@ struct PedidoPendente {
   // Noted before its first request left, so every request of it told the server that it was in
   // doubt (x-duvidas): a server that keeps no answer of it can say that it was not recorded.
   bool declarada = false;
+  // The identity of the server it went to, when the terminal knew it (the address may change);
+  // empty otherwise.
+  std::string servidor_id = {};
+  // When it was sent, in seconds on this computer's clock; 0 when not known (an earlier version).
+  int64_t enviado_s = 0;
 };
 
-// What the server says became of a pending write.
-enum class Desfecho { registrado, nao_registrado, desconhecido };
+// Whether a pending write went to the server at `endereco` whose identity is `identidade` (empty
+// while unknown): by identity when both are known, by address otherwise.
+bool pendente_do_servidor(const PedidoPendente& pedido, std::string_view endereco,
+                          std::string_view identidade);
+
+// More doubts than a shop has in a day: past it a write is refused rather than a doubt dropped.
+inline constexpr std::size_t pendentes_maximo = 1000;
+inline constexpr const char* texto_pendentes_cheio =
+    "Este terminal já tem 1.000 pedidos sem resposta do servidor, o máximo que ele guarda, e não "
+    "envia outro antes de conferi-los. Eles são conferidos em \"Pedidos sem resposta\" assim que o "
+    "servidor voltar a responder; depois, faça de novo.";
+
+enum class Anotacao { nova, ja_anotada, cheia };
+
+// What the server says became of a pending write; or that it went to another server than the one
+// this terminal reaches now.
+enum class Desfecho { registrado, nao_registrado, desconhecido, outro_servidor };
 
 // The list, in the data folder's pedidos_pendentes.json, written whole each time (it holds a
 // handful). One object serves a process: it reads the file once and keeps the list, so that an
@@ -41,13 +63,20 @@ class PedidosPendentes {
  public:
   // The request is about to leave: it is noted (unless its key already is, from an earlier try of
   // the same action, which stays as it was) and counted as on its way until `concluir`. Answers
-  // whether the key was already noted. At most 64 are kept: the oldest goes first.
-  bool anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
+  // whether the key was already noted, or that the list is full (pendentes_maximo): then nothing
+  // is noted nor counted, and the request must not leave.
+  Anotacao anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
   void concluir(const std::string& chave);
   void esquecer(const std::filesystem::path& pasta, const std::string& chave);
   std::vector<PedidoPendente> listar(const std::filesystem::path& pasta);
-  // The keys still in doubt with `servidor`, for the server to keep their answers (x-duvidas).
-  std::vector<std::string> chaves(const std::filesystem::path& pasta, std::string_view servidor);
+  // The newest keys still in doubt with the server (pendente_do_servidor), at most the 64 a header
+  // carries, for the server to keep their answers (x-duvidas).
+  std::vector<std::string> chaves(const std::filesystem::path& pasta, std::string_view servidor,
+                                  std::string_view identidade);
+  // The server at `servidor` told its identity: the writes noted for that address while it was
+  // unknown went to it.
+  void identificar(const std::filesystem::path& pasta, std::string_view servidor,
+                   const std::string& identidade);
   // Whether a request of the key is on its way now.
   bool a_caminho(const std::string& chave);
 

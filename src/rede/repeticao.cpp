@@ -10,6 +10,7 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
+#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {
@@ -52,7 +53,7 @@ std::string pedido_impressao(std::string_view cmd, const Json& args) {
 
 std::optional<ListaDuvidas> duvidas_ler(std::string_view valor) {
   ListaDuvidas lista;
-  if (valor.empty()) return lista;
+  if (valor.empty() || valor == duvidas_nenhuma) return lista;
   for (std::size_t inicio = 0;;) {
     const std::size_t fim = std::min(valor.find(',', inicio), valor.size());
     const std::string_view chave = valor.substr(inicio, fim - inicio);
@@ -116,109 +117,13 @@ void DuvidasPedido::aplicar(Banco& banco, const std::string& terminal) const {
   }
 }
 
-GuardaBanco::GuardaBanco(std::string terminal, std::string chave, std::string cmd,
-                         std::string pedido, int64_t agora_segundos, LimitesGuardadas limites,
-                         DuvidasPedido duvidas)
-    : terminal_(std::move(terminal)),
-      chave_(std::move(chave)),
-      cmd_(std::move(cmd)),
-      pedido_(std::move(pedido)),
-      agora_(agora_segundos),
-      limites_(limites),
-      duvidas_(std::move(duvidas)) {}
+namespace {
 
-std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
-  auto c = banco.preparar(
-      "SELECT cmd, pedido, resposta FROM respostas_guardadas WHERE terminal = ?1 AND chave = ?2");
-  c.com(terminal_, chave_);
-  if (!c.passo()) return std::nullopt;
-  const std::string cmd = c.texto(0);
-  const std::string pedido = c.texto(1);
-  std::optional<std::string> resposta = c.texto_opcional(2);
-  // A repeat runs nothing, and its terminal's doubts are told all the same: no transaction is open
-  // yet.
-  duvidas_.aplicar(banco, terminal_);
-  if (pedido == pedido_) {
-    if (!resposta) falhar(texto_resposta_nao_guardada);
-    return ValorResposta(TextoJson{std::move(*resposta)});
-  }
-  // The id of what was recorded, for the page to show it: the answer when it is an integer.
-  const Json valor = resposta ? Json::parse(*resposta, nullptr, false) : Json();
-  const std::string prefixo = valor.is_number_integer()
-                                  ? fmt::format("{}:{}: ", prefixo_registrado_antes, valor.dump())
-                                  : fmt::format("{}: ", prefixo_registrado_antes);
-  // In the words of the earlier request's row, when it names what that one recorded.
-  const SentidoEscrita* sentido = comando_sentido(cmd);
-  const auto gravado = resposta ? gravado_descrever(banco, cmd, *resposta) : std::nullopt;
-  if (sentido && !sentido->anterior.empty() && gravado) {
-    falhar(fmt::format("{}{} ({}) antes da alteração. {}", prefixo, sentido->anterior, *gravado,
-                       sentido->onde_conferir));
-  }
-  falhar(prefixo +
-         "O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
-}
-
-void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
-  // The list goes in with the write: it commits with it or not at all, so what is remembered of it
-  // waits for a later request unless it was applied already.
-  if (!duvidas_.aplicada(terminal_)) {
-    if (duvidas_.aplicadas) duvidas_.aplicadas->esquecer(terminal_);
-    duvidas_aplicar(banco, terminal_, *duvidas_.lista);
-  }
-  const bool em_duvida =
-      duvidas_.lista && std::binary_search(duvidas_.lista->begin(), duvidas_.lista->end(), chave_);
-  std::optional<std::string> texto = valor.texto();
-  if (texto->size() > limites_.resposta_maxima) texto.reset();
-  banco
-      .preparar(
-          "INSERT INTO respostas_guardadas (terminal, chave, em_duvida, tamanho, guardada_em, cmd, "
-          "pedido, resposta) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-      .com(terminal_, chave_, em_duvida,
-           static_cast<int64_t>(terminal_.size() + chave_.size() + cmd_.size() + pedido_.size() +
-                                (texto ? texto->size() : 0) + custo_linha_guardada),
-           agora_, cmd_, pedido_, texto)
-      .executar();
-  podar(banco, banco.ultimo_id());
-}
-
-void GuardaBanco::podar(Banco& banco, int64_t ordem) {
-  int64_t removidas =
-      banco
-          .preparar(
-              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
-              "respostas_guardadas WHERE terminal = ?1 AND em_duvida = 0 ORDER BY ordem DESC "
-              "LIMIT -1 OFFSET ?2)")
-          .com(terminal_, static_cast<int64_t>(limites_.por_terminal))
-          .executar();
-  // By the clock, but never this write's row nor a terminal's newest: a clock set ahead and back
-  // again cannot take the answers that a repeat will ask for. A few at a time, the oldest first, so
-  // that the day after a flood no single write pays for pruning all of it.
-  removidas +=
-      banco
-          .preparar(
-              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
-              "respostas_guardadas WHERE em_duvida = 0 AND guardada_em < ?1 AND ordem <> ?2 AND "
-              "ordem < (SELECT max(r.ordem) FROM respostas_guardadas r WHERE r.terminal = "
-              "respostas_guardadas.terminal) ORDER BY guardada_em LIMIT ?3)")
-          .com(agora_ - static_cast<int64_t>(limites_.idade.count()), ordem, podadas_por_idade)
-          .executar();
-  removidas += podar_total(banco, ordem);
-  // The pages freed go back to the file system (when the file was switched to it) once they are
-  // many: a few are taken again by the next writes, and moving pages costs a write its time.
-  if (removidas > 0 &&
-      banco.preparar(
-               "SELECT freelist_count * page_size FROM pragma_freelist_count, pragma_page_size")
-              .uma_linha()
-              .inteiro(0) > static_cast<int64_t>(limites_.livre_maximo)) {
-    banco.preparar("PRAGMA incremental_vacuum(2048)").executar();
-  }
-}
-
-int64_t GuardaBanco::podar_total(Banco& banco, int64_t ordem) {
+int64_t podar_total(Banco& banco, int64_t ordem, const LimitesGuardadas& limites) {
   int64_t removidas = 0;
   int64_t excesso =
       banco.preparar("SELECT bytes FROM respostas_guardadas_total").uma_linha().inteiro(0) -
-      static_cast<int64_t>(limites_.bytes_total);
+      static_cast<int64_t>(limites.bytes_total);
   // The oldest first; the answers in doubt only when the others are not enough, and each of those
   // is remembered as a key the server can no longer vouch for.
   for (const int duvida : {0, 1}) {
@@ -254,11 +159,160 @@ int64_t GuardaBanco::podar_total(Banco& banco, int64_t ordem) {
           .preparar(
               "DELETE FROM respostas_esquecidas WHERE id <= (SELECT max(id) FROM "
               "respostas_esquecidas) - ?1")
-          .com(static_cast<int64_t>(limites_.esquecidas))
+          .com(static_cast<int64_t>(limites.esquecidas))
           .executar();
     }
   }
   return removidas;
+}
+
+// What was recorded under each key goes after a year, or past a count no shop reaches, a few rows
+// per write; the server then remembers everything only since the newest of them.
+void registradas_podar(Banco& banco, int64_t ordem, int64_t agora,
+                       const LimitesGuardadas& limites) {
+  const int64_t limite_idade = agora - static_cast<int64_t>(limites.registradas_idade.count());
+  const int64_t limite_ordem = ordem - limites.registradas_maximo;
+  // Each bound reads only the rows it prunes: by the order (its key), by the age (its index).
+  constexpr const char* escolhidas =
+      "SELECT ordem FROM (SELECT ordem FROM respostas_registradas WHERE ordem <= ?1 ORDER BY "
+      "ordem LIMIT ?4) UNION SELECT ordem FROM (SELECT ordem FROM respostas_registradas WHERE "
+      "registrada_em < ?2 AND ordem <> ?3 ORDER BY registrada_em LIMIT ?4)";
+  auto c = banco.preparar(fmt::format(
+      "SELECT max(registrada_em) FROM respostas_registradas WHERE ordem IN ({})", escolhidas));
+  c.com(limite_ordem, limite_idade, ordem, podadas_por_idade);
+  if (!c.passo() || !c.inteiro_opcional(0)) return;
+  banco.preparar("UPDATE respostas_horizonte SET desde = max(coalesce(desde, ?1), ?1) WHERE id = 1")
+      .com(*c.inteiro_opcional(0))
+      .executar();
+  banco.preparar(fmt::format("DELETE FROM respostas_registradas WHERE ordem IN ({})", escolhidas))
+      .com(limite_ordem, limite_idade, ordem, podadas_por_idade)
+      .executar();
+}
+
+void guardadas_podar(Banco& banco, const std::string& terminal, int64_t ordem, int64_t agora,
+                     const LimitesGuardadas& limites) {
+  int64_t removidas =
+      banco
+          .preparar(
+              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
+              "respostas_guardadas WHERE terminal = ?1 AND em_duvida = 0 ORDER BY ordem DESC "
+              "LIMIT -1 OFFSET ?2)")
+          .com(terminal, static_cast<int64_t>(limites.por_terminal))
+          .executar();
+  // By the clock, but never this write's row nor a terminal's newest: a clock set ahead and back
+  // again cannot take the answers that a repeat will ask for. A few at a time, the oldest first, so
+  // that the day after a flood no single write pays for pruning all of it.
+  removidas +=
+      banco
+          .preparar(
+              "DELETE FROM respostas_guardadas WHERE ordem IN (SELECT ordem FROM "
+              "respostas_guardadas WHERE em_duvida = 0 AND guardada_em < ?1 AND ordem <> ?2 AND "
+              "ordem < (SELECT max(r.ordem) FROM respostas_guardadas r WHERE r.terminal = "
+              "respostas_guardadas.terminal) ORDER BY guardada_em LIMIT ?3)")
+          .com(agora - static_cast<int64_t>(limites.idade.count()), ordem, podadas_por_idade)
+          .executar();
+  removidas += podar_total(banco, ordem, limites);
+  // The pages freed go back to the file system (when the file was switched to it) once they are
+  // many: a few are taken again by the next writes, and moving pages costs a write its time.
+  if (removidas > 0 &&
+      banco.preparar(
+               "SELECT freelist_count * page_size FROM pragma_freelist_count, pragma_page_size")
+              .uma_linha()
+              .inteiro(0) > static_cast<int64_t>(limites.livre_maximo)) {
+    banco.preparar("PRAGMA incremental_vacuum(2048)").executar();
+  }
+}
+
+}  // namespace
+
+GuardaBanco::GuardaBanco(std::string terminal, std::string chave, std::string cmd,
+                         std::string pedido, int64_t agora_segundos, LimitesGuardadas limites,
+                         DuvidasPedido duvidas)
+    : terminal_(std::move(terminal)),
+      chave_(std::move(chave)),
+      cmd_(std::move(cmd)),
+      pedido_(std::move(pedido)),
+      agora_(agora_segundos),
+      limites_(limites),
+      duvidas_(std::move(duvidas)) {}
+
+std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
+  auto c = banco.preparar(
+      "SELECT cmd, pedido, resposta, ausente FROM respostas_guardadas WHERE terminal = ?1 AND "
+      "chave = ?2");
+  c.com(terminal_, chave_);
+  if (!c.passo()) {
+    // Its answer is gone, but not what it recorded: it runs nothing either.
+    auto r = banco.preparar(
+        "SELECT cmd, registro FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
+    r.com(terminal_, chave_);
+    if (!r.passo()) return std::nullopt;
+    const std::string cmd = r.texto(0);
+    const std::optional<std::string> registro = r.texto_opcional(1);
+    duvidas_.aplicar(banco, terminal_);
+    falhar(
+        fmt::format("O pedido já foi registrado{}, mas a resposta dele não está mais guardada "
+                    "no servidor. {}",
+                    registro ? " (" + *registro + ")" : "", pedido_onde_conferir(cmd)));
+  }
+  const std::string cmd = c.texto(0);
+  const std::string pedido = c.texto(1);
+  std::optional<std::string> resposta = c.texto_opcional(2);
+  const bool ausente = c.booleano(3);
+  // A repeat runs nothing, and its terminal's doubts are told all the same: no transaction is open
+  // yet.
+  duvidas_.aplicar(banco, terminal_);
+  if (ausente) falhar(texto_pedido_dado_ausente);
+  if (pedido == pedido_) {
+    if (!resposta) falhar(texto_resposta_nao_guardada);
+    return ValorResposta(TextoJson{std::move(*resposta)});
+  }
+  // The id of what was recorded, for the page to show it: the answer when it is an integer.
+  const Json valor = resposta ? Json::parse(*resposta, nullptr, false) : Json();
+  const std::string prefixo = valor.is_number_integer()
+                                  ? fmt::format("{}:{}: ", prefixo_registrado_antes, valor.dump())
+                                  : fmt::format("{}: ", prefixo_registrado_antes);
+  // In the words of the earlier request's row, when it names what that one recorded.
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  const auto gravado = resposta ? gravado_descrever(banco, cmd, *resposta) : std::nullopt;
+  if (sentido && !sentido->anterior.empty() && gravado) {
+    falhar(fmt::format("{}{} ({}) antes da alteração. {}", prefixo, sentido->anterior, *gravado,
+                       sentido->onde_conferir));
+  }
+  falhar(prefixo +
+         "O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.");
+}
+
+void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
+  // The list goes in with the write: it commits with it or not at all, so what is remembered of it
+  // waits for a later request unless it was applied already.
+  if (!duvidas_.aplicada(terminal_)) {
+    if (duvidas_.aplicadas) duvidas_.aplicadas->esquecer(terminal_);
+    duvidas_aplicar(banco, terminal_, *duvidas_.lista);
+  }
+  const bool em_duvida =
+      duvidas_.lista && std::binary_search(duvidas_.lista->begin(), duvidas_.lista->end(), chave_);
+  std::optional<std::string> texto = valor.texto();
+  const std::optional<std::string> registro = gravado_descrever(banco, cmd_, *texto);
+  if (texto->size() > limites_.resposta_maxima) texto.reset();
+  banco
+      .preparar(
+          "INSERT INTO respostas_guardadas (terminal, chave, em_duvida, tamanho, guardada_em, cmd, "
+          "pedido, resposta) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .com(terminal_, chave_, em_duvida,
+           static_cast<int64_t>(terminal_.size() + chave_.size() + cmd_.size() + pedido_.size() +
+                                (texto ? texto->size() : 0) + custo_linha_guardada),
+           agora_, cmd_, pedido_, texto)
+      .executar();
+  const int64_t ordem = banco.ultimo_id();
+  banco
+      .preparar(
+          "INSERT INTO respostas_registradas (terminal, chave, cmd, registro, registrada_em) "
+          "VALUES (?1, ?2, ?3, ?4, ?5)")
+      .com(terminal_, chave_, cmd_, registro, agora_)
+      .executar();
+  registradas_podar(banco, banco.ultimo_id(), agora_, limites_);
+  guardadas_podar(banco, terminal_, ordem, agora_, limites_);
 }
 
 std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
@@ -269,13 +323,38 @@ std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
 }
 
 Json respostas_situacao(Banco& banco, std::string_view terminal,
-                        const std::vector<std::string>& chaves, bool ausentes) {
+                        const std::vector<std::string>& chaves, const PerguntaSituacao& pergunta) {
+  // The clocks of a terminal and of its server may disagree by a day, and the terminal's may have
+  // been set back meanwhile: a key sent about that long before what the server remembers is
+  // unknown.
+  constexpr int64_t margem = 24 * 3600;
+  std::optional<int64_t> desde;
+  bool horizonte_lido = false;
+  const auto lembra = [&](const std::string& chave) {
+    if (!horizonte_lido) {
+      desde = banco.preparar("SELECT desde FROM respostas_horizonte WHERE id = 1")
+                  .uma_linha()
+                  .inteiro_opcional(0);
+      horizonte_lido = true;
+    }
+    if (!desde) return true;
+    if (!pergunta.idades) return false;
+    const auto idade = pergunta.idades->find(chave);
+    return idade != pergunta.idades->end() && idade->second >= 0 &&
+           pergunta.agora - *desde > idade->second + margem;
+  };
   Json situacao = Json::object();
+  int64_t ultima_marca = 0;
   for (const std::string& chave : chaves) {
     auto c = banco.preparar(
-        "SELECT cmd, resposta FROM respostas_guardadas WHERE terminal = ?1 AND chave = ?2");
+        "SELECT cmd, resposta, ausente FROM respostas_guardadas WHERE terminal = ?1 AND chave = "
+        "?2");
     c.com(terminal, chave);
     if (c.passo()) {
+      if (c.booleano(2)) {
+        if (pergunta.ausentes) situacao[chave] = {{"registrado", false}};
+        continue;
+      }
       const std::optional<std::string> resposta = c.texto_opcional(1);
       const auto gravado =
           resposta ? gravado_descrever(banco, c.texto(0), *resposta) : std::nullopt;
@@ -283,11 +362,40 @@ Json respostas_situacao(Banco& banco, std::string_view terminal,
                          {"registro", gravado ? Json(*gravado) : Json(nullptr)}};
       continue;
     }
-    if (!ausentes) continue;
+    auto r = banco.preparar(
+        "SELECT registro FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
+    r.com(terminal, chave);
+    if (r.passo()) {
+      const std::optional<std::string> registro = r.texto_opcional(0);
+      situacao[chave] = {{"registrado", true},
+                         {"registro", registro ? Json(*registro) : Json(nullptr)}};
+      continue;
+    }
+    // Its request may still be read or run: only its own end can tell.
+    if (pergunta.em_curso && pergunta.em_curso->contem(std::string(terminal), chave)) {
+      situacao[chave] = {{"a_caminho", true}};
+      continue;
+    }
+    if (!pergunta.ausentes) continue;
     auto e = banco.preparar(
         "SELECT EXISTS(SELECT 1 FROM respostas_esquecidas WHERE terminal = ?1 AND chave = ?2)");
     e.com(terminal, chave).uma_linha();
-    if (!e.booleano(0)) situacao[chave] = {{"registrado", false}};
+    if (e.booleano(0) || !lembra(chave)) continue;
+    const bool em_duvida = pergunta.duvidas && std::binary_search(pergunta.duvidas->begin(),
+                                                                  pergunta.duvidas->end(), chave);
+    banco
+        .preparar(
+            "INSERT INTO respostas_guardadas (terminal, chave, em_duvida, tamanho, guardada_em, "
+            "cmd, pedido, resposta, ausente) VALUES (?1, ?2, ?3, ?4, ?5, '', '', NULL, 1)")
+        .com(terminal, chave, em_duvida,
+             static_cast<int64_t>(terminal.size() + chave.size() + custo_linha_guardada),
+             pergunta.agora)
+        .executar();
+    ultima_marca = banco.ultimo_id();
+    situacao[chave] = {{"registrado", false}};
+  }
+  if (ultima_marca) {
+    guardadas_podar(banco, std::string(terminal), ultima_marca, pergunta.agora, pergunta.limites);
   }
   return situacao;
 }
@@ -311,6 +419,31 @@ void guardadas_espaco_preparar(Banco& banco) {
     // The file stays as it was and serves as before; the next start tries again.
     std::cerr << "respostas guardadas: " << f.what() << std::endl;
   }
+}
+
+PedidosEmCurso::PedidosEmCurso(Relogio relogio) : relogio_(std::move(relogio)) {}
+
+void PedidosEmCurso::entrar(const std::string& terminal, const std::string& chave) {
+  const auto agora = relogio_();
+  std::lock_guard trava(mutex_);
+  // The entries of bodies that never came are dropped as their time passes.
+  std::erase_if(entradas_, [&](const auto& e) { return e.second.ate <= agora; });
+  Entrada& e = entradas_[{terminal, chave}];
+  ++e.vezes;
+  e.ate = agora + validade;
+}
+
+void PedidosEmCurso::sair(const std::string& terminal, const std::string& chave) {
+  std::lock_guard trava(mutex_);
+  const auto it = entradas_.find({terminal, chave});
+  if (it != entradas_.end() && --it->second.vezes <= 0) entradas_.erase(it);
+}
+
+bool PedidosEmCurso::contem(const std::string& terminal, const std::string& chave) {
+  const auto agora = relogio_();
+  std::lock_guard trava(mutex_);
+  const auto it = entradas_.find({terminal, chave});
+  return it != entradas_.end() && it->second.ate > agora;
 }
 
 MemoriaRepeticoes::MemoriaRepeticoes(LimitesRepeticao limites, Relogio relogio)

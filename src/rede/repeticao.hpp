@@ -50,8 +50,11 @@ std::string pedido_impressao(std::string_view cmd, const Json& args);
 using ListaDuvidas = std::vector<std::string>;
 inline constexpr std::string_view cabecalho_duvidas = "x-duvidas";
 inline constexpr std::size_t duvidas_maximo = 64;
-// The whole set a header tells (the empty text: none in doubt); none when a key is not of the
-// request key's form or there are more than 64, and the header is then ignored.
+// The value that tells that nothing is in doubt: an empty header is the same as none on the wire,
+// and a server of the earlier version ignores this one as malformed.
+inline constexpr std::string_view duvidas_nenhuma = "-";
+// The whole set a header tells ("-" or the empty text: none in doubt); none when a key is not of
+// the request key's form or there are more than 64, and the header is then ignored.
 std::optional<ListaDuvidas> duvidas_ler(std::string_view valor);
 
 // Marks the terminal's kept answers as in doubt exactly when their key is in the list. Under the
@@ -100,6 +103,10 @@ struct LimitesGuardadas {
   std::size_t resposta_maxima = 1024u * 1024u;  // a larger answer is not kept, the request is
   std::size_t bytes_total = 256u * 1024u * 1024u;
   std::size_t esquecidas = 4096;  // the pruned doubtful keys remembered as unknown
+  // What was recorded under each key, far longer than its answer: a year, or more writes than a
+  // shop makes in one.
+  std::chrono::seconds registradas_idade{366 * 24 * 3600};
+  int64_t registradas_maximo = 1'000'000;
   std::size_t livre_maximo =
       4u * 1024u * 1024u;  // free in the file past it goes back after a prune
 };
@@ -107,12 +114,19 @@ struct LimitesGuardadas {
 inline constexpr const char* texto_resposta_nao_guardada =
     "O pedido já foi registrado, mas a resposta dele não pôde ser guardada. Confira antes de "
     "repetir.";
+// A request under a key the server told its terminal it had nothing of: it came later (it waited
+// in a socket, it was tried again), and recording it would make what the clerk was told untrue.
+inline constexpr const char* texto_pedido_dado_ausente =
+    "Pedido recusado: ele chegou ao servidor depois de ter sido dado como não registrado, e nada "
+    "foi gravado. Se ainda for preciso, faça de novo.";
 
 // One keyed write of a terminal with a session of its own: its answer, kept in respostas_guardadas
-// in the write's transaction, with the terminal's doubts applied before the bounds prune. The same
-// key with the same request answers the kept answer; with another request (the cart edited after a
-// time-out) nothing runs and the caller is told, behind the prefix REGISTRADO_ANTES, that the
-// earlier request was recorded.
+// in the write's transaction, with the terminal's doubts applied before the bounds prune, and what
+// it recorded in respostas_registradas, kept far longer. The same key with the same request
+// answers the kept answer; with another request (the cart edited after a time-out) nothing runs and
+// the caller is told, behind the prefix REGISTRADO_ANTES, that the earlier request was recorded.
+// A key whose answer is gone but which is remembered as recorded runs nothing either, and one the
+// server told its terminal it had nothing of is refused (texto_pedido_dado_ausente).
 class GuardaBanco final : public GuardaResposta {
  public:
   GuardaBanco(std::string terminal, std::string chave, std::string cmd, std::string pedido,
@@ -121,9 +135,6 @@ class GuardaBanco final : public GuardaResposta {
   void guardar(Banco& banco, const ValorResposta& valor) override;
 
  private:
-  void podar(Banco& banco, int64_t ordem);
-  int64_t podar_total(Banco& banco, int64_t ordem);
-
   std::string terminal_, chave_, cmd_, pedido_;
   int64_t agora_;
   LimitesGuardadas limites_;
@@ -135,13 +146,53 @@ class GuardaBanco final : public GuardaResposta {
 std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
                                              std::string_view resposta);
 
-// The fate of a terminal's keys, from the answers kept for it: each key with a kept answer maps to
-// {"registrado": true, "registro": gravado_descrever or null}. With `ausentes`, a key with none
-// maps to {"registrado": false} (nothing of it was recorded: a failed write keeps nothing and
-// undoes its writes), unless the server had to prune it while in doubt: that one is left out, as
-// it is without `ausentes`. Runs nothing.
+// The keyed requests this server is reading or running: from their headers until their answer
+// (or, for one whose body never came whole, for a minute). A terminal asking about such a key is
+// told that it is still on its way.
+class PedidosEmCurso {
+ public:
+  using Relogio = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::seconds validade{60};
+  explicit PedidosEmCurso(Relogio relogio = std::chrono::steady_clock::now);
+  void entrar(const std::string& terminal, const std::string& chave);
+  void sair(const std::string& terminal, const std::string& chave);
+  bool contem(const std::string& terminal, const std::string& chave);
+
+ private:
+  struct Entrada {
+    int vezes = 0;
+    std::chrono::steady_clock::time_point ate{};
+  };
+  const Relogio relogio_;
+  std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, Entrada> entradas_;
+};
+
+// How a terminal asked about its keys, and what the server knows beside its database.
+struct PerguntaSituacao {
+  // A key of which nothing is kept is answered too: {"registrado": false}.
+  bool ausentes = false;
+  // How long ago the terminal sent each key, in seconds; none from a terminal of the earlier
+  // version, which tells no ages.
+  const std::map<std::string, int64_t>* idades = nullptr;
+  int64_t agora = 0;  // the server's clock, in seconds
+  PedidosEmCurso* em_curso = nullptr;
+  // The terminal's keys in doubt, for the marks of the keys answered as absent.
+  const ListaDuvidas* duvidas = nullptr;
+  LimitesGuardadas limites{};
+};
+
+// The fate of a terminal's keys: each key with a kept answer, or remembered as recorded, maps to
+// {"registrado": true, "registro": what it recorded or null}; one being read or run to
+// {"a_caminho": true}. With `ausentes`, a key of which nothing is kept maps to {"registrado":
+// false} (a failed write keeps nothing and undoes its writes) when the server can vouch for it:
+// it remembers every write recorded since before the terminal sent it (a terminal that tells no
+// ages: since ever), and it had not to prune the key while in doubt. The answer is a promise: the
+// key is marked, and a request under it that arrives later records nothing. Other keys are left
+// out. Under the database lock, in a transaction (the marks).
 Json respostas_situacao(Banco& banco, std::string_view terminal,
-                        const std::vector<std::string>& chaves, bool ausentes = false);
+                        const std::vector<std::string>& chaves,
+                        const PerguntaSituacao& pergunta = {});
 
 // Switches the database file to giving freed pages back (incremental vacuum, run after a prune of
 // the kept answers that left much free) when that costs little or gains much: a file that is
@@ -175,6 +226,8 @@ class MemoriaRepeticoes {
 
   // The doubt lists applied to the database while this server runs.
   DuvidasAplicadas& duvidas_aplicadas() { return duvidas_; }
+  // The keyed requests being read or run.
+  PedidosEmCurso& em_curso() { return em_curso_; }
 
  private:
   using Id = std::pair<std::string, std::string>;  // terminal, key
@@ -201,6 +254,7 @@ class MemoriaRepeticoes {
   std::map<std::string, std::list<Id>> terminais_;  // the same, per terminal
   std::size_t bytes_ = 0;
   DuvidasAplicadas duvidas_;
+  PedidosEmCurso em_curso_;
 };
 
 }  // namespace zantu

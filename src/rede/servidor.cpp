@@ -166,11 +166,34 @@ ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std:
   return SucessoRemoto{std::move(e.valor), std::move(token)};
 }
 
+// This server's identity, made once for its database: a terminal that finds it at another address
+// knows it is the same server, and asks it about the writes it sent to the old one.
+std::string servidor_identidade(Banco& banco) {
+  if (auto id = config_obter(banco, "rede.identidade"); id && !id->empty()) return *id;
+  unsigned char bytes[16];
+  bytes_aleatorios(bytes, sizeof bytes);
+  const std::string id = hex_minusculo(bytes, sizeof bytes);
+  config_gravar(banco, "rede.identidade", id);
+  return id;
+}
+
+// How long ago the terminal sent each key ("idades": {"<key>": seconds}); none when it tells no
+// ages (the earlier version), and no age for a value that is not a whole number.
+std::optional<std::map<std::string, int64_t>> idades_ler(const Json& args) {
+  const auto it = args.find("idades");
+  if (it == args.end() || !it->is_object()) return std::nullopt;
+  std::map<std::string, int64_t> idades;
+  for (const auto& [chave, valor] : it->items()) {
+    if (valor.is_number_integer()) idades.emplace(chave, valor.get<int64_t>());
+  }
+  return idades;
+}
+
 // The answers of a terminal's keys, for the terminal that comes back after it lost them: nothing
-// runs. Only with a session of that terminal.
+// of the shop runs. Only with a session of that terminal.
 ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab,
                                    const std::optional<SessaoServidor>& sessao, const Json& args,
-                                   const DuvidasPedido& duvidas) {
+                                   const DuvidasPedido& duvidas, PedidosEmCurso* em_curso) {
   if (!sessao || sessao->terminal_id != cab.terminal) {
     return std::unexpected(texto_sessao_expirada_remota);
   }
@@ -185,15 +208,27 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
                     comando_respostas_situacao, maximo));
   }
   // A terminal that knows the answer {"registrado": false} asks for it; an older one reads a key
-  // left out as not recorded.
+  // left out as not recorded. One that knows servers by their identity asks for it beside.
   const auto ausentes = args.find("ausentes");
+  const auto identidade = args.find("identidade");
+  const auto idades = idades_ler(args);
   try {
     auto banco = estado.banco.travar();
     duvidas.aplicar(*banco, cab.terminal);
-    return SucessoRemoto{
-        respostas_situacao(*banco, cab.terminal, it->get<std::vector<std::string>>(),
-                           ausentes != args.end() && *ausentes == true),
-        std::nullopt};
+    const PerguntaSituacao pergunta{.ausentes = ausentes != args.end() && *ausentes == true,
+                                    .idades = idades ? &*idades : nullptr,
+                                    .agora = std::chrono::system_clock::to_time_t(relogio_agora()),
+                                    .em_curso = em_curso,
+                                    .duvidas = duvidas.lista ? &*duvidas.lista : nullptr};
+    // The keys answered as absent are marked in the same transaction.
+    Transacao t(*banco);
+    Json situacao =
+        respostas_situacao(*banco, cab.terminal, it->get<std::vector<std::string>>(), pergunta);
+    if (identidade != args.end() && *identidade == true) {
+      situacao = {{"servidor", servidor_identidade(*banco)}, {"situacao", std::move(situacao)}};
+    }
+    t.confirmar();
+    return SucessoRemoto{std::move(situacao), std::nullopt};
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
@@ -204,7 +239,8 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
 // answer kept in the database under the request's key.
 ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const CabecalhosPedido& cab,
                                 std::string_view cmd, const Json& args, bool guardar,
-                                DuvidasAplicadas* aplicadas) {
+                                MemoriaRepeticoes* memoria) {
+  DuvidasAplicadas* aplicadas = memoria ? &memoria->duvidas_aplicadas() : nullptr;
   std::optional<SessaoServidor> sessao;
   if (!cab.token.empty()) {
     auto s = sessao_do_token(estado, cab.token);
@@ -213,7 +249,8 @@ ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const Cab
   }
   const DuvidasPedido duvidas{cab.duvidas, aplicadas};
   if (cmd == comando_respostas_situacao) {
-    return situacao_responder(estado, cab, sessao, args, duvidas);
+    return situacao_responder(estado, cab, sessao, args, duvidas,
+                              memoria ? &memoria->em_curso() : nullptr);
   }
 
   // The first-run steps belong to the server's own computer: while no active administrator exists,
@@ -274,10 +311,23 @@ RespostaHttp api_info_responder(AppState& estado, const PedidoHttp& req) {
           info_servidor_texto(info_servidor_montar(empresa_nome_atual(), porta))};
 }
 
+// The terminal and key of a keyed request, as its headers name them; none for another request.
+std::optional<std::pair<std::string, std::string>> chave_em_curso(const PedidoHttp& req) {
+  std::string terminal = cabecalho_texto(req.cabecalho("x-terminal"));
+  std::string chave = req.cabecalho(cabecalho_chave);
+  if (!terminal_id_valido(terminal) || !chave_pedido_valida(chave)) return std::nullopt;
+  return std::pair{std::move(terminal), std::move(chave)};
+}
+
 RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoes,
                                   const PedidoHttp& req) {
   auto pedido = pedido_ler(req.corpo);
-  if (!pedido) return resposta_texto(pedido.error().status, pedido.error().texto);
+  if (!pedido) {
+    if (const auto chave = chave_em_curso(req)) {
+      repeticoes.em_curso().sair(chave->first, chave->second);
+    }
+    return resposta_texto(pedido.error().status, pedido.error().texto);
+  }
   // The key is checked as it came: a value the other headers would read as empty is refused.
   const CabecalhosPedido cab{cabecalho_texto(req.cabecalho("x-token")),
                              cabecalho_texto(req.cabecalho("x-terminal")),
@@ -293,6 +343,9 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
   } catch (const std::exception& e) {
     r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
   }
+  // Its outcome is in the database now, or nothing of it ever will be.
+  if (const auto chave = chave_em_curso(req))
+    repeticoes.em_curso().sair(chave->first, chave->second);
   try {
     return {200, "application/json",
             r ? resposta_para_json(std::move(r->valor), std::nullopt, r->token)
@@ -336,7 +389,17 @@ ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeti
     return rotas;
   };
   ServidorHttp::Rotas r;
-  r.triagem = triagem;
+  // A keyed request is on its way from its headers on: a question about its key that overtakes its
+  // body is told so, rather than that nothing of it was recorded.
+  r.triagem = [repeticoes](const PedidoHttp& p) {
+    auto recusa = triagem(p);
+    if (!recusa && p.metodo == "POST" && p.caminho == "/api/chamar") {
+      if (const auto chave = chave_em_curso(p)) {
+        repeticoes->em_curso().entrar(chave->first, chave->second);
+      }
+    }
+    return recusa;
+  };
   r.caminhos = {
       {"/api/info",
        outros({{"GET", [&estado](const PedidoHttp& p) { return api_info_responder(estado, p); }}},
@@ -478,15 +541,14 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
   // is looked up inside, so that a repeat of a logout, whose token is gone by then, still gets its
   // answer.
   const LinhaComando* linha = comando_encontrar(cmd);
-  DuvidasAplicadas* aplicadas = memoria ? &memoria->duvidas_aplicadas() : nullptr;
   if (!memoria || cab.chave.empty() || !linha || linha->efeito == Efeito::leitura) {
-    return remoto_executar(estado, ip, cab, cmd, args, false, aplicadas);
+    return remoto_executar(estado, ip, cab, cmd, args, false, memoria);
   }
   if (comando_guardavel(*linha)) {
-    return remoto_executar(estado, ip, cab, cmd, args, true, aplicadas);
+    return remoto_executar(estado, ip, cab, cmd, args, true, memoria);
   }
   return memoria->uma_vez(cab.terminal, cab.chave, pedido_impressao(cmd, args), [&] {
-    return remoto_executar(estado, ip, cab, cmd, args, false, aplicadas);
+    return remoto_executar(estado, ip, cab, cmd, args, false, memoria);
   });
 }
 

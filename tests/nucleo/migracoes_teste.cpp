@@ -165,7 +165,9 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "estoque_saldos",
                         "respostas_guardadas",
                         "respostas_guardadas_total",
-                        "respostas_esquecidas"})
+                        "respostas_esquecidas",
+                        "respostas_registradas",
+                        "respostas_horizonte"})
     esperados.push_back({"table", t});
   for (const char* t :
        {"tg_saldos_catalogo_inserir", "tg_saldos_lancar", "tg_saldos_catalogo_excluir",
@@ -182,9 +184,10 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
         "ix_receb_venc",      "ix_vendas_data",   "ix_venda_itens", "ix_receb_venda",
         "ix_pagar_pago",      "ix_receb_pago",    "ix_caixa_data"})
     esperados.push_back({"index", i});
-  for (const char* i : {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto",
-                        "ix_receb_abertos", "ix_respostas_guardadas_idade",
-                        "ix_respostas_guardadas_terminal", "ix_respostas_guardadas_duvida"})
+  for (const char* i :
+       {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
+        "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal",
+        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});

@@ -2,8 +2,12 @@
 // (repeats, the same key with another request, the bounds, what survives the server's sessions),
 // the memory of the commands kept in memory (repeats that wait for a run, the bounds), the key on
 // the server's route, and which commands count as reads.
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include "nucleo/datas.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/migracoes.hpp"
+#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 #include "rede/repeticao.hpp"
 
@@ -446,6 +451,73 @@ TEST_F(Rota, AnOlderTerminalReadsTheSituationAsBefore) {
             Json({{"registrado", false}}));
 }
 
+// A request on a connection of its own, written in parts: its headers, then its body.
+class Conexao {
+ public:
+  explicit Conexao(uint16_t porta) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(porta);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const timeval espera{30, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    conectada_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&para), sizeof para) == 0;
+  }
+  ~Conexao() { ::close(fd_); }
+  Conexao(const Conexao&) = delete;
+  bool enviar(std::string_view texto) {
+    return conectada_ && ::write(fd_, texto.data(), texto.size()) == ssize_t(texto.size());
+  }
+  // What arrives until the text `fim` has come, or the connection ends.
+  std::string ler_ate(std::string_view fim) {
+    std::string lido;
+    char buf[4096];
+    while (lido.find(fim) == std::string::npos) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      lido.append(buf, static_cast<std::size_t>(n));
+    }
+    return lido;
+  }
+
+ private:
+  int fd_;
+  bool conectada_ = false;
+};
+
+// "Not recorded" is a promise: a key answered so is marked, and its request that comes later (it
+// waited in a socket, it was tried again) is refused and records nothing. A request whose headers
+// are in and whose body is not is on its way: a question about its key is told so, and after its
+// end what it recorded.
+TEST_F(Rota, AKeyToldAbsentIsNeverRecordedAndOneOnItsWayIsToldSo) {
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  const Json pergunta = {{"chaves", {chave_a}}, {"ausentes", true}, {"idades", {{chave_a, 5}}}};
+  const Json ausente = {{chave_a, {{"registrado", false}}}};
+  EXPECT_EQ(postar(comando_respostas_situacao, pergunta)["ok"], ausente);
+  for (int vez = 0; vez < 2; ++vez) {
+    EXPECT_EQ(postar("cliente_salvar", cliente, chave_a)["erro"], texto_pedido_dado_ausente);
+  }
+  EXPECT_EQ(clientes(), 0);
+  EXPECT_EQ(postar(comando_respostas_situacao, pergunta)["ok"], ausente);
+
+  // The server asks for the body once it has looked at the headers.
+  const std::string corpo = pedido_para_json("cliente_salvar", cliente);
+  Conexao venda(servidor.porta);
+  ASSERT_TRUE(venda.enviar(fmt::format(
+      "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: "
+      "100-continue\r\nConnection: close\r\nx-terminal: {}\r\nx-token: {}\r\nx-chave: "
+      "{}\r\nContent-Length: {}\r\n\r\n",
+      proprio, token, chave_b, corpo.size())));
+  ASSERT_TRUE(venda.ler_ate("\r\n\r\n").starts_with("HTTP/1.1 100"));
+  const Json sobre_b = {{"chaves", {chave_b}}, {"ausentes", true}};
+  EXPECT_EQ(postar(comando_respostas_situacao, sobre_b)["ok"],
+            Json({{chave_b, {{"a_caminho", true}}}}));
+  ASSERT_TRUE(venda.enviar(corpo));
+  EXPECT_NE(venda.ler_ate("\"versao\""), "");
+  EXPECT_EQ(postar(comando_respostas_situacao, sobre_b)["ok"][chave_b]["registrado"], true);
+  EXPECT_EQ(clientes(), 1);
+}
+
 // The doubts count from a session of the terminal itself (or its new login), and a list the
 // server cannot read changes nothing while the request runs. What the server remembers of the
 // lists it applied is not fooled by a write that applied another one in its own transaction.
@@ -480,6 +552,22 @@ TEST_F(Rota, DoubtsCountOnlyFromTheTerminalsOwnSessionAndAMalformedListIsIgnored
   const Json certa = {{"login", "ana"}, {"senha", "1234"}};
   ASSERT_EQ(postar("auth_entrar", certa, "", proprio, chave_b)["erro"], nullptr);
   EXPECT_EQ(em_duvida(), std::vector<std::string>{chave_b});
+}
+
+// "Nothing in doubt" has a value of its own ("-"; an empty header does not travel): the doubts
+// named before lose their exemption and age as the other answers, while what they recorded is still
+// told.
+TEST_F(Rota, NothingInDoubtEndsTheExemption) {
+  const Instante inicio = relogio_agora();
+  RelogioFixo relogio(inicio);
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_a, proprio, chave_a)["erro"], nullptr);
+  ASSERT_EQ(postar("clientes_listar", {{"busca", ""}}, "", proprio, "-")["erro"], nullptr);
+  relogio_fixar(inicio + 48h);
+  ASSERT_EQ(postar("cliente_salvar", cliente, chave_b, proprio, "-")["erro"], nullptr);
+  EXPECT_EQ(guardadas(), 1);
+  EXPECT_EQ(postar(comando_respostas_situacao, {{"chaves", {chave_a}}, {"ausentes", true}})["ok"],
+            Json({{chave_a, {{"registrado", true}, {"registro", nullptr}}}}));
 }
 
 // A busy terminal's answers kept while the server's clock was two days ahead: once it is
@@ -595,10 +683,10 @@ TEST_F(Guardadas, ADoubtfulAnswerOutlivesTheBoundsWhileItsTerminalNamesIt) {
   EXPECT_EQ(guardadas(t1), (std::vector<int>{12, 13, 14, 15}));
 }
 
-// Past the bound of the whole table the oldest answers go first, the doubtful ones last; a
-// doubtful key pruned is one the server can no longer vouch for, and the situation leaves it out.
-// The total is kept by the schema, and the freed pages go back to the file system.
-TEST_F(Guardadas, TheWholeTableIsBoundedOldestFirstAndAPrunedDoubtIsUnknown) {
+// Past the bound of the whole table the oldest answers go first, the doubtful ones last; what a
+// pruned doubt recorded is still told. The total is kept by the schema, and the freed pages go
+// back to the file system.
+TEST_F(Guardadas, TheWholeTableIsBoundedOldestFirstAndAPrunedDoubtIsStillToldRecorded) {
   guardadas_espaco_preparar(banco);
   ASSERT_EQ(inteiro("PRAGMA auto_vacuum"), 2);
   limites = {.por_terminal = 100, .bytes_total = 90'000, .esquecidas = 2, .livre_maximo = 0};
@@ -617,24 +705,26 @@ TEST_F(Guardadas, TheWholeTableIsBoundedOldestFirstAndAPrunedDoubtIsUnknown) {
   EXPECT_EQ(inteiro("PRAGMA freelist_count"), 0);
   const int64_t paginas = inteiro("PRAGMA page_count");
 
-  // Doubtful answers alone past the bound: the oldest goes, and is told as unknown.
+  // Doubtful answers alone past the bound: the oldest goes, and is still told as recorded.
   limites.bytes_total = 65'000;
   guardar(id(20), 120, 1000, std::nullopt, grande);
   EXPECT_EQ(guardadas(t1), (std::vector<int>{1, 2}));
   EXPECT_LT(inteiro("PRAGMA page_count"), paginas);
   const std::vector<std::string> perguntadas = {chave(0), chave(1), chave(99)};
-  EXPECT_EQ(respostas_situacao(banco, t1, perguntadas, true),
-            Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}},
-                  {chave(99), {{"registrado", false}}}}));
+  const Json registrada = {{"registrado", true}, {"registro", nullptr}};
   EXPECT_EQ(respostas_situacao(banco, t1, perguntadas),
-            Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}}}));
-  // Remembered as unknown within a bound of their own, the newest kept.
+            Json({{chave(0), registrada}, {chave(1), registrada}}));
+  EXPECT_EQ(
+      respostas_situacao(banco, t1, perguntadas, {.ausentes = true, .agora = 1000}),
+      Json({{chave(0), registrada}, {chave(1), registrada}, {chave(99), {{"registrado", false}}}}));
+  // The pruned doubts are remembered within a bound of their own, the newest kept.
   limites.bytes_total = 0;
   guardar(id(21), 121, 1000);
   EXPECT_EQ(guardadas(t1), std::vector<int>{});
   EXPECT_EQ(inteiro("SELECT count(*) FROM respostas_esquecidas"), 2);
-  EXPECT_EQ(respostas_situacao(banco, t1, perguntadas, true),
-            Json({{chave(0), {{"registrado", false}}}, {chave(99), {{"registrado", false}}}}));
+  EXPECT_EQ(
+      respostas_situacao(banco, t1, perguntadas, {.ausentes = true, .agora = 1000}),
+      Json({{chave(0), registrada}, {chave(1), registrada}, {chave(99), {{"registrado", false}}}}));
   EXPECT_EQ(inteiro("SELECT bytes FROM respostas_guardadas_total"),
             inteiro("SELECT sum(tamanho) FROM respostas_guardadas"));
 }
@@ -648,11 +738,54 @@ TEST_F(Guardadas, AnAnswerTooLargeToKeepLeavesTheRequestRecorded) {
   EXPECT_EQ(recusa(guarda(t1, 1, 1000, std::nullopt, "outro")),
             "REGISTRADO_ANTES: O pedido anterior já foi registrado antes da alteração. Confira "
             "antes de repetir.");
-  EXPECT_EQ(respostas_situacao(banco, t1, {chave(1)}, true),
+  EXPECT_EQ(respostas_situacao(banco, t1, {chave(1)}, {.ausentes = true}),
             Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}}}));
   // One within the size is kept whole.
   ASSERT_TRUE(guardar(t1, 2, 1000, std::nullopt, Json(std::string(8, 'x'))));
   EXPECT_EQ(guarda(t1, 2, 1000).anterior(banco)->texto(), "\"xxxxxxxx\"");
+}
+
+// What a write recorded outlives its answer, and its repeat runs nothing. Past the far longer bound
+// of those (by count, by age) the server remembers only since the newest it let go: a key sent
+// after that may be told as not recorded, one sent before, or by a terminal that tells no ages,
+// is left out (unknown). A key on its way is told so; one told absent is marked, and refused.
+TEST_F(Guardadas, WhatWasRecordedOutlivesItsAnswerAndBeyondItsBoundIsUnknown) {
+  limites.registradas_maximo = 4;
+  for (int i = 1; i <= 4; ++i) guardar(t1, i, 1000 + i);
+  EXPECT_EQ(guardadas(t1), (std::vector<int>{2, 3, 4}));
+  const Json registrada = {{"registrado", true}, {"registro", nullptr}};
+  EXPECT_EQ(respostas_situacao(banco, t1, {chave(1)}), Json({{chave(1), registrada}}));
+  EXPECT_EQ(recusa(guarda(t1, 1, 1010)),
+            fmt::format("O pedido já foi registrado, mas a resposta dele não está mais guardada "
+                        "no servidor. {}",
+                        pedido_onde_conferir("cliente_salvar")));
+  EXPECT_EQ(inteiro("SELECT count(*) FROM respostas_horizonte WHERE desde IS NULL"), 1);
+
+  guardar(t1, 5, 1005);
+  EXPECT_EQ(inteiro("SELECT desde FROM respostas_horizonte"), 1001);
+  EXPECT_EQ(inteiro("SELECT min(ordem) FROM respostas_registradas"), 2);
+  const int64_t agora = 1001 + 3 * 86400;
+  const std::map<std::string, int64_t> idades = {{chave(1), 3 * 86400}, {chave(20), 3600}};
+  PedidosEmCurso em_curso;
+  em_curso.entrar(t1, chave(22));
+  const std::vector<std::string> perguntadas = {chave(1), chave(20), chave(21), chave(22)};
+  EXPECT_EQ(respostas_situacao(banco, t1, perguntadas,
+                               {.ausentes = true, .agora = agora, .em_curso = &em_curso}),
+            Json({{chave(22), {{"a_caminho", true}}}}));
+  EXPECT_EQ(respostas_situacao(
+                banco, t1, perguntadas,
+                {.ausentes = true, .idades = &idades, .agora = agora, .em_curso = &em_curso}),
+            Json({{chave(20), {{"registrado", false}}}, {chave(22), {{"a_caminho", true}}}}));
+  em_curso.sair(t1, chave(22));
+  EXPECT_EQ(recusa(guarda(t1, 20, agora)), texto_pedido_dado_ausente);
+  // The mark answers as it did, to any terminal's question.
+  EXPECT_EQ(respostas_situacao(banco, t1, {chave(20)}, {.ausentes = true, .agora = agora}),
+            Json({{chave(20), {{"registrado", false}}}}));
+
+  // A year later the bound by age lets the rest go.
+  guardar(t1, 6, 1005 + 367 * 86400);
+  EXPECT_EQ(inteiro("SELECT desde FROM respostas_horizonte"), 1005);
+  EXPECT_EQ(inteiro("SELECT count(*) FROM respostas_registradas"), 1);
 }
 
 // A file is switched to giving its free pages back when that is cheap (it is small) or worth it
@@ -686,7 +819,9 @@ TEST(Duvidas, TheHeaderIsTheWholeSetOrIgnored) {
   };
   const Caso casos[] = {
       {"", ListaDuvidas{}},
+      {std::string(duvidas_nenhuma), ListaDuvidas{}},
       {a, ListaDuvidas{a}},
+      {"-," + a, std::nullopt},
       {b + "," + a + "," + b, ListaDuvidas{a, b}},
       {a + ",", std::nullopt},
       {"," + a, std::nullopt},
@@ -717,6 +852,14 @@ TEST(GuardadasMigracao, KeptAnswersOfAnEarlierVersionTakeTheirOrderFromTheirCloc
   EXPECT_EQ(ordem, (std::vector<std::string>{"0000000003", "0000000002", "0000000001"}));
   EXPECT_EQ(banco.preparar("SELECT bytes FROM respostas_guardadas_total").uma_linha().inteiro(0),
             3 * (16 + 16 + 1 + 1 + 128) + 4 + 1 + 1);
+  // What they recorded is remembered from them on; what was pruned before is not known.
+  EXPECT_EQ(banco.preparar("SELECT count(*) FROM respostas_registradas").uma_linha().inteiro(0), 3);
+  EXPECT_TRUE(
+      banco.preparar("SELECT desde FROM respostas_horizonte").uma_linha().inteiro_opcional(0));
+  Banco nova = Banco::abrir(":memory:");
+  migracoes_aplicar(nova);
+  EXPECT_FALSE(
+      nova.preparar("SELECT desde FROM respostas_horizonte").uma_linha().inteiro_opcional(0));
 }
 
 TEST_F(Rota, AReadIsAnsweredAfreshAndABadKeyIsRefused) {

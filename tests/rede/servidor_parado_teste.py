@@ -25,7 +25,16 @@ entries are counted in the server's database, and the texts the clerk would read
 - a doubtful sale asked about after the server's clock moved 25 h ahead and 300 more writes of
   that terminal: told as recorded;
 - the server's clock 2 days ahead, then corrected, then a keyed sale repeated after a kill -9: one
-  sale.
+  sale;
+- 15 rounds of a sale timed out on a frozen server and asked about at once, before the server
+  wakes: whichever reaches it first, the clerk is told one true thing (a sale told as not recorded
+  is never recorded afterwards: its late request is refused);
+- a copy of the terminal's pending file restored after its sale was told and the sale's kept
+  answer pruned: told as recorded, with its number;
+- 100 doubts at once: every one told; a full list of 1,000: the next sale is refused with nothing
+  sent, and every doubt is told; nothing stays in doubt on the server afterwards;
+- the same server at a new address: its doubt told as recorded; a doubt sent to another server:
+  told with where it went.
 
 The server runs in a network namespace of its own, joined to the terminal's by a veth pair, both
 inside a namespace of the test's own (unshare -rn), so nothing leaves this computer and the
@@ -40,7 +49,9 @@ import ctypes
 import json
 import os
 import secrets
+import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -62,9 +73,14 @@ SEM_REDE = ("SERVIDOR_INDISPONIVEL: Servidor indisponível (este computador est�
 REINICIADO = ("SESSAO_EXPIRADA: O servidor não reconhece mais esta sessão (ele pode ter sido "
               "reiniciado). Entre novamente.")
 NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
-ESTOQUE = 50
+CHEIO = ("Este terminal já tem 1.000 pedidos sem resposta do servidor, o máximo que ele guarda, e "
+         "não envia outro antes de conferi-los. Eles são conferidos em \"Pedidos sem resposta\" "
+         "assim que o servidor voltar a responder; depois, faça de novo.")
+ESTOQUE = 500
 # The two ends of the cable: the terminal's (in the test's namespace) and the server's.
 IP_TERMINAL, IP_SERVIDOR = "10.200.0.1", "10.200.0.2"
+# The server's second address on the same cable (a new lease, a second card).
+IP_SERVIDOR_NOVO = "10.200.0.3"
 CLONE_NEWNET = 0x40000000
 libc = ctypes.CDLL(None, use_errno=True)
 
@@ -103,12 +119,21 @@ class Computador:
         self.cabo(True)
         for comando in (["ip", "link", "set", "lo", "up"],
                         ["ip", "addr", "add", f"{IP_SERVIDOR}/24", "dev", "cabo-srv"],
+                        ["ip", "addr", "add", f"{IP_SERVIDOR_NOVO}/24", "dev", "cabo-srv"],
                         ["ip", "link", "set", "cabo-srv", "up"]):
             subprocess.run(["nsenter", f"--net={caminho}", *comando], check=True)
 
     def cabo(self, ligado):
         """The terminal's side of the cable, plugged in or pulled."""
         subprocess.run(["ip", "link", "set", "cabo", "up" if ligado else "down"], check=True)
+
+    def conexoes(self, porta):
+        """The connections the server still holds on its port (being read, run or answered)."""
+        saida = subprocess.run(["nsenter", f"--net={self.caminho}", "ss", "-Htan"],
+                               capture_output=True, text=True, check=True).stdout
+        return [linha for linha in saida.splitlines()
+                if linha.split()[0] in ("ESTAB", "CLOSE-WAIT", "SYN-RECV")
+                and linha.split()[3].endswith(f":{porta}")]
 
     @contextlib.contextmanager
     def dentro(self):
@@ -172,14 +197,30 @@ class Loja:
         self.servidor = PonteServidor(harness, os.path.join(base, "servidor"), self.computador)
         self.terminal = None
 
+    def arquivo_pendentes(self):
+        return os.path.join(self.base, "terminal", "dados", "Zantu OS", "pedidos_pendentes.json")
+
     def pendentes(self):
         """The keys the terminal keeps in its data folder, as a power cut leaves them."""
         try:
-            with open(os.path.join(self.base, "terminal", "dados", "Zantu OS",
-                                   "pedidos_pendentes.json")) as f:
+            with open(self.arquivo_pendentes()) as f:
                 return [p["chave"] for p in json.load(f)]
         except FileNotFoundError:
             return []
+
+    def gravar_pendentes(self, entradas):
+        """The terminal's pending file as a copy restored (or an outage) leaves it, the terminal
+        closed meanwhile and opened again."""
+        self.terminal.parar()
+        with open(self.arquivo_pendentes(), "w") as f:
+            json.dump(entradas, f)
+        self.abrir_terminal()
+
+    def banco_servidor(self, sql, *args):
+        """A reading of the server's database, beside the running server."""
+        caminho = os.path.join(self.base, "servidor", "dados", "Zantu OS", "zevuruz.db")
+        with contextlib.closing(sqlite3.connect(f"file:{caminho}?mode=ro", uri=True)) as banco:
+            return banco.execute(sql, args).fetchall()
 
     def abrir_terminal(self):
         os.environ["ZANTU_PONTE_PRAZO_MS"] = str(PRAZO_MS)
@@ -202,7 +243,14 @@ class Loja:
         self.servidor.chamar("auth_entrar", {"login": "ana", "senha": "1234"})
 
     def entrar(self):
-        self.terminal.chamar("auth_entrar", {"login": "ana", "senha": "1234"})
+        # A login is slow work for the server (the password's hash): on a busy computer it may
+        # pass the terminal's short deadline, and the clerk presses "Entrar" again.
+        for vez in range(5):
+            try:
+                return self.terminal.chamar("auth_entrar", {"login": "ana", "senha": "1234"})
+            except RuntimeError as e:
+                if vez == 4 or "não respondeu em" not in str(e):
+                    raise
 
     def parar(self):
         try:
@@ -471,6 +519,120 @@ def casos(l):
     depois = resultado(l.terminal, "venda_finalizar", venda(), k)
     lista = conferir(15, "o relógio corrigido e a venda repetida depois de um kill -9")
     verificar(depois == ("ok", lista[0]["id"]), f"a repetição responde a venda gravada: {depois}")
+    feitas = 15
+
+    # The clerk clears the cart of a sale timed out on a frozen server, and the terminal asks about
+    # it at once: the question waits in the server's socket beside the sale. Whichever the server
+    # reads first, the clerk is told one true thing, once every request of the round has ended.
+    def sem_conexoes():
+        return bool(esperar(lambda: not l.computador.conexoes(porta), 60, 0.05))
+
+    registradas = nao_registradas = 0
+    for rodada in range(1, 16):
+        k = acao()
+        avisos = []
+        os.kill(l.servidor.processo.pid, signal.SIGSTOP)
+        try:
+            falhou = resultado(l.terminal, "venda_finalizar", venda(), k)
+            pergunta = threading.Thread(target=lambda: avisos.extend(conferidos()))
+            pergunta.start()
+            time.sleep(0.05 * (rodada % 4))  # the question sent before, or as, the server wakes
+        finally:
+            os.kill(l.servidor.processo.pid, signal.SIGCONT)
+        pergunta.join(60)
+        verificar(falhou == ("erro", INDISPONIVEL), f"rodada {rodada}: indisponível: {falhou}")
+        verificar(sem_conexoes(), f"rodada {rodada}: o servidor termina os pedidos")
+        avisos += conferidos()
+        agora = len(vendas())
+        disse = avisos[0] if len(avisos) == 1 else ""
+        if disse.endswith(f"foi registrada (Venda nº {vendas()[0]['numero']})."):
+            registradas += 1
+            verificar(agora == feitas + 1, f"rodada {rodada}: dita registrada e registrada")
+        elif disse.endswith(NAO_REGISTRADA):
+            nao_registradas += 1
+            verificar(agora == feitas, f"rodada {rodada}: dita não registrada e nunca registrada")
+            # The clerk makes it again: a new action.
+            verificar(l.terminal.chamar("venda_finalizar", venda(), acao()) is not None,
+                      f"rodada {rodada}: feita de novo")
+        else:
+            verificar(False, f"rodada {rodada}: um só aviso, e verdadeiro: {avisos}")
+        feitas += 1
+        verificar(l.pendentes() == [], f"rodada {rodada}: nada fica em dúvida")
+    print(f"rodadas: {registradas} registradas, {nao_registradas} não registradas")
+    conferir(feitas, "a pergunta que alcança a venda, 15 rodadas")
+
+    # A copy of the terminal's folder taken while a sale was in doubt, restored after the clerk was
+    # told and after the server let the sale's kept answer go: still told as recorded.
+    k = acao()
+    congelada(k, feitas)
+    feitas += 1
+    with open(l.arquivo_pendentes()) as f:
+        copia = json.load(f)
+    numero = vendas()[0]["numero"]
+    uma_registrada(conferidos(), numero, "a dúvida contada antes da cópia voltar")
+    l.reabrir_servidor(signal.SIGKILL, desvio=25 * 3600)
+    reentrar()
+    guardada = lambda: l.banco_servidor(
+        "SELECT count(*) FROM respostas_guardadas WHERE chave = ?", k)[0][0]
+    for n in range(300):
+        if not guardada():
+            break
+        l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Depois {n}"}}, acao())
+    verificar(guardada() == 0, "a resposta guardada da venda foi podada")
+    l.gravar_pendentes(copia)
+    l.entrar()
+    uma_registrada(conferidos(), numero, "a cópia antiga do arquivo de pendências")
+    l.reabrir_servidor(signal.SIGKILL)
+    reentrar()
+    conferir(feitas, "a cópia antiga do arquivo de pendências")
+
+    # 100 sales whose answers were lost (a long outage): every one told.
+    modelo = dict(copia[0], enviado_em=time.strftime("%Y-%m-%d %H:%M:%S"),
+                  enviado_s=int(time.time()))
+    chaves = [acao() for _ in range(100)]
+    for c in chaves:
+        l.terminal.chamar("venda_finalizar", venda(), c)
+    feitas += 100
+    l.gravar_pendentes([dict(modelo, chave=c) for c in chaves])
+    l.entrar()
+    avisos = conferidos()
+    verificar(len(avisos) == 100 and all(" foi registrada (Venda nº " in a for a in avisos),
+              f"as 100 dúvidas contadas: {len(avisos)}")
+    conferir(feitas, "100 dúvidas")
+
+    # A full list: the next sale is refused before it leaves, and no doubt is dropped.
+    l.gravar_pendentes([dict(modelo, chave=acao()) for _ in range(1000)])
+    l.entrar()
+    cheia = resultado(l.terminal, "venda_finalizar", venda(), acao())
+    verificar(cheia == ("erro", CHEIO), f"com 1.000 dúvidas a venda é recusada: {cheia}")
+    verificar(len(l.pendentes()) == 1000, "e nenhuma dúvida sai da lista")
+    avisos = conferidos()
+    verificar(len(avisos) == 1000 and all(a.endswith(NAO_REGISTRADA) for a in avisos),
+              f"as 1.000 dúvidas contadas: {len(avisos)}")
+    verificar(l.pendentes() == [], "e a lista fica vazia")
+    conferir(feitas, "1.000 dúvidas")
+    # Nothing in doubt: the server keeps no answer past its bounds for this terminal any more.
+    l.terminal.chamar("vendas_listar", {"inicio": hoje, "fim": hoje})
+    verificar(l.banco_servidor("SELECT count(*) FROM respostas_guardadas WHERE em_duvida")
+              == [(0,)], "nenhuma resposta fica isenta dos limites")
+
+    # The same server found at a new address: its doubt is asked of it there.
+    k = acao()
+    congelada(k, feitas)
+    feitas += 1
+    numero = vendas()[0]["numero"]
+    l.terminal.direto("rede_conectar", {"endereco": f"{IP_SERVIDOR_NOVO}:{porta}"})
+    l.entrar()
+    uma_registrada(conferidos(), numero, "o mesmo servidor em outro endereço")
+    # A doubt that went to another server is told with where it went.
+    l.gravar_pendentes([dict(modelo, chave=acao(), servidor="10.200.0.9:7420",
+                             servidor_id="0123456789abcdef0123456789abcdef")])
+    l.entrar()
+    avisos = conferidos()
+    verificar(len(avisos) == 1 and avisos[0].endswith(
+        "foi para outro servidor, o de 10.200.0.9:7420, e não pôde ser conferida daqui. "
+        "Confira em Vendas nesse servidor."), f"a dúvida de outro servidor: {avisos}")
+    conferir(feitas, "o mesmo servidor em outro endereço")
     return 1 if falhas else 0
 
 

@@ -551,7 +551,7 @@ TEST(Terminal, TheDoubtIsNotedBeforeTheRequestLeaves) {
   EXPECT_TRUE(t.pendentes().empty());
   // A read lists what is in doubt: nothing now.
   ASSERT_TRUE(t.chamar("ping", {}));
-  EXPECT_EQ(t.falso.duvidas_de(1), "");
+  EXPECT_EQ(t.falso.duvidas_de(1), duvidas_nenhuma);
 }
 
 // A failure where nothing could have left is told at once, and leaves no doubt behind; one after a
