@@ -105,9 +105,9 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
     // No JSON writer repeats a key, so an argument holding one cannot travel to the server as it
     // came: the terminal refuses it itself.
     if (args.is_object()) {
-      for (const auto& [chave, valor] : args.items()) {
+      for (const auto& [nome, valor] : args.items()) {
         if (auto repeticao = json_repeticao(valor)) {
-          return std::unexpected(arg_invalido_texto(chave, *repeticao));
+          return std::unexpected(arg_invalido_texto(nome, *repeticao));
         }
       }
     }

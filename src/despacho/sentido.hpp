@@ -5,6 +5,8 @@
 // words belong to the area that owns the command, beside its row; the network only puts them in
 // its sentences, and says what an area leaves out in general words ("O pedido", "Confira antes de
 // repetir.").
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -34,6 +36,19 @@ struct SentidoEscrita {
   // registrada"; the network adds what it recorded and onde_conferir.
   std::string_view anterior = {};
 };
+
+// A text given as a template argument: descricao_fixa<"A abertura da OS", true>.
+template <std::size_t N>
+struct TextoFixo {
+  char texto[N];
+  constexpr TextoFixo(const char (&s)[N]) { std::copy_n(s, N, texto); }
+};
+
+// The description of a write that reads the same whatever its arguments.
+template <TextoFixo texto, bool feminino = false>
+DescricaoEscrita descricao_fixa(const Json&) {
+  return {texto.texto, feminino};
+}
 
 // "<nome> de R$ 50,00<resto>" when the value is known and not negative, else "<nome><resto>".
 DescricaoEscrita descricao_com_valor(std::string_view nome, std::optional<int64_t> valor,

@@ -264,7 +264,7 @@ bool falha_de_percurso(const FalhaRede& falha) {
 std::optional<std::string> situacao_texto(const Json& situacao, const PedidoPendente& p,
                                           std::string_view hoje) {
   Desfecho desfecho = Desfecho::desconhecido;
-  std::optional<std::string> registro;
+  std::optional<std::string> gravado;
   const auto it = situacao.find(p.chave);
   if (it != situacao.end() && it->is_object()) {
     if (const auto a = it->find("a_caminho"); a != it->end() && *a == true) return std::nullopt;
@@ -274,11 +274,15 @@ std::optional<std::string> situacao_texto(const Json& situacao, const PedidoPend
                  : p.declarada           ? Desfecho::nao_registrado
                                          : Desfecho::desconhecido;
     }
-    if (const auto r = it->find("registro"); r != it->end() && r->is_string()) {
-      registro = r->get<std::string>();
+    // A server of the earlier version names it "registro".
+    for (const char* nome : {"gravado", "registro"}) {
+      if (const auto g = it->find(nome); g != it->end() && g->is_string()) {
+        gravado = g->get<std::string>();
+        break;
+      }
     }
   }
-  return pendente_texto(p, desfecho, registro, hoje);
+  return pendente_texto(p, desfecho, gravado, hoje);
 }
 
 std::string chave_nova() {
@@ -352,6 +356,77 @@ std::string duvidas_cabecalho(const std::vector<std::string>& chaves) {
   return valor;
 }
 
+using Cabecalhos = std::vector<std::pair<std::string, std::string>>;
+
+// Who sends the request (this terminal, its session), the keys it holds in doubt and, for a write,
+// the request key (empty for a read).
+Cabecalhos cabecalhos_montar(const std::string& token, const std::string& terminal,
+                             const std::vector<std::string>& duvidas,
+                             const std::string& chave_escrita) {
+  Cabecalhos cabecalhos = {{"x-token", cabecalho_seguro(token)},
+                           {"x-terminal", cabecalho_seguro(terminal)},
+                           {"x-nome", cabecalho_seguro(nome_computador())},
+                           {"x-versao", std::string(versao_programa)},
+                           {std::string(cabecalho_duvidas), duvidas_cabecalho(duvidas)},
+                           {"Content-Type", "application/json"}};
+  if (!chave_escrita.empty()) cabecalhos.emplace_back(cabecalho_chave, chave_escrita);
+  return cabecalhos;
+}
+
+// A request sent, as its outcome needs it: its key, whether it is a write whose doubt was noted,
+// whether it ends the session, whether some try may have reached the server and whether an
+// earlier try of the same action was already in doubt.
+struct Envio {
+  const std::string& chave;
+  bool duvidosa = false;
+  bool sai = false;
+  bool recebido = false;
+  bool ja_pendente = false;
+};
+
+// The request's outcome for its caller: lost on the way, refused, answered with an error or with
+// its value; and what it leaves behind, the doubt forgotten once the server answered about the key
+// and the session's token as the server left it.
+std::expected<Json, std::string> desfecho_tratar(
+    AppState& estado, PedidosPendentes& pendentes, const Envio& envio,
+    const std::expected<RespostaHttp, FalhaRede>& resposta) {
+  // Logging out ends the session on this computer whatever became of the request.
+  if (envio.sai) token_trocar(estado, std::nullopt);
+  if (!resposta) {
+    // An earlier try of the same action may have arrived even when this one never left.
+    const bool talvez_registrado = envio.duvidosa && (envio.recebido || envio.ja_pendente);
+    if (envio.duvidosa && !talvez_registrado) pendentes.esquecer(estado.pasta_dados, envio.chave);
+    return std::unexpected(falha_rede_texto(resposta.error(), talvez_registrado));
+  }
+
+  auto lida = resposta_ler(resposta->corpo);
+  if (!lida) {
+    if (auto recusa = recusa_http_texto(resposta->status)) {
+      // Refused before it ran: nothing of this request was recorded.
+      if (envio.duvidosa && !envio.recebido && !envio.ja_pendente) {
+        pendentes.esquecer(estado.pasta_dados, envio.chave);
+      }
+      return std::unexpected(*recusa);
+    }
+    return std::unexpected(servidor_indisponivel_erro(
+        fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
+  }
+  if (lida->token) token_trocar(estado, lida->token);
+  if (envio.sai) token_trocar(estado, std::nullopt);
+  const bool sessao_encerrada = lida->erro && lida->erro->starts_with("SESSAO_EXPIRADA");
+  // The server answered about the key: its outcome is known. Unless the session had ended, which
+  // the server checks before it looks at the key: then an earlier try may still have been
+  // recorded, and the clerk logs in again and repeats the action.
+  if (envio.duvidosa && (!sessao_encerrada || (!envio.recebido && !envio.ja_pendente))) {
+    pendentes.esquecer(estado.pasta_dados, envio.chave);
+  }
+  if (lida->erro) {
+    if (sessao_encerrada) token_trocar(estado, std::nullopt);
+    return std::unexpected(std::move(*lida->erro));
+  }
+  return std::move(lida->ok);
+}
+
 }  // namespace
 
 std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
@@ -401,54 +476,15 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
   }
   const ACaminho a_caminho(pendentes, duvidosa ? chave : std::string());
 
-  std::vector<std::pair<std::string, std::string>> cabecalhos = {
-      {"x-token", cabecalho_seguro(token)},
-      {"x-terminal", cabecalho_seguro(terminal)},
-      {"x-nome", cabecalho_seguro(nome_computador())},
-      {"x-versao", std::string(versao_programa)},
-      {std::string(cabecalho_duvidas),
-       duvidas_cabecalho(pendentes.chaves(estado.pasta_dados, servidor, identidade))},
-      {"Content-Type", "application/json"}};
-  if (escrita) cabecalhos.emplace_back(cabecalho_chave, chave);
+  const Cabecalhos cabecalhos = cabecalhos_montar(
+      token, terminal, pendentes.chaves(estado.pasta_dados, servidor, identidade), chave);
 
-  bool recebido = false;
+  Envio envio{.chave = chave, .duvidosa = duvidosa, .sai = sai, .ja_pendente = ja_pendente};
   const auto resposta = pedir_com_tentativas(
       fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
       opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
-      escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, recebido);
-  // Logging out ends the session on this computer whatever became of the request.
-  if (sai) token_trocar(estado, std::nullopt);
-  if (!resposta) {
-    // An earlier try of the same action may have arrived even when this one never left.
-    const bool talvez_registrado = duvidosa && (recebido || ja_pendente);
-    if (duvidosa && !talvez_registrado) pendentes.esquecer(estado.pasta_dados, chave);
-    return std::unexpected(falha_rede_texto(resposta.error(), talvez_registrado));
-  }
-
-  auto lida = resposta_ler(resposta->corpo);
-  if (!lida) {
-    if (auto recusa = recusa_http_texto(resposta->status)) {
-      // Refused before it ran: nothing of this request was recorded.
-      if (duvidosa && !recebido && !ja_pendente) pendentes.esquecer(estado.pasta_dados, chave);
-      return std::unexpected(*recusa);
-    }
-    return std::unexpected(servidor_indisponivel_erro(
-        fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
-  }
-  if (lida->token) token_trocar(estado, lida->token);
-  if (sai) token_trocar(estado, std::nullopt);
-  const bool sessao_encerrada = lida->erro && lida->erro->starts_with("SESSAO_EXPIRADA");
-  // The server answered about the key: its outcome is known. Unless the session had ended, which
-  // the server checks before it looks at the key: then an earlier try may still have been
-  // recorded, and the clerk logs in again and repeats the action.
-  if (duvidosa && (!sessao_encerrada || (!recebido && !ja_pendente))) {
-    pendentes.esquecer(estado.pasta_dados, chave);
-  }
-  if (lida->erro) {
-    if (sessao_encerrada) token_trocar(estado, std::nullopt);
-    return std::unexpected(std::move(*lida->erro));
-  }
-  return std::move(lida->ok);
+      escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, envio.recebido);
+  return desfecho_tratar(estado, pendentes, envio, resposta);
 }
 
 namespace {

@@ -248,12 +248,12 @@ std::optional<ValorResposta> GuardaBanco::anterior(Banco& banco) {
     r.com(terminal_, chave_);
     if (!r.passo()) return std::nullopt;
     const std::string cmd = r.texto(0);
-    const std::optional<std::string> registro = r.texto_opcional(1);
+    const std::optional<std::string> gravado = r.texto_opcional(1);
     duvidas_.aplicar(banco, terminal_);
     falhar(
         fmt::format("O pedido já foi registrado{}, mas a resposta dele não está mais guardada "
                     "no servidor. {}",
-                    registro ? " (" + *registro + ")" : "", pedido_onde_conferir(cmd)));
+                    gravado ? " (" + *gravado + ")" : "", pedido_onde_conferir(cmd)));
   }
   const std::string cmd = c.texto(0);
   const std::string pedido = c.texto(1);
@@ -293,7 +293,7 @@ void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
   const bool em_duvida =
       duvidas_.lista && std::binary_search(duvidas_.lista->begin(), duvidas_.lista->end(), chave_);
   std::optional<std::string> texto = valor.texto();
-  const std::optional<std::string> registro = gravado_descrever(banco, cmd_, *texto);
+  const std::optional<std::string> gravado = gravado_descrever(banco, cmd_, *texto);
   if (texto->size() > limites_.resposta_maxima) texto.reset();
   banco
       .preparar(
@@ -309,7 +309,7 @@ void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
       .preparar(
           "INSERT INTO respostas_registradas (terminal, chave, cmd, registro, registrada_em) "
           "VALUES (?1, ?2, ?3, ?4, ?5)")
-      .com(terminal_, chave_, cmd_, registro, agora_)
+      .com(terminal_, chave_, cmd_, gravado, agora_)
       .executar();
   registradas_podar(banco, banco.ultimo_id(), agora_, limites_);
   guardadas_podar(banco, terminal_, ordem, agora_, limites_);
@@ -359,16 +359,16 @@ Json respostas_situacao(Banco& banco, std::string_view terminal,
       const auto gravado =
           resposta ? gravado_descrever(banco, c.texto(0), *resposta) : std::nullopt;
       situacao[chave] = {{"registrado", true},
-                         {"registro", gravado ? Json(*gravado) : Json(nullptr)}};
+                         {"gravado", gravado ? Json(*gravado) : Json(nullptr)}};
       continue;
     }
     auto r = banco.preparar(
         "SELECT registro FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
     r.com(terminal, chave);
     if (r.passo()) {
-      const std::optional<std::string> registro = r.texto_opcional(0);
+      const std::optional<std::string> gravado = r.texto_opcional(0);
       situacao[chave] = {{"registrado", true},
-                         {"registro", registro ? Json(*registro) : Json(nullptr)}};
+                         {"gravado", gravado ? Json(*gravado) : Json(nullptr)}};
       continue;
     }
     // Its request may still be read or run: only its own end can tell.

@@ -183,7 +183,7 @@ struct PerguntaSituacao {
 };
 
 // The fate of a terminal's keys: each key with a kept answer, or remembered as recorded, maps to
-// {"registrado": true, "registro": what it recorded or null}; one being read or run to
+// {"registrado": true, "gravado": what it recorded or null}; one being read or run to
 // {"a_caminho": true}. With `ausentes`, a key of which nothing is kept maps to {"registrado":
 // false} (a failed write keeps nothing and undoes its writes) when the server can vouch for it:
 // it remembers every write recorded since before the terminal sent it (a terminal that tells no

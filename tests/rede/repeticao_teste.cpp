@@ -371,9 +371,9 @@ TEST_F(Rota, TheSameKeyWithAnotherRequestRunsNothing) {
                         aberta["ok"].get<int64_t>()));
   EXPECT_EQ(
       postar(comando_respostas_situacao, {{"chaves", {chave_a, chave_b, chave_os}}})["ok"],
-      Json({{chave_a, {{"registrado", true}, {"registro", fmt::format("Venda nº {}", numero)}}},
-            {chave_b, {{"registrado", true}, {"registro", nullptr}}},
-            {chave_os, {{"registrado", true}, {"registro", "OS 000001"}}}}));
+      Json({{chave_a, {{"registrado", true}, {"gravado", fmt::format("Venda nº {}", numero)}}},
+            {chave_b, {{"registrado", true}, {"gravado", nullptr}}},
+            {chave_os, {{"registrado", true}, {"gravado", "OS 000001"}}}}));
 
   auto banco = servidor.estado->banco.travar();
   EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 1);
@@ -392,7 +392,7 @@ TEST_F(Rota, OnlyTheTerminalsOwnSessionKeepsAndReadsItsAnswers) {
   EXPECT_EQ(guardadas(), 1);
 
   const Json situacao = postar(comando_respostas_situacao, {{"chaves", {chave_a, chave_b}}});
-  EXPECT_EQ(situacao["ok"], Json({{chave_a, {{"registrado", true}, {"registro", nullptr}}}}))
+  EXPECT_EQ(situacao["ok"], Json({{chave_a, {{"registrado", true}, {"gravado", nullptr}}}}))
       << situacao;
   EXPECT_EQ(postar(comando_respostas_situacao, {{"chaves", {chave_a}}}, "", outro)["erro"],
             texto_sessao_expirada_remota);
@@ -431,7 +431,7 @@ TEST_F(Rota, ADoubtfulKeyOutlivesItsTerminalsWritesAndADayAndIsToldRecorded) {
   const Json situacao =
       postar(comando_respostas_situacao, {{"chaves", {chave_a, nunca}}, {"ausentes", true}}, "",
              proprio, chave_a + "," + nunca);
-  EXPECT_EQ(situacao["ok"], Json({{chave_a, {{"registrado", true}, {"registro", nullptr}}},
+  EXPECT_EQ(situacao["ok"], Json({{chave_a, {{"registrado", true}, {"gravado", nullptr}}},
                                   {nunca, {{"registrado", false}}}}))
       << situacao;
   EXPECT_EQ(postar("cliente_salvar", cliente, chave_a, proprio, chave_a), primeira);
@@ -441,7 +441,7 @@ TEST_F(Rota, ADoubtfulKeyOutlivesItsTerminalsWritesAndADayAndIsToldRecorded) {
 // A terminal of the earlier version sends no doubts and no "ausentes": it reads what it read.
 TEST_F(Rota, AnOlderTerminalReadsTheSituationAsBefore) {
   ASSERT_EQ(postar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave_a)["erro"], nullptr);
-  const Json registrada = {{chave_a, {{"registrado", true}, {"registro", nullptr}}}};
+  const Json registrada = {{chave_a, {{"registrado", true}, {"gravado", nullptr}}}};
   for (const Json& args : {Json{{"chaves", {chave_a, chave_b}}},
                            Json{{"chaves", {chave_a, chave_b}}, {"ausentes", false}}}) {
     EXPECT_EQ(postar(comando_respostas_situacao, args)["ok"], registrada) << args;
@@ -567,7 +567,7 @@ TEST_F(Rota, NothingInDoubtEndsTheExemption) {
   ASSERT_EQ(postar("cliente_salvar", cliente, chave_b, proprio, "-")["erro"], nullptr);
   EXPECT_EQ(guardadas(), 1);
   EXPECT_EQ(postar(comando_respostas_situacao, {{"chaves", {chave_a}}, {"ausentes", true}})["ok"],
-            Json({{chave_a, {{"registrado", true}, {"registro", nullptr}}}}));
+            Json({{chave_a, {{"registrado", true}, {"gravado", nullptr}}}}));
 }
 
 // A busy terminal's answers kept while the server's clock was two days ahead: once it is
@@ -711,7 +711,7 @@ TEST_F(Guardadas, TheWholeTableIsBoundedOldestFirstAndAPrunedDoubtIsStillToldRec
   EXPECT_EQ(guardadas(t1), (std::vector<int>{1, 2}));
   EXPECT_LT(inteiro("PRAGMA page_count"), paginas);
   const std::vector<std::string> perguntadas = {chave(0), chave(1), chave(99)};
-  const Json registrada = {{"registrado", true}, {"registro", nullptr}};
+  const Json registrada = {{"registrado", true}, {"gravado", nullptr}};
   EXPECT_EQ(respostas_situacao(banco, t1, perguntadas),
             Json({{chave(0), registrada}, {chave(1), registrada}}));
   EXPECT_EQ(
@@ -739,7 +739,7 @@ TEST_F(Guardadas, AnAnswerTooLargeToKeepLeavesTheRequestRecorded) {
             "REGISTRADO_ANTES: O pedido anterior já foi registrado antes da alteração. Confira "
             "antes de repetir.");
   EXPECT_EQ(respostas_situacao(banco, t1, {chave(1)}, {.ausentes = true}),
-            Json({{chave(1), {{"registrado", true}, {"registro", nullptr}}}}));
+            Json({{chave(1), {{"registrado", true}, {"gravado", nullptr}}}}));
   // One within the size is kept whole.
   ASSERT_TRUE(guardar(t1, 2, 1000, std::nullopt, Json(std::string(8, 'x'))));
   EXPECT_EQ(guarda(t1, 2, 1000).anterior(banco)->texto(), "\"xxxxxxxx\"");
@@ -753,7 +753,7 @@ TEST_F(Guardadas, WhatWasRecordedOutlivesItsAnswerAndBeyondItsBoundIsUnknown) {
   limites.registradas_maximo = 4;
   for (int i = 1; i <= 4; ++i) guardar(t1, i, 1000 + i);
   EXPECT_EQ(guardadas(t1), (std::vector<int>{2, 3, 4}));
-  const Json registrada = {{"registrado", true}, {"registro", nullptr}};
+  const Json registrada = {{"registrado", true}, {"gravado", nullptr}};
   EXPECT_EQ(respostas_situacao(banco, t1, {chave(1)}), Json({{chave(1), registrada}}));
   EXPECT_EQ(recusa(guarda(t1, 1, 1010)),
             fmt::format("O pedido já foi registrado, mas a resposta dele não está mais guardada "

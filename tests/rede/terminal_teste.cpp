@@ -607,7 +607,7 @@ TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
     arquivo << lista.dump();
   }
   t.falso.situacao =
-      Json{{"registrada-00000001", {{"registrado", true}, {"registro", "Venda nº 8"}}},
+      Json{{"registrada-00000001", {{"registrado", true}, {"gravado", "Venda nº 8"}}},
            {"perdida-000000000001", {{"registrado", false}}},
            {"antiga-000000000001", {{"registrado", false}}}};
   const Json textos = t.direto("rede_pendentes", {{"retidas", {base_retida}}}).value();
@@ -624,6 +624,29 @@ TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
   EXPECT_EQ(t.pendentes(), std::vector<std::string>{base_retida + "-1"});
   const std::string perguntadas = t.falso.duvidas_de(t.falso.quantos() - 1);
   EXPECT_EQ(perguntadas.find("curta"), std::string::npos);
+}
+
+// A server of the earlier version names what a kept write recorded "registro": told all the same.
+TEST(Terminal, WhatAnEarlierServerRecordedIsToldToo) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 300ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  const Json pedido = {{"chave", "registrada-00000001"},
+                       {"cmd", "venda_finalizar"},
+                       {"servidor", "127.0.0.1:" + std::to_string(t.falso.porta)},
+                       {"descricao", "A venda de R$ 79,90"},
+                       {"feminino", true},
+                       {"enviado_em", data_hoje() + " 10:31:05"},
+                       {"declarada", true}};
+  {
+    std::ofstream arquivo(t.pasta.caminho() / "pedidos_pendentes.json");
+    arquivo << Json::array({pedido}).dump();
+  }
+  t.falso.situacao =
+      Json{{"registrada-00000001", {{"registrado", true}, {"registro", "Venda nº 8"}}}};
+  EXPECT_EQ(t.direto("rede_pendentes", {{"retidas", Json::array()}}).value(),
+            Json({"A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 8)."}));
+  EXPECT_TRUE(t.pendentes().empty());
 }
 
 // A write in doubt is told in the words of its area's row, from its arguments as the page sends
@@ -668,6 +691,8 @@ TEST(Terminal, AWriteInDoubtIsToldInItsAreasWords) {
       {"os_criar", Json::object(), "A abertura da OS", true, "Confira na lista de OS."},
       {"os_mudar_status", Json::object(), "A mudança de status da OS", true, na_os},
       {"os_item_salvar", Json::object(), "O pedido", false, na_os},
+      {"os_config_salvar", Json::object(), "O pedido", false,
+       "Confira em Status e garantia, nas Configurações."},
       {"receber_baixar", Json::object(), "A baixa da conta a receber", true,
        "Confira nas contas a receber, em Financeiro."},
       {"pagar_baixar", Json::object(), "A baixa da conta a pagar", true,
@@ -684,13 +709,13 @@ TEST(Terminal, AWriteInDoubtIsToldInItsAreasWords) {
     EXPECT_EQ(d.feminino, c.feminino) << c.cmd << " " << c.args;
     EXPECT_EQ(pedido_onde_conferir(c.cmd), c.onde) << c.cmd;
   }
-  // Every write of the service-order area, the cash drawer and the purchases is looked up where
-  // its area keeps it.
+  // Every write of the service-order area (but its opening and its settings), the cash drawer and
+  // the purchases is looked up where its area keeps it.
   for (const LinhaComando& l : tabela_comandos()) {
     if (l.efeito != Efeito::escrita) continue;
     const std::string_view nome = l.nome;
     const std::string_view onde = pedido_onde_conferir(nome);
-    if (nome.starts_with("os_") && nome != "os_criar") {
+    if (nome.starts_with("os_") && nome != "os_criar" && nome != "os_config_salvar") {
       EXPECT_EQ(onde, na_os) << nome;
     } else if (nome.starts_with("caixa_")) {
       EXPECT_EQ(onde, no_caixa) << nome;

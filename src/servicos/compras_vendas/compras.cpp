@@ -425,12 +425,9 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 
 namespace {
 
-DescricaoEscrita recebimento_descrever(const Json&) {
-  return {"O recebimento da compra", false};
-}
-
 constexpr std::string_view compras_conferir = "Confira em Compras.";
-constexpr SentidoEscrita sentido_recebimento{recebimento_descrever, compras_conferir};
+constexpr SentidoEscrita sentido_recebimento{descricao_fixa<"O recebimento da compra">,
+                                             compras_conferir};
 constexpr SentidoEscrita sentido_compra{.onde_conferir = compras_conferir};
 
 constexpr LinhaComando linhas[] = {

@@ -161,11 +161,7 @@ TextoJson pagar_listar(Banco& banco, const std::optional<Sessao>& sessao, const 
 
 namespace {
 
-DescricaoEscrita baixa_descrever(const Json&) {
-  return {"A baixa da conta a pagar", true};
-}
-
-constexpr SentidoEscrita sentido_baixa{baixa_descrever,
+constexpr SentidoEscrita sentido_baixa{descricao_fixa<"A baixa da conta a pagar", true>,
                                        "Confira nas contas a pagar, em Financeiro."};
 
 constexpr LinhaComando linhas[] = {

@@ -207,11 +207,7 @@ void receber_baixar(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
 
 namespace {
 
-DescricaoEscrita baixa_descrever(const Json&) {
-  return {"A baixa da conta a receber", true};
-}
-
-constexpr SentidoEscrita sentido_baixa{baixa_descrever,
+constexpr SentidoEscrita sentido_baixa{descricao_fixa<"A baixa da conta a receber", true>,
                                        "Confira nas contas a receber, em Financeiro."};
 
 constexpr LinhaComando linhas[] = {

@@ -316,10 +316,6 @@ TextoJson os_historico(Banco& banco, const std::optional<Sessao>& sessao, int64_
 
 namespace {
 
-DescricaoEscrita abertura_descrever(const Json&) {
-  return {"A abertura da OS", true};
-}
-
 // The order opened, by the number the clerk finds in the list.
 std::optional<std::string> os_aberta(Banco& banco, const Json& resposta) {
   const auto numero =
@@ -328,7 +324,8 @@ std::optional<std::string> os_aberta(Banco& banco, const Json& resposta) {
   return fmt::format("OS {:06}", *numero);
 }
 
-constexpr SentidoEscrita sentido_abertura{abertura_descrever, "Confira na lista de OS.", os_aberta,
+constexpr SentidoEscrita sentido_abertura{descricao_fixa<"A abertura da OS", true>,
+                                          "Confira na lista de OS.", os_aberta,
                                           "A OS anterior já foi aberta"};
 
 constexpr LinhaComando linhas[] = {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "despacho/argumentos.hpp"
+#include "despacho/sentido.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
-#include "servicos/os/os_sentido.hpp"
 
 namespace zantu {
 
@@ -86,6 +86,10 @@ void os_config_salvar(Banco& banco, const std::optional<Sessao>& sessao, const C
 
 namespace {
 
+// The order settings are kept on their own screen, not on an order.
+constexpr SentidoEscrita sentido_config{.onde_conferir =
+                                            "Confira em Status e garantia, nas Configurações."};
+
 constexpr LinhaComando linhas[] = {
     {"os_config_obter",
      TipoComando::ordinario,
@@ -105,7 +109,7 @@ constexpr LinhaComando linhas[] = {
        os_config_salvar(*c.banco, c.sessao, x);
        return saida::Valor{nullptr};
      },
-     &sentido_na_os},
+     &sentido_config},
 };
 
 }  // namespace

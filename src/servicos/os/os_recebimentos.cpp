@@ -129,7 +129,7 @@ DescricaoEscrita pagamento_descrever(const Json& args) {
   return descricao_com_valor("O pagamento", inteiro_em(args, {"r", "valor"}), " da OS");
 }
 
-constexpr SentidoEscrita sentido_pagamento{pagamento_descrever, "Confira na OS."};
+constexpr SentidoEscrita sentido_pagamento{pagamento_descrever, os_conferir};
 
 constexpr LinhaComando linhas[] = {
     {"os_recebimento_adicionar",

@@ -150,11 +150,8 @@ void os_recusar(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id
 
 namespace {
 
-DescricaoEscrita mudanca_status_descrever(const Json&) {
-  return {"A mudança de status da OS", true};
-}
-
-constexpr SentidoEscrita sentido_mudanca_status{mudanca_status_descrever, "Confira na OS."};
+constexpr SentidoEscrita sentido_mudanca_status{descricao_fixa<"A mudança de status da OS", true>,
+                                                os_conferir};
 
 constexpr LinhaComando linhas[] = {
     {"os_aprovar",
