@@ -117,12 +117,13 @@ TEST(TentativasLogin, PastTheBoundTheSourceHeardFromLongestAgoIsForgottenFirst) 
   EXPECT_TRUE(t.admitir("c", "davi", r.agora));
   // The last source left loses its own oldest count, never itself.
   TentativasLogin so(3);
-  for (const char* login : {"ana", "bia", "caio", "davi"}) {
+  for (const char* login : {"ana", "bia", "caio"}) {
     for (int i = 0; i < 5; ++i) so.falhou("x", login, r.agora);
   }
   EXPECT_EQ(so.size(), 3u);
-  EXPECT_FALSE(so.admitir("x", "bia", r.agora));
-  EXPECT_TRUE(so.admitir("x", "davi", r.agora));
+  EXPECT_FALSE(so.admitir("x", "ana", r.agora));
+  EXPECT_TRUE(so.admitir("x", "bia", r.agora));
+  EXPECT_TRUE(so.admitir("x", "caio", r.agora));
 }
 
 }  // namespace

@@ -367,13 +367,14 @@ TEST(ServidorRemoto, OneUsersLoginsUnderNewIdsLeaveOtherUsersAndTheListAlone) {
   const auto bia =
       Remoto{s, "00000000000000b0"}("auth_entrar", {{"login", "bia"}, {"senha", "bia1"}});
   ASSERT_TRUE(bia && bia->token);
+  const SessaoServidor de_bia = s.estado->sessoes.travar()->at(*bia->token);
   const auto hex16 = [](uint64_t n) { return fmt::format("{:016x}", n); };
   Remoto outro{s};
   for (uint64_t i = 0; i < 1024; ++i) {
     outro.terminal = hex16(0xd000000000000000 + i);
     {
       auto sessoes = s.estado->sessoes.travar();
-      SessaoServidor copia = sessoes->at(*bia->token);
+      SessaoServidor copia = de_bia;
       copia.terminal_id = outro.terminal;
       sessoes->emplace(sessao_token_gerar(), std::move(copia));
     }

@@ -145,7 +145,7 @@ TEST(Senhas, ARecoveryTellsNoLoginApart) {
 }
 
 // Attempts sent together pass the count before any of them fails: six wrong passwords at once are
-// all checked, and the seventh, after their failures, is held back.
+// all checked, and the seventh, after their failures, is held back, even with the right password.
 TEST(Senhas, AnAttemptCountsAsAFailureOnlyOnceItsCheckFailed) {
   Loja loja;
   ASSERT_TRUE(loja.chamar("auth_criar_admin", ana));
@@ -180,8 +180,9 @@ TEST(Senhas, AnAttemptCountsAsAFailureOnlyOnceItsCheckFailed) {
   for (auto& t : threads) t.join();
   senhas_observar(nullptr);
   for (const RespostaValor& r : respostas) EXPECT_EQ(r, erro("Usuário ou senha incorretos."));
+  // The fifth began a wait of 30 s, and the sixth doubled it.
   EXPECT_EQ(loja.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}),
-            erro("Muitas tentativas erradas. Aguarde 30 segundos e tente de novo."));
+            erro("Muitas tentativas erradas. Aguarde 60 segundos e tente de novo."));
 }
 
 // What may change while a command hashes: the command meets it under the lock after the hash.
