@@ -1,10 +1,13 @@
-// The server against two floods a client on the shop's network can send: wrong logins over many
-// connections (each one a login nobody has, so that no count holds it back and every one costs a
-// password check) while a terminal with a session lists its clients; and pings from 100,000 ids
-// never seen, with and without 1,024 ids that hold sessions, after which the shop's own terminals
-// must still be on the list. The server runs in this process on loopback.
+// The server against the floods a client on the shop's network can send: wrong logins over many
+// connections (each one a login nobody has, so that no login's own count holds it back) while a
+// terminal with a session lists its clients, and while another computer logs in; and pings from
+// 100,000 ids never seen, with and without as many ids holding sessions as the server keeps, after
+// which the shop's own terminals must still be on the list. The server runs in this process on
+// loopback, the flood of logins from an address of its own (127.0.0.2).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -39,7 +43,8 @@ bool so_ver_se_roda() {
 // connection failed.
 class Cliente {
  public:
-  explicit Cliente(uint16_t porta) : porta_(porta) {}
+  // `origem`: the loopback address the connection comes from; none: the system's choice.
+  explicit Cliente(uint16_t porta, const char* origem = nullptr) : porta_(porta), origem_(origem) {}
   ~Cliente() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -53,7 +58,7 @@ class Cliente {
         "application/json\r\nContent-Length: {}\r\n\r\n{}",
         terminal, token, corpo.size(), corpo);
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
-      if (fd_ < 0) fd_ = loopback_conectar(porta_);
+      if (fd_ < 0) fd_ = conectar();
       if (fd_ < 0) return {};
       std::string resposta;
       if (enviar(pedido) && ler(resposta)) return resposta;
@@ -95,8 +100,57 @@ class Cliente {
     return true;
   }
 
+  int conectar() const {
+    if (!origem_) return loopback_conectar(porta_);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in de{};
+    de.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem_, &de.sin_addr);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(porta_);
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   uint16_t porta_;
+  const char* origem_;
   int fd_ = -1;
+};
+
+constexpr const char* origem_ataque = "127.0.0.2";
+
+// `conexoes` clients from the flood's address, each sending wrong logins under a new name every
+// time, one after another, until `parar`; how many answers they got.
+class Ataque {
+ public:
+  Ataque(uint16_t porta, int conexoes) {
+    for (int i = 0; i < conexoes; ++i) {
+      threads_.emplace_back([this, porta, i] {
+        Cliente c(porta, origem_ataque);
+        for (int n = 0; !parar_; ++n) {
+          c.chamar("00000000000000b0", "", "auth_entrar",
+                   {{"login", fmt::format("intruso{}-{}", i, n)}, {"senha", "errada"}});
+          ++respostas_;
+        }
+      });
+    }
+  }
+  ~Ataque() {
+    parar_ = true;
+    for (auto& t : threads_) t.join();
+  }
+  int respostas() const { return respostas_; }
+
+ private:
+  std::atomic<bool> parar_ = false;
+  std::atomic<int> respostas_ = 0;
+  std::vector<std::thread> threads_;
 };
 
 struct Servidor {
@@ -129,15 +183,53 @@ struct Servidor {
   static std::string terminal_real(int i) { return fmt::format("00000000000000c{}", i); }
 };
 
-struct Listas {
+// A terminal's requests timed under the flood: the median and the slowest of those answered as
+// they should be, how many were not, and the flood's answers per second meanwhile.
+struct SobAtaque {
   double mediana_ms = -1;
   double maximo_ms = -1;
   int perdidas = 0;
   int enviadas = 0;
-  double logins_por_segundo = 0;
+  double ataque_por_segundo = 0;
 };
-std::map<int, Listas>& listas() {
-  static std::map<int, Listas> m;
+
+// `conexoes` flooding connections, in place for a second; then `vezes` requests of `pedir` (true
+// for an answer as it should be), `pausa` apart, on a connection of their own from 127.0.0.1.
+SobAtaque sob_ataque(uint16_t porta, int conexoes, int vezes, std::chrono::milliseconds pausa,
+                     const std::function<bool(Cliente&)>& pedir) {
+  SobAtaque m;
+  Ataque ataque(porta, conexoes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(so_ver_se_roda() ? 100 : 1000));
+  const int antes = ataque.respostas();
+  const auto inicio = std::chrono::steady_clock::now();
+  Cliente terminal(porta);
+  std::vector<double> tempos;
+  for (int i = 0; i < vezes; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool certo = pedir(terminal);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (certo) {
+      tempos.push_back(ms);
+    } else {
+      ++m.perdidas;
+    }
+    std::this_thread::sleep_for(pausa);
+  }
+  m.ataque_por_segundo =
+      (ataque.respostas() - antes) /
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  std::sort(tempos.begin(), tempos.end());
+  m.enviadas = static_cast<int>(tempos.size()) + m.perdidas;
+  if (!tempos.empty()) {
+    m.mediana_ms = tempos[tempos.size() / 2];
+    m.maximo_ms = tempos.back();
+  }
+  return m;
+}
+
+std::map<int, SobAtaque>& listas() {
+  static std::map<int, SobAtaque> m;
   return m;
 }
 
@@ -146,51 +238,14 @@ std::map<int, Listas>& listas() {
 void BM_logins_errados(benchmark::State& st) {
   const int conexoes = static_cast<int>(st.range(0));
   Servidor s;
-  Listas l;
+  SobAtaque l;
   for (auto _ : st) {
-    std::atomic<bool> parar = false;
-    std::atomic<int> logins = 0;
-    std::vector<std::thread> ataque;
-    for (int i = 0; i < conexoes; ++i) {
-      ataque.emplace_back([&, i] {
-        Cliente c(s.porta);
-        for (int n = 0; !parar; ++n) {
-          c.chamar("00000000000000b0", "", "auth_entrar",
-                   {{"login", fmt::format("intruso{}-{}", i, n)}, {"senha", "errada"}});
-          ++logins;
-        }
-      });
-    }
-    // The load in place.
-    std::this_thread::sleep_for(std::chrono::milliseconds(so_ver_se_roda() ? 100 : 1000));
-    const int antes = logins;
-    const auto inicio = std::chrono::steady_clock::now();
-    Cliente terminal(s.porta);
-    std::vector<double> tempos;
-    for (int i = 0; i < (so_ver_se_roda() ? 5 : 100); ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      const Json r = json_ler(
-          terminal.chamar(Servidor::terminal_real(0), s.token, "clientes_listar", {{"busca", ""}}));
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (r.is_object() && r["erro"].is_null() && r["ok"].size() == 50) {
-        tempos.push_back(ms);
-      } else {
-        ++l.perdidas;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const double segundos =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    l.logins_por_segundo = (logins - antes) / segundos;
-    parar = true;
-    for (auto& t : ataque) t.join();
-    std::sort(tempos.begin(), tempos.end());
-    l.enviadas = static_cast<int>(tempos.size()) + l.perdidas;
-    if (!tempos.empty()) {
-      l.mediana_ms = tempos[tempos.size() / 2];
-      l.maximo_ms = tempos.back();
-    }
+    l = sob_ataque(s.porta, conexoes, so_ver_se_roda() ? 5 : 100, std::chrono::milliseconds(20),
+                   [&](Cliente& terminal) {
+                     const Json r = json_ler(terminal.chamar(Servidor::terminal_real(0), s.token,
+                                                             "clientes_listar", {{"busca", ""}}));
+                     return r.is_object() && r["erro"].is_null() && r["ok"].size() == 50;
+                   });
   }
   st.counters["mediana_ms"] = l.mediana_ms;
   st.counters["maximo_ms"] = l.maximo_ms;
@@ -199,6 +254,42 @@ void BM_logins_errados(benchmark::State& st) {
 // Once each, whatever --benchmark_repetitions says: the figures are a median and a rate of their
 // own, and 100,000 requests take a while.
 BENCHMARK(BM_logins_errados)->Arg(32)->Arg(250)->Iterations(1)->Repetitions(1)->UseRealTime();
+
+std::map<int, SobAtaque>& entradas() {
+  static std::map<int, SobAtaque> m;
+  return m;
+}
+
+// The same flood, while a real terminal logs in with the right password (and out again), one login
+// after another.
+void BM_login_sob_nomes_novos(benchmark::State& st) {
+  const int conexoes = static_cast<int>(st.range(0));
+  Servidor s;
+  SobAtaque e;
+  for (auto _ : st) {
+    e = sob_ataque(
+        s.porta, conexoes, so_ver_se_roda() ? 3 : 30, std::chrono::milliseconds(50),
+        [&](Cliente& terminal) {
+          const Json r = json_ler(terminal.chamar(Servidor::terminal_real(2), "", "auth_entrar",
+                                                  {{"login", "admin"}, {"senha", "admin123"}}));
+          if (!r.is_object() || !r["erro"].is_null() || !r["token"].is_string()) {
+            return false;
+          }
+          terminal.chamar(Servidor::terminal_real(2), r["token"], "auth_sair", Json::object());
+          return true;
+        });
+  }
+  st.counters["mediana_ms"] = e.mediana_ms;
+  st.counters["maximo_ms"] = e.maximo_ms;
+  entradas()[conexoes] = e;
+}
+BENCHMARK(BM_login_sob_nomes_novos)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(250)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime();
 
 struct Inundacao {
   int pings = 0;
@@ -220,12 +311,16 @@ void BM_ids_novos(benchmark::State& st, bool sessoes) {
     c.chamar(Servidor::terminal_real(1), "", "auth_entrar",
              {{"login", "admin"}, {"senha", "admin123"}});
     if (sessoes) {
-      for (uint64_t i = 0; i < 1024; ++i) {
+      // One session of each of as many users as the server keeps sessions in all (each user's
+      // own are bounded), with the real terminals' sessions among them.
+      const uint64_t outras = SessoesServidor::limite_padrao - s.estado->sessoes.travar()->size();
+      for (uint64_t i = 0; i < outras; ++i) {
         const std::string id = fmt::format("{:016x}", 0xd000000000000000 + i);
         {
           auto todas = s.estado->sessoes.travar();
           SessaoServidor copia = todas->at(s.token);
           copia.terminal_id = id;
+          copia.sessao.id = 1000 + static_cast<int64_t>(i);
           todas->emplace(sessao_token_gerar(), std::move(copia));
         }
         c.chamar(id, "", "ping", Json::object());
@@ -253,7 +348,7 @@ void BM_ids_novos(benchmark::State& st, bool sessoes) {
   inundacoes()[sessoes] = r;
 }
 BENCHMARK_CAPTURE(BM_ids_novos, sem_sessoes, false)->Iterations(1)->Repetitions(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ids_novos, com_1024_sessoes, true)
+BENCHMARK_CAPTURE(BM_ids_novos, com_sessoes_no_limite, true)
     ->Iterations(1)
     ->Repetitions(1)
     ->UseRealTime();
@@ -264,20 +359,30 @@ const bool resumo = [] {
       std::printf(
           "clientes_listar de um terminal com %d conexões mandando logins errados (%.0f por "
           "segundo): mediana %.2f ms, máximo %.2f ms, perdidas %d de %d\n",
-          n, l.logins_por_segundo, l.mediana_ms, l.maximo_ms, l.perdidas, l.enviadas);
+          n, l.ataque_por_segundo, l.mediana_ms, l.maximo_ms, l.perdidas, l.enviadas);
     }
     if (!listas().empty()) {
       std::printf("(meta: mediana abaixo de 50 ms e nada perdido, com 250 conexões também)\n");
+    }
+    for (const auto& [n, e] : entradas()) {
+      std::printf(
+          "login certo de um terminal com %d conexões de outro endereço mandando logins errados "
+          "com nomes novos (%.0f respostas por segundo): mediana %.1f ms, máximo %.1f ms, "
+          "recusados %d de %d\n",
+          n, e.ataque_por_segundo, e.mediana_ms, e.maximo_ms, e.perdidas, e.enviadas);
+    }
+    if (!entradas().empty()) {
+      std::printf("(meta: mediana abaixo de 1 s e nada recusado, com 32, 128 e 250 conexões)\n");
     }
     const auto& i = inundacoes();
     const auto sem = i.find(false);
     const auto com = i.find(true);
     if (sem != i.end() && com != i.end()) {
       std::printf(
-          "%d pings de ids novos: %.0f por segundo; com 1.024 ids com sessão %.0f por segundo, "
+          "%d pings de ids novos: %.0f por segundo; com %zu ids com sessão %.0f por segundo, "
           "terminais reais na lista depois: %d de 2\n",
-          sem->second.pings, sem->second.pings_por_segundo, com->second.pings_por_segundo,
-          com->second.reais_listados);
+          sem->second.pings, sem->second.pings_por_segundo, SessoesServidor::limite_padrao,
+          com->second.pings_por_segundo, com->second.reais_listados);
       std::printf(
           "(meta: com as sessões, pelo menos 80%% do ritmo sem elas, e os 2 terminais reais "
           "listados)\n");

@@ -2,17 +2,23 @@
 // and the records its arguments carry (src/despacho/descricao.hpp): each record's fields as the
 // core writes them (Campos*) and as it reads them (Entrada*), each record's keys as the page
 // compares its answers' keys (chaves*), each command's argument object and its keys in the order
-// read. The text is laid out as prettier lays it out, so the checked-in file
-// is this output byte for byte.
+// read; and the measures the program prints a document by (the constants of
+// src/shell/documento_impresso.hpp, which need none of the shell's code), so that the page
+// previews a roll's length and a sheet's scale by the same numbers. The text is laid out as
+// prettier lays it out, so the checked-in file is this output byte for byte.
+#include <fmt/core.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "despacho/tabela.hpp"
+#include "shell/documento_impresso.hpp"
 
 namespace {
 
@@ -182,5 +188,26 @@ int main() {
     if (l.efeito == Efeito::leitura) escrever("  '" + std::string(l.nome) + "',\n");
   }
   escrever("] as const;\n");
+
+  escrever(
+      "\n/**\n"
+      " * The measures the program prints a document by (src/shell/documento_impresso.hpp): its "
+      "papers,\n"
+      " * the rule of a roll's length and that of a sheet's scale.\n"
+      " */\n");
+  escrever("export const medidasImpressao = {\n");
+  const std::pair<const char*, double> medidas[] = {
+      {"a4_altura_mm", a4_altura_mm},
+      {"a4_margem_mm", a4_margem_mm},
+      {"a4_altura_util_px", a4_altura_util_px},
+      {"a4_escala_minima", a4_escala_minima},
+      {"rolo_largura_mm", rolo_largura_mm},
+      {"rolo_margem_pt", rolo_margem_pt},
+      {"rolo_folga_pt", rolo_folga_pt},
+      {"rolo_altura_minima_mm", rolo_altura_minima_mm},
+      {"rolo_altura_maxima_mm", rolo_altura_maxima_mm},
+  };
+  for (const auto& [nome, valor] : medidas) escrever(fmt::format("  {}: {},\n", nome, valor));
+  escrever("} as const;\n");
   return 0;
 }

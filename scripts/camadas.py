@@ -9,12 +9,13 @@ nucleo <- despacho <- servicos and rede; programa and shell (the desktop program
 test harness) sit on top and may include any of them. Qt headers (<Q...>, <qt...>) belong to
 programa and shell only: the core library and the harness build without Qt.
 
-The network knows no business: what a command means to the shop (how a doubtful write is told to
-the clerk, what its kept answer recorded, how long a terminal waits for it, whether it opens or
-closes a session) is asked of the command's row, so no file of src/rede names a business command
-(the name of a row of src/servicos, or its start up to an underscore, as "os_foto") or a business
-table (one the migrations create, but the network's own kept answers, respostas_*, and the core's
-config and usuarios, whose users hold the server's sessions). No include crosses there, so the
+Only the areas of src/servicos know the shop. The floors below and beside them (nucleo, despacho,
+rede, shell) ask a command's row what it means to the shop (how a doubtful write is told to the
+clerk, what its kept answer recorded, how long a terminal waits for it, whether it opens or closes a
+session, what the road must start after it), so none of their files names a business command (the
+name of a row of src/servicos, or its start up to an underscore, as "os_foto") or a business table
+(one the migrations create, but the network's own kept answers, respostas_*, and the core's config
+and usuarios, whose users hold the sessions and the guards). No include crosses there, so the
 include edges alone cannot see it. Comments and include lines are not read.
 
 Exits 1 with one line per fault. `camadas.py [folder]` checks another tree laid out as src/ (the
@@ -94,8 +95,8 @@ def verificar(raiz_src: Path) -> list[str]:
     return falhas
 
 
-# The folder that must name no business, and the tables it may name all the same.
-SEM_NEGOCIO = "rede"
+# The folders that must name no business, and the tables they may name all the same.
+SEM_NEGOCIO = ("nucleo", "despacho", "rede", "shell")
 TABELAS_PERMITIDAS = {"config", "usuarios"}
 PREFIXO_TABELAS_PROPRIAS = "respostas_"
 
@@ -191,9 +192,10 @@ def comeco_de_comando(texto: str, comandos: set[str]) -> str | None:
 def verificar_negocio(raiz_src: Path) -> list[str]:
     comandos, tabelas = negocio_nomes(raiz_src)
     falhas = []
-    pasta = raiz_src / SEM_NEGOCIO
-    for arquivo in sorted(p for p in pasta.rglob("*") if p.suffix in EXTENSOES):
+    arquivos = (p for pasta in SEM_NEGOCIO for p in (raiz_src / pasta).rglob("*"))
+    for arquivo in sorted(p for p in arquivos if p.suffix in EXTENSOES):
         relativo = arquivo.relative_to(raiz_src)
+        pasta = relativo.parts[0]
         texto = arquivo.read_text(encoding="utf-8", errors="replace")
         for numero, codigo, literais in codigo_e_textos(texto):
             if INCLUDE.match(codigo):
@@ -202,18 +204,18 @@ def verificar_negocio(raiz_src: Path) -> list[str]:
             for palavra in dict.fromkeys(PALAVRA.findall(codigo)):
                 if palavra in comandos:
                     falhas.append(
-                        f"{onde}: src/{SEM_NEGOCIO} names the business command {palavra}; "
+                        f"{onde}: src/{pasta} names the business command {palavra}; "
                         "what a command means to the shop is asked of its row"
                     )
                 elif palavra in tabelas:
                     falhas.append(
-                        f"{onde}: src/{SEM_NEGOCIO} names the business table {palavra}; "
+                        f"{onde}: src/{pasta} names the business table {palavra}; "
                         "what a command recorded is read by its area"
                     )
             for literal in literais:
                 if nome := comeco_de_comando(literal, comandos):
                     falhas.append(
-                        f'{onde}: src/{SEM_NEGOCIO} names "{literal}", the start of the business '
+                        f'{onde}: src/{pasta} names "{literal}", the start of the business '
                         f"command {nome}; what a command means to the shop is asked of its row"
                     )
     return falhas

@@ -3,7 +3,9 @@
 across the layers, an angled one of a project header and a Qt header in the core must each give
 exactly its line, and the includes the layers allow none; in src/rede, a business command's name,
 the start of one and a business table or view must each give its line, and what the network may
-name (its own tables, the users, a word that only begins a command's name, comments) none. A check
+name (its own tables, the users, a word that only begins a command's name, comments) none; in
+src/nucleo, src/despacho and src/shell, a business table, a command and the start of one each give
+theirs. A check
 that stopped seeing one of them would pass every tree.
 """
 import subprocess
@@ -16,11 +18,14 @@ ESPERADO = """\
 src/despacho/angulos.hpp:2: src/despacho may not include <rede/servidor.hpp> (src/rede); src/despacho includes only despacho, nucleo
 src/despacho/aspas.hpp:2: src/despacho may not include "servicos/limites.hpp" (src/servicos); src/despacho includes only despacho, nucleo
 src/nucleo/qt.hpp:2: <QString> is a Qt header; only src/programa and src/shell include Qt
+src/despacho/negocio.cpp:4: src/despacho names the business command venda_finalizar; what a command means to the shop is asked of its row
+src/nucleo/negocio.cpp:2: src/nucleo names the business table vendas; what a command recorded is read by its area
 src/rede/negocio.cpp:6: src/rede names the business command venda_finalizar; what a command means to the shop is asked of its row
 src/rede/negocio.cpp:8: src/rede names the business table vendas; what a command recorded is read by its area
 src/rede/negocio.cpp:10: src/rede names "os_foto", the start of the business command os_foto_adicionar; what a command means to the shop is asked of its row
 src/rede/negocio.cpp:19: src/rede names the business table v_vendas_do_dia; what a command recorded is read by its area
-camadas: 7 fault(s) in the layers of src/
+src/shell/negocio.cpp:3: src/shell names "os_foto", the start of the business command os_foto_adicionar; what a command means to the shop is asked of its row
+camadas: 10 fault(s) in the layers of src/
 """
 
 

@@ -79,18 +79,28 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
       // The server announces the restored company's name.
       empresa_nome_recarregar(estado);
     }
+    void operator()(const saida::ModoDefinido&) const {}
   } aplicar{estado};
   std::visit(aplicar, saida);
 }
 
-RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args) {
+namespace {
+
+// Dispatch with this computer's session (remoto = false), the outcome applied to this computer.
+ResultadoComando despachar_local(AppState& estado, std::string_view cmd, const Json& args) {
   const std::optional<Sessao> sessao = sessao_local_copiar(estado);
   const ContextoComando ctx{estado.banco,         estado.pasta_dados, estado.chave_dados,
                             &estado.sessao_local, &estado.sessoes,    &estado.tentativas_login};
   ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false);
-  if (!resultado) return std::unexpected(std::move(resultado.error()));
+  if (resultado) saida_aplicar(estado, *resultado);
+  return resultado;
+}
 
-  saida_aplicar(estado, *resultado);
+}  // namespace
+
+RespostaChamada chamar_tarefa_local(AppState& estado, std::string_view cmd, const Json& args) {
+  ResultadoComando resultado = despachar_local(estado, cmd, args);
+  if (!resultado) return std::unexpected(std::move(resultado.error()));
   return saida_valor(std::move(*resultado));
 }
 
@@ -114,19 +124,16 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
     return encaixes_.encaminhar(estado_, cmd, args, chave);
   }
 
-  RespostaChamada resposta = chamar_tarefa_local(estado_, cmd, args);
-  if (!resposta) return resposta;
-  if (cmd == "sistema_definir_modo") {
-    const auto novo = modo_ler(estado_);
-    if (!novo) return std::unexpected(novo.error());
-    if (*novo == Modo::servidor) {
-      // The mode is already stored; a server that cannot start is this command's error.
-      if (auto porta = encaixes_.servidor_iniciar(estado_); !porta) {
-        return std::unexpected(porta.error());
-      }
+  ResultadoComando resultado = despachar_local(estado_, cmd, args);
+  if (!resultado) return std::unexpected(std::move(resultado.error()));
+  if (const auto* definido = std::get_if<saida::ModoDefinido>(&*resultado);
+      definido && definido->modo == Modo::servidor) {
+    // The mode is already stored; a server that cannot start is this command's error.
+    if (auto porta = encaixes_.servidor_iniciar(estado_); !porta) {
+      return std::unexpected(porta.error());
     }
   }
-  return resposta;
+  return saida_valor(std::move(*resultado));
 }
 
 void Chamador::chamar(std::string cmd, Json args, std::string chave,

@@ -64,7 +64,8 @@ std::optional<Sessao> sessao_local_copiar(AppState& estado);
 void sessao_local_trocar(AppState& estado, std::optional<Sessao> sessao);
 
 // Applies a command's outcome to this computer: Entrou stores the session, Saiu clears it,
-// Restaurado installs a changed data key and clears the session.
+// Restaurado installs a changed data key and clears the session; ModoDefinido is the road's to
+// follow (Chamador::executar starts the server).
 void saida_aplicar(AppState& estado, const SaidaComando& saida);
 
 // The body of the blocking worker: dispatch with this computer's session (remoto = false), then

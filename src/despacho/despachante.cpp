@@ -13,6 +13,7 @@ ValorResposta saida_valor(SaidaComando&& s) {
     ValorResposta operator()(saida::Entrou& e) const { return std::move(e.valor); }
     ValorResposta operator()(saida::Saiu&) const { return nullptr; }
     ValorResposta operator()(saida::Restaurado&) const { return nullptr; }
+    ValorResposta operator()(saida::ModoDefinido&) const { return nullptr; }
   } visitante;
   return std::visit(visitante, s);
 }

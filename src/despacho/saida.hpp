@@ -8,6 +8,7 @@
 #include "nucleo/cripto.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/modo.hpp"
 #include "nucleo/sessao.hpp"
 
 namespace zantu {
@@ -27,9 +28,15 @@ struct Saiu {};
 struct Restaurado {
   std::optional<ChaveDados> chave_nova;
 };
+// The computer's mode is stored; the value is null. The road that ran it starts what the mode
+// serves.
+struct ModoDefinido {
+  Modo modo;
+};
 }  // namespace saida
 
-using SaidaComando = std::variant<saida::Valor, saida::Entrou, saida::Saiu, saida::Restaurado>;
+using SaidaComando =
+    std::variant<saida::Valor, saida::Entrou, saida::Saiu, saida::Restaurado, saida::ModoDefinido>;
 using ResultadoComando = std::expected<SaidaComando, std::string>;
 
 // The answer that goes back to the caller, moved out of the outcome (answers can be large).

@@ -15,64 +15,74 @@ uint64_t TentativasLogin::login_chave(std::string_view login) {
   return std::hash<std::string>{}(minusculo);
 }
 
-TentativasLogin::Fonte* TentativasLogin::fonte(std::string_view origem, bool criar) {
-  const std::string chave(origem);
-  if (const auto it = por_origem_.find(chave); it != por_origem_.end()) {
-    fontes_.splice(fontes_.end(), fontes_, it->second);
-    return &*it->second;
-  }
-  if (!criar) return nullptr;
-  const auto f = fontes_.insert(fontes_.end(), Fonte{chave, {}, {}});
-  por_origem_.emplace(chave, f);
-  return &*f;
+std::optional<int64_t> TentativasLogin::Sequencia::retida(Instante agora) const {
+  if (agora >= livre_em) return std::nullopt;
+  return std::chrono::ceil<std::chrono::seconds>(livre_em - agora).count();
 }
 
-void TentativasLogin::esquecer_mais_antiga() {
-  if (fontes_.empty()) return;
+void TentativasLogin::Sequencia::contar(Instante agora, std::size_t maximo) {
+  std::erase_if(falhas, [&](Instante t) { return agora - t >= janela; });
+  if (espera.count() > 0 && agora - livre_em >= janela) espera = {};
+  falhas.push_back(agora);
+  if (falhas.size() > maximo) falhas.erase(falhas.begin());
+  if (espera.count() > 0 || falhas.size() >= maximo) {
+    espera = espera.count() > 0 ? std::min(espera * 2, espera_maxima) : espera_inicial;
+    livre_em = agora + espera;
+  }
+}
+
+bool TentativasLogin::esquecer_mais_antiga(const Fonte* propria) {
   Fonte& f = fontes_.front();
   if (!f.logins.empty()) {
     f.por_login.erase(f.logins.front().login);
     f.logins.pop_front();
     --total_;
+    return true;
   }
-  if (f.logins.empty()) {
-    por_origem_.erase(f.origem);
-    fontes_.pop_front();
-  }
+  if (&f == propria) return false;
+  por_origem_.erase(f.origem);
+  fontes_.pop_front();
+  --total_;
+  return true;
 }
 
 std::optional<int64_t> TentativasLogin::admitir(std::string_view origem, std::string_view login,
-                                                Instante agora) {
+                                                Instante agora) const {
+  const auto f = por_origem_.find(std::string(origem));
+  if (f == por_origem_.end()) return std::nullopt;
+  const Fonte& fonte = *f->second;
+  if (auto resta = fonte.sequencia.retida(agora)) return resta;
+  const auto it = fonte.por_login.find(login_chave(login));
+  if (it == fonte.por_login.end()) return std::nullopt;
+  return it->second->sequencia.retida(agora);
+}
+
+void TentativasLogin::falhou(std::string_view origem, std::string_view login, Instante agora) {
+  const std::string chave_origem(origem);
   const uint64_t chave = login_chave(login);
-  Fonte* f = fonte(origem, true);
-  auto it = f->por_login.find(chave);
-  if (it == f->por_login.end()) {
-    // Room is made before the new count goes in, from the source heard from longest ago; this one
-    // is the newest, so it loses its own oldest count only when it is the last source left.
-    while (total_ >= limite_ && total_ > 0) esquecer_mais_antiga();
-    f = fonte(origem, true);
-    const auto c = f->logins.insert(f->logins.end(), Contagem{chave, {}, {}, {}});
-    it = f->por_login.emplace(chave, c).first;
+  auto f = por_origem_.find(chave_origem);
+  if (f == por_origem_.end()) {
+    // Room for the source and its login's count, made from the sources heard from longest ago.
+    while (total_ + 2 > limite_ && !fontes_.empty()) esquecer_mais_antiga(nullptr);
+    f = por_origem_.emplace(chave_origem, fontes_.insert(fontes_.end(), Fonte{chave_origem})).first;
     ++total_;
   } else {
-    f->logins.splice(f->logins.end(), f->logins, it->second);
+    fontes_.splice(fontes_.end(), fontes_, f->second);
   }
-  Contagem& c = *it->second;
-
-  if (agora < c.livre_em) {
-    const auto resta = std::chrono::ceil<std::chrono::seconds>(c.livre_em - agora);
-    return resta.count();
+  Fonte& fonte = *f->second;
+  auto it = fonte.por_login.find(chave);
+  if (it == fonte.por_login.end()) {
+    // This source is the newest: it loses its own oldest count only when it is the last one left.
+    while (total_ + 1 > limite_ && esquecer_mais_antiga(&fonte)) {
+    }
+    it = fonte.por_login.emplace(chave, fonte.logins.insert(fonte.logins.end(), Contagem{chave}))
+             .first;
+    ++total_;
+  } else {
+    fonte.logins.splice(fonte.logins.end(), fonte.logins, it->second);
   }
-  std::erase_if(c.falhas, [&](Instante t) { return agora - t >= janela; });
-  if (c.espera.count() > 0 && agora - c.livre_em >= janela) c.espera = {};
-
-  c.falhas.push_back(agora);
-  if (c.falhas.size() > falhas_maximas) c.falhas.erase(c.falhas.begin());
-  if (c.espera.count() > 0 || c.falhas.size() >= falhas_maximas) {
-    c.espera = c.espera.count() > 0 ? std::min(c.espera * 2, espera_maxima) : espera_inicial;
-    c.livre_em = agora + c.espera;
-  }
-  return std::nullopt;
+  fonte.sequencia.contar(agora, falhas_maximas_origem);
+  it->second->sequencia.contar(agora, falhas_maximas);
 }
 
 void TentativasLogin::acertou(std::string_view origem, std::string_view login) {
@@ -84,10 +94,6 @@ void TentativasLogin::acertou(std::string_view origem, std::string_view login) {
   fonte.logins.erase(it->second);
   fonte.por_login.erase(it);
   --total_;
-  if (fonte.logins.empty()) {
-    fontes_.erase(f->second);
-    por_origem_.erase(f);
-  }
 }
 
 }  // namespace zantu

@@ -1,9 +1,12 @@
 #pragma once
-// Failed logins, counted per login and per source (a terminal's address on a server; this computer
-// itself on the local road), in memory only. After five failures within five minutes each further
-// attempt is refused at once until a wait has passed; the wait doubles with every failure after it,
-// up to five minutes, and five quiet minutes after it forget the streak. A success clears that
-// login's count at that source, so someone else's failures elsewhere never hold back a user.
+// Failed logins, counted per login at a source and per source whatever the login (a source is a
+// terminal's address on a server; this computer itself on the local road), in memory only. Five
+// failures of one login within five minutes at a source, or twenty of any logins there, hold back
+// every further attempt of that login (or of that source) at once until a wait has passed; the
+// wait doubles with every failure after it, up to five minutes, and five quiet minutes after it
+// forget the streak. An attempt counts only once its check has failed, so that logins sent
+// together with the right password never hold each other back. A success clears that login's
+// count at that source, so someone else's failures elsewhere never hold back a user.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,44 +24,55 @@ namespace zantu {
 class TentativasLogin {
  public:
   static constexpr std::size_t falhas_maximas = 5;
+  static constexpr std::size_t falhas_maximas_origem = 20;
   static constexpr std::chrono::seconds janela{300};
   static constexpr std::chrono::seconds espera_inicial{30};
   static constexpr std::chrono::seconds espera_maxima{300};
-  // Counts kept in all; past it the source heard from longest ago is forgotten first.
+  // Counts kept in all (a source's own and its logins'); past it the source heard from longest ago
+  // is forgotten first.
   static constexpr std::size_t limite_padrao = 4096;
 
   explicit TentativasLogin(std::size_t limite = limite_padrao) : limite_(limite) {}
   TentativasLogin(const TentativasLogin&) = delete;
   TentativasLogin& operator=(const TentativasLogin&) = delete;
 
-  // One attempt at `agora`: counted as a failure from here on, until `acertou` says otherwise, so
-  // that attempts sent together do not pass the count before their answers come. Refused with the
-  // seconds left to wait (rounded up) while the login is held back at that source.
-  std::optional<int64_t> admitir(std::string_view origem, std::string_view login, Instante agora);
-  // The password was right: the login's count at that source is cleared.
+  // Whether an attempt at `agora` may be checked: refused with the seconds left to wait (rounded
+  // up) while the login or the whole source is held back. Counts nothing.
+  std::optional<int64_t> admitir(std::string_view origem, std::string_view login,
+                                 Instante agora) const;
+  // The attempt's check failed at `agora`.
+  void falhou(std::string_view origem, std::string_view login, Instante agora);
+  // The password was right: the login's count at that source is cleared (the source's own stays).
   void acertou(std::string_view origem, std::string_view login);
 
   std::size_t size() const { return total_; }
 
  private:
-  struct Contagem {
-    uint64_t login = 0;              // a digest of the login as compared (ASCII case ignored)
-    std::vector<Instante> falhas;    // the recent ones, oldest first, at most falhas_maximas
+  // Recent failures and the hold they led to.
+  struct Sequencia {
+    std::vector<Instante> falhas;    // the recent ones, oldest first
     std::chrono::seconds espera{0};  // of the last hold; zero outside a streak
     Instante livre_em{};
+    std::optional<int64_t> retida(Instante agora) const;
+    void contar(Instante agora, std::size_t maximo);
+  };
+  struct Contagem {
+    uint64_t login = 0;  // a digest of the login as compared (ASCII case ignored)
+    Sequencia sequencia;
   };
   struct Fonte {
     std::string origem;
-    std::list<Contagem> logins;  // the one tried longest ago first
+    Sequencia sequencia;         // every login's failures at this source
+    std::list<Contagem> logins;  // the one that failed longest ago first
     std::unordered_map<uint64_t, std::list<Contagem>::iterator> por_login;
   };
   static uint64_t login_chave(std::string_view login);
-  // The source, now the one heard from last; created when `criar`.
-  Fonte* fonte(std::string_view origem, bool criar);
-  void esquecer_mais_antiga();
+  // Forgets the oldest count of the source heard from longest ago, or that source once it has
+  // none; false when that would be `propria` itself.
+  bool esquecer_mais_antiga(const Fonte* propria);
 
   std::size_t limite_;
-  std::size_t total_ = 0;
+  std::size_t total_ = 0;    // sources and their login counts
   std::list<Fonte> fontes_;  // heard from longest ago first
   std::unordered_map<std::string, std::list<Fonte>::iterator> por_origem_;
 };

@@ -6,25 +6,44 @@ namespace zantu {
 
 // ---- sessions -------------------------------------------------------------------------------
 
+SessoesServidor::Vez SessoesServidor::vez_de(int64_t usuario, const PorUso& tokens) const {
+  return {tokens.size(), tokens.begin()->first, usuario};
+}
+
 void SessoesServidor::emplace(const std::string& token, SessaoServidor sessao) {
   erase(token);
-  const std::string terminal = sessao.terminal_id;
-  if (const auto it = de_terminal_.find(terminal);
-      it != de_terminal_.end() && it->second.size() >= por_terminal_) {
-    erase(std::string(it->second.front()));
+  const int64_t usuario = sessao.sessao.id;
+  if (const auto it = de_usuario_.find(usuario);
+      it != de_usuario_.end() && it->second.size() >= por_usuario_) {
+    erase(std::string(it->second.begin()->second));
   }
-  if (!uso_.empty() && sessoes_.size() >= limite_) erase(std::string(uso_.front()));
-  const auto uso = uso_.insert(uso_.end(), token);
+  if (!vezes_.empty() && sessoes_.size() >= limite_) {
+    const Vez& v = *vezes_.begin();
+    erase(std::string(de_usuario_.at(v.usuario).begin()->second));
+  }
+  const std::string terminal = sessao.terminal_id;
+  const uint64_t uso = proximo_uso_++;
   sessoes_.emplace(token, Entrada{std::move(sessao), uso});
-  auto& tokens = de_terminal_[terminal];
-  tokens.push_back(token);
-  if (tokens.size() == 1) mudou(terminal);
+  PorUso& tokens = de_usuario_[usuario];
+  if (!tokens.empty()) vezes_.erase(vez_de(usuario, tokens));
+  tokens.emplace(uso, token);
+  vezes_.insert(vez_de(usuario, tokens));
+  auto& do_terminal = de_terminal_[terminal];
+  do_terminal.push_back(token);
+  if (do_terminal.size() == 1) mudou(terminal);
 }
 
 SessaoServidor* SessoesServidor::usar(const std::string& token) {
   const auto it = sessoes_.find(token);
   if (it == sessoes_.end()) return nullptr;
-  uso_.splice(uso_.end(), uso_, it->second.uso);
+  const int64_t usuario = it->second.sessao.sessao.id;
+  PorUso& tokens = de_usuario_.at(usuario);
+  vezes_.erase(vez_de(usuario, tokens));
+  auto no = tokens.extract(it->second.uso);
+  it->second.uso = proximo_uso_++;
+  no.key() = it->second.uso;
+  tokens.insert(std::move(no));
+  vezes_.insert(vez_de(usuario, tokens));
   return &it->second.sessao;
 }
 
@@ -37,7 +56,15 @@ void SessoesServidor::erase(const std::string& token) {
   const auto it = sessoes_.find(token);
   if (it == sessoes_.end()) return;
   const std::string terminal = std::move(it->second.sessao.terminal_id);
-  uso_.erase(it->second.uso);
+  const int64_t usuario = it->second.sessao.sessao.id;
+  const auto u = de_usuario_.find(usuario);
+  vezes_.erase(vez_de(usuario, u->second));
+  u->second.erase(it->second.uso);
+  if (u->second.empty()) {
+    de_usuario_.erase(u);
+  } else {
+    vezes_.insert(vez_de(usuario, u->second));
+  }
   sessoes_.erase(it);
   const auto t = de_terminal_.find(terminal);
   if (t == de_terminal_.end()) return;
@@ -50,7 +77,8 @@ void SessoesServidor::erase(const std::string& token) {
 
 void SessoesServidor::clear() {
   sessoes_.clear();
-  uso_.clear();
+  de_usuario_.clear();
+  vezes_.clear();
   de_terminal_.clear();
   mudancas_ = {{}, true};
 }

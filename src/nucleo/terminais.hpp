@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,16 +29,18 @@ struct SessaoServidor {
   std::optional<std::string> fim;
 };
 
-// The sessions by token. A terminal holds at most `por_terminal` of them (each login makes one),
-// and all terminals together at most `limite`: past either bound the oldest login of that terminal,
-// or else the session unused longest, ends. Which terminals hold a session is known per terminal.
+// The sessions by token, bounded per user and in all: each login makes one, and a terminal keeps
+// only its last, so a user holds a few while he works at a few terminals. Past his own bound a
+// user's session unused longest ends; past the bound in all, the session unused longest of the user
+// who holds the most ends. One user's logins, under any terminal ids, thus never end another
+// user's session while his own are many. Which terminals hold a session is known per terminal.
 class SessoesServidor {
  public:
-  static constexpr std::size_t limite_padrao = 4096;
-  static constexpr std::size_t por_terminal_padrao = 8;
+  static constexpr std::size_t limite_padrao = 512;
+  static constexpr std::size_t por_usuario_padrao = 16;
   explicit SessoesServidor(std::size_t limite = limite_padrao,
-                           std::size_t por_terminal = por_terminal_padrao)
-      : limite_(limite), por_terminal_(por_terminal) {}
+                           std::size_t por_usuario = por_usuario_padrao)
+      : limite_(limite), por_usuario_(por_usuario) {}
   SessoesServidor(const SessoesServidor&) = delete;
   SessoesServidor& operator=(const SessoesServidor&) = delete;
 
@@ -72,14 +74,30 @@ class SessoesServidor {
  private:
   struct Entrada {
     SessaoServidor sessao;
-    std::list<std::string>::iterator uso;  // in uso_
+    uint64_t uso = 0;  // the order of the uses: used longest ago is smallest
   };
+  // A user's place in the order of ending past the bound in all: the most sessions first, then the
+  // one whose session unused longest was used earliest.
+  struct Vez {
+    std::size_t quantas = 0;
+    uint64_t uso_mais_antigo = 0;
+    int64_t usuario = 0;
+    bool operator<(const Vez& o) const {
+      if (quantas != o.quantas) return quantas > o.quantas;
+      if (uso_mais_antigo != o.uso_mais_antigo) return uso_mais_antigo < o.uso_mais_antigo;
+      return usuario < o.usuario;
+    }
+  };
+  using PorUso = std::map<uint64_t, std::string>;  // a user's tokens by their last use
+  Vez vez_de(int64_t usuario, const PorUso& tokens) const;
   void mudou(const std::string& terminal);
 
   std::size_t limite_;
-  std::size_t por_terminal_;
+  std::size_t por_usuario_;
+  uint64_t proximo_uso_ = 0;
   std::unordered_map<std::string, Entrada> sessoes_;
-  std::list<std::string> uso_;  // the tokens, used longest ago first
+  std::unordered_map<int64_t, PorUso> de_usuario_;
+  std::set<Vez> vezes_;
   std::unordered_map<std::string, std::vector<std::string>> de_terminal_;  // tokens, oldest first
   Mudancas mudancas_;
 };
@@ -101,7 +119,8 @@ inline constexpr const char* texto_terminal_invalido =
 // The registry holds only ids of the form the program sends and is bounded. A terminal that holds
 // a session is never shed: past the bound a new terminal takes the place of the one seen longest
 // ago that holds no session and runs no request, else of the one seen longest ago that holds no
-// session; when every terminal holds a session, the new one is not recorded.
+// session; when every terminal holds a session, the new one is not recorded (which the bound on
+// the sessions keeps from happening).
 class RegistroTerminais {
  public:
   static constexpr std::size_t limite_padrao = 1024;
@@ -141,5 +160,8 @@ class RegistroTerminais {
   std::map<uint64_t, std::string> livres_;    // no session, no request running
   std::map<uint64_t, std::string> ocupados_;  // no session, a request running
 };
+
+// Fewer terminals can hold a session than the registry holds: a new terminal always finds a place.
+static_assert(SessoesServidor::limite_padrao < RegistroTerminais::limite_padrao);
 
 }  // namespace zantu

@@ -40,20 +40,14 @@ std::string aparado(std::string s) {
 
 double rolo_altura_mm(double altura_px) {
   if (!std::isfinite(altura_px) || altura_px <= 0) return a4_altura_mm;
-  // A quarter of a point to spare: the engine lays the page's length out in fractions of a pixel
-  // rounded down, and a document exactly as long as the page would lose its last fraction to a
-  // second page.
-  const double pontos = std::ceil(altura_px * 72 / 96 + 2 * rolo_margem_pt + 0.25);
+  const double pontos = std::ceil(altura_px * 72 / 96 + 2 * rolo_margem_pt + rolo_folga_pt);
   return std::clamp(pontos * 25.4 / 72, rolo_altura_minima_mm, rolo_altura_maxima_mm);
 }
 
 double a4_escala(double altura_px) {
   if (!std::isfinite(altura_px) || altura_px <= 0) return 1;
-  // The sheet less its margins, with 1.5 % to spare: the engine lays a sheet's lines and table rows
-  // out in whole pixels on paper, a little longer than on the page that measured them.
-  constexpr double util_px = (a4_altura_mm - 2 * a4_margem_mm) * 96 / 25.4 * 0.985;
-  if (altura_px <= util_px) return 1;
-  const double escala = util_px / altura_px;
+  if (altura_px <= a4_altura_util_px) return 1;
+  const double escala = a4_altura_util_px / altura_px;
   return escala < a4_escala_minima ? 1 : escala;
 }
 

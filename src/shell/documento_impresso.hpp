@@ -16,9 +16,19 @@ inline constexpr double rolo_largura_mm = 80;
 // its sides the page puts its 72 mm of text in the middle of the 80 mm itself, where a thermal
 // printer prints.
 inline constexpr int rolo_margem_pt = 6;
+// A quarter of a point to spare on a roll's length: the engine lays the page's length out in
+// fractions of a pixel rounded down, and a document exactly as long as the page would lose its last
+// fraction to a second page.
+inline constexpr double rolo_folga_pt = 0.25;
 // A roll is cut where the receipt ends; these bound what any receipt can measure.
 inline constexpr double rolo_altura_minima_mm = 20;
 inline constexpr double rolo_altura_maxima_mm = 5000;
+// What of an A4 sheet holds its document, in CSS pixels (96 to the inch): the sheet less its
+// margins, with 1.5 % to spare, since the engine lays a sheet's lines and table rows out in whole
+// pixels on paper, a little longer than on the page that measured them.
+inline constexpr double a4_altura_util_px = (a4_altura_mm - 2 * a4_margem_mm) * 96 / 25.4 * 0.985;
+// Drawn smaller than this, a sheet's document is no longer read at ease.
+inline constexpr double a4_escala_minima = 0.8;
 
 struct DocumentoImpresso {
   Papel papel = Papel::a4;
@@ -40,7 +50,6 @@ std::string rolo_regra_pagina(double altura_mm);
 // smaller so that it fits one sheet: 1 when it fits already, or when it would come out smaller than
 // `a4_escala_minima` (a document that long prints at its size, over as many sheets as it takes).
 // Not a number or not above 0: 1.
-inline constexpr double a4_escala_minima = 0.8;
 double a4_escala(double altura_px);
 
 // The script that sets a scale on the page's print area (`a4_escala`), which its print rules draw

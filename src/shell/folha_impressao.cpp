@@ -1,10 +1,12 @@
 #include "shell/folha_impressao.hpp"
 
+#include <QPageSize>
+#include <QSize>
+#include <QSizeF>
 #include <QTimer>
 #include <QWebEngineScript>
 
 #include "shell/ativos.hpp"
-#include "shell/impressao.hpp"
 
 namespace zantu {
 
@@ -38,6 +40,26 @@ constexpr int intervalo_ms = 20;
 constexpr int tentativas_maximas = 75;
 
 }  // namespace
+
+QPageLayout documento_pagina(const DocumentoImpresso& d) {
+  if (d.papel == Papel::a4) {
+    const qreal m = a4_margem_mm;
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(m, m, m, m),
+                       QPageLayout::Millimeter);
+  }
+  const QPageSize rolo(QSizeF(rolo_largura_mm, d.altura_mm), QPageSize::Millimeter, "Rolo 80 mm",
+                       QPageSize::ExactMatch);
+  // The engine lays a page out across a whole number of CSS pixels (3 pt are 4 px) and stretches
+  // what it drew to the page's width: at the roll's 227 pt a receipt would come out 0.2 % longer
+  // than the page measured it, which pushes the end of a long one onto a second page. Side
+  // margins that leave whole pixels between them keep it at its measured length; the page centres
+  // its text between them.
+  const int sobra = rolo.sizePoints().width() % 3;
+  const qreal esquerda = sobra / 2;
+  const qreal m = rolo_margem_pt;
+  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(esquerda, m, sobra - esquerda, m),
+                     QPageLayout::Point);
+}
 
 FolhaImpressao::FolhaImpressao(QWebEngineProfile* perfil, EsquemaAtivos& esquema, QByteArray html,
                                DocumentoImpresso documento, Pronto pronto, QObject* pai)

@@ -7,6 +7,7 @@
 // document a little longer than the sheet is drawn smaller, to fit it.
 #include <QByteArray>
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <functional>
@@ -16,6 +17,10 @@
 namespace zantu {
 
 class EsquemaAtivos;
+
+// The PDF's page for a document: A4 portrait with 12 mm margins, or the 80 mm roll at the
+// document's own length with 2 mm above and below (the page centres its text between the sides).
+QPageLayout documento_pagina(const DocumentoImpresso& d);
 
 class FolhaImpressao final : public QObject {
  public:

@@ -16,6 +16,7 @@
 #include "shell/destino_impressao.hpp"
 #include "shell/dialogo_impressao.hpp"
 #include "shell/dialogos.hpp"
+#include "shell/documento_impresso.hpp"
 #include "shell/folha_impressao.hpp"
 #include "shell/impressoras.hpp"
 #include "shell/memoria.hpp"
@@ -99,26 +100,6 @@ std::optional<QString> pdf_imprimir(const TrabalhoImpressao& base, const QByteAr
 }
 
 }  // namespace
-
-QPageLayout documento_pagina(const DocumentoImpresso& d) {
-  if (d.papel == Papel::a4) {
-    const qreal m = a4_margem_mm;
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(m, m, m, m),
-                       QPageLayout::Millimeter);
-  }
-  const QPageSize rolo(QSizeF(rolo_largura_mm, d.altura_mm), QPageSize::Millimeter, "Rolo 80 mm",
-                       QPageSize::ExactMatch);
-  // The engine lays a page out across a whole number of CSS pixels (3 pt are 4 px) and stretches
-  // what it drew to the page's width: at the roll's 227 pt a receipt would come out 0.2 % longer
-  // than the page measured it, which pushes the end of a long one onto a second page. Side
-  // margins that leave whole pixels between them keep it at its measured length; the page centres
-  // its text between them.
-  const int sobra = rolo.sizePoints().width() % 3;
-  const qreal esquerda = sobra / 2;
-  const qreal m = rolo_margem_pt;
-  return QPageLayout(rolo, QPageLayout::Portrait, QMarginsF(esquerda, m, sobra - esquerda, m),
-                     QPageLayout::Point);
-}
 
 // One print, from the page's request to the file saved or the job sent. The PDF is drawn while the
 // user chooses, so that it is usually there when the choice is made. It goes away when both the

@@ -5,18 +5,11 @@
 // made, and asks where it goes with its own dialog: the PDF is saved where the user says, or sent
 // to one of this computer's printers through CUPS.
 #include <QObject>
-#include <QPageLayout>
 #include <QPointer>
 #include <QWebEngineView>
 #include <filesystem>
 
-#include "shell/documento_impresso.hpp"
-
 namespace zantu {
-
-// The PDF's page for a document: A4 portrait with 12 mm margins, or the 80 mm roll at the
-// document's own length with 2 mm above and below (the page centres its text between the sides).
-QPageLayout documento_pagina(const DocumentoImpresso& d);
 
 class EsquemaAtivos;
 

@@ -1,4 +1,4 @@
-// The server's sessions and its terminal registry: bounded per terminal and in all, and past the
+// The server's sessions and its terminal registry: bounded per user and in all, and past the
 // registry's bound the terminal seen longest ago that nothing keeps goes first, never one that
 // holds a session.
 #include <gtest/gtest.h>
@@ -33,25 +33,40 @@ std::set<std::string> tokens(const SessoesServidor& s) {
   return t;
 }
 
-SessaoServidor de(const std::string& terminal, const std::string& nome = "Ana") {
-  return {Sessao{nome, "ana", 1, Perfil::administrador}, terminal, "", std::nullopt};
+SessaoServidor de(const std::string& terminal, const std::string& nome = "Ana", int64_t id = 1) {
+  return {Sessao{nome, "ana", id, Perfil::administrador}, terminal, "", std::nullopt};
 }
 
-TEST(SessoesServidor, BoundedPerTerminalByLoginAndInAllByUse) {
-  SessoesServidor s(4, 2);
-  s.emplace("a1", de("a"));
-  s.emplace("a2", de("a"));
-  s.emplace("a3", de("a"));  // a's third login ends its first
-  EXPECT_EQ(tokens(s), (std::set<std::string>{"a2", "a3"}));
-  EXPECT_EQ(s.quantas_de("a"), 2u);
+// One user's logins end his own sessions, unused longest first, under whatever terminal ids they
+// come: never another user's while his own are many, nor another terminal's of another user.
+TEST(SessoesServidor, BoundedPerUserByUseAndInAllFromTheUserWhoHoldsTheMost) {
+  SessoesServidor s(6, 3);
+  s.emplace("ana-a", de("a"));
+  s.emplace("bia-a", de("a", "Bia", 2));  // another user at the same terminal
+  s.emplace("ana-b", de("b"));
+  s.emplace("ana-c", de("c"));
+  ASSERT_TRUE(s.usar("ana-a"));  // now ana-b is Ana's session unused longest
+  for (const char* t : {"ana-x1", "ana-x2", "ana-x3"}) s.emplace(t, de("x"));
+  EXPECT_EQ(tokens(s), (std::set<std::string>{"bia-a", "ana-x1", "ana-x2", "ana-x3"}))
+      << "Ana's three newest logins, and Bia's untouched";
+  for (int i = 0; i < 8; ++i) s.emplace("ana-a" + std::to_string(i), de("a"));
+  EXPECT_TRUE(s.achar("bia-a")) << "eight logins of Ana's at Bia's terminal leave Bia's session";
+  EXPECT_EQ(s.quantas_de("a"), 4u);
+  EXPECT_EQ(s.quantas_de("x"), 0u);
 
-  s.emplace("b1", de("b"));
-  s.emplace("c1", de("c"));
-  ASSERT_TRUE(s.usar("a2"));  // now a3 is the one unused longest
-  s.emplace("d1", de("d"));
-  EXPECT_EQ(tokens(s), (std::set<std::string>{"a2", "b1", "c1", "d1"}));
-  EXPECT_EQ(s.size(), 4u);
-  EXPECT_FALSE(s.usar("a3"));
+  // In all: the user who holds the most gives up his session unused longest.
+  s.emplace("bia-b", de("b", "Bia", 2));
+  s.emplace("caio-c", de("c", "Caio", 3));
+  s.emplace("davi-d", de("d", "Davi", 4));
+  EXPECT_EQ(s.size(), 6u);
+  EXPECT_EQ(tokens(s),
+            (std::set<std::string>{"bia-a", "ana-a6", "ana-a7", "bia-b", "caio-c", "davi-d"}));
+  // Holding as many as another, the one whose session unused longest was used earliest gives up.
+  ASSERT_TRUE(s.usar("bia-a"));
+  s.emplace("eva-e", de("e", "Eva", 5));
+  EXPECT_FALSE(s.achar("ana-a6"));
+  EXPECT_TRUE(s.achar("bia-a") && s.achar("bia-b") && s.achar("ana-a7"));
+  EXPECT_EQ(s.size(), 6u);
 }
 
 TEST(SessoesServidor, ATerminalsUserIsItsFirstSessionStillOpen) {

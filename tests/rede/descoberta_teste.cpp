@@ -25,7 +25,7 @@ constexpr auto espera_silencio = 300ms;
 
 // Sends `dados` to the responder and answers what came back within `espera`.
 std::optional<std::string> sondar(uint16_t porta, std::string_view dados,
-                                  asio::steady_timer::duration espera) {
+                                  std::chrono::milliseconds espera) {
   asio::io_context io;
   udp::socket s(io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
   s.send_to(asio::buffer(dados.data(), dados.size()),

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -341,45 +342,65 @@ TEST(ServidorRemoto, AFloodOfTerminalIdsLeavesTheRegistryAtItsBoundAndTheRealTer
   EXPECT_EQ(reais_listados, (std::vector<std::string>{reais[0], reais[1], reais[2], tardio}));
 }
 
-// One user's sessions under 1,024 ids, as logins from them would leave them, and then 100,000
-// requests from ids never seen: a terminal with a session is never shed for one without.
-TEST(ServidorRemoto, IdsHoldingSessionsDoNotPushTheRealTerminalsOffTheList) {
+// One user's logins under 1,024 new ids, and then 100,000 requests from ids never seen: the user
+// keeps only his newest sessions, another user's terminals keep theirs and stay listed, and a new
+// terminal is listed too.
+TEST(ServidorRemoto, OneUsersLoginsUnderNewIdsLeaveOtherUsersAndTheListAlone) {
   ServidorTeste s(false);
   ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  ASSERT_TRUE(s.local("usuario_salvar", {{"u",
+                                          {{"nome", "Bia"},
+                                           {"login", "bia"},
+                                           {"perfil", "atendente"},
+                                           {"ativo", true},
+                                           {"senha", "bia1"}}}}));
   const Json credenciais = {{"login", "ana"}, {"senha", "1234"}};
   const std::vector<std::string> reais = {"00000000000000c1", "00000000000000c2"};
-  std::string token;
+  std::vector<std::string> tokens_reais;
   for (const std::string& id : reais) {
     const auto r = Remoto{s, id}("auth_entrar", credenciais);
     ASSERT_TRUE(r && r->token);
-    token = *r->token;
+    tokens_reais.push_back(*r->token);
   }
+  // Bia's logins, as many as from 1,024 computers (one real login's session copied under each id,
+  // which is what the login would leave, without 1,024 password checks).
+  const auto bia =
+      Remoto{s, "00000000000000b0"}("auth_entrar", {{"login", "bia"}, {"senha", "bia1"}});
+  ASSERT_TRUE(bia && bia->token);
+  const SessaoServidor de_bia = s.estado->sessoes.travar()->at(*bia->token);
   const auto hex16 = [](uint64_t n) { return fmt::format("{:016x}", n); };
   Remoto outro{s};
   for (uint64_t i = 0; i < 1024; ++i) {
     outro.terminal = hex16(0xd000000000000000 + i);
     {
       auto sessoes = s.estado->sessoes.travar();
-      SessaoServidor copia = sessoes->at(token);
+      SessaoServidor copia = de_bia;
       copia.terminal_id = outro.terminal;
       sessoes->emplace(sessao_token_gerar(), std::move(copia));
     }
     ASSERT_TRUE(outro("ping"));
   }
+  EXPECT_EQ(s.estado->sessoes.travar()->size(), reais.size() + SessoesServidor::por_usuario_padrao);
+  for (std::size_t i = 0; i < reais.size(); ++i) {
+    EXPECT_TRUE((Remoto{s, reais[i]}("ping", {}, tokens_reais[i]))) << reais[i];
+  }
   for (uint64_t i = 0; i < 100000; ++i) {
     outro.terminal = hex16(0xe000000000000000 + i);
     ASSERT_TRUE(outro("ping"));
   }
-  EXPECT_EQ(s.estado->sessoes.travar()->size(), reais.size() + 1024);
+  const std::string novo = "00000000000000c3";
+  ASSERT_TRUE((Remoto{s, novo}("ping")));
   const Json linhas = rede_terminais(*s.estado).value();
   EXPECT_EQ(linhas.size(), RegistroTerminais::limite_padrao);
   std::vector<std::string> listados;
   for (const Json& l : linhas) {
-    EXPECT_EQ(l["usuario"], "Ana") << l;
     if (l["id"].get<std::string>() < "00000000000000d0") listados.push_back(l["id"]);
+    if (l["id"] == reais[0] || l["id"] == reais[1]) {
+      EXPECT_EQ(l["usuario"], "Ana") << l;
+    }
   }
   std::sort(listados.begin(), listados.end());
-  EXPECT_EQ(listados, reais);
+  EXPECT_EQ(listados, (std::vector<std::string>{reais[0], reais[1], novo}));
 }
 
 // A login's password check holds neither the database nor a worker of the server: while 32
@@ -406,7 +427,7 @@ TEST(ServidorSenhas, WrongLoginsWaitTheirTurnWhileAnotherTerminalIsServed) {
   bool soltar = false;
   int na_vez = 0;
   int maximo = 0;
-  senhas_observar([&](OperacaoSenha) {
+  senhas_observar([&](OperacaoSenha, std::string_view) {
     std::unique_lock trava(m);
     maximo = std::max(maximo, ++na_vez);
     cv.wait(trava, [&] { return soltar; });
@@ -468,7 +489,7 @@ TEST(ServidorSenhas, FailedLoginsAreHeldBackAtTheirOwnSourceOnly) {
   ASSERT_TRUE(s.local("auth_sair"));
   relogio_fixar(relogio_agora());
   std::atomic<int> conferidas = 0;
-  senhas_observar([&](OperacaoSenha) { ++conferidas; });
+  senhas_observar([&](OperacaoSenha, std::string_view) { ++conferidas; });
   Remoto remoto{s};
   const Json errada = {{"login", "ana"}, {"senha", "errada"}};
   const Json certa = {{"login", "ana"}, {"senha", "1234"}};
@@ -487,6 +508,266 @@ TEST(ServidorSenhas, FailedLoginsAreHeldBackAtTheirOwnSourceOnly) {
   relogio_fixar(std::nullopt);
 }
 
+// Holds every hash at its turn until let through, one by one or all at once, and notes the source
+// of each turn in order.
+class Comporta {
+ public:
+  Comporta() {
+    senhas_observar([this](OperacaoSenha, std::string_view origem) {
+      std::unique_lock t(m_);
+      vezes_.emplace_back(origem);
+      ++retidas_;
+      cv_.wait(t, [&] { return todas_ || passes_ > 0; });
+      if (!todas_) --passes_;
+      --retidas_;
+    });
+  }
+  ~Comporta() {
+    soltar_todas();
+    senhas_observar(nullptr);
+  }
+  Comporta(const Comporta&) = delete;
+
+  // Until `retidas` hashes are held at their turn and `esperando` wait for one; the queue tells no
+  // one when a hash comes to wait, so it is looked at again and again.
+  bool ate(int retidas, std::size_t esperando) {
+    std::unique_lock t(m_);
+    for (int i = 0; i < 60000; ++i) {
+      if (retidas_ == retidas && senhas_esperando() == esperando) return true;
+      cv_.wait_for(t, std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  void soltar(int n) {
+    {
+      std::lock_guard t(m_);
+      passes_ += n;
+    }
+    cv_.notify_all();
+  }
+  void soltar_todas() {
+    {
+      std::lock_guard t(m_);
+      todas_ = true;
+    }
+    cv_.notify_all();
+  }
+  std::vector<std::string> vezes() {
+    std::lock_guard t(m_);
+    return vezes_;
+  }
+  // Lets every hash through when the scope ends, before the threads declared ahead of it join.
+  struct Soltura {
+    Comporta& c;
+    ~Soltura() { c.soltar_todas(); }
+  };
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int retidas_ = 0;
+  int passes_ = 0;
+  bool todas_ = false;
+  std::vector<std::string> vezes_;
+};
+
+// The terminals of a load test on one address log in at the same moment with the right password:
+// none of them is a failure, so none is held back.
+TEST(ServidorSenhas, SixteenRightLoginsAtOnceFromOneAddressAllGetIn) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  constexpr int juntas = 16;
+  std::vector<std::expected<SucessoRemoto, std::string>> respostas(juntas);
+  {
+    Comporta comporta;
+    std::vector<std::jthread> logins;
+    const Comporta::Soltura soltura{comporta};
+    for (int i = 0; i < juntas; ++i) {
+      logins.emplace_back([&, i] {
+        respostas[i] = Remoto{s, fmt::format("{:016x}", 0xa0 + i)}(
+            "auth_entrar", {{"login", "ana"}, {"senha", "1234"}}, "", "192.168.0.20");
+      });
+    }
+    ASSERT_TRUE(comporta.ate(2, juntas - 2));
+    comporta.soltar_todas();
+  }
+  for (const auto& r : respostas) {
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->token);
+  }
+  EXPECT_EQ(s.estado->sessoes.travar()->size(), static_cast<std::size_t>(juntas));
+}
+
+// Wrong logins under a new name each time pass the count of each login: the source's own count
+// holds them back after twenty checks, whatever the name, and no other source.
+TEST(ServidorSenhas, WrongLoginsUnderFreshNamesAreHeldBackAtTheirSource) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  relogio_fixar(relogio_agora());
+  std::atomic<int> conferidas = 0;
+  senhas_observar([&](OperacaoSenha, std::string_view) { ++conferidas; });
+  Remoto remoto{s};
+  const std::string espera = "Muitas tentativas erradas. Aguarde 30 segundos e tente de novo.";
+  int incorretos = 0;
+  int retidos = 0;
+  for (int i = 0; i < 200; ++i) {
+    const auto r =
+        remoto("auth_entrar", {{"login", fmt::format("intruso{}", i)}, {"senha", "errada"}}, "",
+               "192.168.0.66");
+    ASSERT_FALSE(r);
+    incorretos += r.error() == "Usuário ou senha incorretos.";
+    retidos += r.error() == espera;
+  }
+  EXPECT_EQ(incorretos, static_cast<int>(TentativasLogin::falhas_maximas_origem));
+  EXPECT_EQ(retidos, 200 - incorretos);
+  EXPECT_EQ(conferidas, incorretos);
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  EXPECT_EQ(remoto("auth_recuperar", {{"login", "ana"}, {"chave", "x"}, {"nova", "n0va"}}, "",
+                   "192.168.0.66")
+                .error(),
+            espera);
+  EXPECT_EQ(remoto("auth_entrar", certa, "", "192.168.0.66").error(), espera);
+  EXPECT_TRUE((Remoto{s, terminal_2}("auth_entrar", certa, "", "192.168.0.10")));
+  senhas_observar(nullptr);
+  relogio_fixar(std::nullopt);
+}
+
+// The turns go round the sources: however many checks one source has waiting, another computer's
+// login waits for at most one of them; and past its share a source's check is refused at once.
+TEST(ServidorSenhas, ASourcesQueueNeverStandsInFrontOfAnotherComputersLogin) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const std::string atacante = "192.168.0.66";
+  const std::string real = "192.168.0.10";
+  constexpr int fila = static_cast<int>(senhas_por_origem);
+  std::vector<std::expected<SucessoRemoto, std::string>> erradas(fila);
+  std::expected<SucessoRemoto, std::string> entrada;
+  {
+    Comporta comporta;
+    std::vector<std::jthread> threads;
+    const Comporta::Soltura soltura{comporta};
+    for (int i = 0; i < fila; ++i) {
+      threads.emplace_back([&, i] {
+        erradas[i] =
+            Remoto{s}("auth_entrar", {{"login", fmt::format("intruso{}", i)}, {"senha", "errada"}},
+                      "", atacante);
+      });
+    }
+    ASSERT_TRUE(comporta.ate(2, fila - 2));
+    EXPECT_EQ(
+        Remoto{s}("auth_entrar", {{"login", "mais"}, {"senha", "errada"}}, "", atacante).error(),
+        texto_senhas_ocupadas);
+    threads.emplace_back([&] {
+      entrada =
+          Remoto{s, terminal_2}("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}, "", real);
+    });
+    ASSERT_TRUE(comporta.ate(2, fila - 1));
+    comporta.soltar(2);
+    ASSERT_TRUE(comporta.ate(2, fila - 3));
+    const std::vector<std::string> vezes = comporta.vezes();
+    ASSERT_EQ(vezes.size(), 4u);
+    // The two turns after the first two: one more of the other source's, and the login's.
+    EXPECT_EQ(std::count(vezes.begin(), vezes.begin() + 2, real), 0);
+    EXPECT_EQ(std::count(vezes.begin() + 2, vezes.end(), real), 1);
+    comporta.soltar_todas();
+  }
+  ASSERT_TRUE(entrada) << entrada.error();
+  for (const auto& r : erradas) EXPECT_EQ(r.error(), "Usuário ou senha incorretos.");
+}
+
+// The queue is bounded in all: when it is full, the source with the most waiting gives up its
+// newest check for a source that has fewer.
+TEST(ServidorSenhas, AFullQueueTakesThePlaceFromTheSourceWithTheMostWaiting) {
+  std::mutex m;
+  std::condition_variable cv;
+  int retidas = 0;
+  bool soltar = false;
+  // The checks are let through without their hashes, which this test does not need.
+  struct SemHash {};
+  senhas_observar([&](OperacaoSenha, std::string_view) {
+    std::unique_lock t(m);
+    ++retidas;
+    cv.wait(t, [&] { return soltar; });
+    throw SemHash{};
+  });
+  std::mutex mr;
+  std::map<std::string, int> recusadas;
+  const auto libertar = [&] {
+    {
+      std::lock_guard t(m);
+      soltar = true;
+    }
+    cv.notify_all();
+  };
+  std::vector<std::jthread> threads;
+  const struct Fim {
+    std::function<void()> f;
+    ~Fim() { f(); }
+  } fim{[&] {
+    libertar();
+    for (auto& t : threads) {
+      if (t.joinable()) t.join();
+    }
+    senhas_observar(nullptr);
+  }};
+  const auto conferir = [&](const std::string& origem) {
+    threads.emplace_back([&, origem] {
+      try {
+        senha_conferir_na_vez(origem, "x", hash_ficticio);
+      } catch (const Falha& f) {
+        EXPECT_EQ(std::string(f.what()), texto_senhas_ocupadas);
+        std::lock_guard t(mr);
+        ++recusadas[origem];
+      } catch (const SemHash&) {
+      }
+    });
+  };
+  const auto ate = [&](std::size_t esperando) {
+    for (int i = 0; i < 60000 && senhas_esperando() != esperando; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return senhas_esperando() == esperando;
+  };
+  const int cheia = static_cast<int>(senhas_esperando_maximo);
+  const int por_origem = static_cast<int>(senhas_por_origem);
+  for (std::size_t i = 0; i < senhas_vezes; ++i) conferir("10.0.0.0");
+  const auto retidas_sao = [&](int n) {
+    std::lock_guard t(m);
+    return retidas == n;
+  };
+  for (int i = 0; i < 60000 && !retidas_sao(static_cast<int>(senhas_vezes)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(retidas_sao(static_cast<int>(senhas_vezes)));
+  // Sources of a full share each, up to the bound.
+  int esperando = 0;
+  for (int o = 1; esperando + por_origem <= cheia - 2; ++o) {
+    for (int i = 0; i < por_origem; ++i) conferir(fmt::format("10.0.0.{}", o));
+    esperando += por_origem;
+    ASSERT_TRUE(ate(esperando));
+  }
+  while (esperando < cheia) {
+    conferir("10.0.1.1");
+    ASSERT_TRUE(ate(++esperando));
+  }
+  conferir("10.0.2.2");  // takes the place of 10.0.0.1's newest
+  const auto alguma_recusada = [&] {
+    std::lock_guard t(mr);
+    return !recusadas.empty();
+  };
+  for (int i = 0; i < 60000 && !alguma_recusada(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(ate(esperando));
+  {
+    std::lock_guard t(mr);
+    EXPECT_EQ(recusadas, (std::map<std::string, int>{{"10.0.0.1", 1}}));
+  }
+  libertar();
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(senhas_esperando(), 0u);
+}
+
 // A terminal's new user sent again under its key is answered as the first run was, without
 // another hash and without a second user.
 TEST(ServidorSenhas, ARepeatedSaveOfAPasswordGetsTheKeptAnswer) {
@@ -495,7 +776,7 @@ TEST(ServidorSenhas, ARepeatedSaveOfAPasswordGetsTheKeptAnswer) {
   const auto entrou = Remoto{s}("auth_entrar", {{"login", "ana"}, {"senha", "1234"}});
   ASSERT_TRUE(entrou && entrou->token);
   std::atomic<int> hashes = 0;
-  senhas_observar([&](OperacaoSenha) { ++hashes; });
+  senhas_observar([&](OperacaoSenha, std::string_view) { ++hashes; });
   MemoriaRepeticoes memoria;
   const CabecalhosPedido cab{*entrou->token, terminal_1, "PC", "1.0.0", std::string(20, 'k')};
   const Json novo = {{"u",

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <limits>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "apoio/pasta_temporaria.hpp"
 #include "shell/destino_impressao.hpp"
@@ -133,29 +136,33 @@ TEST(DocumentoImpresso, LongNamesAreCutAtACharacterBoundary) {
   EXPECT_LE(arquivo.size(), 255u);
 }
 
+// The cases of one paper in the table of a printed document's measures, which the page's preview
+// is held to as well: each line's fields after the paper's name.
+std::vector<std::vector<std::string>> casos_medidas(std::string_view papel) {
+  std::ifstream arquivo(std::string(ZANTU_TESTES_DIR) + "/shell/medidas_impressao.casos");
+  EXPECT_TRUE(arquivo) << "sem tests/shell/medidas_impressao.casos";
+  std::vector<std::vector<std::string>> casos;
+  for (std::string linha; std::getline(arquivo, linha);) {
+    std::istringstream campos(linha);
+    std::string nome;
+    if (!(campos >> nome) || nome != papel) continue;
+    auto& caso = casos.emplace_back();
+    for (std::string campo; campos >> campo;) caso.push_back(campo);
+  }
+  EXPECT_FALSE(casos.empty()) << papel;
+  return casos;
+}
+
+double numero(const std::string& campo) {
+  return std::strtod(campo.c_str(), nullptr);
+}
+
 // A sheet's document a little too long for it is drawn smaller, to fit one sheet with a little to
 // spare; one that fits is drawn as it is, and so is one that would come out too small to read.
 TEST(DocumentoImpresso, ASheetALittleLongerThanTheSheetIsDrawnToFitIt) {
-  const double util =
-      273 * 96 / 25.4 * 0.985;  // px: 273 mm of sheet inside its margins, less 1.5 %
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Caso {
-    double altura_px;
-    double escala;
-  };
-  const Caso casos[] = {
-      {900, 1},
-      {util, 1},
-      {util * 1.1, 1 / 1.1},
-      {util / 0.81, 0.81},
-      {util / 0.79, 1},
-      {util * 3, 1},
-      {0, 1},
-      {-5, 1},
-      {nan, 1},
-  };
-  for (const auto& c : casos) {
-    EXPECT_NEAR(a4_escala(c.altura_px), c.escala, 1e-9) << c.altura_px;
+  for (const auto& c : casos_medidas("a4")) {
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_NEAR(a4_escala(numero(c[0])), numero(c[1]), 5e-7) << c[0];
   }
   EXPECT_NE(a4_escala_js(0.9).find("setProperty('--escala-a4', '0.9000')"), std::string::npos);
   EXPECT_NE(a4_escala_js(1).find("removeProperty('--escala-a4')"), std::string::npos);
@@ -164,33 +171,17 @@ TEST(DocumentoImpresso, ASheetALittleLongerThanTheSheetIsDrawnToFitIt) {
 // A roll measured on its page is as long as the document and its margins, in whole points rounded
 // up: never a fraction of a line short, never more than a point to spare.
 TEST(DocumentoImpresso, TheRollIsAsLongAsTheDocumentMeasuredInWholePoints) {
-  struct Caso {
-    double altura_px;
-    double pontos;
-    const char* midia;
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Caso casos[] = {
-      // 300 pt of document and 12 of margins, a quarter point to spare
-      {400, 313, "Custom.80x111mm"},
-      {400.5, 313, "Custom.80x111mm"},
-      {401.4, 314, "Custom.80x111mm"},
-      // within what any receipt measures
-      {1, 20 * 72 / 25.4, "Custom.80x20mm"},
-      {1e9, 5000 * 72 / 25.4, "Custom.80x5000mm"},
-      // not measured: an A4 sheet's length
-      {0, 297 * 72 / 25.4, "Custom.80x297mm"},
-      {-3, 297 * 72 / 25.4, "Custom.80x297mm"},
-      {nan, 297 * 72 / 25.4, "Custom.80x297mm"},
-  };
-  for (const auto& c : casos) {
+  for (const auto& c : casos_medidas("rolo")) {
+    ASSERT_EQ(c.size(), 4u);
     DocumentoImpresso d;
     d.papel = Papel::rolo;
-    d.altura_mm = rolo_altura_mm(c.altura_px);
-    EXPECT_NEAR(d.altura_mm * 72 / 25.4, c.pontos, 1e-9) << c.altura_px;
-    EXPECT_EQ(documento_midia(d), c.midia) << c.altura_px;
+    d.altura_mm = rolo_altura_mm(numero(c[0]));
+    const double esperada = c[1].ends_with("pt") ? numero(c[1]) * 25.4 / 72 : numero(c[1]);
+    EXPECT_NEAR(d.altura_mm, esperada, 1e-9) << c[0];
+    EXPECT_EQ(rolo_regra_pagina(d.altura_mm), "@page { size: 80mm " + c[2] + "pt; margin: 6pt 0; }")
+        << c[0];
+    EXPECT_EQ(documento_midia(d), c[3]) << c[0];
   }
-  EXPECT_EQ(rolo_regra_pagina(rolo_altura_mm(400)), "@page { size: 80mm 313pt; margin: 6pt 0; }");
 }
 
 // The dialog starts where the paper's documents went last, while that destination still exists;

@@ -5,6 +5,7 @@
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/colunas.hpp"
+#include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
@@ -109,6 +110,14 @@ void forma_existir(Banco& banco, int64_t forma_id) {
   if (!banco.preparar("SELECT 1 FROM formas_pagamento WHERE id = ?1").com(forma_id).passo()) {
     falhar(texto_forma_nao_encontrada);
   }
+}
+
+int64_t forma_taxa_calcular(Banco& banco, std::optional<int64_t> forma_id, int64_t valor) {
+  if (!forma_id) return 0;
+  auto c = banco.preparar("SELECT taxa_pct FROM formas_pagamento WHERE id = ?1");
+  c.com(*forma_id);
+  const double pct = c.passo() ? c.real(0) : 0.0;
+  return arredondar_saturar(static_cast<double>(valor) * pct / 100.0);
 }
 
 // ---- command rows ---------------------------------------------------------------------------

@@ -35,4 +35,9 @@ std::unordered_map<int64_t, std::string> formas_nomes(Banco& banco);
 // Fails with texto_forma_nao_encontrada unless a method has that id (inactive ones included).
 void forma_existir(Banco& banco, int64_t forma_id);
 
+// The fee a method charges on a payment, fixed when the payment is registered: round(valor ×
+// taxa_pct / 100), halves away from zero, saturated. No method, or a method without a row, charges
+// nothing; an inactive method still charges its rate.
+int64_t forma_taxa_calcular(Banco& banco, std::optional<int64_t> forma_id, int64_t valor);
+
 }  // namespace zantu

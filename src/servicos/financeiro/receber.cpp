@@ -13,7 +13,6 @@
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
-#include "nucleo/taxas.hpp"
 #include "servicos/financeiro/formas.hpp"
 
 namespace zantu {

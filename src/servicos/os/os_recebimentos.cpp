@@ -11,7 +11,6 @@
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
-#include "nucleo/taxas.hpp"
 #include "nucleo/texto.hpp"
 #include "servicos/financeiro/formas.hpp"
 #include "servicos/limites.hpp"

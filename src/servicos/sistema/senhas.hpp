@@ -1,7 +1,10 @@
 #pragma once
 // Password hashes and checks in turns: each takes 19 MiB and tens of milliseconds of a core, so at
-// most two run at once in the whole process and the others wait their turn in the order they came,
-// holding nothing (a worker of a pool lends its place meanwhile). None runs under a lock.
+// most two run at once in the whole process and the others wait, holding nothing (a worker of a
+// pool lends its place meanwhile). None runs under a lock. The turns go round the sources (a
+// terminal's address on a server; this computer itself on the local road) one hash each, so that
+// however many one source sends, another's waits for at most one hash of each source before it.
+// A source has a share of the queue, and the queue a bound: past them a hash is refused.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -9,8 +12,19 @@
 
 namespace zantu {
 
-std::string senha_hash_gerar_na_vez(std::string_view senha);
-bool senha_conferir_na_vez(std::string_view candidata, std::string_view hash);
+inline constexpr std::size_t senhas_vezes = 2;
+// Hashes of one source waiting or running; the terminals of a load test share an address.
+inline constexpr std::size_t senhas_por_origem = 32;
+// Hashes waiting in all; past it the source with the most waiting gives up its newest.
+inline constexpr std::size_t senhas_esperando_maximo = 256;
+
+inline constexpr const char* texto_senhas_ocupadas =
+    "Há muitas senhas para conferir agora. Aguarde alguns segundos e tente de novo.";
+
+// Failing with texto_senhas_ocupadas when no place is left for the source.
+std::string senha_hash_gerar_na_vez(std::string_view origem, std::string_view senha);
+bool senha_conferir_na_vez(std::string_view origem, std::string_view candidata,
+                           std::string_view hash);
 
 // A hash of a text nobody knows, with the settings of every password's: an unknown login is
 // checked against it, so that its answer takes as long as a known login's.
@@ -18,10 +32,10 @@ inline constexpr std::string_view hash_ficticio =
     "$argon2id$v=19$m=19456,t=2,p=1$p+VHoyEJzw4eee0Ke6aJQg$"
     "E30GYrDkYIye9NhQ1GZQR9/Dk6YV6a8QtYA5wcg2ruQ";
 
-// For tests: called in each hash's turn just before it runs (null: nobody), and how many wait for
-// a turn now.
+// For tests: called in each hash's turn just before it runs (null: nobody), with its source, and
+// how many wait for a turn now.
 enum class OperacaoSenha { gerar, conferir };
-void senhas_observar(std::function<void(OperacaoSenha)> observador);
+void senhas_observar(std::function<void(OperacaoSenha, std::string_view origem)> observador);
 std::size_t senhas_esperando();
 
 }  // namespace zantu

@@ -51,7 +51,7 @@ constexpr LinhaComando linhas[] = {
      [](const Chamada& c) -> SaidaComando {
        const Modo modo = argumento(c.args, "modo", ler_modo);
        sistema_definir_modo(*c.banco, c.sessao, modo);
-       return saida::Valor{nullptr};
+       return saida::ModoDefinido{modo};
      }},
     {"sistema_estado",
      TipoComando::ordinario,

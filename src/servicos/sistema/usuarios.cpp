@@ -116,8 +116,8 @@ void usuario_conferir(Banco& banco, const UsuarioIn& u, std::string_view login) 
 
 }  // namespace
 
-ValorResposta usuario_salvar(EtapasBanco& etapas, const std::optional<Sessao>& sessao,
-                             const UsuarioIn& u) {
+ValorResposta usuario_salvar(EtapasBanco& etapas, std::string_view origem,
+                             const std::optional<Sessao>& sessao, const UsuarioIn& u) {
   admin_exigir(sessao);
   const std::string nome = aparar(u.nome);
   const std::string login = aparar(u.login);
@@ -130,7 +130,7 @@ ValorResposta usuario_salvar(EtapasBanco& etapas, const std::optional<Sessao>& s
   if (!u.id || !u.senha.empty()) {
     etapas.passo([&](Banco& banco) { usuario_conferir(banco, u, login); });
     senha_validar(u.senha);
-    hash = senha_hash_gerar_na_vez(u.senha);
+    hash = senha_hash_gerar_na_vez(origem, u.senha);
   }
 
   return etapas.gravar([&](Banco& banco) -> ValorResposta {
@@ -172,14 +172,30 @@ std::string texto_tentativas(int64_t segundos) {
   return fmt::format("Muitas tentativas erradas. Aguarde {} segundos e tente de novo.", segundos);
 }
 
+namespace {
+
+// Before the check: refused at once while the login or its source is held back.
+void tentativas_admitir(Protegido<TentativasLogin>* tentativas, std::string_view origem,
+                        std::string_view login) {
+  if (!tentativas) return;
+  if (const auto espera = tentativas->travar()->admitir(origem, login, relogio_agora())) {
+    falhar(texto_tentativas(*espera));
+  }
+}
+
+// After a check that failed: counted, and answered with `texto`.
+[[noreturn]] void tentativa_falhou(Protegido<TentativasLogin>* tentativas, std::string_view origem,
+                                   std::string_view login, const char* texto) {
+  if (tentativas) tentativas->travar()->falhou(origem, login, relogio_agora());
+  falhar(texto);
+}
+
+}  // namespace
+
 Sessao auth_entrar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
                    std::string_view origem, std::string_view login_dado, std::string_view senha) {
   const std::string login = aparar(login_dado);
-  if (tentativas) {
-    if (const auto espera = tentativas->travar()->admitir(origem, login, relogio_agora())) {
-      falhar(texto_tentativas(*espera));
-    }
-  }
+  tentativas_admitir(tentativas, origem, login);
   constexpr Colunas colunas{"id", "nome", "login", "senha_hash", "perfil", "ativo"};
   static const std::string por_login = colunas.selecionar("FROM usuarios WHERE login = ?1");
   static const std::string por_id = colunas.selecionar("FROM usuarios WHERE id = ?1");
@@ -205,8 +221,9 @@ Sessao auth_entrar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
   constexpr const char* incorretos = "Usuário ou senha incorretos.";
   const std::optional<Usuario> lido = ler(por_login, login);
   // An unknown login costs a check all the same: how long the answer takes tells nothing.
-  const bool confere = senha_conferir_na_vez(senha, lido ? lido->senha_hash : hash_ficticio);
-  if (!lido || !confere) falhar(incorretos);
+  const bool confere =
+      senha_conferir_na_vez(origem, senha, lido ? lido->senha_hash : hash_ficticio);
+  if (!lido || !confere) tentativa_falhou(tentativas, origem, login, incorretos);
   // The user as he is now: a password changed meanwhile is no longer the one checked.
   const std::optional<Usuario> agora = ler(por_id, lido->id);
   if (!agora || agora->senha_hash != lido->senha_hash) falhar(incorretos);
@@ -215,8 +232,8 @@ Sessao auth_entrar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
   return Sessao{agora->nome, agora->login, agora->id, agora->perfil};
 }
 
-ValorResposta auth_trocar_senha(EtapasBanco& etapas, const Sessao& sessao, std::string_view atual,
-                                std::string_view nova) {
+ValorResposta auth_trocar_senha(EtapasBanco& etapas, std::string_view origem, const Sessao& sessao,
+                                std::string_view atual, std::string_view nova) {
   senha_validar(nova);
   const std::string hash = etapas.passo([&](Banco& banco) {
     auto c = banco.preparar("SELECT senha_hash FROM usuarios WHERE id = ?1");
@@ -224,8 +241,8 @@ ValorResposta auth_trocar_senha(EtapasBanco& etapas, const Sessao& sessao, std::
     return c.texto(0);
   });
   constexpr const char* incorreta = "Senha atual incorreta.";
-  if (!senha_conferir_na_vez(atual, hash)) falhar(incorreta);
-  const std::string novo = senha_hash_gerar_na_vez(nova);
+  if (!senha_conferir_na_vez(origem, atual, hash)) falhar(incorreta);
+  const std::string novo = senha_hash_gerar_na_vez(origem, nova);
   return etapas.gravar([&](Banco& banco) -> ValorResposta {
     // Changed meanwhile, the password checked is no longer the current one.
     if (banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2 AND senha_hash = ?3")
@@ -275,27 +292,30 @@ constexpr const char* texto_chave_incorreta = "Usuário ou chave incorretos.";
 
 struct Recuperavel {
   int64_t id = 0;
-  std::optional<std::string> hash;
+  std::string hash;
   bool operator==(const Recuperavel&) const = default;
 };
 
-// The active administrator of the login, whose recovery key is to be checked.
-Recuperavel recuperavel_ler(Banco& banco, std::string_view login) {
+// The active administrator of the login with a recovery key; none for any other login (unknown,
+// deactivated, another profile, no key), which gets the same answer after the same check.
+std::optional<Recuperavel> recuperavel_ler(Banco& banco, std::string_view login) {
   constexpr Colunas colunas{"id", "recuperacao_hash", "perfil"};
   static const std::string sql = colunas.selecionar("FROM usuarios WHERE login = ?1 AND ativo = 1");
   auto c = banco.preparar(sql);
   c.com(login);
-  if (!c.passo()) falhar(texto_chave_incorreta);
-  if (perfil_de_texto(c.texto(colunas["perfil"])) != Perfil::administrador) {
-    falhar("Peça a um administrador para redefinir a sua senha em Usuários.");
+  if (!c.passo() || perfil_de_texto(c.texto(colunas["perfil"])) != Perfil::administrador) {
+    return std::nullopt;
   }
-  return {c.inteiro(colunas["id"]), c.texto_opcional(colunas["recuperacao_hash"])};
+  auto hash = c.texto_opcional(colunas["recuperacao_hash"]);
+  if (!hash) return std::nullopt;
+  return Recuperavel{c.inteiro(colunas["id"]), std::move(*hash)};
 }
 
 }  // namespace
 
-AdminCriado auth_criar_admin(EtapasBanco& etapas, std::string_view nome_dado,
-                             std::string_view login_dado, std::string_view senha) {
+AdminCriado auth_criar_admin(EtapasBanco& etapas, std::string_view origem,
+                             std::string_view nome_dado, std::string_view login_dado,
+                             std::string_view senha) {
   const std::string nome = aparar(nome_dado);
   const std::string login = aparar(login_dado);
   if (nome.empty() || login.empty()) falhar(texto_preencha);
@@ -304,9 +324,9 @@ AdminCriado auth_criar_admin(EtapasBanco& etapas, std::string_view nome_dado,
 
   AdminCriado criado;
   criado.chave_recuperacao = chave_recuperacao_gerar();
-  const std::string hash_senha = senha_hash_gerar_na_vez(senha);
+  const std::string hash_senha = senha_hash_gerar_na_vez(origem, senha);
   const std::string hash_chave =
-      senha_hash_gerar_na_vez(chave_normalizar(criado.chave_recuperacao));
+      senha_hash_gerar_na_vez(origem, chave_normalizar(criado.chave_recuperacao));
   // Two first-run attempts may both come this far: the second meets the first one's administrator.
   etapas.passo([&](Banco& banco) {
     primeiro_admin_conferir(banco, login);
@@ -323,21 +343,24 @@ AdminCriado auth_criar_admin(EtapasBanco& etapas, std::string_view nome_dado,
   return criado;
 }
 
-ValorResposta auth_recuperar(EtapasBanco& etapas, std::string_view login_dado,
+ValorResposta auth_recuperar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
+                             std::string_view origem, std::string_view login_dado,
                              std::string_view chave, std::string_view nova) {
   senha_validar(nova);
   const std::string login = aparar(login_dado);
-  const Recuperavel lido =
+  tentativas_admitir(tentativas, origem, login);
+  const std::optional<Recuperavel> lido =
       etapas.passo([&](Banco& banco) { return recuperavel_ler(banco, login); });
-  if (!lido.hash || !senha_conferir_na_vez(chave_normalizar(chave), *lido.hash)) {
-    falhar(texto_chave_incorreta);
-  }
-  const std::string novo = senha_hash_gerar_na_vez(nova);
+  const bool confere =
+      senha_conferir_na_vez(origem, chave_normalizar(chave), lido ? lido->hash : hash_ficticio);
+  if (!lido || !confere) tentativa_falhou(tentativas, origem, login, texto_chave_incorreta);
+  if (tentativas) tentativas->travar()->acertou(origem, login);
+  const std::string novo = senha_hash_gerar_na_vez(origem, nova);
   return etapas.gravar([&](Banco& banco) -> ValorResposta {
     // Deactivated, demoted or given another key meanwhile: the key checked no longer opens it.
     if (recuperavel_ler(banco, login) != lido) falhar(texto_chave_incorreta);
     banco.preparar("UPDATE usuarios SET senha_hash = ?1 WHERE id = ?2")
-        .com(novo, lido.id)
+        .com(novo, lido->id)
         .executar();
     return nullptr;
   });
@@ -361,7 +384,7 @@ constexpr LinhaComando linhas[] = {
        const auto nome = arg_texto(c.args, "nome");
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
-       const AdminCriado criado = auth_criar_admin(*c.etapas, nome, login, senha);
+       const AdminCriado criado = auth_criar_admin(*c.etapas, c.ctx.origem, nome, login, senha);
        return entrou(criado.sessao,
                      Json::array({sessao_para_json(criado.sessao), criado.chave_recuperacao}));
      }},
@@ -385,7 +408,8 @@ constexpr LinhaComando linhas[] = {
        const auto login = arg_texto(c.args, "login");
        const auto chave = arg_texto(c.args, "chave");
        const auto nova = arg_texto(c.args, "nova");
-       return saida::Valor{auth_recuperar(*c.etapas, login, chave, nova)};
+       return saida::Valor{
+           auth_recuperar(*c.etapas, c.ctx.tentativas, c.ctx.origem, login, chave, nova)};
      }},
     {"auth_trocar_senha",
      TipoComando::em_etapas,
@@ -397,7 +421,7 @@ constexpr LinhaComando linhas[] = {
        const Sessao& s = sessao_exigir(c.sessao);
        const auto atual = arg_texto(c.args, "atual");
        const auto nova = arg_texto(c.args, "nova");
-       return saida::Valor{auth_trocar_senha(*c.etapas, s, atual, nova)};
+       return saida::Valor{auth_trocar_senha(*c.etapas, c.ctx.origem, s, atual, nova)};
      }},
     {"usuario_salvar",
      TipoComando::em_etapas,
@@ -406,7 +430,7 @@ constexpr LinhaComando linhas[] = {
      {campo_registro("u", registro_usuario_in)},
      [](const Chamada& c) -> SaidaComando {
        const UsuarioIn u = argumento(c.args, "u", usuario_in_de_json);
-       return saida::Valor{usuario_salvar(*c.etapas, c.sessao, u)};
+       return saida::Valor{usuario_salvar(*c.etapas, c.ctx.origem, c.sessao, u)};
      }},
     {"usuarios_ativos",
      TipoComando::ordinario,

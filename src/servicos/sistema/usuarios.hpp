@@ -33,11 +33,12 @@ TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao);
 
 // The commands that hash or check a password or the recovery key take the database in steps
 // (EtapasBanco): they read under the lock, hash with none, and under the lock again check what may
-// have changed meanwhile before they write.
+// have changed meanwhile before they write. Their hashes wait in the turns of `origem`
+// (senhas.hpp).
 
 // The user's id (or the answer a repeat of the same request already kept).
-ValorResposta usuario_salvar(EtapasBanco& banco, const std::optional<Sessao>& sessao,
-                             const UsuarioIn& u);
+ValorResposta usuario_salvar(EtapasBanco& banco, std::string_view origem,
+                             const std::optional<Sessao>& sessao, const UsuarioIn& u);
 
 // At least four scalar values; not trimmed.
 void senha_validar(std::string_view senha);
@@ -47,21 +48,24 @@ bool login_buscar(Banco& banco, std::string_view login, std::optional<int64_t> i
 // "Muitas tentativas erradas. Aguarde N segundos e tente de novo."
 std::string texto_tentativas(int64_t segundos);
 
-// With `tentativas`, failed attempts are counted for the login at `origem` and held back past
-// their bound (TentativasLogin) without a check.
+// With `tentativas`, failed checks are counted for the login at `origem`, and attempts past
+// their bound (TentativasLogin) are refused without a check.
 Sessao auth_entrar(EtapasBanco& banco, Protegido<TentativasLogin>* tentativas,
                    std::string_view origem, std::string_view login, std::string_view senha);
-ValorResposta auth_trocar_senha(EtapasBanco& banco, const Sessao& sessao, std::string_view atual,
-                                std::string_view nova);
+ValorResposta auth_trocar_senha(EtapasBanco& banco, std::string_view origem, const Sessao& sessao,
+                                std::string_view atual, std::string_view nova);
 
 struct AdminCriado {
   Sessao sessao;
   std::string chave_recuperacao;
 };
-AdminCriado auth_criar_admin(EtapasBanco& banco, std::string_view nome, std::string_view login,
-                             std::string_view senha);
-ValorResposta auth_recuperar(EtapasBanco& banco, std::string_view login, std::string_view chave,
-                             std::string_view nova);
+AdminCriado auth_criar_admin(EtapasBanco& banco, std::string_view origem, std::string_view nome,
+                             std::string_view login, std::string_view senha);
+// Held back as a login is, with the same check and the same answer for every login it cannot
+// recover (unknown, deactivated, not an administrator, no key), so that it tells no login apart.
+ValorResposta auth_recuperar(EtapasBanco& banco, Protegido<TentativasLogin>* tentativas,
+                             std::string_view origem, std::string_view login,
+                             std::string_view chave, std::string_view nova);
 
 // 20 characters of "ABCDEFGHJKLMNPQRSTUVWXYZ23456789" in four groups of five joined by "-".
 std::string chave_recuperacao_gerar();

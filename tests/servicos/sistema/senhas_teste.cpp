@@ -1,12 +1,15 @@
 // Password hashes and checks hold no lock: what a command read before its hash it checks again
-// after it. An unknown login costs a check as a known one does, and failed logins are held back
-// without one.
+// after it. An unknown login costs a check as a known one does, in a login and in a recovery, and
+// failed logins are held back without one, counted only once their check failed.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apoio/pasta_temporaria.hpp"
@@ -29,7 +32,7 @@ struct Loja {
   std::atomic<int> conferidas = 0;
 
   Loja() {
-    senhas_observar([this](OperacaoSenha o) {
+    senhas_observar([this](OperacaoSenha o, std::string_view) {
       if (o == OperacaoSenha::conferir) ++conferidas;
     });
   }
@@ -95,6 +98,91 @@ TEST(Senhas, TheSixthFailureWithinFiveMinutesIsRefusedWithoutACheck) {
   EXPECT_TRUE(loja.chamar("auth_entrar", certa));
   // The success cleared the count.
   EXPECT_EQ(loja.chamar("auth_entrar", errada), erro("Usuário ou senha incorretos."));
+}
+
+// Every login a recovery cannot open costs one check and gets one text, whatever it is; and a
+// recovery is held back as a login is.
+TEST(Senhas, ARecoveryTellsNoLoginApart) {
+  Loja loja;
+  ASSERT_TRUE(loja.chamar("auth_criar_admin", ana));
+  for (const auto& [login, perfil] : std::vector<std::pair<std::string, std::string>>{
+           {"at", "atendente"}, {"tec", "tecnico"}, {"adm2", "administrador"}}) {
+    ASSERT_TRUE(loja.chamar("usuario_salvar", {{"u",
+                                                {{"nome", login},
+                                                 {"login", login},
+                                                 {"perfil", perfil},
+                                                 {"ativo", true},
+                                                 {"senha", "abcd"}}}}));
+  }
+  ASSERT_TRUE(loja.chamar("usuario_salvar", {{"u",
+                                              {{"nome", "Ex"},
+                                               {"login", "ex"},
+                                               {"perfil", "administrador"},
+                                               {"ativo", false},
+                                               {"senha", "abcd"}}}}));
+  const std::string incorretos = "Usuário ou chave incorretos.";
+  // Unknown, an attendant, a technician, an administrator without a key, a deactivated one, and
+  // the first administrator with a wrong key.
+  for (const char* login : {"ninguem", "at", "tec", "adm2", "ex", "ana"}) {
+    loja.conferidas = 0;
+    EXPECT_EQ(
+        loja.chamar("auth_recuperar",
+                    {{"login", login}, {"chave", "AAAAA-AAAAA-AAAAA-AAAAA"}, {"nova", "n0va"}}),
+        erro(incorretos))
+        << login;
+    EXPECT_EQ(loja.conferidas, 1) << login;
+  }
+
+  relogio_fixar(relogio_agora());
+  const Json errada = {{"login", "ana"}, {"chave", "x"}, {"nova", "n0va"}};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(loja.chamar("auth_recuperar", errada), erro(incorretos));
+  loja.conferidas = 0;
+  const std::string espera = "Muitas tentativas erradas. Aguarde 30 segundos e tente de novo.";
+  EXPECT_EQ(loja.chamar("auth_recuperar", errada), erro(espera)) << "five failures with the first";
+  EXPECT_EQ(loja.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}), erro(espera))
+      << "the login is held back too";
+  EXPECT_EQ(loja.conferidas, 0);
+}
+
+// Attempts sent together pass the count before any of them fails: six wrong passwords at once are
+// all checked, and the seventh, after their failures, is held back, even with the right password.
+TEST(Senhas, AnAttemptCountsAsAFailureOnlyOnceItsCheckFailed) {
+  Loja loja;
+  ASSERT_TRUE(loja.chamar("auth_criar_admin", ana));
+  relogio_fixar(relogio_agora());
+  std::mutex m;
+  std::condition_variable cv;
+  int retidas = 0;
+  bool soltar = false;
+  senhas_observar([&](OperacaoSenha, std::string_view) {
+    std::unique_lock t(m);
+    ++retidas;
+    cv.notify_all();
+    cv.wait(t, [&] { return soltar; });
+  });
+  constexpr int juntas = 6;
+  std::vector<RespostaValor> respostas(juntas);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < juntas; ++i) {
+    threads.emplace_back([&, i] {
+      respostas[i] = loja.chamar("auth_entrar", {{"login", "ana"}, {"senha", "errada"}});
+    });
+  }
+  {
+    std::unique_lock t(m);
+    // The queue tells no one when a hash comes to wait: looked at again and again.
+    while (!(retidas == 2 && senhas_esperando() == juntas - 2)) {
+      cv.wait_for(t, std::chrono::milliseconds(1));
+    }
+    soltar = true;
+  }
+  cv.notify_all();
+  for (auto& t : threads) t.join();
+  senhas_observar(nullptr);
+  for (const RespostaValor& r : respostas) EXPECT_EQ(r, erro("Usuário ou senha incorretos."));
+  // The fifth began a wait of 30 s, and the sixth doubled it.
+  EXPECT_EQ(loja.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}),
+            erro("Muitas tentativas erradas. Aguarde 60 segundos e tente de novo."));
 }
 
 // What may change while a command hashes: the command meets it under the lock after the hash.
@@ -174,13 +262,13 @@ TEST(Senhas, WhatChangedDuringTheHashIsCheckedAgainBeforeTheWrite) {
        "auth_recuperar",
        {{"login", "ana"}, {"chave", "aaaaabbbbbcccccddddd"}, {"nova", "nova1"}},
        "UPDATE usuarios SET perfil = 'atendente'",
-       erro("Peça a um administrador para redefinir a sua senha em Usuários.")},
+       erro("Usuário ou chave incorretos.")},
   };
   for (const Caso& c : casos) {
     Loja loja;
     c.preparar(loja);
     bool feito = false;
-    senhas_observar([&](OperacaoSenha) {
+    senhas_observar([&](OperacaoSenha, std::string_view) {
       if (!std::exchange(feito, true)) loja.sql(c.durante);  // the lock is free meanwhile
     });
     EXPECT_EQ(loja.chamar(c.cmd, c.args), c.esperado) << c.descricao;

@@ -6,6 +6,7 @@ import {useContext, useLayoutEffect, useRef, useState} from 'preact/hooks';
 import {imagemSegura} from '../../formatos';
 import {ContextoPrincipal} from '../../ganchos/contextoPrincipal';
 import type {Empresa} from '../../ponte';
+import {medidasImpressao} from '../../ponte/comandos/gerado';
 import {campoEmpresa, empresaVazia, linhasEmpresa, nomeEmpresa} from './empresa';
 import {nomeDocumento} from './nomeDocumento';
 import {TextoQuebravel} from './quebras';
@@ -13,11 +14,17 @@ import './impressao.css';
 
 export type FormatoDoc = 'a4' | 'cupom';
 
-/**
- * The roll's margins above and below, in points: the program prints on pages measured in whole
- * points, with the same margins.
- */
-const MARGEM_ROLO_PT = 6;
+const {
+  a4_altura_mm,
+  a4_margem_mm,
+  a4_altura_util_px,
+  a4_escala_minima,
+  rolo_largura_mm,
+  rolo_margem_pt,
+  rolo_folga_pt,
+  rolo_altura_minima_mm,
+  rolo_altura_maxima_mm,
+} = medidasImpressao;
 
 /**
  * The page rule a format installs while it can be printed. A roll has no fixed length: its page is
@@ -26,37 +33,33 @@ const MARGEM_ROLO_PT = 6;
  * text are put in the middle of its 80 mm by the print rules, where a thermal printer prints.
  */
 export function regraPagina(formato: FormatoDoc, alturaMm?: number): string {
-  if (formato === 'a4') return '@page { size: A4; margin: 12mm; }';
-  const pontos = Math.round(((alturaMm || 297) * 72) / 25.4);
-  return `@page { size: 80mm ${pontos}pt; margin: ${MARGEM_ROLO_PT}pt 0; }`;
+  if (formato === 'a4') return `@page { size: A4; margin: ${a4_margem_mm}mm; }`;
+  const pontos = Math.round(((alturaMm || a4_altura_mm) * 72) / 25.4);
+  return `@page { size: ${rolo_largura_mm}mm ${pontos}pt; margin: ${rolo_margem_pt}pt 0; }`;
 }
 
 /**
- * Length of roll paper, in millimetres, for a document of the given height in CSS pixels: the
- * document and its margins above and below in whole points rounded up, a quarter point to spare
- * (the engine lays the page's length out in fractions of a pixel rounded down). The program
- * measures a roll again on the page it prints from, by the same rule.
+ * Length of roll paper, in millimetres, for a document of the given height in CSS pixels, by the
+ * program's rule and measures (`rolo_altura_mm`), which measures the roll again on the page it
+ * prints from: the document and its margins above and below in whole points rounded up, a quarter
+ * point to spare, within what any receipt measures; an A4 sheet's length where nothing was measured.
  */
 export function alturaRolo(pixels: number): number {
-  return (Math.ceil((pixels * 72) / 96 + 2 * MARGEM_ROLO_PT + 0.25) * 25.4) / 72;
+  if (!Number.isFinite(pixels) || pixels <= 0) return a4_altura_mm;
+  const pontos = Math.ceil((pixels * 72) / 96 + 2 * rolo_margem_pt + rolo_folga_pt);
+  return Math.min(Math.max((pontos * 25.4) / 72, rolo_altura_minima_mm), rolo_altura_maxima_mm);
 }
-
-/** What of an A4 sheet holds the document, in CSS pixels: the sheet less its margins above and below. */
-const ALTURA_UTIL_A4_PX = ((297 - 2 * 12) * 96) / 25.4;
-/** Smaller than this, a document is no longer read at ease: it prints on as many sheets as it takes. */
-const ESCALA_MINIMA_A4 = 0.8;
 
 /**
  * How much an A4 document of the given height in CSS pixels, as laid out for paper, is drawn smaller
- * so that it fits one sheet, 1.5 % to spare (the engine lays lines and rows out in whole pixels on
- * paper): 1 when it fits already, or when it would come out smaller than 80 %. The program measures
- * the sheet again on the page it prints from, by the same rule.
+ * so that it fits one sheet, by the program's rule and measures (`a4_escala`), which measures the
+ * sheet again on the page it prints from: 1 when it fits already, or when it would come out smaller
+ * than the least scale read at ease.
  */
 export function escalaA4(pixels: number): number {
-  const util = ALTURA_UTIL_A4_PX * 0.985;
-  if (!(pixels > util)) return 1;
-  const escala = util / pixels;
-  return escala < ESCALA_MINIMA_A4 ? 1 : escala;
+  if (!Number.isFinite(pixels) || pixels <= a4_altura_util_px) return 1;
+  const escala = a4_altura_util_px / pixels;
+  return escala < a4_escala_minima ? 1 : escala;
 }
 
 const SEM_EMPRESA = empresaVazia();

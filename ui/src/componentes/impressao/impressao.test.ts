@@ -1,3 +1,5 @@
+import {readFileSync} from 'node:fs';
+
 import {describe, expect, it, vi} from 'vitest';
 
 import type {OsRecebimento, StatusOs} from '../../ponte';
@@ -382,35 +384,40 @@ describe('nomeDocumento', () => {
   });
 });
 
+/**
+ * The cases of one paper in the program's table of a printed document's measures, which the program
+ * is held to as well (tests/shell/casca_teste.cpp): each line's fields after the paper's name.
+ */
+function casosMedidas(papel: 'rolo' | 'a4'): string[][] {
+  const tabela = new URL('../../../../tests/shell/medidas_impressao.casos', import.meta.url);
+  const casos = readFileSync(tabela, 'utf8')
+    .split('\n')
+    .map((linha) => linha.trim().split(/\s+/))
+    .filter(([nome]) => nome === papel)
+    .map(([, ...campos]) => campos);
+  expect(casos).not.toEqual([]);
+  return casos;
+}
+
 describe("the roll's length", () => {
-  // The program measures the roll again where it prints it, by the same rule and with these same
-  // cases (shell tests, DocumentoImpresso): the page's rule for a browser's print agrees with it.
-  it('is the document and its margins in whole points rounded up', () => {
-    expect([400, 400.5, 401.4].map((px) => regraPagina('cupom', alturaRolo(px)))).toEqual([
-      '@page { size: 80mm 313pt; margin: 6pt 0; }',
-      '@page { size: 80mm 313pt; margin: 6pt 0; }',
-      '@page { size: 80mm 314pt; margin: 6pt 0; }',
-    ]);
+  // By the program's rule: the page's rule for a browser's print agrees with the program's.
+  it.each(casosMedidas('rolo'))('%s px', (px, comprimento, pontos) => {
+    const altura = alturaRolo(Number(px));
+    const esperada = comprimento.endsWith('pt')
+      ? (parseFloat(comprimento) * 25.4) / 72
+      : parseFloat(comprimento);
+    expect(altura).toBeCloseTo(esperada, 9);
+    expect(regraPagina('cupom', altura)).toBe(`@page { size: 80mm ${pontos}pt; margin: 6pt 0; }`);
+  });
+  it("leaves a sheet's size and margins alone", () => {
     expect(regraPagina('a4', 120)).toBe('@page { size: A4; margin: 12mm; }');
   });
 });
 
 describe("the sheet's scale", () => {
-  // The program measures the sheet again where it prints it, by the same rule and with these same
-  // cases (shell tests, DocumentoImpresso).
-  it('draws a document a little longer than its sheet smaller, to fit it', () => {
-    const util = ((273 * 96) / 25.4) * 0.985;
-    const casos = [900, util, util * 1.1, util / 0.81, util / 0.79, util * 3, 0, NaN];
-    expect(casos.map((px) => Number(escalaA4(px).toFixed(6)))).toEqual([
-      1,
-      1,
-      Number((1 / 1.1).toFixed(6)),
-      0.81,
-      1,
-      1,
-      1,
-      1,
-    ]);
+  // By the program's rule: a document a little longer than its sheet is drawn smaller, to fit it.
+  it.each(casosMedidas('a4'))('%s px', (px, escala) => {
+    expect(escalaA4(Number(px))).toBeCloseTo(Number(escala), 6);
   });
 });
 

@@ -1307,3 +1307,19 @@ export const leiturasComandos = [
   'venda_obter',
   'vendas_listar',
 ] as const;
+
+/**
+ * The measures the program prints a document by (src/shell/documento_impresso.hpp): its papers,
+ * the rule of a roll's length and that of a sheet's scale.
+ */
+export const medidasImpressao = {
+  a4_altura_mm: 297,
+  a4_margem_mm: 12,
+  a4_altura_util_px: 1016.3338582677166,
+  a4_escala_minima: 0.8,
+  rolo_largura_mm: 80,
+  rolo_margem_pt: 6,
+  rolo_folga_pt: 0.25,
+  rolo_altura_minima_mm: 20,
+  rolo_altura_maxima_mm: 5000,
+} as const;

@@ -1,0 +1,2 @@
+// The core computes no area's rule: a payment's fee reads the finance area's table.
+const char* const taxa = "SELECT taxa_pct FROM vendas WHERE id = ?1";
