@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "apoio_rede.hpp"
+#include "conexao.hpp"
 #include "rede/http_servidor.hpp"
 #include "rede/pendentes.hpp"
 #include "rede/plataforma_rede.hpp"
@@ -29,25 +30,7 @@ using namespace std::chrono_literals;
 
 // From `origem`, another computer of the shop when not this one's own loopback address.
 int conectar(uint16_t porta, const char* origem = nullptr) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (origem) {
-    sockaddr_in de{};
-    de.sin_family = AF_INET;
-    ::inet_pton(AF_INET, origem, &de.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0) {
-      ::close(fd);
-      return -1;
-    }
-  }
-  sockaddr_in para{};
-  para.sin_family = AF_INET;
-  para.sin_port = htons(porta);
-  para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return bench::loopback_conectar(porta, false, origem);
 }
 
 void enviar(int fd, std::string_view dados) {
