@@ -221,7 +221,9 @@ Memoria medir_sob(const std::vector<Crescente>& tipos, std::size_t conexoes, int
   const uint16_t porta = servidor_abrir(*estado);
   Memoria m;
   for (int i = 0; i < 20; ++i) ping_ms(porta);  // the server at work once before it rests
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Past the second after which the server hands back what the work before (another benchmark's,
+  // say) freed: what is at rest then is what stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   m.repouso_mib = residente_mib();
   std::atomic<bool> medindo = true;
   std::atomic<double> pico = m.repouso_mib;

@@ -1,8 +1,8 @@
 #pragma once
 // Memory handed back once a burst of work is over. The process keeps up to 32 MiB free at the top
-// of each thread's heap for its next large answers (memoria_respostas_reter), and what a burst
-// freed below that top stays with the process whatever the threshold: after many large requests
-// at once that is a heap's worth in each thread that served them.
+// of each thread's heap for its next large answers (memoria_respostas_reter), and the top of a
+// heap of a thread other than the first stays with the process even here: only the free memory
+// below it goes back. Work that takes much memory at once is best done on few threads.
 
 namespace zantu {
 

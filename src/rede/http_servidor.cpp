@@ -86,6 +86,7 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
     }
     escuta_fila_maxima(descritor);
     pool = std::make_unique<PoolTrabalhadores>(std::max<std::size_t>(1, l.trabalhadores));
+    pool_grandes = std::make_unique<PoolTrabalhadores>(1);
   }
 
   void aceitar();
@@ -128,6 +129,11 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   std::atomic<std::size_t> corpos_retidos = 0;
   std::atomic<std::size_t> corpos_pico = 0;
   std::unique_ptr<PoolTrabalhadores> pool;
+  // The routes' work for requests with a large body, one at a time. What a thread's work takes
+  // comes from that thread's own heap, and free memory at a heap's top stays with the process
+  // (memoria_respostas_reter) where nothing hands it back: a burst of large bodies spread over the
+  // workers would leave a parsed body's worth in each of them, here it leaves one at most.
+  std::unique_ptr<PoolTrabalhadores> pool_grandes;
   std::thread thread;
   bool parando = false;
 };
@@ -510,7 +516,9 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     if (!rota) return responder(RespostaHttp{status});
     if (!rota->bloqueia) return responder(rota_executar(*rota, pedido_));
     fase_mudar(Fase::executando, std::nullopt);
-    s_.pool->enviar([self = shared_from_this(), rota, pedido = std::move(pedido_)]() mutable {
+    PoolTrabalhadores& pool =
+        pedido_.corpo.size() >= corpo_memoria_propria ? *s_.pool_grandes : *s_.pool;
+    pool.enviar([self = shared_from_this(), rota, pedido = std::move(pedido_)]() mutable {
       RespostaHttp r = rota_executar(*rota, pedido);
       // Freed here, before the answer gives its room back to the budget.
       CorpoPedido().swap(pedido.corpo);
@@ -778,6 +786,7 @@ ServidorHttp::~ServidorHttp() {
   fechado.get_future().wait();
   // The work in progress ends first: its answers go to the loop, which still runs.
   e.pool.reset();
+  e.pool_grandes.reset();
   e.guarda.reset();
   e.io.stop();
   e.thread.join();

@@ -18,8 +18,11 @@
 // answered 503 when its deadline passes first; the first bytes of every body are always free, so a
 // small request never waits. A body that holds room and arrives slower than a floor rate gives it
 // back and waits behind the bodies whose bytes have come, so slow senders never keep the room from
-// a body that arrives. Every answer after which the connection closes says "Connection: close". The
-// bodies and statuses on the wire are those the program's terminals have always read.
+// a body that arrives. A route that blocks runs on the pool of workers, but for a request whose
+// body is large (corpo_memoria_propria or more): those run one at a time on a thread of their own,
+// so that what they took stays, once freed, in one thread's heap. Every answer after which the
+// connection closes says "Connection: close". The bodies and statuses on the wire are those the
+// program's terminals have always read.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "apoio_rede.hpp"
@@ -890,6 +892,53 @@ TEST(ServidorHttpCorpos, ASlowBodyGivesItsRoomToABodyThatArrives) {
 
 // The terminal's side of that answer: the clerk reads that the server is busy, and the write, which
 // never ran, is not kept in doubt.
+// The work of requests with a large body runs on one thread of its own, one at a time, and never on
+// the workers of the other requests: a burst of large bodies leaves what it took in one heap, not
+// in every worker's.
+TEST(ServidorHttpCorpos, RequestsWithALargeBodyRunOnOneThreadOfTheirOwn) {
+  const auto escuta = tcp_escutar(0, 128).value();
+  std::mutex mutex;
+  std::set<std::thread::id> grandes, pequenos;
+  int juntos = 0, mais_juntos = 0;
+  ServidorHttp::Rotas rotas;
+  rotas.caminhos = {{"/t",
+                     {{"POST",
+                       [&](const PedidoHttp& p) {
+                         const bool grande = p.corpo.size() >= corpo_memoria_propria;
+                         {
+                           const std::lock_guard trava(mutex);
+                           (grande ? grandes : pequenos).insert(std::this_thread::get_id());
+                           if (grande) mais_juntos = std::max(mais_juntos, ++juntos);
+                         }
+                         std::this_thread::sleep_for(20ms);
+                         if (grande) {
+                           const std::lock_guard trava(mutex);
+                           --juntos;
+                         }
+                         return RespostaHttp{200, "text/plain", std::to_string(p.corpo.size())};
+                       },
+                       true}}}};
+  ServidorHttp http(escuta.descritor, std::move(rotas));
+  const auto pedido = [](std::size_t n) {
+    return "POST /t HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(n) +
+           "\r\nConnection: close\r\n\r\n" + std::string(n, 'x');
+  };
+  std::vector<std::thread> clientes;
+  std::vector<std::string> respostas(12);
+  for (std::size_t i = 0; i < respostas.size(); ++i) {
+    const std::size_t n = i % 2 == 0 ? corpo_memoria_propria + i : 100 + i;
+    clientes.emplace_back([&, i, n] { respostas[i] = troca(escuta.porta, pedido(n)); });
+  }
+  for (auto& c : clientes) c.join();
+  for (std::size_t i = 0; i < respostas.size(); ++i) {
+    const std::size_t n = i % 2 == 0 ? corpo_memoria_propria + i : 100 + i;
+    EXPECT_TRUE(respostas[i].ends_with("\r\n\r\n" + std::to_string(n))) << i;
+  }
+  EXPECT_EQ(grandes.size(), 1u);
+  EXPECT_EQ(mais_juntos, 1);
+  for (const auto& t : pequenos) EXPECT_FALSE(grandes.contains(t));
+}
+
 TEST(ServidorHttpCorpos, ATerminalWhoseRequestFindsNoRoomIsToldTheServerIsBusy) {
   ServidorCurto s(4, 500ms, 0, 0, [](LimitesHttp& l) {
     l.corpo_livre = 1024;
