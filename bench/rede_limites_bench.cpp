@@ -86,11 +86,16 @@ class Crescimento {
       : porta_(porta), tipos_(tipos), conexoes_(conexoes) {
     thread_ = std::thread([this] { rodar(); });
   }
+  // The connections end at once, reset: closed the usual way, what they still had to send would
+  // go on reaching the server for a while after them from the system's buffers.
   ~Crescimento() {
     parar_ = true;
     thread_.join();
+    const linger agora{1, 0};
     for (auto& c : conexoes_) {
-      if (c.fd >= 0) ::close(c.fd);
+      if (c.fd < 0) continue;
+      ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &agora, sizeof agora);
+      ::close(c.fd);
     }
   }
   int recusas() const { return recusas_; }
