@@ -18,7 +18,13 @@ import {
 } from './apoio/dadosFinanceiro';
 import {LOJA} from './apoio/lojaCheia';
 import {TAMANHOS} from './apoio/medidas';
-import {LONGOS, entrarComNomesLongos, envelhecer, medirNomes} from './apoio/nomesLongos';
+import {
+  LONGOS,
+  entrarComNomesLongos,
+  envelhecer,
+  medirNomes,
+  pedirCompra,
+} from './apoio/nomesLongos';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloRelatorios} from './modelos/ModeloRelatorios';
 
@@ -206,17 +212,7 @@ test('each report against the core for the same period; one printed; failures an
   await ponte.chamar('estoque_permitir_negativo', {sim: true});
   await ponte.chamar('estoque_ajustar', {catalogoId: bateria, qtd: -2, motivo: 'Quebra'});
   const fornecedor = await criarFornecedor(ponte, 'Peças Sul');
-  await ponte.chamar('compra_salvar', {
-    p: {
-      id: null,
-      fornecedor_id: fornecedor,
-      previsao: null,
-      frete: 0,
-      desconto: 0,
-      observacoes: '',
-      itens: [{catalogo_id: tela8, qtd_pedida: 4, custo_unit: 5000}],
-    },
-  });
+  await pedirCompra(ponte, fornecedor, tela8, 4, 5000);
   envelhecer(ponte, os3, 20);
   const periodo = {inicio, fim: hoje};
 

@@ -57,6 +57,27 @@ export interface NomesLongos extends LojaCheia {
   compras: number[];
 }
 
+/** A draft purchase order of one product from a supplier; answers its id. */
+export function pedirCompra(
+  ponte: Ponte,
+  fornecedor: number,
+  catalogo: number,
+  qtd: number,
+  custo: number,
+): Promise<number> {
+  return ponte.chamar('compra_salvar', {
+    p: {
+      id: null,
+      fornecedor_id: fornecedor,
+      previsao: null,
+      frete: 0,
+      desconto: 0,
+      observacoes: '',
+      itens: [{catalogo_id: catalogo, qtd_pedida: qtd, custo_unit: custo}],
+    },
+  });
+}
+
 /** Moves an order's last change back by some days, as if nobody had touched it since. */
 export function envelhecer(ponte: Ponte, osId: number, dias: number): void {
   execFileSync('sqlite3', [

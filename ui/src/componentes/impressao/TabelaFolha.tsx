@@ -8,9 +8,12 @@ import type {ComponentChildren} from 'preact';
 import {useLayoutEffect, useRef, useState} from 'preact/hooks';
 
 import {medidasImpressao} from '../../ponte/comandos/gerado';
-import {escalaA4} from './DocumentoImpresso';
+import {escalaA4, impresso} from './DocumentoImpresso';
 
-const {a4_altura_util_px} = medidasImpressao;
+const {a4_altura_mm, a4_margem_mm} = medidasImpressao;
+
+/** The height of a sheet's content, as the engines break it (px). */
+const ALTURA_FOLHA = ((a4_altura_mm - 2 * a4_margem_mm) * 96) / 25.4;
 
 /** How many of the last rows go to the next sheet with what closes the table. */
 export const LINHAS_COM_FECHO = 3;
@@ -31,24 +34,29 @@ export interface MedidaFolha {
 }
 
 /**
- * Whether, printed on sheets of `altura` px, what follows the table's last row would stand alone
- * on the next sheet: the rows are placed one by one, a row that does not fit starting the next
- * sheet under the repeated header, and what follows the last row is kept whole. A document that
+ * Whether, printed on sheets of `altura` px, the table's last rows must start a sheet so that
+ * LINHAS_COM_FECHO of them go with what follows them: the rows are placed one by one, a row that
+ * does not fit starting the next sheet under the repeated header, and what follows the last row is
+ * kept whole; it must move where it would stand on a sheet with fewer of the rows. A document that
  * fits one sheet, or that is drawn smaller to fit it (`escalaA4`), never does.
  */
-export function fechoSozinho(m: MedidaFolha, altura: number = a4_altura_util_px): boolean {
+export function levarUltimas(m: MedidaFolha, altura: number = ALTURA_FOLHA): boolean {
   if (m.fim <= altura || escalaA4(m.fim) !== 1 || m.linhas.length <= LINHAS_COM_FECHO) {
     return false;
   }
   let limite = altura;
   let desvio = 0;
-  for (const l of m.linhas) {
+  let folha = 0;
+  const folhas = m.linhas.map((l) => {
     if (l.base + desvio > limite + 0.5) {
       desvio += limite - (l.topo + desvio) + m.cabecalho;
       limite += altura;
+      folha++;
     }
-  }
-  return m.fim + desvio > limite - FOLGA;
+    return folha;
+  });
+  const doFecho = m.fim + desvio > limite - FOLGA ? folha + 1 : folha;
+  return doFecho > 0 && folhas.filter((f) => f === doFecho).length < LINHAS_COM_FECHO;
 }
 
 export interface PropsTabelaFolha {
@@ -80,6 +88,7 @@ export function TabelaFolha({classe, rotulo, cabecalho, linhas, fecho, depois}: 
     const doc = div?.closest<HTMLElement>('.doc-a4');
     if (!div || !doc) return undefined;
     const medir = () => {
+      if (impresso()) return;
       const [primeira, segunda] = div.querySelectorAll<HTMLTableElement>(':scope table');
       const topo = doc.getBoundingClientRect().top;
       // Measured as one table: the rows of the second one, and all after them, as if its header
@@ -98,7 +107,7 @@ export function TabelaFolha({classe, rotulo, cabecalho, linhas, fecho, depois}: 
         fim: doc.getBoundingClientRect().height - extra,
       };
       if (medida.linhas.length !== n) return;
-      const novo = fechoSozinho(medida) ? n - LINHAS_COM_FECHO : null;
+      const novo = levarUltimas(medida) ? n - LINHAS_COM_FECHO : null;
       setCorte((c) => (c === novo ? c : novo));
     };
     medir();
