@@ -401,6 +401,8 @@ test('the reports and the counter’s sales show long names whole at both sizes,
   pagina,
 }) => {
   const principal = await entrarComNomesLongos(ponte, pagina);
+  const credito = 'Cartão de crédito parcelado em até doze vezes';
+  await mudarTaxa(ponte, FORMA.credito, credito, 3.5);
   const tela = new ModeloRelatorios(pagina, pagina.locator('main'));
   const falhas: string[] = [];
   const relatorio = (aba: string) => async () => {
@@ -408,6 +410,16 @@ test('the reports and the counter’s sales show long names whole at both sizes,
     await tela.aba(aba).click();
   };
   const produtosCheios = [LONGOS.produtos[0], 'Tela frontal com touch para Galaxy A52 original'];
+  falhas.push(
+    ...(await medirNomes(
+      pagina,
+      'faturamento',
+      'Recebido por forma de pagamento',
+      [1],
+      [credito, 'PIX'],
+      relatorio('Faturamento'),
+    )),
+  );
   for (const [aba, colunas, nomes] of [
     [
       'Aparelhos parados',

@@ -209,7 +209,10 @@ function Faturamento({r, impressa}: {r: RelFaturamento; impressa?: boolean}) {
           <tbody>
             {r.recebido_por_forma.map((f) => (
               <tr key={f.nome}>
-                <td>{f.nome}</td>
+                {/* A shop names its methods and statuses: a long one takes two lines. */}
+                <td>
+                  <Corte texto={f.nome} duasLinhas />
+                </td>
                 <td class="direita">{dinheiro(f.valor)}</td>
                 <td class="direita">{f.taxa !== 0 ? dinheiroMenos(f.taxa) : '—'}</td>
                 <td class="direita">{dinheiro(f.valor - f.taxa)}</td>
@@ -253,7 +256,9 @@ function PorStatus({linhas, impressa}: {linhas: StatusRelatorio[]; impressa?: bo
         }
         linhas={linhas.map((s, i) => (
           <tr key={i}>
-            <td>{s.status}</td>
+            <td>
+              <Corte texto={s.status} duasLinhas />
+            </td>
             <td class="direita">{s.qtd}</td>
             <td class="direita">{dinheiro(s.valor)}</td>
           </tr>
