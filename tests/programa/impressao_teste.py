@@ -76,6 +76,12 @@ SEIS_ITENS = [("Troca de placa principal Moto G84", "servico", 1, 129000),
               ("Troca da câmera traseira 50 MP", "servico", 1, 110000)]
 LAUDO_SEIS = ("Placa principal trocada e circuito de carga refeito.\n"
               "Aparelho testado por duas horas: carga, câmera, rede e tela em ordem.")
+# A day of many cash lines and many suppliers' purchases: the cash day and a report run to more
+# sheets, where the last rows must go with the totals, the signatures and the footer (with the
+# fonts of a bare Debian, their last sheets would hold one and two of the rows).
+MOVIMENTOS = 36
+FORNECEDORES = 65
+LINHAS_COM_FECHO = 3
 # The most paper a roll may leave after "Emitido pelo Zantu OS": the document's margin below it and
 # the page's.
 SOBRA_MAXIMA_MM = 5
@@ -223,6 +229,23 @@ def semear(ponte):
         "controla_estoque": True, "comissionavel": False, "ativo": True, "estoque_inicial": 5}})
     ponte.chamar("caixa_movimento", {"data": time.strftime("%Y-%m-%d"), "tipo": "suprimento",
                                      "valor": 5000, "descricao": "Troco inicial"})
+    for n in range(1, MOVIMENTOS + 1):
+        ponte.chamar("caixa_movimento", {
+            "data": time.strftime("%Y-%m-%d"), "tipo": "sangria" if n % 3 == 0 else "suprimento",
+            "valor": 100000 + n,
+            "descricao": f"Movimento {n} de troco trazido do cofre da loja pela gerente do dia"})
+    peca = ponte.chamar("catalogo_salvar", {"x": {
+        "id": None, "tipo": "produto", "nome": "Tela de reposição original", "codigo_barras": "",
+        "categoria": "", "unidade": "un", "preco": 150000, "custo_medio": 0, "estoque_minimo": 0,
+        "controla_estoque": True, "comissionavel": False, "ativo": True, "estoque_inicial": 0}})
+    for n in range(1, FORNECEDORES + 1):
+        fornecedor = ponte.chamar("fornecedor_salvar", {"f": {
+            "id": None, "nome": f"Distribuidora número {n} de peças e telas", "cnpj_cpf": "",
+            "telefone": "", "whatsapp": "", "email": "", "contato": "", "observacoes": ""}})
+        ponte.chamar("compra_salvar", {"p": {
+            "id": None, "fornecedor_id": fornecedor, "previsao": None, "frete": 0, "desconto": 0,
+            "observacoes": "", "itens": [{"catalogo_id": peca, "qtd_pedida": 10,
+                                          "custo_unit": 100000}]}})
     return (ponte.chamar("os_obter", {"id": os_id})["numero"],
             ponte.chamar("os_obter", {"id": seis})["numero"])
 
@@ -266,6 +289,34 @@ def margens_texto(caminho):
         return 0, 0
     mm = 25.4 / 72
     return min(a for a, _ in palavras) * mm, (largura - max(b for _, b in palavras)) * mm
+
+
+def linhas_por_pagina(caminho):
+    """Each page's lines of text (pdftotext -layout), blanks joined."""
+    texto = subprocess.run(["pdftotext", "-layout", caminho, "-"], capture_output=True,
+                           text=True).stdout
+    return [[" ".join(l.split()) for l in p.splitlines() if l.strip()]
+            for p in texto.split("\f")[:-1]]
+
+
+def verificar_folhas(caminho, descricao, cabecalho, linha, fecho):
+    """A table over several sheets: each sheet after the first starts with its header, and the
+    last holds at least LINHAS_COM_FECHO of its rows (`linha`) before what closes it (`fecho`: the
+    total, the totals and signatures)."""
+    if not caminho:
+        return
+    paginas = linhas_por_pagina(caminho)
+    verificar(len(paginas) >= 2, f"{descricao}: em mais de uma folha ({len(paginas)})")
+    inicios = [p[0] if p else "" for p in paginas[1:]]
+    verificar(all(i == cabecalho for i in inicios),
+              f"{descricao}: cada folha seguinte começa pelo cabeçalho \"{cabecalho}\" "
+              f"(obtido {inicios})")
+    ultima = paginas[-1] if paginas else []
+    fim = next((i for i, l in enumerate(ultima) if re.match(fecho, l)), len(ultima))
+    junto = len([l for l in ultima[:fim] if re.match(linha, l)])
+    verificar(junto >= LINHAS_COM_FECHO and fim < len(ultima),
+              f"{descricao}: a última folha traz {junto} linhas da tabela antes do fecho "
+              f"(ao menos {LINHAS_COM_FECHO}; folha: {ultima[:2]} ... {ultima[-3:]})")
 
 
 def png(caminho, nome):
@@ -653,7 +704,12 @@ def outros_documentos(s):
     dia = time.strftime("%d-%m-%Y")
     caminho, area = s.salvar_pdf("Imprimir", f"Caixa do dia {dia}.pdf", "caixa do dia")
     verificar_pdf(caminho, area, "caixa do dia",
-                  ["CAIXA DO DIA", time.strftime("%d/%m/%Y"), "Troco inicial"], "caixa")
+                  ["CAIXA DO DIA", time.strftime("%d/%m/%Y"), "Troco inicial",
+                   f"Movimento {MOVIMENTOS} de troco", "Conferido por"], "caixa")
+    verificar_folhas(caminho, "caixa do dia", "Hora Descrição Forma Valor", r"\d\d:\d\d ",
+                     r"[^:]+: entradas |Entradas: ")
+    levadas = s.js("!!document.querySelector('.area-impressao .folha-seguinte')")
+    medida(f"caixa do dia: as últimas linhas começam uma folha com os totais: {levadas}")
 
     s.js("__t.menu('Relatórios')")
     esperar(lambda: s.js("!!__t.botao('Imprimir / PDF') && !__t.botao('Imprimir / PDF').disabled"),
@@ -663,6 +719,23 @@ def outros_documentos(s):
                                  "relatório de faturamento")
     verificar_pdf(caminho, area, "relatório de faturamento", ["FATURAMENTO", TOTAL_VENDA],
                   "relatorio")
+
+    s.clicar("Compras por fornecedor")
+    verificar(bool(s.esperar_texto(f"Distribuidora número {FORNECEDORES} de peças")),
+              "o relatório de compras por fornecedor lista os fornecedores")
+    esperar(lambda: s.js("!!__t.botao('Imprimir / PDF') && !__t.botao('Imprimir / PDF').disabled"),
+            30)
+    time.sleep(0.3)
+    caminho, area = s.salvar_pdf("Imprimir / PDF", f"Compras por fornecedor {inicio} a {dia}.pdf",
+                                 "relatório de compras por fornecedor")
+    verificar_pdf(caminho, area, "relatório de compras por fornecedor",
+                  ["COMPRAS POR", f"Distribuidora número {FORNECEDORES} de peças",
+                   f"Total {FORNECEDORES}"], "relatorio-compras")
+    verificar_folhas(caminho, "relatório de compras por fornecedor",
+                     "FORNECEDOR PEDIDOS TOTAL PEDIDO RECEBIDO", r"Distribuidora número ",
+                     r"Total ")
+    levadas = s.js("!!document.querySelector('.area-impressao .folha-seguinte')")
+    medida(f"compras por fornecedor: as últimas linhas começam uma folha com o total: {levadas}")
 
 
 def clicar_botao(s, texto):

@@ -1,4 +1,6 @@
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {TAMANHOS, esperarCalma} from './apoio/medidas';
+import {LONGOS, entrarComNomesLongos, medirNomes} from './apoio/nomesLongos';
 import {ModeloCompras} from './modelos/ModeloCompras';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloFinanceiro} from './modelos/ModeloFinanceiro';
@@ -341,4 +343,102 @@ test('in the product picker Enter takes the product highlighted, or the first fo
   await pagina.waitForTimeout(400);
   expect(await seletor.inputValue()).toBe('xyz');
   expect(await linhasTabela(tela.tabela('Itens do pedido', pedido))).toHaveLength(2);
+});
+
+test('the purchases, an order’s items being edited, received and receiving, and the suppliers show long names whole at both sizes', async ({
+  ponte,
+  pagina,
+}) => {
+  const principal = await entrarComNomesLongos(ponte, pagina);
+  const tela = new ModeloCompras(pagina);
+  const falhas: string[] = [];
+  const pedidos = () => tela.tabela('Pedidos de compra');
+  const dialogo = () => pagina.getByRole('dialog').last();
+  const abrirPedido = (situacao: string) => async () => {
+    await pedidos().locator('tbody tr').filter({hasText: situacao}).first().click();
+    await dialogo().getByRole('table').waitFor();
+  };
+  const fechar = async () => {
+    await pagina.keyboard.press('Escape');
+    await esperarCalma(pagina);
+  };
+
+  // In a narrow window the date and the invoice stand under the number and the situation.
+  falhas.push(
+    ...(await medirNomes(pagina, 'compras', 'Pedidos de compra', [2], LONGOS.fornecedores, () =>
+      principal.ir('Compras'),
+    )),
+  );
+  await pagina.setViewportSize(TAMANHOS[0]);
+  const recebida = pedidos().locator('tbody tr').filter({hasText: 'Recebido em parte'});
+  expect(await recebida.locator('td:first-child').innerText()).toMatch(
+    /^\d+\n\d{2}\/\d{2}\/\d{4}$/,
+  );
+  expect(await recebida.locator('td').nth(4).innerText()).toMatch(
+    /^Recebido em parte\nNF 000\.123\.452$/,
+  );
+  await pagina.setViewportSize(TAMANHOS[1]);
+  expect(await pedidos().locator('thead th').allInnerTexts()).toEqual([
+    'Nº',
+    'FORNECEDOR',
+    'DATA',
+    'PREVISÃO',
+    'SITUAÇÃO',
+    'NF',
+    'TOTAL',
+  ]);
+
+  for (const [vista, situacao] of [
+    ['pedido-rascunho', 'Rascunho'],
+    ['pedido-parcial', 'Recebido em parte'],
+  ]) {
+    falhas.push(
+      ...(await medirNomes(
+        pagina,
+        vista,
+        'Itens do pedido',
+        [1],
+        LONGOS.produtos,
+        abrirPedido(situacao),
+        dialogo,
+      )),
+    );
+    // The supplier's whole name in its field, the date beside it.
+    const fornecedor = dialogo().getByLabel('Fornecedor', {exact: true});
+    expect(
+      await fornecedor.evaluate((s: HTMLSelectElement) => s.scrollWidth <= s.clientWidth),
+    ).toBe(true);
+    if (situacao === 'Rascunho') await fechar();
+  }
+  falhas.push(
+    ...(await medirNomes(
+      pagina,
+      'receber',
+      'Itens a receber',
+      [1],
+      // The battery came whole in the first delivery.
+      LONGOS.produtos.filter((p) => p !== LONGOS.produtos[1]),
+      async () => {
+        await dialogo().getByRole('button', {name: 'Receber mercadoria'}).click();
+        await dialogo().getByRole('table', {name: 'Itens a receber'}).waitFor();
+      },
+      dialogo,
+    )),
+  );
+  await fechar();
+  await fechar();
+
+  // In a narrow window the count of purchases stands under the name.
+  falhas.push(
+    ...(await medirNomes(pagina, 'fornecedores', 'Fornecedores', [1], LONGOS.fornecedores, () =>
+      principal.ir('Fornecedores'),
+    )),
+  );
+  await pagina.setViewportSize(TAMANHOS[0]);
+  const distribuidora = tela
+    .tabela('Fornecedores')
+    .locator('tbody tr')
+    .filter({hasText: LONGOS.fornecedores[0]});
+  expect(await distribuidora.locator('td:first-child').innerText()).toMatch(/\n2 compras$/);
+  expect(falhas).toEqual([]);
 });

@@ -1,8 +1,15 @@
 // Printing and WhatsApp messages of a service order, on the test page, fed by the core's answers.
+import {execFileSync} from 'node:child_process';
 import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
 import type {Locator, Page} from 'playwright-core';
 
-import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {LINHAS_COM_FECHO} from '../src/componentes/impressao/TabelaFolha';
+import {type Ponte, TELAS, expect, fotografar, test} from './apoio/ambiente';
+import {criarFornecedor, hojeLoja, imprimirPdf, plano} from './apoio/dadosFinanceiro';
+import {pedirCompra} from './apoio/nomesLongos';
+import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {produto} from './modelos/ModeloEstoque';
 import {ModeloImpressao, gruposDaLinha, regrasSeguidas} from './modelos/ModeloImpressao';
 import {ModeloPdv} from './modelos/ModeloPdv';
 import type {ModeloTela} from './modelos/ModeloTela';
@@ -591,4 +598,105 @@ test('WhatsApp: template by the order, the number rule, the link handed to the o
   await expect.poll(() => wf.erro.textContent()).toBe('Falha ao ler os textos.');
   expect(await wf.modelo.escolhida()).toBe('Orçamento');
   expect([await wf.mensagem.inputValue(), await wf.abrir.isDisabled()]).toEqual(['', true]);
+});
+
+/** The lines of each page of a PDF saved by imprimirPdf, blanks joined. */
+function paginasPdf(nome: string): string[][] {
+  const texto = execFileSync('pdftotext', ['-layout', join(TELAS, `${nome}.pdf`), '-'], {
+    encoding: 'utf8',
+  });
+  return texto
+    .split('\f')
+    .slice(0, -1)
+    .map((p) =>
+      p
+        .split('\n')
+        .map((l) => plano(l).trim())
+        .filter(Boolean),
+    );
+}
+
+/**
+ * What breaks a long table's sheets, as text: a sheet after the first that does not start with
+ * the table's header, or a last sheet with fewer than LINHAS_COM_FECHO rows before what closes the
+ * table (`fecho`: its total, the totals and signatures, the footer).
+ */
+function quebrasRuins(paginas: string[][], cabecalho: string, linha: RegExp, fecho: RegExp) {
+  const falhas: string[] = [];
+  for (const [i, p] of paginas.entries()) {
+    if (i > 0 && p[0] !== cabecalho) falhas.push(`folha ${i + 1} começa em "${p[0]}"`);
+  }
+  const ultima = paginas[paginas.length - 1];
+  const fim = ultima.findIndex((l) => fecho.test(l));
+  const linhas = ultima.slice(0, fim).filter((l) => linha.test(l)).length;
+  if (paginas.length > 1 && linhas < LINHAS_COM_FECHO) {
+    falhas.push(
+      `${paginas.length} folhas, a última com ${linhas} linhas antes de "${ultima[fim]}"`,
+    );
+  }
+  return falhas;
+}
+
+test('a cash day and a report longer than two sheets: each sheet under the header, the last rows with the totals, the signatures and the footer', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const hoje = hojeLoja();
+  const movimento = (n: number) =>
+    ponte.chamar('caixa_movimento', {
+      data: hoje,
+      tipo: n % 3 ? 'suprimento' : 'sangria',
+      valor: 100_000 + n,
+      descricao: `Movimento ${n} de troco trazido do cofre da loja pela gerente do dia`,
+    });
+  const peca = await ponte.chamar('catalogo_salvar', {x: produto('Tela de reposição original')});
+  const compra = async (n: number) => {
+    const fornecedor = await criarFornecedor(ponte, `Distribuidora número ${n} de peças e telas`);
+    await pedirCompra(ponte, fornecedor, peca, 10, 100_000);
+  };
+  for (let n = 1; n < 40; n++) await movimento(n);
+  for (let n = 1; n < 29; n++) await compra(n);
+  const principal = await (
+    await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
+  ).entrar('admin', 'admin123');
+  const falhas: string[] = [];
+
+  // A line more each time, over a sheet's worth of endings: wherever the table ends on its sheet.
+  for (let n = 40; n <= 52; n++) {
+    await movimento(n);
+    await principal.ir('Início');
+    await principal.ir('Financeiro');
+    const linhas = pagina.getByRole('table', {name: 'Movimentos do dia'}).locator('tbody tr');
+    await expect.poll(() => linhas.count()).toBe(n);
+    const nome = `impressao-caixa-${n}-linhas`;
+    await imprimirPdf(pagina, nome);
+    const paginas = paginasPdf(nome);
+    const sozinho = quebrasRuins(
+      paginas,
+      'Hora Descrição Forma Valor',
+      /^\d\d:\d\d /,
+      /^Entradas:/,
+    );
+    falhas.push(...sozinho.map((f) => `caixa de ${n} linhas: ${f}`));
+    expect(paginas.flat().join(' ')).toContain('Conferido por Responsável');
+  }
+  for (let n = 29; n <= 40; n++) {
+    await compra(n);
+    await principal.ir('Início');
+    await principal.ir('Relatórios');
+    await pagina.getByRole('tab', {name: 'Compras por fornecedor'}).click();
+    const linhas = pagina.getByRole('table', {name: 'Compras por fornecedor'}).locator('tbody tr');
+    await expect.poll(() => linhas.count()).toBe(n + 1);
+    const nome = `impressao-compras-${n}-fornecedores`;
+    await imprimirPdf(pagina, nome);
+    const sozinho = quebrasRuins(
+      paginasPdf(nome),
+      'FORNECEDOR PEDIDOS TOTAL PEDIDO RECEBIDO',
+      /^Distribuidora número/,
+      /^Total /,
+    );
+    falhas.push(...sozinho.map((f) => `compras de ${n} fornecedores: ${f}`));
+  }
+  expect(falhas).toEqual([]);
 });

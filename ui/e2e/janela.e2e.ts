@@ -532,8 +532,10 @@ test(
 
 test('on paper the texts a table cuts on screen are printed whole', async ({ponte, pagina}) => {
   await semearLojaCheia(ponte);
+  // Longer than two lines of its column.
   const nome =
-    'Peça com um nome comprido demais para caber na coluna estreita da folha do relatório';
+    'Peça com um nome comprido demais para caber na coluna estreita da folha do relatório, ' +
+    'nem mesmo em duas linhas da tela';
   await ponte.chamar('catalogo_salvar', {
     x: {
       id: null,
@@ -560,10 +562,11 @@ test('on paper the texts a table cuts on screen are printed whole', async ({pont
   // On screen the name is cut, whole in its title.
   const corte = linha.locator('.corte').first();
   expect(await corte.getAttribute('title')).toBe(nome);
-  expect(await corte.evaluate((c) => c.firstElementChild!.scrollWidth > c.clientWidth)).toBe(true);
+  // (Cut at the end of its line, or of its second.)
+  expect(await lerCortes(corte)).toMatchObject([{texto: nome, inteiro: false}]);
   const {texto} = await imprimirPdf(pagina, 'janela-relatorio-impresso');
   expect(texto).not.toContain('…');
-  // The name wraps in its column, beside the category's second line.
-  expect(texto).toContain('para caber na coluna estreita da folha do');
-  expect(texto).toMatch(/^\s*relatório\s*$/m);
+  // The name wraps in its column, beside the category's second line, to its fourth.
+  expect(texto).toContain('caber na coluna estreita da folha do acessórios de');
+  expect(texto).toMatch(/^\s*tela\s*$/m);
 });

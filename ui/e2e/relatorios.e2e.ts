@@ -1,6 +1,3 @@
-import {execFileSync} from 'node:child_process';
-import {join} from 'node:path';
-
 import {expect, fotografar, test} from './apoio/ambiente';
 import type {Ponte} from './apoio/ambiente';
 import {
@@ -19,6 +16,15 @@ import {
   somarDias,
   vender,
 } from './apoio/dadosFinanceiro';
+import {LOJA} from './apoio/lojaCheia';
+import {TAMANHOS} from './apoio/medidas';
+import {
+  LONGOS,
+  entrarComNomesLongos,
+  envelhecer,
+  medirNomes,
+  pedirCompra,
+} from './apoio/nomesLongos';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloRelatorios} from './modelos/ModeloRelatorios';
 
@@ -163,17 +169,6 @@ test('commissions of two technicians as administrator, printed, and as one of th
   await fotografar(pagina, 'comissoes-tecnico');
 });
 
-/** Moves an order's last change back by some days, as if nobody had touched it since. */
-function envelhecer(ponte: Ponte, osId: number, dias: number) {
-  execFileSync('sqlite3', [
-    '-cmd',
-    '.timeout 5000',
-    join(ponte.dados, 'Zantu OS', 'zevuruz.db'),
-    `UPDATE ordens_servico SET atualizado_em = datetime('now', 'localtime', '-${dias} days') ` +
-      `WHERE id = ${Number(osId)}`,
-  ]);
-}
-
 async function produto(
   ponte: Ponte,
   nome: string,
@@ -217,17 +212,7 @@ test('each report against the core for the same period; one printed; failures an
   await ponte.chamar('estoque_permitir_negativo', {sim: true});
   await ponte.chamar('estoque_ajustar', {catalogoId: bateria, qtd: -2, motivo: 'Quebra'});
   const fornecedor = await criarFornecedor(ponte, 'Peças Sul');
-  await ponte.chamar('compra_salvar', {
-    p: {
-      id: null,
-      fornecedor_id: fornecedor,
-      previsao: null,
-      frete: 0,
-      desconto: 0,
-      observacoes: '',
-      itens: [{catalogo_id: tela8, qtd_pedida: 4, custo_unit: 5000}],
-    },
-  });
+  await pedirCompra(ponte, fornecedor, tela8, 4, 5000);
   envelhecer(ponte, os3, 20);
   const periodo = {inicio, fim: hoje};
 
@@ -409,4 +394,79 @@ test('each report against the core for the same period; one printed; failures an
   expect(await tela.tabela('Mais vendidos').count()).toBe(0);
   expect(await tela.tabela('Compras por fornecedor').count()).toBe(1);
   expect(await tela.erro.count()).toBe(0);
+});
+
+test('the reports and the counter’s sales show long names whole at both sizes, and the stalled orders’ telephone under the client in a narrow window', async ({
+  ponte,
+  pagina,
+}) => {
+  const principal = await entrarComNomesLongos(ponte, pagina);
+  const credito = 'Cartão de crédito parcelado em até doze vezes';
+  await mudarTaxa(ponte, FORMA.credito, credito, 3.5);
+  const tela = new ModeloRelatorios(pagina, pagina.locator('main'));
+  const falhas: string[] = [];
+  const relatorio = (aba: string) => async () => {
+    if (!(await tela.aba(aba).count())) await principal.ir('Relatórios');
+    await tela.aba(aba).click();
+  };
+  const produtosCheios = [LONGOS.produtos[0], 'Tela frontal com touch para Galaxy A52 original'];
+  falhas.push(
+    ...(await medirNomes(
+      pagina,
+      'faturamento',
+      'Recebido por forma de pagamento',
+      [1],
+      [credito, 'PIX'],
+      relatorio('Faturamento'),
+    )),
+  );
+  for (const [aba, colunas, nomes] of [
+    [
+      'Aparelhos parados',
+      [2, 4],
+      [
+        LONGOS.clientes[2],
+        LOJA.cliente,
+        LOJA.nomesReais.cliente,
+        'Samsung Galaxy A52 5G 128 GB Preto',
+        LOJA.nomesReais.aparelho,
+      ],
+    ],
+    ['Mais vendidos', [1], [...LONGOS.servicos, LONGOS.produtos[0]]],
+    ['Estoque abaixo do mínimo', [1], produtosCheios],
+    [
+      'Valor do estoque',
+      [1, 2],
+      [
+        ...LONGOS.produtos,
+        ...produtosCheios,
+        'Peças originais de reposição',
+        'Peças e acessórios de reposição',
+      ],
+    ],
+    ['Compras por fornecedor', [1], LONGOS.fornecedores],
+  ] as const) {
+    const vista = aba.toLowerCase().replaceAll(' ', '-');
+    falhas.push(...(await medirNomes(pagina, vista, aba, [...colunas], nomes, relatorio(aba))));
+  }
+  await pagina.setViewportSize(TAMANHOS[0]);
+  await tela.aba('Aparelhos parados').click();
+  const parada = tela.linha('Aparelhos parados', LONGOS.clientes[2]);
+  expect(await parada.locator('td').nth(1).innerText()).toBe(
+    `${LONGOS.clientes[2]}\n(47) 99123-4567`,
+  );
+  await pagina.setViewportSize(TAMANHOS[1]);
+  await expect.poll(() => parada.locator('td').nth(1).innerText()).toBe(LONGOS.clientes[2]);
+  // On paper every column stays, the telephone on one line.
+  const {texto} = await imprimirPdf(pagina, 'relatorios-parados-longos');
+  expect(texto).toContain('TELEFONE');
+  expect(texto).toContain('(47) 99123-4567');
+
+  falhas.push(
+    ...(await medirNomes(pagina, 'vendas', 'Vendas', [3], LONGOS.clientes, async () => {
+      await principal.ir('Venda balcão');
+      await pagina.getByRole('tab', {name: 'Vendas'}).click();
+    })),
+  );
+  expect(falhas).toEqual([]);
 });

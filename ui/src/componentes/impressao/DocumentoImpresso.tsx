@@ -64,6 +64,9 @@ export function escalaA4(pixels: number): number {
 
 const SEM_EMPRESA = empresaVazia();
 
+/** The page is being laid out for print (its sheets measured while drawn so would be wrong). */
+export const impresso = () => window.matchMedia('print').matches;
+
 /** The company of the main shell, or of whoever overrides its context (an unsaved preview). */
 export function usarEmpresa(): Empresa {
   return useContext(ContextoPrincipal)?.empresa ?? SEM_EMPRESA;
@@ -238,6 +241,9 @@ export function AreaImpressao({
   useLayoutEffect(() => {
     if (!area) return undefined;
     const medir = () => {
+      // Laid out for print, the sheet is drawn at its scale already: what it measures then is not
+      // what the scale is taken from.
+      if (impresso()) return;
       const altura = area.getBoundingClientRect().height;
       if (formato === 'cupom') setAltura(alturaRolo(altura));
       else setEscala(escalaA4(altura));

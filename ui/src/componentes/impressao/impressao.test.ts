@@ -21,6 +21,7 @@ import {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa, razaoEmpresa}
 import {listaMarcadores, preencherMarcadores} from './marcadores';
 import {nomeDocumento} from './nomeDocumento';
 import {pedacos} from './quebras';
+import {levarUltimas} from './TabelaFolha';
 import {empresaDeTeste, itemDeTeste, osDeTeste} from './osDeTeste';
 
 const NBSP = '\u00a0';
@@ -441,5 +442,34 @@ describe('where an address wraps', () => {
     expect(pedacos('Fale: a@exemplo.com.br\nObrigado').flat().join('')).toBe(
       'Fale: a@exemplo.com.br\nObrigado',
     );
+  });
+});
+
+describe('the last rows of a long table and what closes it', () => {
+  // Sheets of 1000 px, a header of 30 px, rows of 20 px from 100 px down: the first sheet holds
+  // 45 rows (to 1000 px), each next one 48 (30 + 48 × 20 = 990 px).
+  const linhas = (n: number, altura = 20) =>
+    Array.from({length: n}, (_, i) => ({topo: 100 + i * altura, base: 100 + (i + 1) * altura}));
+  const medida = (n: number, depois: number, altura = 20) => {
+    const l = linhas(n, altura);
+    return {linhas: l, cabecalho: 30, fim: l[l.length - 1].base + depois};
+  };
+  it.each([
+    ['one sheet, what follows fits', medida(40, 150), false],
+    ['drawn smaller onto one sheet', medida(44, 150), false],
+    ['the totals under the last rows of the second sheet', medida(60, 150), false],
+    ['the totals alone on a third sheet', medida(93, 150), true],
+    ['only the footer alone on the next sheet', medida(93, 20), true],
+    // 92 rows end at 1970 px of the second sheet: 20 px fit, 24 px leave under 8 to spare.
+    ['the footer fits with room to spare', medida(92, 20), false],
+    ['the footer fits only to the pixel', medida(92, 24), true],
+    // 95 rows: two on the third sheet, then the totals; 96: three.
+    ['two rows with the totals', medida(95, 150), true],
+    ['three rows with the totals', medida(96, 150), false],
+    // Rows of two lines: the first sheet holds 22, the second 24 (30 + 24 × 40 = 990).
+    ['rows of two lines', medida(46, 80, 40), true],
+    ['too few rows to move', {linhas: linhas(3), cabecalho: 30, fim: 2000}, false],
+  ])('%s', (_, m, levar) => {
+    expect(levarUltimas(m, 1000)).toBe(levar);
   });
 });

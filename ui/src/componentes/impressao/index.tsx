@@ -16,6 +16,7 @@ export {
 } from './DocumentoImpresso';
 export {DocumentoOs} from './DocumentoOs';
 export {LinhaCupom} from './LinhaCupom';
+export {LINHAS_COM_FECHO, TabelaFolha, levarUltimas} from './TabelaFolha';
 export {type IdDocumentoOs, documentoPadrao, documentosOs} from './documentosOs';
 export {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa} from './empresa';
 export {listaMarcadores, preencherMarcadores} from './marcadores';

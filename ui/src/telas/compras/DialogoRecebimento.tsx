@@ -80,7 +80,7 @@ export function DialogoRecebimento({
           {linhas.map((i) => (
             <tr key={i.id}>
               <td>
-                <Corte texto={i.nome} />
+                <Corte texto={i.nome} duasLinhas />
               </td>
               <td class="direita">{i.qtd_pedida}</td>
               <td class="direita suave">{i.qtd_recebida}</td>

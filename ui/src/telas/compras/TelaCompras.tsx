@@ -78,31 +78,39 @@ export function TabelaCompras({
         <tr>
           <th>Nº</th>
           <th>Fornecedor</th>
-          <th>Data</th>
+          <th class="so-larga">Data</th>
           <th>Previsão</th>
           <th>Situação</th>
-          <th>NF</th>
+          <th class="so-larga">NF</th>
           <th class="direita">Total</th>
         </tr>
       </thead>
       <tbody>
-        {compras.map((c) => (
-          <tr key={c.id} onClick={() => aoAbrir(c.id)}>
-            <td>
-              <b>{c.numero}</b>
-            </td>
-            <td>
-              <Corte texto={c.fornecedor_nome} />
-            </td>
-            <td>{dataBr(c.criado_em.slice(0, 10))}</td>
-            <td>{c.previsao ? dataBr(c.previsao) : '—'}</td>
-            <td>
-              <EtiquetaCompra status={c.status} />
-            </td>
-            <td class="suave">{c.numero_nota_fornecedor || '—'}</td>
-            <td class="direita">{dinheiro(c.total)}</td>
-          </tr>
-        ))}
+        {compras.map((c) => {
+          const data = dataBr(c.criado_em.slice(0, 10));
+          const nota = c.numero_nota_fornecedor;
+          return (
+            <tr key={c.id} onClick={() => aoAbrir(c.id)}>
+              <td>
+                <b>{c.numero}</b>
+                {/* Where the date and the invoice give their columns to the supplier's name. */}
+                <div class="pequeno suave so-estreita">{data}</div>
+              </td>
+              {/* Beside the dates and the total, a long name takes two lines before it is cut. */}
+              <td>
+                <Corte texto={c.fornecedor_nome} duasLinhas />
+              </td>
+              <td class="so-larga">{data}</td>
+              <td>{c.previsao ? dataBr(c.previsao) : '—'}</td>
+              <td>
+                <EtiquetaCompra status={c.status} />
+                {nota && <div class="pequeno suave so-estreita">NF {nota}</div>}
+              </td>
+              <td class="suave so-larga">{nota || '—'}</td>
+              <td class="direita">{dinheiro(c.total)}</td>
+            </tr>
+          );
+        })}
       </tbody>
     </Tabela>
   );

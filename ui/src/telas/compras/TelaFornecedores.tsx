@@ -1,6 +1,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, CampoBusca, Corte, Partes, Tabela} from '../../componentes';
+import {contagem} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
@@ -68,19 +69,23 @@ export function TabelaFornecedores({
           <th class="cede">Contato</th>
           <th>Telefone / WhatsApp</th>
           <th class="cede">E-mail</th>
-          <th class="direita">Compras</th>
+          <th class="direita so-larga">Compras</th>
         </tr>
       </thead>
       <tbody>
         {fornecedores.map((f) => {
+          const compras = contagem(f.compras, 'compra', 'compras');
           return (
             <tr key={f.id} onClick={() => aoAbrir(f)}>
+              {/* Beside the telephones, a long name takes two lines before it is cut; where the
+                  count gives its column to the names, it stands under the name. */}
               <td>
-                <Corte texto={f.nome} forte />
+                <Corte texto={f.nome} forte duasLinhas />
                 {f.cnpj_cpf && <div class="pequeno suave">{f.cnpj_cpf}</div>}
+                <div class="pequeno suave so-estreita">{compras}</div>
               </td>
               <td>
-                <Corte texto={f.contato || '—'} />
+                <Corte texto={f.contato || '—'} duasLinhas />
               </td>
               <td class="texto">
                 <Partes partes={f.telefone || f.whatsapp ? [f.telefone, f.whatsapp] : ['—']} />
@@ -88,7 +93,7 @@ export function TabelaFornecedores({
               <td class="suave">
                 <Corte texto={f.email || '—'} />
               </td>
-              <td class="direita">{f.compras}</td>
+              <td class="direita so-larga">{f.compras}</td>
             </tr>
           );
         })}

@@ -80,7 +80,7 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
               {compra.numero_nota_fornecedor && ` · NF ${compra.numero_nota_fornecedor}`}
             </div>
           )}
-          <div class="grade g2">
+          <div class="grade compra-cabecalho">
             <Campo rotulo="Fornecedor *">
               <div class="compra-fornecedor" ref={fornecedor}>
                 <select
@@ -231,8 +231,9 @@ export function LinhasPedido({
       <tbody>
         {linhas.map((l, i) => (
           <tr key={l.catalogo_id}>
+            {/* Beside the fields and the figures, a long name takes two lines before it is cut. */}
             <td>
-              <Corte texto={l.nome} />
+              <Corte texto={l.nome} duasLinhas />
             </td>
             <td class="direita est-tabela-campo">
               {edita ? (

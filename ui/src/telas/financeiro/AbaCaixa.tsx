@@ -1,7 +1,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, Campo, CampoDinheiro, Corte, DialogoFormulario, Tabela} from '../../componentes';
-import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
+import {AreaImpressao, DocumentoImpresso, TabelaFolha, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, dinheiroMenos, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
@@ -227,55 +227,57 @@ export function ConteudoCaixa({caixa, dia, aoExcluir}: PropsConteudoCaixa) {
   );
 }
 
-/** The A4 sheet of the end-of-day check. */
+/** The A4 sheet of the end-of-day check: its last lines go with the totals and signatures. */
 export function FolhaCaixa({caixa}: {caixa: CaixaDia}) {
   return (
     <div class="folha-caixa">
-      <table>
-        <thead>
+      <TabelaFolha
+        cabecalho={
           <tr>
             <th>Hora</th>
             <th>Descrição</th>
             <th>Forma</th>
             <th class="direita">Valor</th>
           </tr>
-        </thead>
-        <tbody>
-          {caixa.movimentos.map((l, i) => (
-            <tr key={i}>
-              <td>{l.hora}</td>
-              <td>{l.descricao}</td>
-              <td>{l.forma_nome}</td>
-              <td class="direita">
-                {sinalLinha(l.tipo) < 0 ? dinheiroMenos(l.valor) : dinheiro(l.valor)}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-      <div class="folha-totais">
-        {caixa.por_forma.map((f) => (
-          <div key={f.forma_nome}>
-            <b>{f.forma_nome}:</b> entradas {dinheiro(f.entradas)}
-            {f.taxas !== 0 &&
-              ` · taxa ${dinheiro(f.taxas)} · líquido ${dinheiro(f.entradas - f.taxas)}`}
-            {f.saidas !== 0 && ` · saídas ${dinheiro(f.saidas)}`}
-          </div>
+        }
+        linhas={caixa.movimentos.map((l, i) => (
+          <tr key={i}>
+            <td>{l.hora}</td>
+            <td>{l.descricao}</td>
+            <td>{l.forma_nome}</td>
+            <td class="direita">
+              {sinalLinha(l.tipo) < 0 ? dinheiroMenos(l.valor) : dinheiro(l.valor)}
+            </td>
+          </tr>
         ))}
-        <div>
-          <b>Entradas:</b> {dinheiro(caixa.total_entradas)} · <b>Taxas:</b>{' '}
-          {dinheiro(caixa.total_taxas)} · <b>Saídas:</b> {dinheiro(caixa.total_saidas)} ·{' '}
-          <b>Saldo líquido:</b> {dinheiro(liquidoDia(caixa))}
-        </div>
-        <div>
-          <b>Dinheiro na gaveta:</b> {dinheiro(caixa.dinheiro_em_caixa)} (suprimentos{' '}
-          {dinheiro(caixa.suprimentos)}, sangrias {dinheiro(caixa.sangrias)})
-        </div>
-      </div>
-      <div class="assinaturas">
-        <div>Conferido por</div>
-        <div>Responsável</div>
-      </div>
+        depois={
+          <div class="fim-doc">
+            <div class="folha-totais">
+              {caixa.por_forma.map((f) => (
+                <div key={f.forma_nome}>
+                  <b>{f.forma_nome}:</b> entradas {dinheiro(f.entradas)}
+                  {f.taxas !== 0 &&
+                    ` · taxa ${dinheiro(f.taxas)} · líquido ${dinheiro(f.entradas - f.taxas)}`}
+                  {f.saidas !== 0 && ` · saídas ${dinheiro(f.saidas)}`}
+                </div>
+              ))}
+              <div>
+                <b>Entradas:</b> {dinheiro(caixa.total_entradas)} · <b>Taxas:</b>{' '}
+                {dinheiro(caixa.total_taxas)} · <b>Saídas:</b> {dinheiro(caixa.total_saidas)} ·{' '}
+                <b>Saldo líquido:</b> {dinheiro(liquidoDia(caixa))}
+              </div>
+              <div>
+                <b>Dinheiro na gaveta:</b> {dinheiro(caixa.dinheiro_em_caixa)} (suprimentos{' '}
+                {dinheiro(caixa.suprimentos)}, sangrias {dinheiro(caixa.sangrias)})
+              </div>
+            </div>
+            <div class="assinaturas">
+              <div>Conferido por</div>
+              <div>Responsável</div>
+            </div>
+          </div>
+        }
+      />
     </div>
   );
 }

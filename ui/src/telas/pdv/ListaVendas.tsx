@@ -88,7 +88,7 @@ export function ListaVendas() {
                 </td>
                 <td class="texto">{dataHoraBr(v.criado_em)}</td>
                 <td>
-                  <Corte texto={v.cliente_nome || '—'} />
+                  <Corte texto={v.cliente_nome || '—'} duasLinhas />
                 </td>
                 <td class="suave">
                   <Corte texto={v.formas || '—'} />

@@ -1,7 +1,7 @@
 import {useState} from 'preact/hooks';
 
 import {CaixaErro, Corte, Tabela} from '../../componentes';
-import {AreaImpressao, DocumentoImpresso, imprimir} from '../../componentes/impressao';
+import {AreaImpressao, DocumentoImpresso, TabelaFolha, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje, inicioMes, numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -137,65 +137,75 @@ function TabelaComissoes({
   // on paper every column stays.
   const larga = impressa ? undefined : 'so-larga';
   const classeRegra = (fixo: boolean) => (fixo ? `suave ${larga ?? ''}`.trim() : larga);
+  const cabecalho = (
+    <tr>
+      <th>Entrega</th>
+      <th class={larga}>OS</th>
+      <th>Cliente</th>
+      {comTecnico && <th>Técnico</th>}
+      <th class="direita">Total OS</th>
+      <th class="direita">Base</th>
+      <th class={larga}>Regra</th>
+      <th class="direita">Comissão</th>
+    </tr>
+  );
+  const linhas = rel.linhas.map((l) => (
+    <tr key={`${l.os_id}-${l.usuario_id}`} onClick={aoAbrir ? () => aoAbrir(l.os_id) : undefined}>
+      <td>
+        {dataBr(l.data_entrega)}
+        {/* Where the columns of the order and of the rule give their room to the names. */}
+        {!impressa && <div class="pequeno suave so-estreita">OS {numeroOs(l.numero)}</div>}
+      </td>
+      <td class={larga}>{numeroOs(l.numero)}</td>
+      {/* Beside the figures, a long name takes two lines before it is cut. */}
+      <td>
+        <Corte texto={l.cliente_nome} duasLinhas />
+      </td>
+      {comTecnico && (
+        <td>
+          <Corte texto={l.tecnico} duasLinhas />
+        </td>
+      )}
+      <td class="direita">{dinheiro(l.total_os)}</td>
+      <td class="direita">{dinheiro(l.base)}</td>
+      <td class={classeRegra(l.comissao_tipo === 'fixo')}>{regraComissao(l)}</td>
+      <td class="direita">
+        {dinheiro(l.valor)}
+        {!impressa && <div class="pequeno suave so-estreita">{regraComissao(l)}</div>}
+      </td>
+    </tr>
+  ));
+  const total = (
+    <tr>
+      {/* Cell for cell under the columns, so that those left out in a narrow window go. */}
+      <td>
+        <b>Total</b>
+      </td>
+      <td class={larga} />
+      <td colSpan={comTecnico ? 4 : 3} />
+      <td class={larga} />
+      <td class="direita">
+        <b>{dinheiro(rel.total)}</b>
+      </td>
+    </tr>
+  );
+  // On paper its last rows go with the total and the footer.
+  if (impressa) {
+    return (
+      <TabelaFolha
+        classe="tabela"
+        rotulo="Comissões"
+        cabecalho={cabecalho}
+        linhas={linhas}
+        fecho={total}
+      />
+    );
+  }
   return (
     <Tabela class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Comissões">
-      <thead>
-        <tr>
-          <th>Entrega</th>
-          <th class={larga}>OS</th>
-          <th>Cliente</th>
-          {comTecnico && <th>Técnico</th>}
-          <th class="direita">Total OS</th>
-          <th class="direita">Base</th>
-          <th class={larga}>Regra</th>
-          <th class="direita">Comissão</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rel.linhas.map((l) => (
-          <tr
-            key={`${l.os_id}-${l.usuario_id}`}
-            onClick={aoAbrir ? () => aoAbrir(l.os_id) : undefined}
-          >
-            <td>
-              {dataBr(l.data_entrega)}
-              {/* Where the columns of the order and of the rule give their room to the names. */}
-              {!impressa && <div class="pequeno suave so-estreita">OS {numeroOs(l.numero)}</div>}
-            </td>
-            <td class={larga}>{numeroOs(l.numero)}</td>
-            {/* Beside the figures, a long name takes two lines before it is cut. */}
-            <td>
-              <Corte texto={l.cliente_nome} duasLinhas />
-            </td>
-            {comTecnico && (
-              <td>
-                <Corte texto={l.tecnico} duasLinhas />
-              </td>
-            )}
-            <td class="direita">{dinheiro(l.total_os)}</td>
-            <td class="direita">{dinheiro(l.base)}</td>
-            <td class={classeRegra(l.comissao_tipo === 'fixo')}>{regraComissao(l)}</td>
-            <td class="direita">
-              {dinheiro(l.valor)}
-              {!impressa && <div class="pequeno suave so-estreita">{regraComissao(l)}</div>}
-            </td>
-          </tr>
-        ))}
-      </tbody>
-      <tfoot>
-        <tr>
-          {/* Cell for cell under the columns, so that those left out in a narrow window go. */}
-          <td>
-            <b>Total</b>
-          </td>
-          <td class={larga} />
-          <td colSpan={comTecnico ? 4 : 3} />
-          <td class={larga} />
-          <td class="direita">
-            <b>{dinheiro(rel.total)}</b>
-          </td>
-        </tr>
-      </tfoot>
+      <thead>{cabecalho}</thead>
+      <tbody>{linhas}</tbody>
+      <tfoot>{total}</tfoot>
     </Tabela>
   );
 }

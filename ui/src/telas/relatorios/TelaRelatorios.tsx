@@ -78,7 +78,7 @@ export function TelaRelatorios(_: PropsTela) {
         <AreaImpressao formato="a4">
           <DocumentoImpresso formato="a4" titulo={def.rotulo} numero={numero}>
             <div class="folha-relatorio">
-              <RelatorioMontado rel={rel} />
+              <RelatorioMontado rel={rel} impressa />
             </div>
           </DocumentoImpresso>
         </AreaImpressao>

@@ -15,6 +15,7 @@ import {
 } from '../../ponte';
 import {somar, ticketMedio, valorEstoque} from './calculos';
 import {Corte, Tabela} from '../../componentes';
+import {TabelaFolha} from '../../componentes/impressao';
 
 export type IdRelatorio =
   | 'faturamento'
@@ -91,27 +92,79 @@ function Vazio({children}: {children: ComponentChildren}) {
   return <div class="vazio">{children}</div>;
 }
 
-/** A built report; `aoAbrirOs` makes the rows of stalled orders open the order. */
-export function RelatorioMontado({rel, aoAbrirOs}: {rel: Relatorio; aoAbrirOs?: (id: Id) => void}) {
+interface PropsTabelaRelatorio {
+  rotulo: string;
+  /** On paper: its last rows go with its total and the footer (TabelaFolha). */
+  impressa?: boolean;
+  clicavel?: boolean;
+  cabecalho?: ComponentChildren;
+  linhas: ComponentChildren[];
+  total?: ComponentChildren;
+}
+
+/** A report's table, on screen or as the last one of its sheet. */
+function TabelaRelatorio({
+  rotulo,
+  impressa,
+  clicavel,
+  cabecalho,
+  linhas,
+  total,
+}: PropsTabelaRelatorio) {
+  if (impressa) {
+    return (
+      <TabelaFolha
+        classe="tabela"
+        rotulo={rotulo}
+        cabecalho={cabecalho}
+        linhas={linhas}
+        fecho={total}
+      />
+    );
+  }
+  return (
+    <Tabela class={clicavel ? 'tabela clicavel' : 'tabela'} aria-label={rotulo}>
+      {cabecalho && <thead>{cabecalho}</thead>}
+      <tbody>
+        {linhas}
+        {total}
+      </tbody>
+    </Tabela>
+  );
+}
+
+/**
+ * A built report; `aoAbrirOs` makes the rows of stalled orders open the order. On paper
+ * (`impressa`) every column stays, where a narrow window folds a minor one under a name.
+ */
+export function RelatorioMontado({
+  rel,
+  aoAbrirOs,
+  impressa,
+}: {
+  rel: Relatorio;
+  aoAbrirOs?: (id: Id) => void;
+  impressa?: boolean;
+}) {
   switch (rel.id) {
     case 'faturamento':
-      return <Faturamento r={rel.dados} />;
+      return <Faturamento r={rel.dados} impressa={impressa} />;
     case 'status':
-      return <PorStatus linhas={rel.dados} />;
+      return <PorStatus linhas={rel.dados} impressa={impressa} />;
     case 'parados':
-      return <Parados linhas={rel.dados} aoAbrir={aoAbrirOs} />;
+      return <Parados linhas={rel.dados} aoAbrir={aoAbrirOs} impressa={impressa} />;
     case 'mais_vendidos':
-      return <MaisVendidos linhas={rel.dados} />;
+      return <MaisVendidos linhas={rel.dados} impressa={impressa} />;
     case 'estoque_baixo':
-      return <EstoqueBaixo linhas={rel.dados} />;
+      return <EstoqueBaixo linhas={rel.dados} impressa={impressa} />;
     case 'valor_estoque':
-      return <ValorEstoque itens={rel.dados} />;
+      return <ValorEstoque itens={rel.dados} impressa={impressa} />;
     case 'compras':
-      return <Compras linhas={rel.dados} />;
+      return <Compras linhas={rel.dados} impressa={impressa} />;
   }
 }
 
-function Faturamento({r}: {r: RelFaturamento}) {
+function Faturamento({r, impressa}: {r: RelFaturamento; impressa?: boolean}) {
   const linha = (rotulo: string, valor: string, negrito = false) => (
     <tr>
       <td>{negrito ? <b>{rotulo}</b> : rotulo}</td>
@@ -156,7 +209,10 @@ function Faturamento({r}: {r: RelFaturamento}) {
           <tbody>
             {r.recebido_por_forma.map((f) => (
               <tr key={f.nome}>
-                <td>{f.nome}</td>
+                {/* A shop names its methods and statuses: a long one takes two lines. */}
+                <td>
+                  <Corte texto={f.nome} duasLinhas />
+                </td>
                 <td class="direita">{dinheiro(f.valor)}</td>
                 <td class="direita">{f.taxa !== 0 ? dinheiroMenos(f.taxa) : '—'}</td>
                 <td class="direita">{dinheiro(f.valor - f.taxa)}</td>
@@ -169,123 +225,144 @@ function Faturamento({r}: {r: RelFaturamento}) {
       {r.por_dia.length === 0 ? (
         <Vazio>{VAZIO}</Vazio>
       ) : (
-        <Tabela class="tabela" aria-label="Recebido por dia">
-          <tbody>
-            {r.por_dia.map((d) => (
-              <tr key={d.nome}>
-                <td>{dataBr(d.nome)}</td>
-                <td class="direita">{dinheiro(d.valor)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </Tabela>
+        <TabelaRelatorio
+          rotulo="Recebido por dia"
+          impressa={impressa}
+          linhas={r.por_dia.map((d) => (
+            <tr key={d.nome}>
+              <td>{dataBr(d.nome)}</td>
+              <td class="direita">{dinheiro(d.valor)}</td>
+            </tr>
+          ))}
+        />
       )}
     </>
   );
 }
 
-function PorStatus({linhas}: {linhas: StatusRelatorio[]}) {
+function PorStatus({linhas, impressa}: {linhas: StatusRelatorio[]; impressa?: boolean}) {
   return (
     <>
       <p class="pequeno suave">OS abertas no período, pelo status atual.</p>
-      <Tabela class="tabela" aria-label="OS por status">
-        <thead>
+      <TabelaRelatorio
+        rotulo="OS por status"
+        impressa={impressa}
+        cabecalho={
           <tr>
             <th>Status</th>
             <th class="direita">Quantidade</th>
             <th class="direita">Valor</th>
           </tr>
-        </thead>
-        <tbody>
-          {linhas.map((s, i) => (
-            <tr key={i}>
-              <td>{s.status}</td>
-              <td class="direita">{s.qtd}</td>
-              <td class="direita">{dinheiro(s.valor)}</td>
-            </tr>
-          ))}
+        }
+        linhas={linhas.map((s, i) => (
+          <tr key={i}>
+            <td>
+              <Corte texto={s.status} duasLinhas />
+            </td>
+            <td class="direita">{s.qtd}</td>
+            <td class="direita">{dinheiro(s.valor)}</td>
+          </tr>
+        ))}
+        total={
           <LinhaTotal
             valores={[somar(linhas, (s) => s.qtd), dinheiro(somar(linhas, (s) => s.valor))]}
           />
-        </tbody>
-      </Tabela>
+        }
+      />
     </>
   );
 }
 
-function Parados({linhas, aoAbrir}: {linhas: OsParada[]; aoAbrir?: (id: Id) => void}) {
+function Parados({
+  linhas,
+  aoAbrir,
+  impressa,
+}: {
+  linhas: OsParada[];
+  aoAbrir?: (id: Id) => void;
+  impressa?: boolean;
+}) {
   if (linhas.length === 0) return <Vazio>Nenhum aparelho parado. 👍</Vazio>;
+  // On screen, in a narrow window, the telephone stands under the client's name.
+  const larga = impressa ? 'fixa' : 'so-larga';
   return (
-    <Tabela class={aoAbrir ? 'tabela clicavel' : 'tabela'} aria-label="Aparelhos parados">
-      <thead>
+    <TabelaRelatorio
+      rotulo="Aparelhos parados"
+      impressa={impressa}
+      clicavel={!!aoAbrir}
+      cabecalho={
         <tr>
           <th>OS</th>
           <th>Cliente</th>
-          <th>Telefone</th>
+          <th class={larga}>Telefone</th>
           <th>Aparelho</th>
           <th>Status</th>
           <th class="direita">Parado há</th>
         </tr>
-      </thead>
-      <tbody>
-        {linhas.map(({os, dias}) => (
-          <tr key={os.id} onClick={aoAbrir ? () => aoAbrir(os.id) : undefined}>
-            <td>{numeroOs(os.numero)}</td>
-            <td>
-              <Corte texto={os.cliente_nome} />
-            </td>
-            <td>{os.cliente_telefone}</td>
-            <td>
-              <Corte texto={os.equipamento} />
-            </td>
-            <td>{os.status_nome}</td>
-            <td class="direita">{contagem(dias, 'dia', 'dias')}</td>
-          </tr>
-        ))}
-      </tbody>
-    </Tabela>
+      }
+      linhas={linhas.map(({os, dias}) => (
+        <tr key={os.id} onClick={aoAbrir ? () => aoAbrir(os.id) : undefined}>
+          <td>{numeroOs(os.numero)}</td>
+          {/* Beside the figures, a long name takes two lines before it is cut. */}
+          <td>
+            <Corte texto={os.cliente_nome} duasLinhas />
+            {!impressa && os.cliente_telefone && (
+              <div class="pequeno suave so-estreita">{os.cliente_telefone}</div>
+            )}
+          </td>
+          <td class={larga}>{os.cliente_telefone}</td>
+          <td>
+            <Corte texto={os.equipamento} duasLinhas />
+          </td>
+          <td>{os.status_nome}</td>
+          <td class="direita">{contagem(dias, 'dia', 'dias')}</td>
+        </tr>
+      ))}
+    />
   );
 }
 
-function MaisVendidos({linhas}: {linhas: MaisVendido[]}) {
+function MaisVendidos({linhas, impressa}: {linhas: MaisVendido[]; impressa?: boolean}) {
   return (
     <>
       <p class="pequeno suave">Vendas balcão finalizadas + itens de OS entregues no período.</p>
       {linhas.length === 0 ? (
         <Vazio>{VAZIO}</Vazio>
       ) : (
-        <Tabela class="tabela" aria-label="Mais vendidos">
-          <thead>
+        <TabelaRelatorio
+          rotulo="Mais vendidos"
+          impressa={impressa}
+          cabecalho={
             <tr>
               <th>Item</th>
               <th>Tipo</th>
               <th class="direita">Quantidade</th>
               <th class="direita">Valor</th>
             </tr>
-          </thead>
-          <tbody>
-            {linhas.map((l, i) => (
-              <tr key={i}>
-                <td>
-                  <Corte texto={l.nome} />
-                </td>
-                <td>{l.tipo === 'servico' ? 'Serviço' : 'Produto'}</td>
-                <td class="direita">{l.qtd}</td>
-                <td class="direita">{dinheiro(l.valor)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </Tabela>
+          }
+          linhas={linhas.map((l, i) => (
+            <tr key={i}>
+              <td>
+                <Corte texto={l.nome} duasLinhas />
+              </td>
+              <td>{l.tipo === 'servico' ? 'Serviço' : 'Produto'}</td>
+              <td class="direita">{l.qtd}</td>
+              <td class="direita">{dinheiro(l.valor)}</td>
+            </tr>
+          ))}
+        />
       )}
     </>
   );
 }
 
-function EstoqueBaixo({linhas}: {linhas: SugestaoCompra[]}) {
+function EstoqueBaixo({linhas, impressa}: {linhas: SugestaoCompra[]; impressa?: boolean}) {
   if (linhas.length === 0) return <Vazio>Nenhum produto abaixo do mínimo. 👍</Vazio>;
   return (
-    <Tabela class="tabela" aria-label="Estoque abaixo do mínimo">
-      <thead>
+    <TabelaRelatorio
+      rotulo="Estoque abaixo do mínimo"
+      impressa={impressa}
+      cabecalho={
         <tr>
           <th>Produto</th>
           <th class="direita">Disponível</th>
@@ -293,35 +370,35 @@ function EstoqueBaixo({linhas}: {linhas: SugestaoCompra[]}) {
           <th class="direita">Já pedido</th>
           <th class="direita">Comprar</th>
         </tr>
-      </thead>
-      <tbody>
-        {linhas.map((l) => (
-          <tr key={l.catalogo_id}>
-            <td>
-              <Corte texto={l.nome} />
-            </td>
-            <td class="direita">{l.disponivel}</td>
-            <td class="direita">{l.estoque_minimo}</td>
-            <td class="direita">{l.em_pedido}</td>
-            <td class="direita">
-              <b>{l.sugerido}</b>
-            </td>
-          </tr>
-        ))}
-      </tbody>
-    </Tabela>
+      }
+      linhas={linhas.map((l) => (
+        <tr key={l.catalogo_id}>
+          <td>
+            <Corte texto={l.nome} duasLinhas />
+          </td>
+          <td class="direita">{l.disponivel}</td>
+          <td class="direita">{l.estoque_minimo}</td>
+          <td class="direita">{l.em_pedido}</td>
+          <td class="direita">
+            <b>{l.sugerido}</b>
+          </td>
+        </tr>
+      ))}
+    />
   );
 }
 
-function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
+function ValorEstoque({itens, impressa}: {itens: ItemCatalogo[]; impressa?: boolean}) {
   const {produtos, custo, venda} = valorEstoque(itens);
   return (
     <>
       <p>
         Valor a custo: <b>{dinheiro(custo)}</b> · valor a preço de venda: <b>{dinheiro(venda)}</b>
       </p>
-      <Tabela class="tabela" aria-label="Valor do estoque">
-        <thead>
+      <TabelaRelatorio
+        rotulo="Valor do estoque"
+        impressa={impressa}
+        cabecalho={
           <tr>
             <th>Produto</th>
             <th class="cede">Categoria</th>
@@ -329,50 +406,50 @@ function ValorEstoque({itens}: {itens: ItemCatalogo[]}) {
             <th class="direita">Custo médio</th>
             <th class="direita">Valor</th>
           </tr>
-        </thead>
-        <tbody>
-          {produtos.map((p) => (
-            <tr key={p.id}>
-              <td>
-                <Corte texto={p.nome} />
-              </td>
-              <td>
-                <Corte texto={p.categoria} />
-              </td>
-              <td class="direita">{p.fisico}</td>
-              <td class="direita">{dinheiro(p.custo_medio)}</td>
-              <td class="direita">{dinheiro(Math.max(0, p.fisico * p.custo_medio))}</td>
-            </tr>
-          ))}
-        </tbody>
-      </Tabela>
+        }
+        linhas={produtos.map((p) => (
+          <tr key={p.id}>
+            <td>
+              <Corte texto={p.nome} duasLinhas />
+            </td>
+            <td>
+              <Corte texto={p.categoria} duasLinhas />
+            </td>
+            <td class="direita">{p.fisico}</td>
+            <td class="direita">{dinheiro(p.custo_medio)}</td>
+            <td class="direita">{dinheiro(Math.max(0, p.fisico * p.custo_medio))}</td>
+          </tr>
+        ))}
+      />
     </>
   );
 }
 
-function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
+function Compras({linhas, impressa}: {linhas: ComprasFornecedor[]; impressa?: boolean}) {
   if (linhas.length === 0) return <Vazio>{VAZIO}</Vazio>;
   return (
-    <Tabela class="tabela" aria-label="Compras por fornecedor">
-      <thead>
+    <TabelaRelatorio
+      rotulo="Compras por fornecedor"
+      impressa={impressa}
+      cabecalho={
         <tr>
           <th>Fornecedor</th>
           <th class="direita">Pedidos</th>
           <th class="direita">Total pedido</th>
           <th class="direita">Recebido</th>
         </tr>
-      </thead>
-      <tbody>
-        {linhas.map((l, i) => (
-          <tr key={i}>
-            <td>
-              <Corte texto={l.fornecedor} />
-            </td>
-            <td class="direita">{l.pedidos}</td>
-            <td class="direita">{dinheiro(l.total_pedido)}</td>
-            <td class="direita">{dinheiro(l.recebido)}</td>
-          </tr>
-        ))}
+      }
+      linhas={linhas.map((l, i) => (
+        <tr key={i}>
+          <td>
+            <Corte texto={l.fornecedor} duasLinhas />
+          </td>
+          <td class="direita">{l.pedidos}</td>
+          <td class="direita">{dinheiro(l.total_pedido)}</td>
+          <td class="direita">{dinheiro(l.recebido)}</td>
+        </tr>
+      ))}
+      total={
         <LinhaTotal
           valores={[
             somar(linhas, (l) => l.pedidos),
@@ -380,7 +457,7 @@ function Compras({linhas}: {linhas: ComprasFornecedor[]}) {
             dinheiro(somar(linhas, (l) => l.recebido)),
           ]}
         />
-      </tbody>
-    </Tabela>
+      }
+    />
   );
 }
