@@ -252,8 +252,7 @@ class Loja:
         self.telas = {"servidor": Tela(self.computador.caminho), "terminal": Tela()}
         self.servidor = self.terminal = None
         self.passo = 0
-        self.disse = []  # (step, "registrada" | "não registrada" | "duvidosa", sale number or None)
-        self.falhas_servidor = []
+        self.disse = []  # (step, "registrada" | "não registrada", sale number or None)
 
     def pasta(self, nome):
         return os.path.join(self.base, nome)
@@ -318,9 +317,8 @@ class Loja:
                     c.close()
             except OSError as e:
                 info = str(e)
-        if not verificar(vivo and info == 200, f"{titulo}: o servidor segue vivo e respondendo "
-                         f"({'vivo' if vivo else 'morto'}, {info})"):
-            self.falhas_servidor.append(titulo)
+        verificar(vivo and info == 200, f"{titulo}: o servidor segue vivo e respondendo "
+                  f"({'vivo' if vivo else 'morto'}, {info})")
 
     def fotos(self, titulo):
         self.passo += 1

@@ -160,11 +160,14 @@ class PonteServidor(Ponte):
 
     def __init__(self, harness, base, computador, desvio=0):
         self.computador = computador
-        self.processo = subprocess.Popen(
-            ["nsenter", f"--net={computador.caminho}", harness, "--porta", "0"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            env=dict(os.environ, ProgramData=os.path.join(base, "dados"),
-                     ASAN_OPTIONS="detect_leaks=0", ZANTU_PONTE_RELOGIO_DESVIO_S=str(desvio)))
+        # Every run's standard error, kept: a server that died by itself says why there.
+        os.makedirs(base, exist_ok=True)
+        with open(os.path.join(base, "servidor.stderr"), "a") as erros:
+            self.processo = subprocess.Popen(
+                ["nsenter", f"--net={computador.caminho}", harness, "--porta", "0"],
+                stdout=subprocess.PIPE, stderr=erros, text=True,
+                env=dict(os.environ, ProgramData=os.path.join(base, "dados"),
+                         ASAN_OPTIONS="detect_leaks=0", ZANTU_PONTE_RELOGIO_DESVIO_S=str(desvio)))
         linha = self.processo.stdout.readline().split()
         self.url = f"http://127.0.0.1:{linha[1]}"
 
@@ -375,6 +378,10 @@ class Loja:
             if p:
                 p.parar()
         self.computador.parar()
+        with open(os.path.join(self.base, "servidor", "servidor.stderr"), errors="replace") as f:
+            erros = f.read()
+        verificar("AddressSanitizer" not in erros and "runtime error" not in erros,
+                  "sem erros dos sanitizadores no servidor" + (f":\n{erros[-3000:]}" if erros else ""))
 
 
 def loja(harness, base):
@@ -772,7 +779,12 @@ def rodadas_retidas(l, venda, vendas, conferir, conferidos, feitas, porta):
         verificar(retentor.retidos() >= 1, f"{titulo}: a venda ficou no caminho")
         avisos = []
         if ordem == "pergunta":
-            avisos += conferidos()
+            # Asked until answered (a question that ran out of time is asked again), and only
+            # then the sale goes on its way.
+            for _ in range(5):
+                avisos += conferidos()
+                if avisos:
+                    break
             retentor.soltar()
         elif ordem == "venda":
             retentor.soltar()
