@@ -57,10 +57,18 @@ def dentro_de_um_namespace(programa, saida):
     if subprocess.run(["unshare", "-rn", "true"], capture_output=True).returncode != 0:
         print("pulado: este sistema não permite criar um namespace de rede (unshare -rn)")
         return 77
-    return subprocess.run(
+    # The tool in a process group of its own, whose parent (this process, waiting) is in another
+    # group of the same session: never orphaned, so the frozen server is never sent the SIGHUP that
+    # the system gives the stopped members of an orphaned group when one of its processes ends.
+    dentro = subprocess.Popen(
         ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$0" "$@"', sys.executable,
          os.path.abspath(__file__), programa, saida],
-        env=dict(os.environ, **{NO_NAMESPACE: "1"})).returncode
+        env=dict(os.environ, **{NO_NAMESPACE: "1"}), process_group=0)
+    try:
+        return dentro.wait()
+    except KeyboardInterrupt:
+        dentro.send_signal(signal.SIGINT)  # it ends its programs and X servers
+        return dentro.wait()
 
 
 class Tela:

@@ -44,7 +44,9 @@ The server runs in a network namespace of its own, joined to the terminal's by a
 inside a namespace of the test's own (unshare -rn), so nothing leaves this computer and the
 server's fixed discovery port is free; where namespaces cannot be made the test is skipped with a
 message (exit 77). The terminal's deadline is shortened to 3 s by the harness's
-ZANTU_PONTE_PRAZO_MS; the server's clock is moved by ZANTU_PONTE_RELOGIO_DESVIO_S.
+ZANTU_PONTE_PRAZO_MS; the server's clock is moved by ZANTU_PONTE_RELOGIO_DESVIO_S. The server's
+standard error is kept: a sanitizer's report in it fails the test, and so does a server that ended
+before the test ended it.
 
 usage: servidor_parado_teste.py <zantu-ponte>
 """
@@ -162,10 +164,14 @@ class PonteServidor(Ponte):
         self.computador = computador
         # Every run's standard error, kept: a server that died by itself says why there.
         os.makedirs(base, exist_ok=True)
+        # A process group of its own, whose parent (this test) is in another group of the same
+        # session: never orphaned, so the frozen server is never sent the SIGHUP that the system
+        # gives the stopped members of an orphaned group when one of its processes ends (as the
+        # test's group is once the shell that started it in the background has gone).
         with open(os.path.join(base, "servidor.stderr"), "a") as erros:
             self.processo = subprocess.Popen(
                 ["nsenter", f"--net={computador.caminho}", harness, "--porta", "0"],
-                stdout=subprocess.PIPE, stderr=erros, text=True,
+                stdout=subprocess.PIPE, stderr=erros, text=True, process_group=0,
                 env=dict(os.environ, ProgramData=os.path.join(base, "dados"),
                          ASAN_OPTIONS="detect_leaks=0", ZANTU_PONTE_RELOGIO_DESVIO_S=str(desvio)))
         linha = self.processo.stdout.readline().split()
@@ -370,6 +376,9 @@ class Loja:
                     raise
 
     def parar(self):
+        # A negative code is the signal that ended it.
+        fim = self.servidor.processo.poll()
+        verificar(fim is None, f"o servidor só termina quando o teste o encerra (terminou: {fim})")
         try:
             os.kill(self.servidor.processo.pid, signal.SIGCONT)
         except ProcessLookupError:
