@@ -29,6 +29,10 @@ entries are counted in the server's database, and the texts the clerk would read
 - 15 rounds of a sale timed out on a frozen server and asked about at once, before the server
   wakes: whichever reaches it first, the clerk is told one true thing (a sale told as not recorded
   is never recorded afterwards: its late request is refused);
+- 9 rounds of a sale held back on the way (a relay of the test's between the two) past the
+  terminal's deadline and asked about: asked before it reaches the server, told as not recorded and
+  the late sale refused ("Pedido recusado: ele chegou ao servidor depois…"); released first,
+  recorded and told so; released as the question leaves, told what the database holds;
 - a copy of the terminal's pending file restored after its sale was told and the sale's kept
   answer pruned: told as recorded, with its number;
 - 100 doubts at once: every one told; a full list of 1,000: the next sale is refused with nothing
@@ -40,7 +44,9 @@ The server runs in a network namespace of its own, joined to the terminal's by a
 inside a namespace of the test's own (unshare -rn), so nothing leaves this computer and the
 server's fixed discovery port is free; where namespaces cannot be made the test is skipped with a
 message (exit 77). The terminal's deadline is shortened to 3 s by the harness's
-ZANTU_PONTE_PRAZO_MS; the server's clock is moved by ZANTU_PONTE_RELOGIO_DESVIO_S.
+ZANTU_PONTE_PRAZO_MS; the server's clock is moved by ZANTU_PONTE_RELOGIO_DESVIO_S. The server's
+standard error is kept: a sanitizer's report in it fails the test, and so does a server that ended
+before the test ended it.
 
 usage: servidor_parado_teste.py <zantu-ponte>
 """
@@ -51,6 +57,7 @@ import os
 import secrets
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -73,6 +80,8 @@ SEM_REDE = ("SERVIDOR_INDISPONIVEL: Servidor indisponível (este computador est�
 REINICIADO = ("SESSAO_EXPIRADA: O servidor não reconhece mais esta sessão (ele pode ter sido "
               "reiniciado). Entre novamente.")
 NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
+RECUSADA_TARDE = ("Pedido recusado: ele chegou ao servidor depois de ter sido dado como não "
+                  "registrado, e nada foi gravado. Se ainda for preciso, faça de novo.")
 CHEIO = ("Este terminal já tem 1.000 pedidos sem resposta do servidor, o máximo que ele guarda, e "
          "não envia outro antes de conferi-los. Eles são conferidos em \"Pedidos sem resposta\" "
          "assim que o servidor voltar a responder; depois, faça de novo.")
@@ -153,17 +162,131 @@ class PonteServidor(Ponte):
 
     def __init__(self, harness, base, computador, desvio=0):
         self.computador = computador
-        self.processo = subprocess.Popen(
-            ["nsenter", f"--net={computador.caminho}", harness, "--porta", "0"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            env=dict(os.environ, ProgramData=os.path.join(base, "dados"),
-                     ASAN_OPTIONS="detect_leaks=0", ZANTU_PONTE_RELOGIO_DESVIO_S=str(desvio)))
+        # Every run's standard error, kept: a server that died by itself says why there.
+        os.makedirs(base, exist_ok=True)
+        # A process group of its own, whose parent (this test) is in another group of the same
+        # session: never orphaned, so the frozen server is never sent the SIGHUP that the system
+        # gives the stopped members of an orphaned group when one of its processes ends (as the
+        # test's group is once the shell that started it in the background has gone).
+        with open(os.path.join(base, "servidor.stderr"), "a") as erros:
+            self.processo = subprocess.Popen(
+                ["nsenter", f"--net={computador.caminho}", harness, "--porta", "0"],
+                stdout=subprocess.PIPE, stderr=erros, text=True, process_group=0,
+                env=dict(os.environ, ProgramData=os.path.join(base, "dados"),
+                         ASAN_OPTIONS="detect_leaks=0", ZANTU_PONTE_RELOGIO_DESVIO_S=str(desvio)))
         linha = self.processo.stdout.readline().split()
         self.url = f"http://127.0.0.1:{linha[1]}"
 
     def direto(self, nome, args=None):
         with self.computador.dentro():
             return super().direto(nome, args)
+
+
+class Retentor:
+    """A relay on the terminal's computer between it and its server, which holds back the requests
+    under one key, as a slow or congested link holds a request while a later one passes: each held
+    request is read whole and reaches the server only when released (its terminal may have given
+    up on it meanwhile), and the server's answer to it is kept."""
+
+    def __init__(self, destino):
+        self.destino = destino
+        self.escuta = socket.create_server(("127.0.0.1", 0))
+        self.endereco = f"127.0.0.1:{self.escuta.getsockname()[1]}"
+        self.trava = threading.Lock()
+        self.chave = None
+        self.presos = []
+        self.soltos = []  # threads that deliver released requests
+        self.respostas = []  # the server's answers to them, whole
+        threading.Thread(target=self._aceitar, daemon=True).start()
+
+    def reter(self, chave):
+        with self.trava:
+            self.chave = chave
+
+    def retidos(self):
+        with self.trava:
+            return len(self.presos)
+
+    def soltar(self):
+        """Sends every held request on to the server; answers once the server has answered them."""
+        with self.trava:
+            presos, self.presos, self.chave = self.presos, [], None
+        for pedido in presos:
+            t = threading.Thread(target=self._entregar, args=(pedido,), daemon=True)
+            t.start()
+            self.soltos.append(t)
+        for t in self.soltos:
+            t.join(60)
+        self.soltos = []
+
+    def _aceitar(self):
+        while True:
+            try:
+                cliente, _ = self.escuta.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._atender, args=(cliente,), daemon=True).start()
+
+    def _atender(self, cliente):
+        dados = b""
+        while b"\r\n\r\n" not in dados:
+            parte = cliente.recv(65536)
+            if not parte:
+                cliente.close()
+                return
+            dados += parte
+        cabecalho = dados.split(b"\r\n\r\n", 1)[0].decode("latin-1").lower()
+        with self.trava:
+            reter = self.chave is not None and f"\r\nx-chave: {self.chave.lower()}\r\n" in cabecalho
+        if reter:
+            with self.trava:
+                self.presos.append((cliente, Retentor._mensagem(cliente, dados)))
+            return
+        servidor = socket.create_connection(self.destino)
+        servidor.sendall(dados)
+        ida = threading.Thread(target=self._copiar, args=(cliente, servidor), daemon=True)
+        ida.start()
+        self._copiar(servidor, cliente)
+        ida.join()
+        cliente.close()
+        servidor.close()
+
+    @staticmethod
+    def _mensagem(s, dados):
+        """One HTTP message whole (its body by Content-Length), from what was read of it on."""
+        while b"\r\n\r\n" not in dados and (parte := s.recv(65536)):
+            dados += parte
+        cabecalho = dados.split(b"\r\n\r\n", 1)[0]
+        tamanho = next((int(l.split(b":", 1)[1]) for l in cabecalho.lower().split(b"\r\n")
+                        if l.startswith(b"content-length:")), 0)
+        while len(dados) < len(cabecalho) + 4 + tamanho and (parte := s.recv(65536)):
+            dados += parte
+        return dados
+
+    @staticmethod
+    def _copiar(de, para):
+        try:
+            while parte := de.recv(65536):
+                para.sendall(parte)
+            para.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def _entregar(self, pedido):
+        cliente, dados = pedido
+        with socket.create_connection(self.destino) as servidor:
+            servidor.sendall(dados)
+            resposta = Retentor._mensagem(servidor, b"")
+        with self.trava:
+            self.respostas.append(resposta.decode(errors="replace"))
+        try:
+            cliente.sendall(resposta)
+        except OSError:
+            pass  # its terminal gave up on it
+        cliente.close()
+
+    def fechar(self):
+        self.escuta.close()
 
 
 def resultado(ponte, cmd, args, chave=None):
@@ -253,6 +376,9 @@ class Loja:
                     raise
 
     def parar(self):
+        # A negative code is the signal that ended it.
+        fim = self.servidor.processo.poll()
+        verificar(fim is None, f"o servidor só termina quando o teste o encerra (terminou: {fim})")
         try:
             os.kill(self.servidor.processo.pid, signal.SIGCONT)
         except ProcessLookupError:
@@ -261,6 +387,10 @@ class Loja:
             if p:
                 p.parar()
         self.computador.parar()
+        with open(os.path.join(self.base, "servidor", "servidor.stderr"), errors="replace") as f:
+            erros = f.read()
+        verificar("AddressSanitizer" not in erros and "runtime error" not in erros,
+                  "sem erros dos sanitizadores no servidor" + (f":\n{erros[-3000:]}" if erros else ""))
 
 
 def loja(harness, base):
@@ -560,6 +690,7 @@ def casos(l):
         verificar(l.pendentes() == [], f"rodada {rodada}: nada fica em dúvida")
     print(f"rodadas: {registradas} registradas, {nao_registradas} não registradas")
     conferir(feitas, "a pergunta que alcança a venda, 15 rodadas")
+    feitas = rodadas_retidas(l, venda, vendas, conferir, conferidos, feitas, porta)
 
     # A copy of the terminal's folder taken while a sale was in doubt, restored after the clerk was
     # told and after the server let the sale's kept answer go: still told as recorded.
@@ -634,6 +765,77 @@ def casos(l):
         "Confira em Vendas nesse servidor."), f"a dúvida de outro servidor: {avisos}")
     conferir(feitas, "o mesmo servidor em outro endereço")
     return 1 if falhas else 0
+
+
+def rodadas_retidas(l, venda, vendas, conferir, conferidos, feitas, porta):
+    """The sale held back on the way (a congested link) past the terminal's deadline, the cart
+    cleared and the terminal asking about it: asked before the sale reaches the server, the clerk
+    is told it was not recorded and the sale that arrives later is refused and never recorded;
+    released first, it is recorded and told so; released as the question leaves, whichever the
+    server reads first, what the clerk is told is what the database holds. Answers the sales made."""
+    retentor = Retentor((IP_SERVIDOR, porta))
+    l.terminal.direto("rede_conectar", {"endereco": retentor.endereco})
+    l.entrar()
+    conferidos()  # the server's identity, known before the first sale
+    contagem = {}
+    nomes = {"pergunta": "a pergunta antes", "venda": "a venda antes", "juntas": "juntas"}
+    for rodada, ordem in enumerate(("pergunta", "venda", "juntas") * 3, 1):
+        titulo = f"retida {rodada} ({nomes[ordem]})"
+        k = acao()
+        retentor.reter(k)
+        falhou = resultado(l.terminal, "venda_finalizar", venda(), k)
+        verificar(falhou == ("erro", INDISPONIVEL), f"{titulo}: indisponível: {falhou}")
+        verificar(retentor.retidos() >= 1, f"{titulo}: a venda ficou no caminho")
+        avisos = []
+        if ordem == "pergunta":
+            # Asked until answered (a question that ran out of time is asked again), and only
+            # then the sale goes on its way.
+            for _ in range(5):
+                avisos += conferidos()
+                if avisos:
+                    break
+            retentor.soltar()
+        elif ordem == "venda":
+            retentor.soltar()
+            avisos += conferidos()
+        else:
+            solta = threading.Thread(target=retentor.soltar)
+            solta.start()
+            avisos += conferidos()
+            solta.join(60)
+        avisos += conferidos()
+        erros = [json.loads(r.split("\r\n\r\n", 1)[1]).get("erro") for r in retentor.respostas]
+        retentor.respostas = []
+        disse = avisos[0] if len(avisos) == 1 else ""
+        agora = len(vendas())
+        if disse.endswith(f"foi registrada (Venda nº {vendas()[0]['numero']})."):
+            contagem["registrada"] = contagem.get("registrada", 0) + 1
+            verificar(agora == feitas + 1, f"{titulo}: dita registrada e registrada ({agora})")
+            verificar(erros[:1] == [None], f"{titulo}: a venda que chegou rodou: {erros}")
+            feitas += 1
+        elif disse.endswith(NAO_REGISTRADA):
+            contagem["não registrada"] = contagem.get("não registrada", 0) + 1
+            verificar(agora == feitas, f"{titulo}: dita não registrada e nunca registrada ({agora})")
+            verificar(erros and all(e == RECUSADA_TARDE for e in erros),
+                      f"{titulo}: a venda que chegou depois foi recusada: {erros}")
+            # The clerk makes it again: a new action.
+            verificar(resultado(l.terminal, "venda_finalizar", venda(), acao())[0] == "ok",
+                      f"{titulo}: feita de novo")
+            feitas += 1
+        else:
+            verificar(False, f"{titulo}: um só aviso, e verdadeiro: {avisos}")
+        if ordem != "juntas":
+            esperado = "não registrada" if ordem == "pergunta" else "registrada"
+            verificar((NAO_REGISTRADA if ordem == "pergunta" else " foi registrada (") in disse,
+                      f"{titulo}: dita {esperado}: {disse}")
+        verificar(l.pendentes() == [], f"{titulo}: nada fica em dúvida")
+    print(f"rodadas retidas: {contagem}")
+    conferir(feitas, "a venda retida no caminho, 9 rodadas")
+    retentor.fechar()
+    l.terminal.direto("rede_conectar", {"endereco": f"{IP_SERVIDOR}:{porta}"})
+    l.entrar()
+    conferidos()
+    return feitas
 
 
 if __name__ == "__main__":

@@ -1,0 +1,674 @@
+#!/usr/bin/env python3
+"""Two real programs as a shop runs them: one in `servidor` mode and one a terminal of it, each on
+its own computer (a network namespace of its own, joined to the other's by a veth pair, inside one
+of the tool's own: nothing leaves this computer) and its own X server (Xvfb, with openbox when
+installed). The server's data folder is seeded through the bridge harness (its shop, its
+administrator, a product with stock); the terminal is set up through its page, as a new shop
+does ("Terminal", the server's address, "Conectar", "Entrar"). Then the clerk sells at the
+terminal's counter ("Venda balcão") through the page, while:
+- the server is frozen (SIGSTOP) during a sale: it times out, the clerk clears the cart ("Limpar"),
+  the page asks about the doubt, the server is resumed;
+- the server is killed (kill -9) and started again, and the clerk sells;
+- the server is frozen during a sale, killed while frozen and started again, and the clerk presses
+  "Limpar" at once;
+- the terminal is killed (kill -9) during a sale and started again;
+- the server's address is removed from the link, which stays up, and put back;
+- from a third process on the terminal's computer: a body nested 100,000 levels, wide 2 MB bodies
+  of empty lists, wrong logins under 200 fresh names, a few slow senders, while the clerk sells.
+After each step the texts the clerk is shown are kept (and a screenshot of both screens), and the
+server's database is read with sqlite3: every sale the clerk was told recorded is there once (its
+stock exit and its receipt too), none told "não foi registrada" is ever there, and the server
+process never died but where the tool killed it. A server fault is reported as a failure.
+
+It takes minutes (the program's deadline for a sale is 30 s), so it is a tool, not a test:
+    rede_real.py <zantu-os> <output folder>
+Exit 0 when everything held, 1 when something did not, 77 when namespaces or Xvfb cannot run here.
+"""
+import http.client
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+AQUI = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(AQUI, "..", "rede"))
+from apoio import Ponte, Programa, esperar, falhas, verificar
+from servidor_parado_teste import IP_SERVIDOR, Computador
+
+NO_NAMESPACE = "ZANTU_REDE_REAL_NO_NAMESPACE"
+PORTA = 7420
+CODIGO = "7891234500017"
+PRECO = 4990
+ESTOQUE = 300
+NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
+
+
+def dentro_de_um_namespace(programa, saida):
+    if not shutil.which("Xvfb"):
+        print("pulado: sem Xvfb")
+        return 77
+    if subprocess.run(["unshare", "-rn", "true"], capture_output=True).returncode != 0:
+        print("pulado: este sistema não permite criar um namespace de rede (unshare -rn)")
+        return 77
+    # The tool in a process group of its own, whose parent (this process, waiting) is in another
+    # group of the same session: never orphaned, so the frozen server is never sent the SIGHUP that
+    # the system gives the stopped members of an orphaned group when one of its processes ends.
+    dentro = subprocess.Popen(
+        ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$0" "$@"', sys.executable,
+         os.path.abspath(__file__), programa, saida],
+        env=dict(os.environ, **{NO_NAMESPACE: "1"}), process_group=0)
+    try:
+        return dentro.wait()
+    except KeyboardInterrupt:
+        dentro.send_signal(signal.SIGINT)  # it ends its programs and X servers
+        return dentro.wait()
+
+
+class Tela:
+    """An X server of its own (on the computer `ns`, a namespace path, or this one), with openbox."""
+
+    def __init__(self, ns=None):
+        prefixo = ["nsenter", f"--net={ns}"] if ns else []
+        leitura, escrita = os.pipe()
+        self.x = subprocess.Popen(
+            [*prefixo, "Xvfb", "-displayfd", str(escrita), "-screen", "0", "1400x900x24",
+             "-nolisten", "tcp"], pass_fds=(escrita,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(escrita)
+        with os.fdopen(leitura) as f:
+            self.display = ":" + f.readline().strip()
+        self.wm = None
+        if shutil.which("openbox"):
+            self.wm = subprocess.Popen([*prefixo, "openbox", "--sm-disable"],
+                                       env=dict(os.environ, DISPLAY=self.display),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def foto(self, caminho):
+        subprocess.run(["import", "-display", self.display, "-window", "root", caminho],
+                       capture_output=True)
+
+    def parar(self):
+        for p in (self.wm, self.x):
+            if p:
+                p.terminate()
+                p.wait(10)
+
+
+# What the page offers the tool: its buttons, fields and the texts the clerk reads.
+Z = r"""
+const Z = {
+  visivel: (e) => !!e && e.getClientRects().length > 0,
+  // A dialog on top holds the clerk's clicks: its buttons first.
+  botao(texto) {
+    const dialogos = [...document.querySelectorAll('[role=dialog], [role=alertdialog]')]
+      .filter(Z.visivel);
+    const raizes = [...dialogos.reverse(), document];
+    for (const raiz of raizes) {
+      const b = [...raiz.querySelectorAll('button')]
+        .find((b) => b.textContent.trim() === texto && Z.visivel(b));
+      if (b) return b;
+    }
+    return undefined;
+  },
+  clicar(texto) {
+    const b = Z.botao(texto);
+    if (!b || b.disabled) return false;
+    b.click();
+    return true;
+  },
+  escrever(el, valor) {
+    const proto = el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, valor);
+    el.dispatchEvent(new Event('input', {bubbles: true}));
+    el.dispatchEvent(new Event('change', {bubbles: true}));
+  },
+  campo(rotulo) {
+    const l = [...document.querySelectorAll('label')].find(
+      (l) => l.querySelector('.campo-rotulo')?.textContent.trim() === rotulo && Z.visivel(l));
+    return l && l.querySelector('input, select');
+  },
+  preencher(rotulo, valor) {
+    const c = Z.campo(rotulo);
+    if (!c) return false;
+    Z.escrever(c, valor);
+    return true;
+  },
+  // What the clerk reads: the dialogs on top, the error boxes, the titles.
+  avisos() {
+    const textos = (s) => [...document.querySelectorAll(s)].filter(Z.visivel)
+      .map((e) => e.innerText.trim().replace(/\s+/g, ' '));
+    return {dialogos: textos('[role=dialog], [role=alertdialog]'), erros: textos('[role=alert]'),
+            titulos: textos('h1, h2')};
+  },
+};
+"""
+
+
+class Caixa:
+    """The clerk at a program's page."""
+
+    def __init__(self, programa, dt):
+        self.programa = programa
+        self.dt = dt
+
+    def js(self, corpo):
+        return self.dt.avaliar("(() => {" + Z + corpo + "})()")
+
+    def clicar(self, texto, segundos=30):
+        """As the clerk clicks: "Servidor indisponível" covers the screen until it goes."""
+        def clicado():
+            if self.indisponivel() and texto != "Trocar de servidor":
+                return False
+            return self.js(f"return Z.clicar({json.dumps(texto)});")
+
+        return bool(esperar(clicado, segundos))
+
+    def avisos(self):
+        return self.js("return Z.avisos();")
+
+    def ve(self, texto, segundos=30):
+        return esperar(lambda: texto in json.dumps(self.avisos(), ensure_ascii=False), segundos)
+
+    def entrar(self, login="ana", senha="ana12345"):
+        esperar(lambda: self.js("return !!Z.campo('Senha');"), 60)
+        self.js(f"Z.preencher('Usuário', {json.dumps(login)});"
+                f"Z.preencher('Senha', {json.dumps(senha)}); return true;")
+        return self.clicar("Entrar")
+
+    def ao_balcao(self, segundos=60):
+        return bool(esperar(lambda: self.js(
+            "const b = [...document.querySelectorAll('nav button, nav a')]"
+            ".find((b) => b.textContent.trim().endsWith('Venda balcão'));"
+            "if (!b) return false; b.click(); return !!Z.botao('Finalizar venda');"), segundos))
+
+    def login_pedido(self):
+        return any(d.startswith("Entrar novamente") for d in self.avisos()["dialogos"])
+
+    def indisponivel(self):
+        return any(d.startswith("Servidor indisponível") for d in self.avisos()["dialogos"])
+
+    def carrinho(self):
+        """The cart filled by the barcode reader and paid in full; answers once it can be sent.
+        A login asked over the screen (a server started again) is given, and the code read again."""
+        for _ in range(3):
+            self.js("const i = document.querySelector('input[placeholder^=\"Código de barras\"]');"
+                    f"Z.escrever(i, {json.dumps(CODIGO)});"
+                    "i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+                    "return true;")
+            if esperar(lambda: self.login_pedido() or self.js(
+                    "return !!Z.botao('Lançar pagamento');"), 30) and self.login_pedido():
+                print(f"disse ao ler o código: {json.dumps(self.avisos(), ensure_ascii=False)}")
+                self.entrar()
+                esperar(lambda: not self.login_pedido(), 30)
+                continue
+            break
+        self.clicar("Lançar pagamento", 20)
+        return bool(esperar(lambda: self.js(
+            "const b = Z.botao('Finalizar venda'); return !!b && !b.disabled;"), 20))
+
+    def finalizar(self, segundos=90):
+        """Presses "Finalizar venda"; answers what the clerk is shown once the sale is answered."""
+        self.clicar("Finalizar venda", 10)
+
+        def respondida():
+            a = self.avisos()
+            # A server started again knows no session: the login over the screen, then the sale
+            # runs again by itself.
+            if self.login_pedido():
+                print(f"disse antes do novo login: {json.dumps(a, ensure_ascii=False)}")
+                self.entrar()
+                return None
+            # The dialog's title takes the sale's number once its reading comes (a busy server
+            # makes it wait).
+            if any(d.startswith("Venda nº ") or "já registrada" in d for d in a["dialogos"]):
+                return a
+            if any(d.startswith("Venda concluída") for d in a["dialogos"]) and a["erros"]:
+                return a
+            if a["erros"] and self.js("const b = Z.botao('Finalizar venda');"
+                                      "return !!b && !b.disabled;"):
+                return a
+            return None
+
+        return esperar(respondida, segundos, 0.5) or self.avisos()
+
+    def fechar_dialogo(self):
+        for rotulo in ("Nova venda", "OK", "Fechar"):
+            if self.js(f"return Z.clicar({json.dumps(rotulo)});"):
+                return True
+        return False
+
+    def pendentes(self, segundos=60):
+        """The text of "Pedidos sem resposta" once it shows."""
+        return esperar(lambda: next((d for d in self.avisos()["dialogos"]
+                                     if d.startswith("Pedidos sem resposta")), None), segundos)
+
+
+class Loja:
+    def __init__(self, programa, saida, base):
+        self.programa = programa
+        self.saida = saida
+        self.base = base
+        self.harness = os.path.join(os.path.dirname(programa), "zantu-ponte")
+        self.computador = Computador()
+        self.telas = {"servidor": Tela(self.computador.caminho), "terminal": Tela()}
+        self.servidor = self.terminal = None
+        self.passo = 0
+        self.disse = []  # (step, "registrada" | "não registrada", sale number or None)
+
+    def pasta(self, nome):
+        return os.path.join(self.base, nome)
+
+    def banco(self, sql):
+        caminho = os.path.join(self.pasta("servidor"), "dados", "Zantu OS", "zevuruz.db")
+        r = subprocess.run(["sqlite3", "-readonly", caminho, sql], capture_output=True, text=True)
+        return r.stdout.strip()
+
+    def semear_servidor(self):
+        ponte = Ponte(self.harness, self.pasta("servidor"))
+        try:
+            ponte.chamar("empresa_salvar", {"e": {"nome_fantasia": "Assistência Modelo"}})
+            ponte.chamar("auth_criar_admin", {"nome": "Ana", "login": "ana", "senha": "ana12345"})
+            ponte.chamar("catalogo_salvar", {"x": {
+                "tipo": "produto", "nome": "Carregador", "codigo_barras": CODIGO, "preco": PRECO,
+                "controla_estoque": True, "comissionavel": False, "ativo": True,
+                "estoque_inicial": ESTOQUE}})
+            ponte.chamar("sistema_definir_modo", {"modo": "servidor"})
+        finally:
+            ponte.parar()
+
+    def abrir(self, nome):
+        tela = self.telas[nome]
+        ambiente = {"DISPLAY": tela.display}
+        if nome == "servidor":
+            p = Programa("nsenter", self.saida, self.pasta(nome), f"rede-real-{nome}",
+                         f"--net={self.computador.caminho}", self.programa, ambiente=ambiente)
+            with self.computador.dentro():
+                dt = p.pagina()
+        else:
+            p = Programa(self.programa, self.saida, self.pasta(nome), f"rede-real-{nome}",
+                         ambiente=ambiente)
+            dt = p.pagina()
+        verificar(dt is not None, f"o {nome} abre a sua página")
+        caixa = Caixa(p, dt)
+        setattr(self, nome, caixa)
+        return caixa
+
+    def matar(self, nome):
+        """kill -9, and the engine's processes it leaves, by their ids."""
+        p = getattr(self, nome).programa
+        filhos = descendentes(p.processo.pid)
+        p.processo.kill()
+        p.processo.wait(30)
+        for pid in filhos:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        p.saida.close()
+
+    def servidor_vivo(self, titulo):
+        vivo = self.servidor.programa.processo.poll() is None
+        info = None
+        if vivo:
+            try:
+                with self.computador.dentro():
+                    c = http.client.HTTPConnection("127.0.0.1", PORTA, timeout=20)
+                    c.request("GET", "/api/info")
+                    info = c.getresponse().status
+                    c.close()
+            except OSError as e:
+                info = str(e)
+        verificar(vivo and info == 200, f"{titulo}: o servidor segue vivo e respondendo "
+                  f"({'vivo' if vivo else 'morto'}, {info})")
+
+    def fotos(self, titulo):
+        self.passo += 1
+        nomes = []
+        for nome, tela in self.telas.items():
+            caminho = os.path.join(self.saida, f"rede-real-{self.passo:02d}-{nome}.png")
+            tela.foto(caminho)
+            nomes.append(caminho)
+        coberta = " (coberta por \"Servidor indisponível\")" if self.terminal and \
+            self.terminal.programa.processo.poll() is None and self.terminal.indisponivel() else ""
+        print(f"fotos {titulo}{coberta}: {' '.join(nomes)}", flush=True)
+
+    def contar(self, titulo):
+        """What the server's database holds against what the clerk was told."""
+        numeros = [int(n) for n in self.banco(
+            "SELECT numero FROM vendas ORDER BY numero").split() if n]
+        saidas = int(self.banco("SELECT count(*) FROM estoque_movimentos WHERE origem = 'venda'")
+                     or -1)
+        recebimentos = int(self.banco(
+            "SELECT count(*) FROM recebimentos WHERE venda_id IS NOT NULL") or -1)
+        # Each sale with its stock exits (its units) and its receipts (its total), and nothing of
+        # a sale that is not there.
+        tortas = self.banco(
+            "SELECT group_concat(numero) FROM vendas v WHERE "
+            "(SELECT coalesce(sum(qtd), 0) FROM venda_itens i WHERE i.venda_id = v.id) != "
+            "(SELECT coalesce(sum(abs(qtd)), 0) FROM estoque_movimentos m "
+            " WHERE m.origem = 'venda' AND m.origem_id = v.id) OR "
+            "(SELECT coalesce(sum(valor), 0) FROM recebimentos r WHERE r.venda_id = v.id) "
+            "!= v.total")
+        orfas = self.banco(
+            "SELECT (SELECT count(*) FROM estoque_movimentos WHERE origem = 'venda' AND "
+            "origem_id NOT IN (SELECT id FROM vendas)) + (SELECT count(*) FROM recebimentos "
+            "WHERE venda_id IS NOT NULL AND venda_id NOT IN (SELECT id FROM vendas))")
+        ditas = [n for _, o, n in self.disse if o == "registrada" and n is not None]
+        verificar(all(numeros.count(n) == 1 for n in ditas) and len(set(ditas)) == len(ditas),
+                  f"{titulo}: cada venda dita registrada está lá uma vez ({ditas} em {numeros})")
+        verificar(len(numeros) == len(set(numeros)) and tortas == "" and orfas == "0",
+                  f"{titulo}: {len(numeros)} venda(s), cada uma com as suas saídas de estoque "
+                  f"({saidas}) e os seus recebimentos ({recebimentos}) (diferentes: "
+                  f"{tortas or 'nenhuma'}; sem venda: {orfas})")
+        print(f"contagem {titulo}: vendas {len(numeros)}, saídas {saidas}, recebimentos "
+              f"{recebimentos}, ditas registradas {len(ditas)}, ditas não registradas "
+              f"{sum(1 for _, o, _ in self.disse if o == 'não registrada')}", flush=True)
+        return len(numeros)
+
+    def anotar(self, titulo, avisos):
+        """What one sale told the clerk."""
+        texto = json.dumps(avisos, ensure_ascii=False)
+        print(f"disse {titulo}: {texto}", flush=True)
+        for d in avisos["dialogos"]:
+            if d.startswith("Venda nº ") and " concluída" in d:
+                self.disse.append((titulo, "registrada", int(d.split()[2])))
+                return "registrada"
+            if d.startswith("Venda concluída"):
+                self.disse.append((titulo, "registrada", None))
+                return "registrada"
+        return "duvidosa" if "Servidor indisponível" in texto else "erro"
+
+    def anotar_pendentes(self, titulo):
+        """What "Pedidos sem resposta" tells about a doubtful sale (the sale numbers it names),
+        photographed before the clerk presses "OK"."""
+        texto = self.terminal.pendentes()
+        print(f"pendentes {titulo}: {texto}", flush=True)
+        self.fotos(titulo)
+        if not verificar(bool(texto), f"{titulo}: \"Pedidos sem resposta\" conta o que houve"):
+            return
+        self.terminal.clicar("OK", 10)
+        for parte in texto.split("A venda de ")[1:]:
+            if "foi registrada (Venda nº " in parte:
+                numero = int(parte.split("Venda nº ")[1].split(")")[0])
+                self.disse.append((titulo, "registrada", numero))
+            elif NAO_REGISTRADA in parte:
+                self.disse.append((titulo, "não registrada", None))
+
+    def parar(self):
+        for nome in ("terminal", "servidor"):
+            caixa = getattr(self, nome)
+            if caixa and caixa.programa.processo.poll() is None:
+                try:
+                    os.kill(caixa.programa.processo.pid, signal.SIGCONT)
+                except ProcessLookupError:
+                    pass
+                caixa.programa.encerrar()
+        for t in self.telas.values():
+            t.parar()
+        self.computador.parar()
+
+
+def descendentes(pid):
+    filhos = {}
+    for p in os.listdir("/proc"):
+        if p.isdigit():
+            try:
+                with open(f"/proc/{p}/stat") as f:
+                    filhos.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(p))
+            except OSError:
+                pass
+    todos, fila = [], [pid]
+    while fila:
+        for f in filhos.get(fila.pop(), []):
+            todos.append(f)
+            fila.append(f)
+    return todos
+
+
+# The third process, on the terminal's computer: what a broken or hostile program sends the server.
+def cabecalhos(terminal):
+    return {"Content-Type": "application/json", "x-terminal": terminal, "x-nome": "INTRUSO",
+            "x-versao": "1.0.0", "x-token": ""}
+
+
+def pedir(corpo, terminal="f00dfeedf00dfeed", prazo=60):
+    c = http.client.HTTPConnection(IP_SERVIDOR, PORTA, timeout=prazo)
+    try:
+        c.request("POST", "/api/chamar", body=corpo, headers=cabecalhos(terminal))
+        r = c.getresponse()
+        return r.status, r.read()[:300].decode(errors="replace")
+    except OSError as e:
+        return None, str(e)
+    finally:
+        c.close()
+
+
+def hostil(caso):
+    if caso == "aninhado":
+        n = 100_000
+        r = [pedir(b'{"cmd":"ping","args":' + b"[" * n + b"]" * n + b"}")]
+    elif caso == "largos":
+        corpo = b"[" + b"[]," * ((2 * 1024 * 1024 - 16) // 3) + b"[]]"  # just under 2 MiB
+        resultados = []
+        fios = [threading.Thread(target=lambda: resultados.append(pedir(corpo)))
+                for _ in range(8)]
+        for f in fios:
+            f.start()
+        for f in fios:
+            f.join()
+        r = resultados
+    elif caso == "senhas":
+        r = []
+        for i in range(200):
+            corpo = json.dumps({"cmd": "auth_entrar", "args": {"login": f"nome{i:03d}",
+                                                               "senha": "errada"}}).encode()
+            r.append(pedir(corpo, terminal=f"{i:016x}"))
+    elif caso == "lentos":
+        def lento(n):
+            s = socket.create_connection((IP_SERVIDOR, PORTA), timeout=30)
+            corpo = json.dumps({"cmd": "ping", "args": {}}).encode()
+            pedido = (f"POST /api/chamar HTTP/1.1\r\nHost: {IP_SERVIDOR}\r\n"
+                      f"Content-Type: application/json\r\nx-terminal: {n:016x}\r\n"
+                      f"Content-Length: {len(corpo) + 4000}\r\n\r\n").encode() + corpo
+            inicio = time.monotonic()
+            try:
+                for b in range(0, len(pedido) + 4000, 1 if n % 2 else 50):
+                    s.sendall((pedido + b" " * 4000)[b:b + (1 if n % 2 else 50)])
+                    time.sleep(0.1)
+                    if time.monotonic() - inicio > 12:
+                        break
+                s.settimeout(10)
+                resposta = s.recv(300).decode(errors="replace")
+            except OSError as e:
+                resposta = str(e)
+            s.close()
+            return (None, resposta)
+
+        r = []
+        fios = [threading.Thread(target=lambda n=n: r.append(lento(n))) for n in range(6)]
+        for f in fios:
+            f.start()
+        for f in fios:
+            f.join()
+    resumo = {}
+    for status, texto in r:
+        chave = f"{status} {texto[:160]}"
+        resumo[chave] = resumo.get(chave, 0) + 1
+    print(json.dumps(resumo, ensure_ascii=False))
+
+
+def jogar(l):
+    l.semear_servidor()
+    l.abrir("servidor")
+    t = l.abrir("terminal")
+    # A new shop's terminal, set up through its page.
+    verificar(bool(t.ve("Bem-vindo ao Zantu OS", 90)), "o terminal novo pergunta o modo")
+    t.js("document.querySelector('input[type=radio][value=terminal]').click(); return true;")
+    t.clicar("Continuar")
+    esperar(lambda: t.js("return !!Z.campo('Ou digite o endereço do servidor');"), 30)
+    t.js(f"Z.preencher('Ou digite o endereço do servidor', {json.dumps(IP_SERVIDOR)});"
+         "return true;")
+    t.clicar("Conectar")
+    verificar(t.entrar(), "o terminal conecta e mostra o login")
+    verificar(l.terminal.ao_balcao(), "o caixa entra e abre a Venda balcão")
+    l.fotos("o terminal no balcão")
+
+    def vender(titulo, esperado="registrada", antes=None, carrinho=True):
+        """A sale at the counter; `antes` runs once its cart is ready (every read of a terminal is
+        the server's: the cart is filled before the server is made to fail). Without `carrinho`,
+        the clerk presses "Finalizar venda" again on the cart as it is."""
+        c = l.terminal
+        if carrinho and not c.carrinho():
+            verificar(False, f"{titulo}: o carrinho fica pronto")
+        if antes:
+            antes()
+        avisos = c.finalizar()
+        disse = l.anotar(titulo, avisos)
+        l.fotos(titulo)
+        if esperado:
+            verificar(disse == esperado, f"{titulo}: dito {esperado} ({disse})")
+        if disse == "registrada":
+            c.fechar_dialogo()
+        return disse
+
+    for n in (1, 2):
+        vender(f"venda {n}")
+    l.contar("duas vendas")
+
+    # Frozen during a sale: it times out; once it is resumed the clerk clears the cart and the
+    # page asks about it.
+    def parar_servidor():
+        os.kill(l.servidor.programa.processo.pid, signal.SIGSTOP)
+
+    vender("o servidor parado durante a venda", "duvidosa", parar_servidor)
+    os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
+    sumiu = esperar(lambda: not l.terminal.indisponivel(), 30)
+    l.fotos(f"o servidor retomado (aviso {'fechou' if sumiu else 'continua'})")
+    verificar(l.terminal.clicar("Limpar", 20), "o caixa limpa o carrinho")
+    l.anotar_pendentes("o carrinho limpo depois do servidor parado")
+    l.contar("o servidor parado durante a venda")
+
+    # "Limpar" while the sale is still on its way (the server frozen, its deadline not yet past):
+    # the page asks about it once its call has ended, when the server answers again.
+    l.terminal.carrinho()
+    parar_servidor()
+    l.terminal.clicar("Finalizar venda", 10)
+    time.sleep(3)
+    verificar(l.terminal.clicar("Limpar", 10), "o caixa limpa o carrinho com a venda a caminho")
+    l.fotos("limpar com a venda a caminho")
+    esperar(l.terminal.indisponivel, 60)
+    print(f"disse com a venda a caminho: "
+          f"{json.dumps(l.terminal.avisos(), ensure_ascii=False)}", flush=True)
+    os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
+    l.anotar_pendentes("limpar com a venda a caminho")
+    l.contar("limpar com a venda a caminho")
+
+    # kill -9 of the server, started again: the clerk sells.
+    l.matar("servidor")
+    l.abrir("servidor")
+    vender("depois do kill -9 do servidor")
+    l.contar("o servidor morto e reaberto")
+
+    # Frozen during a sale, killed while frozen, started again: "Limpar" at once.
+    vender("o servidor parado e depois morto", "duvidosa", parar_servidor)
+    l.matar("servidor")
+    l.abrir("servidor")
+    aberto = time.monotonic()
+    verificar(l.terminal.clicar("Limpar", 60), "o caixa limpa o carrinho logo que o servidor volta")
+    print(f"medida: \"Limpar\" clicável {time.monotonic() - aberto:.1f} s depois de a página do "
+          "servidor reaberto abrir", flush=True)
+    l.fotos("limpar logo depois do servidor reaberto")
+    if esperar(l.terminal.login_pedido, 30):
+        l.fotos("o novo login pedido")
+        l.terminal.entrar()
+    l.anotar_pendentes("limpar depois do servidor reaberto")
+    l.contar("o servidor morto parado")
+
+    # kill -9 of the terminal during a sale (the server frozen, so that it is on its way).
+    l.terminal.carrinho()
+    parar_servidor()
+    l.terminal.clicar("Finalizar venda", 10)
+    time.sleep(3)
+    l.fotos("a venda a caminho")
+    l.matar("terminal")
+    os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
+    esperar(lambda: False, 3)
+    t = l.abrir("terminal")
+    verificar(t.entrar(), "o terminal reaberto mostra o login")
+    l.anotar_pendentes("o terminal morto no meio da venda")
+    verificar(t.ao_balcao(), "o caixa volta à Venda balcão")
+    l.contar("o terminal morto no meio da venda")
+
+    # The server's address removed from the link, which stays up; then put back.
+    def endereco(acao):
+        subprocess.run(["nsenter", f"--net={l.computador.caminho}", "ip", "addr", acao,
+                        f"{IP_SERVIDOR}/24", "dev", "cabo-srv"], check=True)
+
+    disse = vender("sem o endereço do servidor", None, lambda: endereco("del"))
+    endereco("add")
+    esperar(lambda: not l.terminal.indisponivel(), 30)
+    if disse != "registrada":
+        vender("de novo, com o endereço de volta", carrinho=False)
+    l.contar("o endereço do servidor removido e devolvido")
+
+    # The third process, while the clerk sells.
+    for caso in ("aninhado", "largos", "senhas", "lentos"):
+        terceiro = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--hostil", caso],
+                                    stdout=subprocess.PIPE, text=True)
+        vender(f"vendendo durante {caso}")
+        saida, _ = terceiro.communicate(timeout=240)
+        print(f"terceiro {caso}: {saida.strip()}", flush=True)
+        l.servidor_vivo(f"depois de {caso}")
+        l.contar(f"depois de {caso}")
+        if caso == "senhas":
+            # The clerk, on the same computer as the wrong logins, leaves and logs in again.
+            l.terminal.clicar("Sair", 10)
+            for vez in range(3):
+                l.terminal.entrar()
+                if l.terminal.ao_balcao(15):
+                    break
+                print(f"disse ao entrar depois das senhas erradas ({vez + 1}): "
+                      f"{json.dumps(l.terminal.avisos(), ensure_ascii=False)}", flush=True)
+                l.fotos("o login do caixa depois das senhas erradas")
+                time.sleep(31)
+            # The server holds back the logins of an address past 20 wrong ones: the clerk waits.
+            print(f"observação: o caixa entrou de novo na {vez + 1}ª tentativa depois das senhas "
+                  "erradas", flush=True)
+
+    # A sale told recorded without its number (its reading failed) is counted, not named.
+    numeros = sorted(int(n) for n in l.banco("SELECT numero FROM vendas").split())
+    ditas = sorted(n for _, o, n in l.disse if o == "registrada" and n is not None)
+    sem_numero = sum(1 for _, o, n in l.disse if o == "registrada" and n is None)
+    verificar(set(ditas) <= set(numeros) and len(numeros) == len(ditas) + sem_numero,
+              f"no fim, as vendas do banco são as ditas registradas ({numeros}, ditas {ditas} e "
+              f"{sem_numero} sem número)")
+    l.servidor_vivo("no fim")
+
+
+def main(programa, saida):
+    os.makedirs(saida, exist_ok=True)
+    base = tempfile.mkdtemp(prefix="zantu-rede-real-")
+    l = Loja(programa, saida, base)
+    try:
+        jogar(l)
+    finally:
+        l.parar()
+        shutil.rmtree(base, ignore_errors=True)
+    print(f"falhas: {len(falhas)}", flush=True)
+    return 1 if falhas else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--hostil":
+        hostil(sys.argv[2])
+    elif os.environ.get(NO_NAMESPACE) == "1":
+        sys.exit(main(sys.argv[1], sys.argv[2]))
+    else:
+        sys.exit(dentro_de_um_namespace(sys.argv[1], sys.argv[2]))
