@@ -516,6 +516,43 @@ test(
       ['Peças e acessórios de reposição', 'Baterias'],
       () => principal.ir('Catálogo'),
     );
+    // Services of 28 to 33 letters at R$ 1.000,00 or more, whole beside their values.
+    const servicos: [string, number][] = [
+      ['Reparo do circuito de carga USB-C', 104500],
+      ['Recuperação de dados do SSD NVMe', 189000],
+      ['Troca da câmera traseira 50 MP', 110000],
+    ];
+    for (const [descricao, valor] of servicos) {
+      await ponte.chamar('os_item_salvar', {
+        osId: loja.os,
+        x: {
+          id: null,
+          tipo: 'servico',
+          catalogo_id: null,
+          descricao,
+          qtd: 1,
+          valor_unit: valor,
+          desconto: 0,
+          comissionavel: true,
+        },
+      });
+    }
+    await medir(
+      'Ultimas orcamento',
+      'Itens',
+      ['1'],
+      servicos.map(([d]) => d),
+      async () => {
+        await principal.ir('Ordens de serviço');
+        await pagina.getByLabel('Só em andamento').uncheck();
+        await pagina
+          .getByRole('table', {name: 'Ordens de serviço'})
+          .locator('tbody tr')
+          .filter({hasText: loja.numero})
+          .click();
+        await pagina.getByRole('tab', {name: /^Orçamento/}).click();
+      },
+    );
     await medir(
       'Ultimas caixa',
       'Movimentos do dia',
