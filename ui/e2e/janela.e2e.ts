@@ -5,7 +5,7 @@
 import type {Locator, Page} from 'playwright-core';
 
 import {expect, fotografar, test} from './apoio/ambiente';
-import {FORMA, entregarOs, imprimirPdf, pagarOs} from './apoio/dadosFinanceiro';
+import {FORMA, entregarOs, imprimirPdf, pagarOs, servicoNaOs} from './apoio/dadosFinanceiro';
 import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
 import {
   TAMANHOS,
@@ -522,21 +522,7 @@ test(
       ['Recuperação de dados do SSD NVMe', 189000],
       ['Troca da câmera traseira 50 MP', 110000],
     ];
-    for (const [descricao, valor] of servicos) {
-      await ponte.chamar('os_item_salvar', {
-        osId: loja.os,
-        x: {
-          id: null,
-          tipo: 'servico',
-          catalogo_id: null,
-          descricao,
-          qtd: 1,
-          valor_unit: valor,
-          desconto: 0,
-          comissionavel: true,
-        },
-      });
-    }
+    for (const [descricao, valor] of servicos) await servicoNaOs(ponte, loja.os, descricao, valor);
     await medir(
       'Ultimas orcamento',
       'Itens',
