@@ -79,6 +79,19 @@ async function fecharDialogo(pagina: Page): Promise<void> {
 }
 
 /** Opens the order of the twelve lines from the orders list. */
+/** The check-list of a notebook as the shop's types start with it. */
+const CHECKLIST_NOTEBOOK = [
+  'Liga',
+  'Tela',
+  'Teclado',
+  'Touchpad',
+  'Carrega / bateria',
+  'Dobradiças',
+  'Portas USB',
+  'Wi-Fi',
+  'Acompanha carregador',
+];
+
 async function abrirOsCheia(principal: ModeloPrincipal, numero: string): Promise<void> {
   await principal.ir('Ordens de serviço');
   await principal.pagina.getByRole('tab', {name: 'Lista'}).click();
@@ -151,10 +164,27 @@ for (const tamanho of TAMANHOS) {
       await expect(nova.botaoRodape('Abrir OS').isVisible()).resolves.toBe(true);
       await fecharDialogo(pagina);
 
+      // A notebook's check-list: each answer's name stands whole beside its buttons, never
+      // under them.
+      const {id: _, ...dados} = await ponte.chamar('os_obter', {id: loja.os});
+      await ponte.chamar('os_atualizar', {
+        id: loja.os,
+        d: {
+          ...dados,
+          checklist_entrada: CHECKLIST_NOTEBOOK.map((item) => ({item, resp: 'sim'})),
+        },
+      });
       await abrirOsCheia(principal, loja.numero);
       for (const aba of ['Entrada', 'Orçamento', 'Execução', 'Fotos', 'Pagamento', 'Histórico']) {
         await pagina.getByRole('tab', {name: new RegExp(`^${aba}`)}).click();
         await olhar.conferir(`OS ${aba}`);
+        if (aba !== 'Entrada') continue;
+        const nomes = pagina.locator('.checklist-texto');
+        await expect.poll(() => nomes.count()).toBe(CHECKLIST_NOTEBOOK.length);
+        const saem = await nomes.evaluateAll((ns) =>
+          ns.filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.textContent),
+        );
+        expect(saem).toEqual([]);
       }
 
       await pagina.getByRole('tab', {name: /^Orçamento/}).click();
