@@ -425,9 +425,26 @@ for (const tamanho of TAMANHOS) {
 }
 
 test(
-  'the counter cart does not cut at 1240 × 800 a name it shows whole at 1000 × 660',
+  'the counter cart does not cut at 1240 × 800 a name it shows whole at 1000 × 660, nor a price of R$ 10.000,00 at either',
   async ({ponte, pagina}) => {
     await semearLojaCheia(ponte);
+    await ponte.chamar('catalogo_salvar', {
+      x: {
+        id: null,
+        tipo: 'produto',
+        nome: 'Notebook recondicionado',
+        codigo_barras: '',
+        categoria: '',
+        unidade: 'UN',
+        preco: 1000000,
+        custo_medio: 0,
+        estoque_minimo: 0,
+        controla_estoque: false,
+        comissionavel: false,
+        ativo: true,
+        estoque_inicial: 0,
+      },
+    });
     const [pequena, grande] = TAMANHOS;
     const {principal, olhar} = await abrir(pagina, ponte.url, pequena);
     await principal.ir('Venda balcão');
@@ -437,6 +454,7 @@ test(
       'Bateria de alta capacidade 5000 mAh',
       'Conector de carga USB-C com flex',
       LOJA.produto,
+      'Notebook recondicionado',
     ]) {
       await busca.fill(nome);
       await pagina
@@ -446,7 +464,7 @@ test(
         .click();
     }
     const carrinho = pagina.getByRole('table', {name: 'Itens da venda'});
-    await carrinho.locator('tbody tr').nth(3).waitFor();
+    await carrinho.locator('tbody tr').nth(4).waitFor();
     const nomes = carrinho.locator('tbody td:first-child .corte');
     await olhar.conferir('Carrinho');
     const antes = await lerCortes(nomes);
