@@ -174,6 +174,17 @@ def nova_os(d, busca_cliente, defeito, nome_foto):
     return verificar(bool(d.ver("OS aberta.", 20)), "a OS abre")
 
 
+def nas_duas_filas(d, cups, nome, aba=None):
+    """The print dialog's document (its tab `aba`) on A4 to the counter's queue and on the roll to
+    the thermal one; the dialog stays open."""
+    if aba:
+        d.clicar(aba)
+    d.clicar("A4")
+    imprimir(d, cups, "Balcao", f"{nome}-a4")
+    d.clicar("Cupom 80 mm")
+    imprimir(d, cups, "Termica", f"{nome}-80")
+
+
 def os_do_dia(d, cups):
     nova_os(d, "conceicao", "Não carrega, caiu na água e a tela pisca", "30-nova-os")
     d.foto("31-os-aberta")
@@ -193,10 +204,7 @@ def os_do_dia(d, cups):
     d.js("scrollTo(0, 0)")
     d.clicar("Imprimir")
     espera()
-    d.clicar("Orçamento")
-    imprimir(d, cups, "Balcao", "os1-orcamento-a4")
-    d.clicar("Cupom 80 mm")
-    imprimir(d, cups, "Termica", "os1-orcamento-80")
+    nas_duas_filas(d, cups, "os1-orcamento", "Orçamento")
     d.clicar("Fechar")
     d.clicar("Orçamento aprovado")
     verificar(bool(d.ver("Orçamento aprovado.", 15)), "o orçamento é aprovado")
@@ -232,13 +240,8 @@ def os_do_dia(d, cups):
     d.clicar("Comprovante de entrega")
     espera()
     d.foto("38-impressao-entrega")
-    imprimir(d, cups, "Balcao", "os1-entrega-a4")
-    d.clicar("Cupom 80 mm")
-    imprimir(d, cups, "Termica", "os1-entrega-80")
-    d.clicar("Termo de garantia")
-    imprimir(d, cups, "Termica", "os1-garantia-80")
-    d.clicar("A4")
-    imprimir(d, cups, "Balcao", "os1-garantia-a4")
+    nas_duas_filas(d, cups, "os1-entrega")
+    nas_duas_filas(d, cups, "os1-garantia", "Termo de garantia")
     d.clicar("Fechar")
 
     # The warranty order of the delivered one.
@@ -251,9 +254,7 @@ def os_do_dia(d, cups):
     d.clicar("Abrir OS")
     verificar(bool(d.ver("Garantia da OS nº 000001", 20)), "a OS em garantia abre vinculada")
     d.clicar("Imprimir entrada")
-    imprimir(d, cups, "Balcao", "os3-entrada-a4")
-    d.clicar("Cupom 80 mm")
-    imprimir(d, cups, "Termica", "os3-entrada-80")
+    nas_duas_filas(d, cups, "os3-entrada")
     d.clicar("Fechar")
 
 
@@ -296,17 +297,12 @@ def os_recusada(d, cups):
     d.js("scrollTo(0, 0)")
     d.clicar("Imprimir")
     espera()
-    d.clicar("Orçamento")
-    imprimir(d, cups, "Balcao", "os2-orcamento-recusado-a4")
-    d.clicar("Cupom 80 mm")
-    imprimir(d, cups, "Termica", "os2-orcamento-recusado-80")
+    nas_duas_filas(d, cups, "os2-orcamento-recusado", "Orçamento")
     d.clicar("Fechar")
     d.clicar("Devolver ao cliente e encerrar")
     verificar(bool(d.ver("Aparelho devolvido.", 15)), "o aparelho é devolvido")
     d.clicar("Comprovante de devolução")
-    imprimir(d, cups, "Balcao", "os2-devolucao-a4")
-    d.clicar("Cupom 80 mm")
-    imprimir(d, cups, "Termica", "os2-devolucao-80")
+    nas_duas_filas(d, cups, "os2-devolucao")
     d.clicar("Fechar")
 
 
