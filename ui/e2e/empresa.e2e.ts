@@ -4,6 +4,7 @@ import {join} from 'node:path';
 import type {Locator, Page} from 'playwright-core';
 
 import {TELAS, expect, fotografar, test} from './apoio/ambiente';
+import {TAMANHOS, falhasDeLeiaute} from './apoio/medidas';
 import {type ArquivoImagem, ModeloEmpresa} from './modelos/ModeloEmpresa';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
@@ -223,6 +224,22 @@ async function imprimirPdf(pagina: Page, nome: string): Promise<number[]> {
   )!;
   return [l, a].map((pt) => Math.round((Number(pt) * 25.4) / 72));
 }
+
+test('company: an e-mail of 40 characters and a long site show whole in their fields at both sizes', async ({
+  ponte,
+  pagina,
+}) => {
+  const {tela} = await entrar(ponte, pagina);
+  await tela.preencher({
+    'E-mail': 'atendimento@oficinasaojoaobatista.com.br',
+    'Site ou Instagram': 'www.oficinasaojoaobatista.com.br',
+  });
+  for (const tamanho of TAMANHOS) {
+    await pagina.setViewportSize(tamanho);
+    await fotografar(pagina, `empresa-contato-${tamanho.width}x${tamanho.height}`);
+    expect(await falhasDeLeiaute(pagina)).toEqual([]);
+  }
+});
 
 test('company: the header copy and the print preview follow unsaved edits; the samples printed', async ({
   ponte,

@@ -5,7 +5,7 @@
 import type {Locator, Page} from 'playwright-core';
 
 import {expect, fotografar, test} from './apoio/ambiente';
-import {FORMA, entregarOs, imprimirPdf, pagarOs} from './apoio/dadosFinanceiro';
+import {FORMA, entregarOs, imprimirPdf, pagarOs, servicoNaOs} from './apoio/dadosFinanceiro';
 import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
 import {
   TAMANHOS,
@@ -79,6 +79,19 @@ async function fecharDialogo(pagina: Page): Promise<void> {
 }
 
 /** Opens the order of the twelve lines from the orders list. */
+/** The check-list of a notebook as the shop's types start with it. */
+const CHECKLIST_NOTEBOOK = [
+  'Liga',
+  'Tela',
+  'Teclado',
+  'Touchpad',
+  'Carrega / bateria',
+  'Dobradiças',
+  'Portas USB',
+  'Wi-Fi',
+  'Acompanha carregador',
+];
+
 async function abrirOsCheia(principal: ModeloPrincipal, numero: string): Promise<void> {
   await principal.ir('Ordens de serviço');
   await principal.pagina.getByRole('tab', {name: 'Lista'}).click();
@@ -151,10 +164,27 @@ for (const tamanho of TAMANHOS) {
       await expect(nova.botaoRodape('Abrir OS').isVisible()).resolves.toBe(true);
       await fecharDialogo(pagina);
 
+      // A notebook's check-list: each answer's name stands whole beside its buttons, never
+      // under them.
+      const {id: _, ...dados} = await ponte.chamar('os_obter', {id: loja.os});
+      await ponte.chamar('os_atualizar', {
+        id: loja.os,
+        d: {
+          ...dados,
+          checklist_entrada: CHECKLIST_NOTEBOOK.map((item) => ({item, resp: 'sim'})),
+        },
+      });
       await abrirOsCheia(principal, loja.numero);
       for (const aba of ['Entrada', 'Orçamento', 'Execução', 'Fotos', 'Pagamento', 'Histórico']) {
         await pagina.getByRole('tab', {name: new RegExp(`^${aba}`)}).click();
         await olhar.conferir(`OS ${aba}`);
+        if (aba !== 'Entrada') continue;
+        const nomes = pagina.locator('.checklist-texto');
+        await expect.poll(() => nomes.count()).toBe(CHECKLIST_NOTEBOOK.length);
+        const saem = await nomes.evaluateAll((ns) =>
+          ns.filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.textContent),
+        );
+        expect(saem).toEqual([]);
       }
 
       await pagina.getByRole('tab', {name: /^Orçamento/}).click();
@@ -395,9 +425,26 @@ for (const tamanho of TAMANHOS) {
 }
 
 test(
-  'the counter cart does not cut at 1240 × 800 a name it shows whole at 1000 × 660',
+  'the counter cart does not cut at 1240 × 800 a name it shows whole at 1000 × 660, nor a price of R$ 10.000,00 at either',
   async ({ponte, pagina}) => {
     await semearLojaCheia(ponte);
+    await ponte.chamar('catalogo_salvar', {
+      x: {
+        id: null,
+        tipo: 'produto',
+        nome: 'Notebook recondicionado',
+        codigo_barras: '',
+        categoria: '',
+        unidade: 'UN',
+        preco: 1000000,
+        custo_medio: 0,
+        estoque_minimo: 0,
+        controla_estoque: false,
+        comissionavel: false,
+        ativo: true,
+        estoque_inicial: 0,
+      },
+    });
     const [pequena, grande] = TAMANHOS;
     const {principal, olhar} = await abrir(pagina, ponte.url, pequena);
     await principal.ir('Venda balcão');
@@ -407,6 +454,7 @@ test(
       'Bateria de alta capacidade 5000 mAh',
       'Conector de carga USB-C com flex',
       LOJA.produto,
+      'Notebook recondicionado',
     ]) {
       await busca.fill(nome);
       await pagina
@@ -416,7 +464,7 @@ test(
         .click();
     }
     const carrinho = pagina.getByRole('table', {name: 'Itens da venda'});
-    await carrinho.locator('tbody tr').nth(3).waitFor();
+    await carrinho.locator('tbody tr').nth(4).waitFor();
     const nomes = carrinho.locator('tbody td:first-child .corte');
     await olhar.conferir('Carrinho');
     const antes = await lerCortes(nomes);
@@ -515,6 +563,29 @@ test(
       ['2'],
       ['Peças e acessórios de reposição', 'Baterias'],
       () => principal.ir('Catálogo'),
+    );
+    // Services of 28 to 33 letters at R$ 1.000,00 or more, whole beside their values.
+    const servicos: [string, number][] = [
+      ['Reparo do circuito de carga USB-C', 104500],
+      ['Recuperação de dados do SSD NVMe', 189000],
+      ['Troca da câmera traseira 50 MP', 110000],
+    ];
+    for (const [descricao, valor] of servicos) await servicoNaOs(ponte, loja.os, descricao, valor);
+    await medir(
+      'Ultimas orcamento',
+      'Itens',
+      ['1'],
+      servicos.map(([d]) => d),
+      async () => {
+        await principal.ir('Ordens de serviço');
+        await pagina.getByLabel('Só em andamento').uncheck();
+        await pagina
+          .getByRole('table', {name: 'Ordens de serviço'})
+          .locator('tbody tr')
+          .filter({hasText: loja.numero})
+          .click();
+        await pagina.getByRole('tab', {name: /^Orçamento/}).click();
+      },
     );
     await medir(
       'Ultimas caixa',

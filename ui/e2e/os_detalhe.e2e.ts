@@ -320,7 +320,9 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await aba.getByLabel('Valor', {exact: true}).fill('10000');
   await aba.getByLabel('Vencimento').fill('2027-01-15');
   await aba.getByLabel('Observação').fill('crédito da casa');
-  await d.acao('Lançar a prazo', 'Lançado a prazo.');
+  // Enter on "Forma" launches it, as "Lançar a prazo" does.
+  await aba.getByLabel('Forma').press('Enter');
+  await pagina.getByRole('status').filter({hasText: 'Lançado a prazo.'}).waitFor();
   await aba.getByLabel('Forma').selectOption({label: 'Dinheiro'});
   expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('230,00');
   await aba.getByLabel('Valor recebido').fill('25000');

@@ -113,7 +113,9 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   await expect
     .poll(() => pdv.erro.textContent())
     .toBe('Valor maior que o que falta. Troco só em dinheiro.');
-  await pdv.lancar('Cartão de débito', '38,80');
+  // Enter on "Forma" launches it too, as it does in a dialog.
+  await pdv.campo('Valor').fill('38,80');
+  await pdv.forma.press('Enter');
   // The amount field follows what is still missing once the payment is in.
   await expect.poll(() => pagina.getByLabel('Valor', {exact: true}).inputValue()).toBe('30,00');
   await pdv.escolherForma('Dinheiro');

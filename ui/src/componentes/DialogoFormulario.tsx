@@ -47,9 +47,10 @@ export interface PropsDialogoFormulario {
 
 /**
  * Enter on a select sends the form, as it does on a text field: the browser sends it from text
- * fields only, so a dialog that opens on a select ("Forma", say) would take no Enter at all.
+ * fields only, so a form whose clerk ends on a select ("Forma", say) would take no Enter at all.
+ * For a form's `onKeyDown`.
  */
-function enterNaLista(e: JSX.TargetedKeyboardEvent<HTMLFormElement>) {
+export function enterNaLista(e: JSX.TargetedKeyboardEvent<HTMLFormElement>) {
   const alvo = e.target;
   if (e.key !== 'Enter' || e.defaultPrevented || !(alvo instanceof HTMLSelectElement)) return;
   if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || e.isComposing) return;

@@ -8,7 +8,7 @@ export {CampoMascara} from './CampoMascara';
 export {CampoSugestoes} from './CampoSugestoes';
 export {Confirmacao} from './Confirmacao';
 export {Corte} from './Corte';
-export {DialogoFormulario} from './DialogoFormulario';
+export {DialogoFormulario, enterNaLista} from './DialogoFormulario';
 export {Modal} from './Modal';
 export {Partes} from './Partes';
 export {RodapeDialogo} from './RodapeDialogo';

@@ -157,18 +157,18 @@ export function TelaEmpresa(_: PropsTela) {
                   />
                 </Campo>
               </div>
-              <div class="grade g2">
-                <Campo rotulo="E-mail">
-                  <input
-                    {...texto('email', 100)}
-                    type="email"
-                    placeholder="contato@suaassistencia.com.br"
-                  />
-                </Campo>
-                <Campo rotulo="Site ou Instagram">
-                  <input {...texto('site', 100)} placeholder="@suaassistencia" />
-                </Campo>
-              </div>
+              {/* A row each: a shop's e-mail of 40 characters is wider than half the panel
+                  beside the logo's column. */}
+              <Campo rotulo="E-mail">
+                <input
+                  {...texto('email', 100)}
+                  type="email"
+                  placeholder="contato@suaassistencia.com.br"
+                />
+              </Campo>
+              <Campo rotulo="Site ou Instagram">
+                <input {...texto('site', 100)} placeholder="@suaassistencia" />
+              </Campo>
             </div>
           </div>
 

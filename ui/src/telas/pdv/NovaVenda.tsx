@@ -1,6 +1,6 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
 import {useEffect, useRef} from 'preact/hooks';
-import {CaixaErro, Campo, CampoDinheiro, Corte} from '../../componentes';
+import {CaixaErro, Campo, CampoDinheiro, Corte, enterNaLista} from '../../componentes';
 import {BuscaLista} from '../../componentes/BuscaLista';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {dataBr, dinheiro} from '../../formatos';
@@ -171,8 +171,9 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
             </ul>
           )}
           {v.falta > 0 && v.total > 0 && (
-            // A form, so that Enter in "Valor recebido" launches the payment.
+            // A form, so that Enter in "Valor recebido" or on "Forma" launches the payment.
             <form
+              onKeyDown={enterNaLista}
               class="pdv-lancar"
               onSubmit={(e) => {
                 e.preventDefault();

@@ -75,7 +75,7 @@ export function AbaOrcamento({os, edicao, setEdicao, acoes, ocupado}: PropsAba) 
                 onClick={editavel ? () => o.abrir({...i}) : undefined}
               >
                 <td>
-                  <Corte texto={i.descricao}>
+                  <Corte texto={i.descricao} duasLinhas>
                     {i.estoque && ETIQUETA_ESTOQUE[i.estoque] && (
                       <span class={`etiqueta est-${i.estoque}`}>{ETIQUETA_ESTOQUE[i.estoque]}</span>
                     )}

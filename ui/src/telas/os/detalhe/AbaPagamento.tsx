@@ -1,4 +1,4 @@
-import {Campo, CampoDinheiro, Corte, Tabela} from '../../../componentes';
+import {Campo, CampoDinheiro, Corte, Tabela, enterNaLista} from '../../../componentes';
 import {dataBr, dataHoraBr, dinheiro, dinheiroMenos} from '../../../formatos';
 import {travada} from './regras';
 import type {PropsAba} from './tipos';
@@ -45,8 +45,9 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
         ) : (
           os.falta > 0 &&
           os.status.papel !== 'cancelada' && (
-            // A form, so that Enter in "Valor recebido" registers the payment.
+            // A form, so that Enter in "Valor recebido" or on "Forma" registers the payment.
             <form
+              onKeyDown={enterNaLista}
               class="formulario lancar-os"
               onSubmit={(e) => {
                 e.preventDefault();
