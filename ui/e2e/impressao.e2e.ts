@@ -286,6 +286,19 @@ test('the four documents and the return, on A4 and on the roll, as the print are
   expect(devolucao).not.toContain('Serviços e peças');
   expect(devolucao).not.toContain('Garantia:');
   expect(await dr.aviso.count()).toBe(0);
+
+  // The refused estimate still shows what its items came to, and says it was not approved.
+  await dr.documento.escolher('Orçamento');
+  for (const formato of ['A4', 'Cupom 80 mm']) {
+    await dr.formato.escolher(formato);
+    const texto = (await dr.previa.textContent()) ?? '';
+    expect(texto).toMatch(/Total\s*R\$\u00a0980,00|TOTALR\$\u00a0980,00/);
+    expect(texto).toContain('Orçamento não aprovado');
+    expect(texto).toContain('Cliente achou caro');
+    expect(texto).toContain('Taxa de diagnóstico: R$\u00a050,00');
+    expect(texto).toContain('Assinatura do cliente');
+    expect(texto).not.toContain('Aprovo o orçamento');
+  }
 });
 
 /** Holds the answers of one business command until `soltar` is called, or answers an error. */

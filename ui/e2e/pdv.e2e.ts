@@ -2,6 +2,7 @@ import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
 
 import {TELAS, type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {INFO_SERVIDOR} from './apoio/terminal';
 import {ModeloPdv} from './modelos/ModeloPdv';
 import {botoesRodape} from './modelos/ModeloTela';
 
@@ -354,6 +355,46 @@ test('a loose item; credit refused without a client with the core text, then sol
   await pdv.botao('Limpar').click();
   expect(await pdv.lerCarrinho()).toEqual([['Leia o código de barras ou busque o item acima.']]);
   expect(await pdv.botao('Limpar').count()).toBe(0);
+
+  // A sale still on its way when the clerk clears its cart: its late failure stays off the cart
+  // that took its place.
+  let soltar = () => undefined as void;
+  const solto = new Promise<void>((r) => (soltar = r));
+  await pagina.route(`${ponte.url}/ponte/chamar`, async (rota) => {
+    if (rota.request().postDataJSON()?.cmd !== 'venda_finalizar') return rota.continue();
+    await solto;
+    return rota.fulfill({
+      json: {
+        erro:
+          'SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 30 s; ele pode ' +
+          'ter registrado o pedido, e repetir a mesma ação nesta tela é seguro).',
+      },
+    });
+  });
+  await pdv.lerCodigo(CABO.codigo);
+  await pdv.linha('Cabo USB-C').waitFor();
+  await pdv.lancar('Dinheiro', '29,90');
+  await pdv.botao('Finalizar venda').click();
+  await pdv.botao('Limpar').click();
+  await pdv.lerCodigo(CABO.codigo);
+  await pdv.linha('Cabo USB-C').waitFor();
+  const respondida = pagina.waitForResponse(
+    (r) => r.request().postDataJSON()?.cmd === 'venda_finalizar',
+  );
+  soltar();
+  await respondida;
+  // The failure's notice stands until the server answers again; the sale's end comes after it.
+  await pagina.route(`${ponte.url}/ponte/rede_info_servidor`, (r) =>
+    r.fulfill({json: {ok: INFO_SERVIDOR}}),
+  );
+  await pagina
+    .getByText('Servidor indisponível', {exact: true})
+    .waitFor({state: 'detached', timeout: 20_000});
+  await pagina.waitForTimeout(300);
+  expect(await pdv.erro.count()).toBe(0);
+  expect(await pdv.lerCarrinho()).toEqual([['Cabo USB-C', '1', '29,90', '0,00', r$('29,90')]]);
+  await pagina.unroute(`${ponte.url}/ponte/chamar`);
+  await pagina.unroute(`${ponte.url}/ponte/rede_info_servidor`);
 });
 
 test('a sale cancelled from the sales tab: the reason asked by the core, the stock back', async ({

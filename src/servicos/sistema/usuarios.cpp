@@ -169,7 +169,8 @@ ValorResposta usuario_salvar(EtapasBanco& etapas, std::string_view origem,
 // ---- login, first administrator, recovery ---------------------------------------------------
 
 std::string texto_tentativas(int64_t segundos) {
-  return fmt::format("Muitas tentativas erradas. Aguarde {} segundos e tente de novo.", segundos);
+  return fmt::format("Muitas tentativas erradas. Aguarde {} {} e tente de novo.", segundos,
+                     segundos == 1 ? "segundo" : "segundos");
 }
 
 namespace {

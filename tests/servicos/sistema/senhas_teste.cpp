@@ -279,5 +279,10 @@ TEST(Senhas, WhatChangedDuringTheHashIsCheckedAgainBeforeTheWrite) {
   }
 }
 
+TEST(Senhas, TheWaitIsToldInWholeSeconds) {
+  EXPECT_EQ(texto_tentativas(1), "Muitas tentativas erradas. Aguarde 1 segundo e tente de novo.");
+  EXPECT_EQ(texto_tentativas(2), "Muitas tentativas erradas. Aguarde 2 segundos e tente de novo.");
+}
+
 }  // namespace
 }  // namespace zantu

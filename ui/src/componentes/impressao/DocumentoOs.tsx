@@ -15,12 +15,15 @@ import {
   fraseDevolucao,
   fraseGarantia,
   linhaPagamento,
+  orcamentoRecusado,
   pago,
+  recusada,
   respondido,
   rotuloPrioridade,
   sinalChecklist,
   taxaTexto,
   tituloDocumento,
+  totalDosItens,
 } from './documentosOs';
 
 interface PropsCorpo {
@@ -148,7 +151,7 @@ function TabelaItensA4({os, doc}: {os: OsDetalhe; doc: IdDocumentoOs}) {
               <td colSpan={3} class="direita">
                 Total
               </td>
-              <td class="direita">{dinheiro(os.total)}</td>
+              <td class="direita">{dinheiro(totalDosItens(os, doc))}</td>
             </tr>
           )}
         </tbody>
@@ -212,6 +215,14 @@ function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
     doc !== 'entrada' && !recusa && os.itens.length > 0 && (
       <TabelaItensA4 key="itens" os={os} doc={doc} />
     ),
+    orcamentoRecusado(os, doc) && (
+      <Bloco key="recusa">
+        <div>{fraseDevolucao(os)}</div>
+        <div>
+          <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
+        </div>
+      </Bloco>
+    ),
     doc === 'entrega' && !recusa && os.recebimentos.length > 0 && (
       <Bloco key="pagamento" titulo="Pagamento">
         <LinhasPagamento os={os} />
@@ -252,7 +263,7 @@ function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
         {ultimo}
         <div class="assinaturas">
           <div>
-            {doc === 'orcamento'
+            {doc === 'orcamento' && !recusada(os)
               ? 'Aprovo o orçamento · cliente'
               : doc === 'entrega'
                 ? 'Recebi o aparelho · cliente'
@@ -350,7 +361,7 @@ function CorpoOsCupom(p: PropsCorpo) {
               {os.desconto > 0 && (
                 <LinhaCupom valor={`-${dinheiro(os.desconto)}`}>Desconto</LinhaCupom>
               )}
-              <LinhaCupom valor={dinheiro(os.total)} forte>
+              <LinhaCupom valor={dinheiro(totalDosItens(os, doc))} forte>
                 TOTAL
               </LinhaCupom>
               {doc === 'entrega' &&
@@ -363,6 +374,13 @@ function CorpoOsCupom(p: PropsCorpo) {
                 ))}
             </>
           )}
+        </>
+      )}
+      {orcamentoRecusado(os, doc) && (
+        <>
+          <Sep />
+          <div>Orçamento não aprovado{os.motivo_recusa.trim() && `: ${os.motivo_recusa}`}</div>
+          <div>Taxa de diagnóstico: {taxaTexto(os)}</div>
         </>
       )}
       {(doc === 'entrega' || doc === 'garantia') && (
@@ -378,7 +396,9 @@ function CorpoOsCupom(p: PropsCorpo) {
         </>
       )}
       <AssinaturaCupom
-        legenda={doc === 'orcamento' ? 'Aprovo o orçamento' : 'Assinatura do cliente'}
+        legenda={
+          doc === 'orcamento' && !recusada(os) ? 'Aprovo o orçamento' : 'Assinatura do cliente'
+        }
       />
     </>
   );

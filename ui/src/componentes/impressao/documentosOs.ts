@@ -50,6 +50,18 @@ export function devolucao(os: OsDetalhe, doc: IdDocumentoOs): boolean {
   return doc === 'entrega' && recusada(os);
 }
 
+/** The estimate of an order whose estimate was refused: its items as they were quoted, told as not
+ * approved, with the fee that is charged instead. */
+export function orcamentoRecusado(os: OsDetalhe, doc: IdDocumentoOs): boolean {
+  return doc === 'orcamento' && recusada(os);
+}
+
+/** The total under a document's items: a refused order's own total is its diagnosis fee, while its
+ * estimate still shows what the items came to. */
+export function totalDosItens(os: OsDetalhe, doc: IdDocumentoOs): number {
+  return orcamentoRecusado(os, doc) ? os.subtotal - os.desconto : os.total;
+}
+
 /** The document a print of the order starts at. */
 export function documentoPadrao(os: OsDetalhe): IdDocumentoOs {
   const papel = os.status?.papel;

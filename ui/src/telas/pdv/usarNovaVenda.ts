@@ -1,5 +1,5 @@
 // The state, loads and actions of a new counter sale; NovaVenda draws them.
-import {useEffect, useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {ehDinheiro, hoje, somarMeses} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -115,7 +115,11 @@ export function usarNovaVenda() {
     setTroco((t) => t + r.troco);
   };
 
+  // Counts the carts cleared: a sale still on its way when its cart was cleared does not put its
+  // failure on the cart that replaced it (a doubt is told in "Pedidos sem resposta").
+  const limpezas = useRef(0);
   const limpar = () => {
+    limpezas.current++;
     setLinhas([]);
     setClienteId(0);
     setDescontoVenda(0);
@@ -132,6 +136,7 @@ export function usarNovaVenda() {
       if (enviando) return;
       setErro('');
       setEnviando(true);
+      const carrinho = limpezas.current;
       try {
         const id = await c.vendaFinalizar(vendaIn(clienteId, descontoVenda, linhas, pagamentos));
         setConcluida({id, troco});
@@ -140,7 +145,7 @@ export function usarNovaVenda() {
         // edited cart stays out until the clerk makes a new sale of it.
         const anterior = registradoAntes(e);
         if (anterior?.id) setConcluida({id: anterior.id, troco: 0, anterior: true});
-        else setErro(mensagemErro(e));
+        else if (limpezas.current === carrinho) setErro(mensagemErro(e));
       } finally {
         setEnviando(false);
       }
