@@ -650,6 +650,8 @@ function quebrasRuins(paginas: string[][], cabecalho: string, linha: RegExp, fec
   return falhas;
 }
 
+// Twenty-five prints, one for each place a table can end on its sheet: a slow machine takes minutes
+// over them, and only a hang should end the test.
 test('a cash day and a report longer than two sheets: each sheet under the header, the last rows with the totals, the signatures and the footer', async ({
   ponte,
   pagina,
@@ -712,4 +714,4 @@ test('a cash day and a report longer than two sheets: each sheet under the heade
     falhas.push(...sozinho.map((f) => `compras de ${n} fornecedores: ${f}`));
   }
   expect(falhas).toEqual([]);
-});
+}, 600_000);
