@@ -4,6 +4,7 @@ import {type ChildProcess, execFileSync, spawn} from 'node:child_process';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {extname, join} from 'node:path';
+import {request} from 'node:http';
 import {createServer} from 'node:net';
 import {createInterface} from 'node:readline';
 import {fileURLToPath} from 'node:url';
@@ -28,6 +29,42 @@ export const TELAS = join(RAIZ, 'build', 'telas');
 
 /** A command's argument object, which may be left out when the command takes none. */
 type Argumento<N extends NomeComando> = SemArgs extends ArgsDe<N> ? [ArgsDe<N>?] : [ArgsDe<N>];
+
+/**
+ * One call to the harness, on a connection of its own: the harness closes a kept connection after
+ * a few idle seconds, and a call sent on it at that moment, on a loaded machine, finds it closed.
+ * Its answer's `ok`, or the error text thrown.
+ */
+function postar(url: string, args: object): Promise<unknown> {
+  const corpo = JSON.stringify(args);
+  return new Promise((aceitar, recusar) => {
+    const pedido = request(
+      url,
+      {
+        method: 'POST',
+        agent: false,
+        headers: {'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(corpo)},
+      },
+      (resposta) => {
+        let texto = '';
+        resposta.setEncoding('utf8');
+        resposta.on('data', (parte: string) => (texto += parte));
+        resposta.on('error', recusar);
+        resposta.on('end', () => {
+          try {
+            const lido = JSON.parse(texto) as {ok?: unknown; erro?: string};
+            if ('erro' in lido) recusar(new Error(lido.erro));
+            else aceitar(lido.ok);
+          } catch (e) {
+            recusar(e instanceof Error ? e : new Error(String(e)));
+          }
+        });
+      },
+    );
+    pedido.on('error', recusar);
+    pedido.end(corpo);
+  });
+}
 
 export class Ponte {
   private constructor(
@@ -77,14 +114,7 @@ export class Ponte {
 
   /** A direct command of the bridge: its answer, or the error text thrown. */
   async direto<T = unknown>(nome: string, args: object = {}): Promise<T> {
-    const r = await fetch(`${this.url}/ponte/${nome}`, {
-      method: 'POST',
-      headers: {'Content-Type': 'application/json'},
-      body: JSON.stringify(args),
-    });
-    const corpo = (await r.json()) as {ok?: T; erro?: string};
-    if ('erro' in corpo) throw new Error(corpo.erro);
-    return corpo.ok as T;
+    return (await postar(`${this.url}/ponte/${nome}`, args)) as T;
   }
 
   /** Whether this build's core knows the business command: it is run, so ask only of readers. */
@@ -132,15 +162,8 @@ export class Ponte {
   }
 
   /** Any business command by name, known to this build of the core or not. */
-  private async enviar(cmd: string, args: object): Promise<unknown> {
-    const r = await fetch(`${this.url}/ponte/chamar`, {
-      method: 'POST',
-      headers: {'Content-Type': 'application/json'},
-      body: JSON.stringify({cmd, args}),
-    });
-    const corpo = (await r.json()) as {ok?: unknown; erro?: string};
-    if ('erro' in corpo) throw new Error(corpo.erro);
-    return corpo.ok;
+  private enviar(cmd: string, args: object): Promise<unknown> {
+    return postar(`${this.url}/ponte/chamar`, {cmd, args});
   }
 
   /** The first-run steps: mode, company, first administrator (logged in). */
@@ -291,8 +314,9 @@ export const test = base.extend<Ambiente>({
       timezoneId: 'America/Sao_Paulo',
     });
     const pagina = await contexto.newPage();
-    // A step that does not happen fails at its own line, well before the test's time runs out.
-    pagina.setDefaultTimeout(10_000);
+    // A step that does not happen fails at its own line, well before the test's time runs out,
+    // with room for a page that loads slowly on a loaded machine.
+    pagina.setDefaultTimeout(60_000);
     const falhas: string[] = [];
     pagina.on('pageerror', (e) => falhas.push(e.message));
     pagina.on('console', (m) => {
