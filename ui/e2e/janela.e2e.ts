@@ -14,6 +14,8 @@ import {
   falhasDeFoco,
   falhasDeLeiaute,
   falhasDeNomes,
+  faltasAoCrescer,
+  faltasDeInteiros,
   lerCortes,
   vigiarPedidos,
 } from './apoio/medidas';
@@ -518,20 +520,10 @@ test(
         const cortes = await lerCortes(t.locator(seletor));
         vistos.push(cortes);
         const medida = `${tamanho.width} × ${tamanho.height}`;
-        for (const nome of inteiros) {
-          if (!cortes.some((c) => c.texto === nome)) faltam.push(`${vista}: "${nome}" não está`);
-        }
-        for (const c of cortes.filter((c) => !c.inteiro && inteiros.includes(c.texto))) {
-          faltam.push(`${vista} em ${medida}: "${c.texto}" mostra ${c.visiveis} letras`);
-        }
+        faltam.push(...faltasDeInteiros(vista, medida, cortes, inteiros));
       }
       // The larger window never shows less of a name.
-      const [antes, depois] = vistos;
-      for (const [i, c] of depois.entries()) {
-        if (c.visiveis < antes[i].visiveis) {
-          faltam.push(`${vista}: "${c.texto}" mostra ${antes[i].visiveis} e depois ${c.visiveis}`);
-        }
-      }
+      faltam.push(...faltasAoCrescer(vista, vistos[0], vistos[1]));
       await pagina.setViewportSize(pequena);
     };
 

@@ -366,6 +366,38 @@ export interface TextoCortado {
   visiveis: number;
 }
 
+/** Each of `inteiros` among what a list's `cortes` show, whole: a fault's text for each that is not. */
+export function faltasDeInteiros(
+  vista: string,
+  medida: string,
+  cortes: TextoCortado[],
+  inteiros: readonly string[],
+): string[] {
+  return [
+    ...inteiros
+      .filter((nome) => !cortes.some((c) => c.texto === nome))
+      .map((nome) => `${vista}: "${nome}" não está`),
+    ...cortes
+      .filter((c) => !c.inteiro && inteiros.includes(c.texto))
+      .map((c) => `${vista} em ${medida}: "${c.texto}" mostra ${c.visiveis} letras`),
+  ];
+}
+
+/** The same list seen at a smaller size and then at a larger one never shows less of a name there. */
+export function faltasAoCrescer(
+  vista: string,
+  antes: TextoCortado[],
+  depois: TextoCortado[],
+): string[] {
+  const faltas: string[] = [];
+  for (const [i, c] of depois.entries()) {
+    if (c.visiveis < antes[i].visiveis) {
+      faltas.push(`${vista}: "${c.texto}" mostra ${antes[i].visiveis} e depois ${c.visiveis}`);
+    }
+  }
+  return faltas;
+}
+
 /** What each `Corte` under `cortes` shows of its text. */
 export async function lerCortes(cortes: Locator): Promise<TextoCortado[]> {
   return cortes.evaluateAll((cs) =>

@@ -23,6 +23,8 @@ import {
   esperarCalma,
   falhasDeLeiaute,
   falhasDeNomes,
+  faltasAoCrescer,
+  faltasDeInteiros,
   lerCortes,
   vigiarPedidos,
 } from './medidas';
@@ -280,18 +282,8 @@ export async function medirNomes(
     const seletor = colunas.map((c) => `tbody td:nth-child(${c}) .corte`).join(', ');
     const cortes = await lerCortes(t.locator(seletor));
     vistos.push(cortes);
-    for (const nome of inteiros) {
-      if (!cortes.some((c) => c.texto === nome)) falhas.push(`${vista}: "${nome}" não está`);
-    }
-    for (const c of cortes.filter((c) => !c.inteiro && inteiros.includes(c.texto))) {
-      falhas.push(`${vista} em ${medida}: "${c.texto}" mostra ${c.visiveis} letras`);
-    }
+    falhas.push(...faltasDeInteiros(vista, medida, cortes, inteiros));
   }
-  const [antes, depois] = vistos;
-  for (const [i, c] of depois.entries()) {
-    if (c.visiveis < antes[i].visiveis) {
-      falhas.push(`${vista}: "${c.texto}" mostra ${antes[i].visiveis} e depois ${c.visiveis}`);
-    }
-  }
+  falhas.push(...faltasAoCrescer(vista, vistos[0], vistos[1]));
   return falhas;
 }

@@ -193,6 +193,18 @@ function Checklist({os}: {os: OsDetalhe}) {
   );
 }
 
+/** A refused estimate on A4: why nothing was done, and the fee charged instead. */
+function RecusaA4({os}: {os: OsDetalhe}) {
+  return (
+    <>
+      <div>{fraseDevolucao(os)}</div>
+      <div>
+        <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
+      </div>
+    </>
+  );
+}
+
 function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
   const recusa = devolucao(os, doc);
   const entregaOuGarantia = doc === 'entrega' || doc === 'garantia';
@@ -217,10 +229,7 @@ function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
     ),
     orcamentoRecusado(os, doc) && (
       <Bloco key="recusa">
-        <div>{fraseDevolucao(os)}</div>
-        <div>
-          <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
-        </div>
+        <RecusaA4 os={os} />
       </Bloco>
     ),
     doc === 'entrega' && !recusa && os.recebimentos.length > 0 && (
@@ -230,10 +239,7 @@ function CorpoOsA4({os, doc, condicoes}: PropsCorpo) {
     ),
     recusa && (
       <Bloco key="devolucao" titulo="Devolução sem reparo">
-        <div>{fraseDevolucao(os)}</div>
-        <div>
-          <span class="rotulo-doc">Taxa de diagnóstico:</span> {taxaTexto(os)}
-        </div>
+        <RecusaA4 os={os} />
         <LinhasPagamento os={os} />
       </Bloco>
     ),
@@ -291,6 +297,16 @@ function CondicoesCupom({texto}: {texto: string}) {
   return <div class="miudo pre">{texto}</div>;
 }
 
+/** A refused estimate on the roll: why, and the fee charged instead. */
+function RecusaCupom({os}: {os: OsDetalhe}) {
+  return (
+    <>
+      <div>Orçamento não aprovado{os.motivo_recusa.trim() && `: ${os.motivo_recusa}`}</div>
+      <div>Taxa de diagnóstico: {taxaTexto(os)}</div>
+    </>
+  );
+}
+
 function DevolucaoCupom({os, condicoes}: PropsCorpo) {
   const e = os.equipamento;
   return (
@@ -300,8 +316,7 @@ function DevolucaoCupom({os, condicoes}: PropsCorpo) {
       {e.serie_imei?.trim() && <div>IMEI/Série: {e.serie_imei}</div>}
       <Sep />
       <div class="forte">DEVOLUÇÃO SEM REPARO</div>
-      <div>Orçamento não aprovado{os.motivo_recusa.trim() && `: ${os.motivo_recusa}`}</div>
-      <div>Taxa de diagnóstico: {taxaTexto(os)}</div>
+      <RecusaCupom os={os} />
       {os.recebimentos.map((r) => (
         <div key={r.id}>
           {pago(r) ? r.forma_nome || 'Pago' : 'A prazo'}: {dinheiro(r.valor)}
@@ -379,8 +394,7 @@ function CorpoOsCupom(p: PropsCorpo) {
       {orcamentoRecusado(os, doc) && (
         <>
           <Sep />
-          <div>Orçamento não aprovado{os.motivo_recusa.trim() && `: ${os.motivo_recusa}`}</div>
-          <div>Taxa de diagnóstico: {taxaTexto(os)}</div>
+          <RecusaCupom os={os} />
         </>
       )}
       {(doc === 'entrega' || doc === 'garantia') && (
