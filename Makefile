@@ -20,11 +20,11 @@ test: formato build
 	$(MAKE) --no-print-directory ui-test ui-e2e
 
 # The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
-# (scripts/camadas.py: which folder of src/ may include which, Qt only in programa and shell),
-# prettier for the page, and its hook rules and import layers (ESLint with ui/eslint.config.js).
-# Both rule checks are
-# also run against cases that break them (scripts/camadas_casos, ui/regras/casos), which must give
-# exactly their errors.
+# (scripts/camadas.py: which folder of src/ may include which, no include circle between units,
+# Qt only in programa and shell, no business command or table named in nucleo, despacho, rede or
+# shell), prettier for the page, and its hook rules and import layers (ESLint with
+# ui/eslint.config.js). Both rule checks are also run against cases that break them
+# (scripts/camadas_casos, ui/regras/casos), which must give exactly their errors.
 formato: deps
 	find src tests bench ferramentas -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
 	python3 scripts/camadas.py

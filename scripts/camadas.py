@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""The C++ layers, checked: which folder of src/ may include which, and where Qt may appear.
+"""The C++ layers, checked: which folder of src/ may include which, that no includes go round in a
+circle, and where Qt may appear.
 
 Every include of a project file under src/ is an edge from the including file's folder to the folder
 of the file it names: `#include "..."` a path beside the including file or from src/, `#include <...>`
 a path from src/ (src/ is on the include path, so `<rede/servidor.hpp>` names src/rede as surely as
 the quoted form). The core grows upwards:
-nucleo <- despacho <- servicos and rede; programa and shell (the desktop program) and ponte (the
-test harness) sit on top and may include any of them. Qt headers (<Q...>, <qt...>) belong to
-programa and shell only: the core library and the harness build without Qt.
+nucleo <- despacho <- servicos and rede; programa (the desktop program's start) and ponte (the test
+harness) sit on top and may include any of them; shell (the desktop program's Qt shell) any but the
+business areas of servicos. Qt headers (<Q...>, <qt...>) belong to programa and shell only: the
+core library and the harness build without Qt.
+
+A source and the header of the same name beside it are one unit (rede/pendentes): no unit may
+reach itself again through the includes of its files, whatever the folders. Each include that lies
+on such a circle is told with the way back.
 
 Only the areas of src/servicos know the shop. The floors below and beside them (nucleo, despacho,
 rede, shell) ask a command's row what it means to the shop (how a doubtful write is told to the
@@ -15,8 +21,9 @@ clerk, what its kept answer recorded, how long a terminal waits for it, whether 
 session, what the road must start after it), so none of their files names a business command (the
 name of a row of src/servicos, or its start up to an underscore, as "os_foto") or a business table
 (one the migrations create, but the network's own kept answers, respostas_*, and the core's config
-and usuarios, whose users hold the sessions and the guards). No include crosses there, so the
-include edges alone cannot see it. Comments and include lines are not read.
+and usuarios, whose users hold the sessions and the guards), in any case, as SQLite reads it. No
+include crosses there, so the include edges alone cannot see it. Comments and include lines are not
+read.
 
 Exits 1 with one line per fault. `camadas.py [folder]` checks another tree laid out as src/ (the
 tests' fixtures), with its migrations beside it; by default the repository's src/.
@@ -34,7 +41,7 @@ PERMITIDAS = {
     "servicos": {"nucleo", "despacho", "servicos"},
     "rede": {"nucleo", "despacho", "rede"},
     "programa": TODAS,
-    "shell": TODAS,
+    "shell": TODAS - {"servicos"},
     "ponte": TODAS,
 }
 COM_QT = {"programa", "shell"}
@@ -44,41 +51,156 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT = re.compile(r"^(Q[A-Za-z]|qt)")
 
 
-def pasta_do_incluido(raiz_src: Path, arquivo: Path, nome: str, aspas: str) -> str | None:
-    """The src/ folder an include names, or None for a header from outside the tree.
+def arquivo_incluido(raiz_src: Path, arquivo: Path, nome: str, aspas: str) -> Path | None:
+    """The file an include names, found as the compiler finds it; None when there is none.
 
     A quoted name is looked for beside the includer first, then from src/; an angled one only from
-    src/. A name that is no file of the tree (a generated header) still says its layer by its first
-    folder.
+    src/.
     """
     bases = (arquivo.parent, raiz_src) if aspas == '"' else (raiz_src,)
     for base in bases:
         alvo = (base / nome).resolve()
         if alvo.is_file():
-            try:
-                return alvo.relative_to(raiz_src.resolve()).parts[0]
-            except ValueError:
-                return None
+            return alvo
+    return None
+
+
+def pasta_do_incluido(raiz_src: Path, arquivo: Path, nome: str, aspas: str) -> str | None:
+    """The src/ folder an include names, or None for a header from outside the tree.
+
+    A name that is no file of the tree (a generated header) still says its layer by its first
+    folder.
+    """
+    if (alvo := arquivo_incluido(raiz_src, arquivo, nome, aspas)) is not None:
+        try:
+            return alvo.relative_to(raiz_src.resolve()).parts[0]
+        except ValueError:
+            return None
     primeira = Path(nome).parts[0]
     return primeira if primeira in TODAS else None
 
 
+def fontes(raiz_src: Path) -> list[Path]:
+    return sorted(p for p in raiz_src.rglob("*") if p.suffix in EXTENSOES)
+
+
+def inclusoes(arquivo: Path):
+    """Each include of a file: its line, its form ('<' or '"'), the name and the name as written."""
+    linhas = arquivo.read_text(encoding="utf-8", errors="replace").splitlines()
+    for numero, linha in enumerate(linhas, 1):
+        if m := INCLUDE.match(linha):
+            aspas, nome = m.groups()
+            yield numero, aspas, nome, f"<{nome}>" if aspas == "<" else f'"{nome}"'
+
+
+def unidade(relativo: Path) -> str:
+    """A file's unit: its path under src/ without the extension (a source with its header)."""
+    return relativo.with_suffix("").as_posix()
+
+
+def verificar_circulos(raiz_src: Path) -> list[str]:
+    """Every include between two units of one circle, with the shortest way back to its includer."""
+    raiz = raiz_src.resolve()
+    # unit -> included unit -> the include lines that make the edge
+    arestas: dict[str, dict[str, list[tuple[str, int, str]]]] = {}
+    for arquivo in fontes(raiz_src):
+        relativo = arquivo.relative_to(raiz_src)
+        de = unidade(relativo)
+        arestas.setdefault(de, {})
+        for numero, aspas, nome, escrito in inclusoes(arquivo):
+            alvo = arquivo_incluido(raiz_src, arquivo, nome, aspas)
+            if alvo is None or not alvo.is_relative_to(raiz) or alvo.suffix not in EXTENSOES:
+                continue
+            para = unidade(alvo.relative_to(raiz))
+            if para != de:
+                arestas[de].setdefault(para, []).append((f"src/{relativo}", numero, escrito))
+
+    falhas = []
+    for componente in componentes_fortes(arestas):
+        if len(componente) < 2:
+            continue
+        for de in sorted(componente):
+            for para, linhas in sorted(arestas[de].items()):
+                if para not in componente:
+                    continue
+                volta = caminho(arestas, componente, para, de)
+                roda = " -> ".join([de, *volta])
+                for onde, numero, escrito in linhas:
+                    falhas.append(
+                        (onde, numero, f"{onde}:{numero}: {escrito} closes an include circle: {roda}")
+                    )
+    return [f for _, _, f in sorted(falhas)]
+
+
+def componentes_fortes(arestas: dict[str, dict[str, list]]) -> list[set[str]]:
+    """The strongly connected components of the units (Tarjan's, without recursion)."""
+    indice: dict[str, int] = {}
+    baixo: dict[str, int] = {}
+    pilha: list[str] = []
+    na_pilha: set[str] = set()
+    componentes = []
+    for inicio in sorted(arestas):
+        if inicio in indice:
+            continue
+        trabalho = [(inicio, iter(sorted(arestas.get(inicio, {}))))]
+        indice[inicio] = baixo[inicio] = len(indice)
+        pilha.append(inicio)
+        na_pilha.add(inicio)
+        while trabalho:
+            no, vizinhos = trabalho[-1]
+            proximo = next(vizinhos, None)
+            if proximo is not None:
+                if proximo not in indice:
+                    indice[proximo] = baixo[proximo] = len(indice)
+                    pilha.append(proximo)
+                    na_pilha.add(proximo)
+                    trabalho.append((proximo, iter(sorted(arestas.get(proximo, {})))))
+                elif proximo in na_pilha:
+                    baixo[no] = min(baixo[no], indice[proximo])
+                continue
+            trabalho.pop()
+            if trabalho:
+                pai = trabalho[-1][0]
+                baixo[pai] = min(baixo[pai], baixo[no])
+            if baixo[no] == indice[no]:
+                componente = set()
+                while True:
+                    membro = pilha.pop()
+                    na_pilha.discard(membro)
+                    componente.add(membro)
+                    if membro == no:
+                        break
+                componentes.append(componente)
+    return componentes
+
+
+def caminho(arestas: dict[str, dict[str, list]], dentro: set[str], de: str, ate: str) -> list[str]:
+    """The shortest way from one unit to another inside a component, both ends included."""
+    anterior = {de: None}
+    fila = [de]
+    for no in fila:
+        if no == ate:
+            break
+        for vizinho in sorted(arestas.get(no, {})):
+            if vizinho in dentro and vizinho not in anterior:
+                anterior[vizinho] = no
+                fila.append(vizinho)
+    volta = [ate]
+    while volta[-1] != de:
+        volta.append(anterior[volta[-1]])
+    return volta[::-1]
+
+
 def verificar(raiz_src: Path) -> list[str]:
     falhas = []
-    for arquivo in sorted(p for p in raiz_src.rglob("*") if p.suffix in EXTENSOES):
+    for arquivo in fontes(raiz_src):
         relativo = arquivo.relative_to(raiz_src)
         pasta = relativo.parts[0]
         if pasta not in PERMITIDAS:
             falhas.append(f"src/{relativo}: folder src/{pasta} has no layer rule in {Path(__file__).name}")
             continue
-        linhas = arquivo.read_text(encoding="utf-8", errors="replace").splitlines()
-        for numero, linha in enumerate(linhas, 1):
-            m = INCLUDE.match(linha)
-            if not m:
-                continue
-            aspas, nome = m.groups()
+        for numero, aspas, nome, escrito in inclusoes(arquivo):
             onde = f"src/{relativo}:{numero}"
-            escrito = f"<{nome}>" if aspas == "<" else f'"{nome}"'
             if aspas == "<" and QT.match(nome):
                 if pasta not in COM_QT:
                     falhas.append(
@@ -165,14 +287,16 @@ def codigo_e_textos(texto: str) -> list[tuple[int, str, list[str]]]:
 
 
 def negocio_nomes(raiz_src: Path) -> tuple[set[str], set[str]]:
-    """The business commands (the rows of src/servicos) and tables (created by the migrations)."""
+    """The business commands (the rows of src/servicos) and tables (created by the migrations, in
+    lower case: SQLite reads a table's name in any case)."""
     comandos: set[str] = set()
     for arquivo in sorted((raiz_src / "servicos").rglob("*")):
         if arquivo.suffix in EXTENSOES:
             comandos |= set(LINHA_COMANDO.findall(arquivo.read_text(encoding="utf-8", errors="replace")))
     tabelas: set[str] = set()
     for arquivo in sorted((raiz_src.parent / "migrations").glob("*.sql")):
-        tabelas |= set(CRIACAO.findall(arquivo.read_text(encoding="utf-8", errors="replace")))
+        texto = arquivo.read_text(encoding="utf-8", errors="replace")
+        tabelas |= {t.lower() for t in CRIACAO.findall(texto)}
     tabelas = {
         t for t in tabelas if t not in TABELAS_PERMITIDAS and not t.startswith(PREFIXO_TABELAS_PROPRIAS)
     }
@@ -207,9 +331,10 @@ def verificar_negocio(raiz_src: Path) -> list[str]:
                         f"{onde}: src/{pasta} names the business command {palavra}; "
                         "what a command means to the shop is asked of its row"
                     )
-                elif palavra in tabelas:
+                elif (tabela := palavra.lower()) in tabelas:
+                    como = "" if palavra == tabela else f" (SQLite reads it as {tabela})"
                     falhas.append(
-                        f"{onde}: src/{pasta} names the business table {palavra}; "
+                        f"{onde}: src/{pasta} names the business table {palavra}{como}; "
                         "what a command recorded is read by its area"
                     )
             for literal in literais:
@@ -223,7 +348,7 @@ def verificar_negocio(raiz_src: Path) -> list[str]:
 
 def main(argv: list[str]) -> int:
     raiz = Path(argv[1]) if len(argv) > 1 else Path(__file__).resolve().parent.parent / "src"
-    falhas = verificar(raiz) + verificar_negocio(raiz)
+    falhas = verificar(raiz) + verificar_circulos(raiz) + verificar_negocio(raiz)
     for f in falhas:
         print(f, file=sys.stderr)
     if falhas:

@@ -1,6 +1,7 @@
 #include "nucleo/estado.hpp"
 
 #include "nucleo/chave_dados.hpp"
+#include "nucleo/falha.hpp"
 #include "nucleo/migracoes.hpp"
 #include "nucleo/pendencias.hpp"
 #include "nucleo/plataforma.hpp"
@@ -14,6 +15,16 @@ Banco banco_abrir_e_migrar(const std::filesystem::path& pasta_dados) {
   banco.ajustar("PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456;");
   migracoes_aplicar(banco);
   return banco;
+}
+
+uint8_t sistema_modo_consultar(AppState& estado) {
+  try {
+    auto banco = estado.banco.travar();
+    const auto m = modo_obter(*banco);
+    return m ? static_cast<uint8_t>(*m) : modo_nenhum;
+  } catch (const Falha&) {
+    return modo_nenhum;
+  }
 }
 
 std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dados) {

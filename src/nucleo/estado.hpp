@@ -53,6 +53,11 @@ inline constexpr const char* arquivo_banco = "zevuruz.db";
 // keys) and the migrations. Throws Falha with the engine's message (the connection is closed).
 Banco banco_abrir_e_migrar(const std::filesystem::path& pasta_dados);
 
+// The mode outside any command: takes the database lock itself. 0 local, 1 servidor, 2 terminal,
+// 255 none or a failed read.
+uint8_t sistema_modo_consultar(AppState& estado);
+inline constexpr uint8_t modo_nenhum = 255;
+
 // The Qt-free part of setup: creates the data folder, opens and migrates the database and loads the
 // data key. Throws Falha with the failing step's text.
 std::unique_ptr<AppState> estado_preparar(const std::filesystem::path& pasta_dados);

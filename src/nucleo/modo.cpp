@@ -1,7 +1,6 @@
 #include "nucleo/modo.hpp"
 
 #include "nucleo/config.hpp"
-#include "nucleo/estado.hpp"
 
 namespace zantu {
 
@@ -55,16 +54,6 @@ bool admins_ativos_contar(Banco& banco) {
       banco.preparar("SELECT COUNT(*) FROM usuarios WHERE perfil = 'administrador' AND ativo = 1");
   c.uma_linha();
   return c.inteiro(0) > 0;
-}
-
-uint8_t sistema_modo_consultar(AppState& estado) {
-  try {
-    auto banco = estado.banco.travar();
-    const auto m = modo_obter(*banco);
-    return m ? static_cast<uint8_t>(*m) : modo_nenhum;
-  } catch (const Falha&) {
-    return modo_nenhum;
-  }
 }
 
 }  // namespace zantu

@@ -34,10 +34,4 @@ class ModoLembrado {
   std::optional<Modo> modo_;
 };
 
-struct AppState;
-// Outside any command: takes the database lock itself. 0 local, 1 servidor, 2 terminal, 255 none or
-// a failed read.
-uint8_t sistema_modo_consultar(AppState& estado);
-inline constexpr uint8_t modo_nenhum = 255;
-
 }  // namespace zantu

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
-#include "nucleo/modo.hpp"
 #include "shell/abridor.hpp"
 #include "shell/memoria.hpp"
 #include "shell/pagina.hpp"

@@ -9,7 +9,7 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
-#include "rede/repeticao.hpp"
+#include "rede/protocolo.hpp"
 
 namespace zantu {
 
@@ -189,12 +189,6 @@ DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args) {
   const SentidoEscrita* sentido = comando_sentido(cmd);
   if (sentido && sentido->descrever) return sentido->descrever(args);
   return {"O pedido", false};
-}
-
-std::string_view pedido_onde_conferir(std::string_view cmd) {
-  const SentidoEscrita* sentido = comando_sentido(cmd);
-  if (sentido && !sentido->onde_conferir.empty()) return sentido->onde_conferir;
-  return "Confira antes de repetir.";
 }
 
 std::string pendente_texto(const PedidoPendente& p, Desfecho desfecho,

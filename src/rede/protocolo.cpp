@@ -6,6 +6,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <cctype>
 
+#include "despacho/tabela.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/memoria.hpp"
@@ -252,6 +253,12 @@ uint16_t rede_porta_ler(Banco& banco) {
     // An unreadable setting is the default port.
   }
   return porta_padrao_servidor;
+}
+
+std::string_view pedido_onde_conferir(std::string_view cmd) {
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  if (sentido && !sentido->onde_conferir.empty()) return sentido->onde_conferir;
+  return "Confira antes de repetir.";
 }
 
 std::string servidor_indisponivel_erro(std::string_view descricao) {

@@ -44,6 +44,14 @@ inline constexpr std::string_view prefixo_registrado_antes = "REGISTRADO_ANTES";
 // business command and runs nothing.
 inline constexpr const char* comando_respostas_situacao = "rede_respostas_situacao";
 
+// The most request keys in doubt one request tells (header x-duvidas): a terminal tells its newest,
+// and a server ignores a header with more.
+inline constexpr std::size_t duvidas_maximo = 64;
+
+// Where the clerk looks for what a write of `cmd` recorded, on a terminal and on its server alike:
+// in the words of its row ("Confira em Vendas."), or "Confira antes de repetir.".
+std::string_view pedido_onde_conferir(std::string_view cmd);
+
 // A server's identity: the body of GET /api/info and of the discovery reply.
 struct InfoServidor {
   std::string produto;

@@ -10,7 +10,6 @@
 #include "despacho/tabela.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/falha.hpp"
-#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {

@@ -49,7 +49,6 @@ std::string pedido_impressao(std::string_view cmd, const Json& args);
 // may still ask about them. Sorted, each key once.
 using ListaDuvidas = std::vector<std::string>;
 inline constexpr std::string_view cabecalho_duvidas = "x-duvidas";
-inline constexpr std::size_t duvidas_maximo = 64;
 // The value that tells that nothing is in doubt: an empty header is the same as none on the wire,
 // and a server of the earlier version ignores this one as malformed.
 inline constexpr std::string_view duvidas_nenhuma = "-";

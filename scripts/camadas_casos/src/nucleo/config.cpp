@@ -1,0 +1,2 @@
+#include "nucleo/config.hpp"
+#include "nucleo/estado.hpp"

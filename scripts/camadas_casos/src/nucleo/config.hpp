@@ -1,0 +1,1 @@
+// Allowed: a source includes its own header.

@@ -1,0 +1,2 @@
+#include "nucleo/modo.hpp"
+#include "nucleo/config.hpp"

@@ -1,0 +1,1 @@
+// The mode, read by the state.

@@ -1,0 +1,1 @@
+// The fees of the payment methods.
