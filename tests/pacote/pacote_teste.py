@@ -114,6 +114,9 @@ def conferir_fontes_e_textos(raiz, programa, versao):
     changelog = gzip.open(os.path.join(raiz, "usr/share/doc/zantu-os/changelog.gz"), "rt").read()
     verificar(changelog.startswith(f"zantu-os ({projeto}) "),
               f"o changelog começa pela versão do projeto, {projeto}")
+    pagina = open(os.path.join(ARVORE, "ui/src/ponte/registros.ts")).read()
+    verificar(re.search(r"export const VERSAO = '([^']+)'", pagina)[1] == projeto,
+              "a página diz a versão do projeto (ui/src/ponte/registros.ts)")
     metainfo = open(os.path.join(raiz, f"usr/share/metainfo/{ID}.metainfo.xml")).read()
     verificar(re.search(r'<release version="([^"]+)"', metainfo)[1] == projeto,
               "o primeiro lançamento dos metadados é a versão do projeto")
