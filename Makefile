@@ -1,7 +1,11 @@
 # Entry points for people and CI. Everything builds under build/.
-.PHONY: deps ui build test formato ui-test ui-e2e ponte bench run clean
+.PHONY: deps ui build test formato ui-test ui-e2e ponte bench run pacote pacote-teste clean
 
 JOBS ?= $(shell nproc)
+# Empty: the project's version (CMakeLists.txt). Another one (make pacote ZANTU_VERSAO=1.0.1) builds
+# the program and its package as that version, to try an update with; the next run without it goes
+# back.
+ZANTU_VERSAO ?=
 
 deps:
 	@bash scripts/deps.sh
@@ -17,7 +21,7 @@ build: deps ui
 
 test: formato build
 	ctest --preset teste -j $(JOBS)
-	$(MAKE) --no-print-directory ui-test ui-e2e
+	$(MAKE) --no-print-directory ui-test ui-e2e pacote-teste
 
 # The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
 # (scripts/camadas.py: which folder of src/ may include which, no include circle between units,
@@ -59,11 +63,32 @@ bench: deps ui
 	TZ=America/Sao_Paulo ./build/release/zantu-bench --benchmark_repetitions=3
 	bash bench/ponte_pagina.sh build/release/zantu-os
 
-# The desktop program, optimised, on this computer's own data folder.
+# The desktop program, optimised, on this computer's own data folder. Under root (a fresh machine's
+# only account) the page engine runs only without its sandbox, as its own convention for root asks:
+# make run says so and turns it off; any other start as root is still refused.
 run: deps ui
-	cmake --preset programa
+	cmake --preset programa -DZANTU_VERSAO=$(ZANTU_VERSAO)
 	cmake --build --preset programa -j $(JOBS)
-	./build/programa/zantu-os
+	@if [ "$$(id -u)" -eq 0 ]; then \
+	  echo "make run: na conta root, o motor das páginas roda sem a sua proteção (QTWEBENGINE_DISABLE_SANDBOX=1)."; \
+	  QTWEBENGINE_DISABLE_SANDBOX=1 ./build/programa/zantu-os; \
+	else \
+	  ./build/programa/zantu-os; \
+	fi
+
+# The Debian package of that program: build/pacote/zantu-os_<version>_amd64.deb, by CPack from the
+# install rules (what goes where: pacote/CMakeLists.txt; how a shop installs it: docs/instalar.md).
+pacote: deps ui
+	cmake --preset programa -DZANTU_VERSAO=$(ZANTU_VERSAO)
+	cmake --build build/programa -j $(JOBS)
+	cd build/programa && cpack -B $(CURDIR)/build/pacote
+
+# The package as a clean machine meets it: lintian, the desktop entry, the metadata, the file list,
+# apt's resolution of its dependencies, and the program unpacked from it under Xvfb with the tree
+# out of its reach.
+pacote-teste: pacote
+	xvfb-run -a -s "-screen 0 1400x900x24 -br" \
+	  python3 tests/pacote/pacote_teste.py build/programa build/pacote build
 
 clean:
 	rm -rf build ui/dist

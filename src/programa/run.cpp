@@ -1,11 +1,9 @@
 #include "programa/run.hpp"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QQuickWindow>
 #include <QThread>
 #include <QTranslator>
@@ -15,6 +13,7 @@
 
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
+#include "nucleo/versao.hpp"
 #include "programa/aplicativo.hpp"
 #include "programa/encaixes.hpp"
 #include "programa/instancia.hpp"
@@ -30,6 +29,7 @@ namespace {
 
 constexpr int codigo_contexto_falhou = 101;
 constexpr int codigo_administrador = 2;
+constexpr int codigo_sem_tela = 2;
 constexpr unsigned pilha_contexto = 8u * 1024u * 1024u;
 
 // The fixed context is built on a thread of its own with an 8 MiB stack.
@@ -77,17 +77,65 @@ void traducao_instalar(QTranslator& traducao) {
   }
 }
 
+bool tem_tela() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 // On standard error, and in a message box where there is a display to show it on.
 int administrador_recusar(int argc, char** argv) {
   std::cerr << texto_administrador << std::endl;
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    return codigo_administrador;
-  }
+  if (!tem_tela()) return codigo_administrador;
   QApplication app(argc, argv);
   QTranslator traducao_qt;
   traducao_instalar(traducao_qt);
   QMessageBox::critical(nullptr, "Zantu OS", QString::fromUtf8(texto_administrador));
   return codigo_administrador;
+}
+
+// Without a display, and with no platform chosen (QT_QPA_PLATFORM, -platform), Qt would end the
+// process with its own English abort; the program says what it needs first.
+constexpr const char* texto_sem_tela =
+    "O Zantu OS precisa da tela de uma área de trabalho e não encontrou nenhuma (DISPLAY e "
+    "WAYLAND_DISPLAY vazias): abra-o pelo menu de aplicativos da sessão gráfica, ou indique a "
+    "tela, por exemplo DISPLAY=:0 zantu-os.";
+
+bool plataforma_escolhida(int argc, char** argv) {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr const char* texto_ajuda =
+    "Uso: zantu-os [--minimizado]\n"
+    "\n"
+    "Zantu OS: ordens de serviço, vendas, caixa e estoque para assistências técnicas.\n"
+    "\n"
+    "Opções:\n"
+    "  --minimizado  abre com a janela escondida, só com o ícone na área de notificação\n"
+    "                (assim o início com a sessão o abre)\n"
+    "  --version     mostra a versão e termina\n"
+    "  --help, -h    mostra esta ajuda e termina\n"
+    "\n"
+    "Os dados ficam em $ProgramData/Zantu OS quando ProgramData está definida; senão em\n"
+    "$XDG_DATA_HOME/com.brisquel.os (por padrão ~/.local/share/com.brisquel.os).\n";
+
+// --version and --help answer before anything else: without a display and under any account.
+std::optional<int> opcao_informativa(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "Zantu OS " << versao_zantu << std::endl;
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << texto_ajuda << std::flush;
+      return 0;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -100,8 +148,13 @@ bool arg_minimizado(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+  if (const std::optional<int> codigo = opcao_informativa(argc, argv)) return *codigo;
   const bool minimizado = arg_minimizado(argc, argv);
   if (motor_recusa_conta()) return administrador_recusar(argc, argv);
+  if (!tem_tela() && !plataforma_escolhida(argc, argv)) {
+    std::cerr << texto_sem_tela << std::endl;
+    return codigo_sem_tela;
+  }
   esquema_registrar();
   const std::optional<ContextoAplicativo> contexto = contexto_construir();
   if (!contexto) return codigo_contexto_falhou;
@@ -124,8 +177,10 @@ int run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);
   QApplication::setApplicationVersion(contexto->versao);
-  QApplication::setDesktopFileName(contexto->executavel);
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(contexto->icone)));
+  // The desktop entry's name (com.brisquel.os.desktop): the desktop finds the launcher and its icon
+  // by it.
+  QApplication::setDesktopFileName(contexto->identificador);
+  QApplication::setWindowIcon(icone_programa());
   // The program speaks Brazilian Portuguese on any system: the web view's date fields, number
   // fields and the print dialog follow this locale.
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -12,10 +12,11 @@
 #include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/versao.hpp"
 
 namespace zantu {
 
-inline constexpr std::string_view versao_programa = "1.0.0";
+inline constexpr std::string_view versao_programa = versao_zantu;
 inline constexpr std::string_view produto_programa = "zevuruz";
 inline constexpr uint16_t porta_padrao_servidor = 7420;
 inline constexpr uint16_t porta_descoberta = 7421;

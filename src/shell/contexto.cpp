@@ -1,8 +1,9 @@
 #include "shell/contexto.hpp"
 
-#include <QPainter>
-#include <QPainterPath>
+#include <QPixmap>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 #include "shell/ativos.hpp"
 
@@ -10,30 +11,19 @@ namespace zantu {
 
 namespace {
 
-// The program's mark, drawn rather than shipped: a blue rounded square with a white "Z".
-QImage icone_desenhar(int lado) {
-  QImage imagem(lado, lado, QImage::Format_ARGB32_Premultiplied);
-  imagem.fill(Qt::transparent);
-  QPainter p(&imagem);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x1d, 0x4e, 0xd8));
-  p.drawRoundedRect(QRectF(0, 0, lado, lado), lado * 0.2, lado * 0.2);
-  const qreal m = lado * 0.24, t = lado * 0.13;
-  QPainterPath z;
-  z.moveTo(m, m);
-  z.lineTo(lado - m, m);
-  z.lineTo(lado - m, m + t);
-  z.lineTo(m + t * 1.3, lado - m - t);
-  z.lineTo(lado - m, lado - m - t);
-  z.lineTo(lado - m, lado - m);
-  z.lineTo(m, lado - m);
-  z.lineTo(m, lado - m - t);
-  z.lineTo(lado - m - t * 1.3, m + t);
-  z.lineTo(m, m + t);
-  z.closeSubpath();
-  p.setBrush(Qt::white);
-  p.drawPath(z);
+// The program's icon files (icons/ of the tree, the same ones the package installs), in the
+// program's resources; the largest is the context's image.
+constexpr const char* arquivos_icone[] = {":/icones/32x32.png", ":/icones/128x128.png",
+                                          ":/icones/128x128@2x.png"};
+
+QImage icone_ler(const char* arquivo) {
+  QImage imagem(QString::fromLatin1(arquivo));
+  if (imagem.isNull()) {
+    throw std::runtime_error(std::string("o ícone ") + arquivo + " não está embutido no programa");
+  }
+  // The "@2x" name is the Part's; the image is a plain 256-pixel icon, not a 128 one at double
+  // density.
+  imagem.setDevicePixelRatio(1);
   return imagem;
 }
 
@@ -44,8 +34,16 @@ ContextoAplicativo contexto_gerar() {
     throw std::runtime_error("a página index.html não está embutida no programa");
   }
   ContextoAplicativo c;
-  c.icone = icone_desenhar(256);
+  for (const char* arquivo : arquivos_icone) icone_ler(arquivo);
+  c.icone = icone_ler(arquivos_icone[std::size(arquivos_icone) - 1]);
   return c;
+}
+
+QIcon icone_programa() {
+  QIcon icone;
+  for (const char* arquivo : arquivos_icone)
+    icone.addPixmap(QPixmap::fromImage(icone_ler(arquivo)));
+  return icone;
 }
 
 }  // namespace zantu

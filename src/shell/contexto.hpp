@@ -1,8 +1,11 @@
 #pragma once
 // The program's fixed identity and window settings, built once before the application exists.
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QString>
+
+#include "nucleo/versao.hpp"
 
 namespace zantu {
 
@@ -21,14 +24,18 @@ struct JanelaConfig {
 
 struct ContextoAplicativo {
   QString produto = "Zantu OS";
-  QString versao = "1.0.0";
+  QString versao = QString::fromUtf8(versao_zantu.data(), versao_zantu.size());
   QString identificador = "com.brisquel.os";
   QString executavel = "zantu-os";
   JanelaConfig janela;
   QImage icone;  // the window's and the tray's
 };
 
-// Throws std::runtime_error when the embedded page is missing from the program.
+// Throws std::runtime_error when the embedded page or icon is missing from the program.
 ContextoAplicativo contexto_gerar();
+
+// Every size of the program's icon, for the application (the windows' and the dialogs' icon); on
+// the main thread, after contexto_gerar has found them.
+QIcon icone_programa();
 
 }  // namespace zantu

@@ -37,6 +37,8 @@ std::string exec_argumento(std::string_view arg) {
 
 }  // namespace
 
+const std::string_view programa_instalado = ZANTU_PROGRAMA_INSTALADO;
+
 fs::path inicio_automatico_arquivo() {
   fs::path base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
@@ -50,13 +52,15 @@ fs::path inicio_automatico_arquivo() {
 }
 
 std::string inicio_automatico_conteudo(std::string_view executavel) {
+  // Only the installed program has its icon in the desktop's theme.
+  const bool instalado = executavel == programa_instalado;
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Zantu OS\n"
          "Comment=Zantu OS - ordens de serviço para assistências técnicas\n"
          "Exec=" +
-         exec_argumento(executavel) +
-         " --minimizado\n"
+         exec_argumento(executavel) + " --minimizado\n" +
+         (instalado ? "Icon=com.brisquel.os\n" : "") +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -10,7 +10,11 @@ namespace zantu {
 // XDG_CONFIG_HOME nor HOME tells the folder.
 std::filesystem::path inicio_automatico_arquivo();
 
-// The entry's text for the program at `executavel`, started with "--minimizado".
+// Where the package installs the program (/usr/bin/zantu-os).
+extern const std::string_view programa_instalado;
+
+// The entry's text for the program at `executavel` (the running file: the installed program, or
+// one in a build folder), started with "--minimizado"; the installed program's carries its icon.
 std::string inicio_automatico_conteudo(std::string_view executavel);
 
 bool inicio_automatico_ligado();

@@ -31,25 +31,32 @@ TEST(Links, OnlyMailTelephoneAndWebAddresses) {
   }
 }
 
-// The Exec line must give the program back its path as one argument, whatever it holds.
+// The Exec line must give the program back its path as one argument, whatever it holds; only the
+// installed program's entry names the icon the package puts in the desktop's theme.
 TEST(InicioAutomatico, ExecQuotesThePathAndAddsMinimizado) {
   struct Caso {
-    const char* executavel;
-    const char* exec;
+    std::string executavel;
+    std::string exec;
+    std::string icone;
   };
+  const std::string instalado(programa_instalado);
   const Caso casos[] = {
-      {"/usr/bin/zantu-os", R"(Exec="/usr/bin/zantu-os" --minimizado)"},
-      {"/opt/Zantu OS/zantu-os", R"(Exec="/opt/Zantu OS/zantu-os" --minimizado)"},
-      {"/tmp/a\"b$c`d\\e/zantu-os", R"(Exec="/tmp/a\\"b\\$c\\`d\\\\e/zantu-os" --minimizado)"},
-      {"/tmp/100%/zantu-os", R"(Exec="/tmp/100%%/zantu-os" --minimizado)"},
+      {instalado, "Exec=\"" + instalado + "\" --minimizado", "Icon=com.brisquel.os"},
+      {"/home/ana/zantu/build/programa/zantu-os",
+       R"(Exec="/home/ana/zantu/build/programa/zantu-os" --minimizado)", ""},
+      {"/opt/Zantu OS/zantu-os", R"(Exec="/opt/Zantu OS/zantu-os" --minimizado)", ""},
+      {"/tmp/a\"b$c`d\\e/zantu-os", R"(Exec="/tmp/a\\"b\\$c\\`d\\\\e/zantu-os" --minimizado)", ""},
+      {"/tmp/100%/zantu-os", R"(Exec="/tmp/100%%/zantu-os" --minimizado)", ""},
   };
   for (const auto& c : casos) {
     std::istringstream linhas(inicio_automatico_conteudo(c.executavel));
-    std::string linha, exec;
+    std::string linha, exec, icone;
     while (std::getline(linhas, linha)) {
       if (linha.starts_with("Exec=")) exec = linha;
+      if (linha.starts_with("Icon=")) icone = linha;
     }
     EXPECT_EQ(exec, c.exec) << c.executavel;
+    EXPECT_EQ(icone, c.icone) << c.executavel;
   }
 }
 

@@ -26,10 +26,11 @@
 #include "nucleo/pendencias.hpp"
 #include "nucleo/protegido.hpp"
 #include "nucleo/sessao.hpp"
+#include "nucleo/versao.hpp"
 
 namespace zantu {
 
-inline constexpr const char* versao_programa = "1.0.0";
+inline constexpr const char* versao_programa = versao_zantu.data();
 inline constexpr std::size_t backups_mantidos = 15;
 inline constexpr std::string_view backup_prefixo = "zevuruz-backup-";
 

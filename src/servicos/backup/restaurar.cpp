@@ -58,8 +58,8 @@ std::string texto_limite(std::string_view nome, uint64_t limite) {
 }
 
 const std::string texto_versao_nova =
-    "Este backup foi feito por uma versão mais nova do programa. Atualize o Zantu OS antes de "
-    "restaurar.";
+    "Este backup foi feito por uma versão mais nova do programa. Atualize o Zantu OS (instale "
+    "neste computador o pacote da versão nova) antes de restaurar.";
 const std::string texto_nao_e_loja =
     "Este arquivo não é um backup do Zantu OS (o banco não é de uma loja).";
 const std::string texto_desfeita = " A restauração foi desfeita: os dados continuam como estavam.";
@@ -698,8 +698,9 @@ std::optional<ChaveDados> restaurar(const ContextoComando& ctx, const TravaBacku
     }
     if (m && m->versao_banco > aceita) {
       falhar(
-          fmt::format("Este backup foi feito por uma versão mais nova do programa ({}). "
-                      "Atualize o Zantu OS antes de restaurar.",
+          fmt::format("Este backup foi feito por uma versão mais nova do programa ({0}). "
+                      "Atualize o Zantu OS (instale neste computador o pacote da versão {0} ou "
+                      "mais nova) antes de restaurar.",
                       m->versao_programa));
     }
   }

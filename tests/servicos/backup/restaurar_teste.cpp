@@ -132,8 +132,8 @@ struct Recusa {
 class RecusaRestauracao : public Restauracao, public testing::WithParamInterface<Recusa> {};
 
 const std::string texto_versao_nova =
-    "Este backup foi feito por uma versão mais nova do programa. Atualize o Zantu OS antes de "
-    "restaurar.";
+    "Este backup foi feito por uma versão mais nova do programa. Atualize o Zantu OS (instale "
+    "neste computador o pacote da versão nova) antes de restaurar.";
 const std::string texto_nao_e_loja =
     "Este arquivo não é um backup do Zantu OS (o banco não é de uma loja).";
 
@@ -158,7 +158,7 @@ std::vector<Recusa> recusas() {
                                                        aceita + 1)}});
        },
        "Este backup foi feito por uma versão mais nova do programa (2.1.0). Atualize o Zantu OS "
-       "antes de restaurar.",
+       "(instale neste computador o pacote da versão 2.1.0 ou mais nova) antes de restaurar.",
        false, true},
       {"sem o banco",
        [](Restauracao& t) {

@@ -207,7 +207,7 @@ export function VistaSozinho({e}: {e: EstadoMudancaModo}) {
       <p>
         Para usar o Zantu OS em mais computadores da loja com os mesmos dados, transforme este
         computador em <b>servidor</b>. Os dados atuais continuam aqui; os outros computadores
-        instalam o programa como <b>terminal</b>.
+        instalam o mesmo pacote do Zantu OS e, ao abri-lo, escolhem <b>Terminal</b>.
       </p>
       <button type="button" class="btn primario" onClick={() => e.setConfirmando(true)}>
         Transformar em servidor da rede
