@@ -15,7 +15,7 @@ pacotes=(
   clang-format-14
   python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
   zip unzip iproute2 util-linux
-  openbox
+  openbox tint2
 )
 
 faltando=()
