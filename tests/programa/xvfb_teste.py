@@ -614,6 +614,23 @@ BOTOES = r"""
 """
 
 
+# The tabs of the reports' bar that do not show whole inside it.
+ABAS_ESCONDIDAS = r"""
+(() => {
+  const barra = document.querySelector('[role=tablist][aria-label="Relatórios"]');
+  const abas = barra ? [...barra.querySelectorAll('[role=tab]')] : [];
+  if (abas.length !== 7) return null;
+  const b = barra.getBoundingClientRect();
+  const esquerda = b.left + barra.clientLeft;
+  return {escondidas: abas.filter((a) => {
+    const r = a.getBoundingClientRect();
+    return r.left < esquerda - 0.5 || r.right > esquerda + barra.clientWidth + 0.5 ||
+           a.scrollWidth > a.clientWidth + 1;
+  }).map((a) => a.textContent)};
+})()
+"""
+
+
 def botoes_na_area(d, onde, area, vista, esperados=()):
     """Each button of `onde` lies inside the screen's free area and the window's page."""
     lido = d.js(BOTOES % json.dumps(onde))
@@ -749,6 +766,12 @@ def janela_na_tela(largura, altura, escala, maximizada, painel_depois):
             botoes_na_area(d, "conteudo", area, f"{medida}: o detalhe da OS, aba {aba}")
         d.js("document.querySelector('main.conteudo')?.scrollTo(0, 0)")
         foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-3-detalhe.png"))
+        # The reports' tabs, each whole in its bar (a second row where one does not hold them).
+        d.menu("Relatórios")
+        escondidas = esperar(lambda: d.js(ABAS_ESCONDIDAS), 15, 0.2)
+        verificar(escondidas == {"escondidas": []},
+                  f"{medida}: toda aba dos relatórios aparece inteira: {escondidas}")
+        foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-4-relatorios.png"))
         d.clicar("Sair", todo=True)
         verificar(bool(esperar(lambda: dt.avaliar(
             "!!document.querySelector('input[type=password]')"), 20)),

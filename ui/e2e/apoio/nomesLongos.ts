@@ -50,6 +50,11 @@ export const LONGOS = {
     'Câmera traseira 50 MP Redmi 12',
   ],
   servicos: ['Troca de tela com mão de obra', 'Recuperação de placa oxidada'],
+  /** Companies with no e-mail: the list's e-mail column of "—" beside them. */
+  empresas: ['Escritório Contábil Guimarães & Filhos Ltda.', 'Padaria e Confeitaria Pão de Açúcar'],
+  /** An administrator of a long name, and the seller of the long clients' sales, whose two words
+   * take two lines beside them in a narrow window. */
+  usuarios: ['Maria da Conceição Albuquerque Lima', 'Severino Ângelo'],
   /** R$ 10.000,00: a purchase's unit cost, a sale's and a service's value. */
   valor: 1_000_000,
 } as const;
@@ -199,6 +204,26 @@ export async function semearNomesLongos(ponte: Ponte): Promise<NomesLongos> {
           }),
     );
   }
+  for (const [i, nome] of LONGOS.empresas.entries()) {
+    await ponte.chamar('cliente_salvar', {
+      x: {
+        id: null,
+        tipo: 'PJ',
+        nome,
+        cpf_cnpj: i === 0 ? '11.444.777/0001-61' : '',
+        telefone: `(81) 3222-111${i}`,
+        whatsapp: `(81) 99876-543${i}`,
+        email: '',
+        endereco: '',
+        observacoes: '',
+      },
+    });
+  }
+  const [maria, severino] = LONGOS.usuarios;
+  await ponte.criarUsuario(maria, 'maria', 'administrador');
+  await ponte.criarUsuario(severino, 'severino', 'atendente');
+  // The sales of the long clients made by the long seller.
+  await ponte.chamar('auth_entrar', {login: 'severino', senha: 'senha123'});
   for (const [i, cliente] of clientes.entries()) {
     const descricao = [...LONGOS.servicos, ...LONGOS.produtos][i];
     await ponte.chamar('venda_finalizar', {
@@ -225,6 +250,7 @@ export async function semearNomesLongos(ponte: Ponte): Promise<NomesLongos> {
       },
     });
   }
+  await ponte.chamar('auth_entrar', {login: 'admin', senha: 'admin123'});
   // An order of a long client left untouched for three weeks, and one delivered with the long
   // services.
   for (const [i, servico] of LONGOS.servicos.entries()) {
@@ -242,12 +268,18 @@ export async function semearNomesLongos(ponte: Ponte): Promise<NomesLongos> {
   return {...loja, compras};
 }
 
-/** The long names seeded and the administrator in, at the window's smallest size. */
-export async function entrarComNomesLongos(ponte: Ponte, pagina: Page): Promise<ModeloPrincipal> {
+/** The long names seeded and an administrator in (by default the first), at the window's smallest
+ * size. */
+export async function entrarComNomesLongos(
+  ponte: Ponte,
+  pagina: Page,
+  login = 'admin',
+  senha = 'admin123',
+): Promise<ModeloPrincipal> {
   await semearNomesLongos(ponte);
   await pagina.setViewportSize(TAMANHOS[0]);
   vigiarPedidos(pagina);
-  return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
+  return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar(login, senha);
 }
 
 /**
