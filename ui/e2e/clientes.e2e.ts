@@ -435,14 +435,21 @@ test('equipment types: a check-list typed with blanks is kept clean; bad names r
   await pagina.unroute('**/ponte/chamar');
 });
 
-test('the clients list shows long names whole where the row has room, beside a column of "—", at both sizes', async ({
+test('the clients list shows long names whole where the row has room, beside a column of "—", at both sizes and at scale 1.25', async ({
   ponte,
   pagina,
 }) => {
   const principal = await entrarComNomesLongos(ponte, pagina);
   const nomes = [...LONGOS.clientes, ...LONGOS.empresas, LOJA.nomesReais.cliente];
-  const falhas = await medirNomes(pagina, 'clientes', 'Clientes', [1], nomes, () =>
-    principal.ir('Clientes'),
+  const falhas = await medirNomes(
+    pagina,
+    'clientes',
+    'Clientes',
+    [1],
+    nomes,
+    () => principal.ir('Clientes'),
+    undefined,
+    true,
   );
   expect(falhas).toEqual([]);
 });

@@ -18,6 +18,7 @@ import {
 } from './apoio/dadosFinanceiro';
 import {LOJA} from './apoio/lojaCheia';
 import {
+  ESCALA,
   TAMANHOS,
   esperarCalma,
   falhasDeLeiaute,
@@ -420,6 +421,8 @@ test('the reports and the counter’s sales show long names whole at both sizes,
         await principal.ir('Venda balcão');
         await pagina.getByRole('tab', {name: 'Vendas'}).click();
       },
+      undefined,
+      true,
     )),
   );
   const credito = 'Cartão de crédito parcelado em até doze vezes';
@@ -490,12 +493,12 @@ test('every report tab shows whole, on a second row where one does not hold them
   pagina,
 }) => {
   await ponte.primeiroUso();
-  const escalada = await paginaEmEscala(pagina, TAMANHOS[1], 1.25);
+  const escalada = await paginaEmEscala(pagina, TAMANHOS[1], ESCALA);
   const falhas: string[] = [];
   try {
     for (const [p, tamanhos, escala] of [
       [pagina, TAMANHOS, 1],
-      [escalada, [TAMANHOS[1]], 1.25],
+      [escalada, [TAMANHOS[1]], ESCALA],
     ] as const) {
       await p.setViewportSize(tamanhos[0]);
       vigiarPedidos(p);

@@ -91,14 +91,21 @@ test('users: create, edit without a password, deactivate, and the last administr
   await fotografar(pagina, 'sobre');
 });
 
-test('the users list shows long names whole, the own one with "(você)", at both sizes', async ({
+test('the users list shows long names whole, the own one with "(você)", at both sizes and at scale 1.25', async ({
   ponte,
   pagina,
 }) => {
   const principal = await entrarComNomesLongos(ponte, pagina, 'maria', 'senha123');
   const nomes = [...LONGOS.usuarios, LOJA.tecnico, LOJA.tecnica];
-  const falhas = await medirNomes(pagina, 'usuarios', 'Usuários', [1], nomes, () =>
-    principal.ir('Usuários'),
+  const falhas = await medirNomes(
+    pagina,
+    'usuarios',
+    'Usuários',
+    [1],
+    nomes,
+    () => principal.ir('Usuários'),
+    undefined,
+    true,
   );
   expect(falhas).toEqual([]);
   const minha = pagina.getByRole('row').filter({hasText: LONGOS.usuarios[0]});

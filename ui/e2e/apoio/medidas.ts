@@ -8,6 +8,9 @@ export const TAMANHOS = [
   {width: 1240, height: 800},
 ] as const;
 
+/** The screen pixels for each of the page's on a desktop scaled to 125 %. */
+export const ESCALA = 1.25;
+
 /**
  * A page of its own beside `pagina` (same browser, no session) `tamanho` big, drawn with `escala`
  * screen pixels for each of its own, as on a desktop scaled to 125 %. Closed with its context.

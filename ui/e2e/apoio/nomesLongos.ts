@@ -18,6 +18,7 @@ import {
 } from './dadosFinanceiro';
 import {LOJA, type LojaCheia, semearLojaCheia} from './lojaCheia';
 import {
+  ESCALA,
   TAMANHOS,
   type TextoCortado,
   esperarCalma,
@@ -284,10 +285,11 @@ export async function entrarComNomesLongos(
 
 /**
  * What a list shows of its names at the window's smallest size and then at its opening size
- * (`abrir` brings the list up, once): each of `inteiros` is in a `Corte` of the columns
- * `colunas` (1-based), whole at both sizes; no name shows less at the larger size; the layout and
- * names rules of every table hold (medidas.ts). Answers each fault as a text; the screenshots are
- * left in build/telas as nomes-<vista>-<size>.png.
+ * (`abrir` brings the list up, once), and with `escalado` also at its opening size on a desktop
+ * scaled to 125 %: each of `inteiros` is in a `Corte` of the columns `colunas` (1-based), whole at
+ * every size; no name shows less at the larger size; the layout and names rules of every table
+ * hold (medidas.ts). Answers each fault as a text; the screenshots are left in build/telas as
+ * nomes-<vista>-<size>.png.
  */
 export async function medirNomes(
   pagina: Page,
@@ -297,17 +299,35 @@ export async function medirNomes(
   inteiros: readonly string[],
   abrir: () => Promise<void>,
   dentro: () => Page | Locator = () => pagina,
+  escalado = false,
 ): Promise<string[]> {
   const falhas: string[] = [];
   const vistos: TextoCortado[][] = [];
-  for (const tamanho of TAMANHOS) {
-    await pagina.setViewportSize(tamanho);
+  const tamanhos = [...TAMANHOS, ...(escalado ? [{...TAMANHOS[1], escala: ESCALA}] : [])];
+  // The page's own DevTools session, for the screen's scale (the one that sizes the page stays).
+  const sessao = escalado ? await pagina.context().newCDPSession(pagina) : null;
+  for (const tamanho of tamanhos) {
+    const escala = 'escala' in tamanho ? tamanho.escala : 1;
+    await pagina.setViewportSize({width: tamanho.width, height: tamanho.height});
+    if (escala !== 1) {
+      await sessao!.send('Emulation.setDeviceMetricsOverride', {
+        width: tamanho.width,
+        height: tamanho.height,
+        deviceScaleFactor: escala,
+        mobile: false,
+      });
+      const razao = await pagina.evaluate(() => devicePixelRatio);
+      if (razao !== escala) falhas.push(`${vista}: a escala da tela ficou em ${razao}`);
+    }
     if (!vistos.length) await abrir();
     const t = dentro().getByRole('table', {name: tabela, exact: true});
     await t.locator('tbody tr').first().waitFor();
     await esperarCalma(pagina);
-    const medida = `${tamanho.width} × ${tamanho.height}`;
-    await fotografar(pagina, `nomes-${vista}-${tamanho.width}x${tamanho.height}`);
+    const medida = `${tamanho.width} × ${tamanho.height}${escala === 1 ? '' : ` em escala ${escala}`}`;
+    await fotografar(
+      pagina,
+      `nomes-${vista}-${tamanho.width}x${tamanho.height}${escala === 1 ? '' : `-${escala}`}`,
+    );
     for (const f of [...(await falhasDeLeiaute(pagina)), ...(await falhasDeNomes(pagina, []))]) {
       falhas.push(`${vista} em ${medida}: ${f}`);
     }
@@ -315,6 +335,11 @@ export async function medirNomes(
     const cortes = await lerCortes(t.locator(seletor));
     vistos.push(cortes);
     falhas.push(...faltasDeInteiros(vista, medida, cortes, inteiros));
+  }
+  if (sessao) {
+    await sessao.send('Emulation.clearDeviceMetricsOverride');
+    await sessao.detach();
+    await pagina.setViewportSize(TAMANHOS[1]);
   }
   falhas.push(...faltasAoCrescer(vista, vistos[0], vistos[1]));
   return falhas;
