@@ -15,7 +15,7 @@ pacotes=(
   clang-format-14
   python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
   zip unzip iproute2 util-linux
-  openbox
+  openbox tint2
   # The Debian package (make pacote) and its checks: the icon's sizes drawn from its SVG, the
   # libraries' packages, and the checks a clean machine would make.
   librsvg2-bin dpkg-dev fakeroot file lintian desktop-file-utils appstream

@@ -276,7 +276,8 @@ def janelas():
 
 
 def janela(nome):
-    return next((j for j in janelas() if j[1] == nome), None)
+    """The largest window of that name (the program's, not its icon in a panel's tray)."""
+    return max((j for j in janelas() if j[1] == nome), key=lambda j: j[4] * j[5], default=None)
 
 
 def janela_ativa():

@@ -98,9 +98,11 @@ true
 class Dia:
     """The program's page, driven by the X server's mouse and keys."""
 
-    def __init__(self, dt, saida):
+    def __init__(self, dt, saida, escala=1.0):
         self.dt = dt
         self.saida = saida
+        # The screen's pixels for each of the page's (QT_SCALE_FACTOR).
+        self.escala = escala
         self.fotos = []
         os.makedirs(saida, exist_ok=True)
         self.id_devtools = 10_000
@@ -159,8 +161,8 @@ class Dia:
         if not verificar(bool(ponto), f"acha {descricao}"):
             return False
         x0, y0 = origem()
-        subprocess.run(["xdotool", "mousemove", str(x0 + ponto[0]), str(y0 + ponto[1]), "click",
-                        "1"], check=True)
+        x, y = round(x0 + ponto[0] * self.escala), round(y0 + ponto[1] * self.escala)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
         time.sleep(0.15)
         return True
 

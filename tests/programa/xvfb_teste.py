@@ -8,7 +8,10 @@ X server's own mouse and keys: the price typed is the price saved. And one progr
 a second start shows the first one's window and ends (one from the session's start leaves it
 hidden); after a kill -9 the folder opens again; a start while the first is still ending (a
 terminal waiting for its frozen server) waits and opens only once the first has gone. A watcher of
-the processes' open files checks that no two ever had the folder's database open at once.
+the processes' open files checks that no two ever had the folder's database open at once. Last, on
+X servers of laptop and desktop sizes with a panel (tint2): the window opens inside the area the
+panel leaves, and a clerk reaches every button of a new order, of its detail and "Sair" with the
+mouse (screenshots zantu-os-tela-<size>-*.png).
 
 usage: xvfb-run -a xvfb_teste.py [--ponte] <zantu-os> <output folder>
 --ponte: only the bridge's figure (a 1 MB answer), for the benchmarks of an optimised program.
@@ -30,7 +33,8 @@ from apoio import Programa as ProgramaBase
 from apoio import Ponte
 from apoio import janela as janela_visivel
 from apoio import (clicar_em, digitar, esperar, falhas, foto, gerenciador_de_janelas, hexa,
-                   janela_ativa, medida, porta_livre, teclas, verificar)
+                   janela_ativa, janelas, medida, porta_livre, teclas, verificar)
+from dia import Dia
 
 SO_PONTE = sys.argv[1:2] == ["--ponte"]
 PROGRAMA, SAIDA = sys.argv[1 + SO_PONTE], sys.argv[2 + SO_PONTE]
@@ -498,6 +502,287 @@ def um_programa_por_pasta():
               f"(no máximo {vigia.mais}; na ordem {vigia.ordem})")
 
 
+# Laptop and desktop screens with a panel at the bottom (tint2, which reserves its strip of the
+# screen as desktop panels do): width, height, QT_SCALE_FACTOR, whether the window opens maximised
+# (a free area smaller than its least size), whether the panel starts after the program (as at the
+# start of a session).
+TELAS_COM_PAINEL = [(1366, 768, "1", False, False), (1280, 720, "1", False, True),
+                    (1920, 1080, "1.25", False, False), (1366, 768, "1.25", True, False)]
+PAINEL = "/etc/xdg/tint2/tint2rc"
+
+
+class TelaComPainel:
+    """An X server of its own at one size, managed by openbox, as the test's DISPLAY while open."""
+
+    def __init__(self, largura, altura):
+        leitura, escrita = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escrita), "-screen", "0",
+                                      f"{largura}x{altura}x24", "-nolisten", "tcp"],
+                                     pass_fds=[escrita], stderr=subprocess.DEVNULL)
+        os.close(escrita)
+        numero = b""
+        while not numero.endswith(b"\n"):
+            parte = os.read(leitura, 16)
+            if not parte:
+                break
+            numero += parte
+        os.close(leitura)
+        self.antes = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + numero.decode().strip()
+        self.tamanho = (largura, altura)
+        self.wm = gerenciador_de_janelas()
+        self.painel = None
+
+    def com_painel(self):
+        """The panel on the screen; answers the free area it leaves (x, y, width, height)."""
+        self.painel = subprocess.Popen(["tint2", "-c", PAINEL], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        area = esperar(lambda: (lambda a: a if a and a[3] < self.tamanho[1] else None)(
+            self.area()), 20)
+        verificar(bool(area), f"o painel reserva a sua faixa da tela: área livre {self.area()}")
+        return area
+
+    @staticmethod
+    def area():
+        texto = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], capture_output=True,
+                               text=True).stdout
+        numeros = [int(n) for n in texto.split("=", 1)[-1].replace(",", " ").split()
+                   if n.isdigit()]
+        return tuple(numeros[:4]) if len(numeros) >= 4 else None
+
+    def fechar(self):
+        for p in (self.painel, self.wm, self.xvfb):
+            if p:
+                p.terminate()
+                p.wait(10)
+        if self.antes is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.antes
+
+
+def lugar_da_janela(id_janela):
+    """The window's page (x, y, width, height on the screen), its frame as the same, and whether
+    the window manager holds it maximised."""
+    j = next((j for j in janelas() if j[0] == id_janela), None)
+    if not j:
+        return None
+    propriedades = subprocess.run(["xprop", "-id", id_janela, "_NET_FRAME_EXTENTS",
+                                   "_NET_WM_STATE"], capture_output=True, text=True).stdout
+    extensao = [0, 0, 0, 0]
+    for linha in propriedades.splitlines():
+        if linha.startswith("_NET_FRAME_EXTENTS") and "=" in linha:
+            extensao = [int(n) for n in linha.split("=", 1)[1].split(",")]
+    esquerda, direita, cima, baixo = extensao
+    x, y, w, h = j[2:6]
+    quadro = (x - esquerda, y - cima, w + esquerda + direita, h + cima + baixo)
+    maximizada = ("_NET_WM_STATE_MAXIMIZED_VERT" in propriedades and
+                  "_NET_WM_STATE_MAXIMIZED_HORZ" in propriedades)
+    return (x, y, w, h), quadro, maximizada
+
+
+def dentro(caixa, area, folga=0):
+    x, y, w, h = caixa
+    ax, ay, aw, ah = area
+    return (x >= ax - folga and y >= ay - folga and x + w <= ax + aw + folga and
+            y + h <= ay + ah + folga)
+
+
+# Every button shown in the topmost dialog (or in the content area, or the sidebar's "Sair"): its
+# text and its box in the page's pixels once scrolled into view (those of a dialog's footer as
+# they stand: the footer never scrolls), and the page's size.
+BOTOES = r"""
+((onde) => {
+  const vis = (el) => el.getClientRects().length > 0;
+  const dialogos = [...document.querySelectorAll('[role=dialog]')].filter(vis);
+  const raiz = onde === 'dialogo' ? dialogos[dialogos.length - 1]
+             : onde === 'sair' ? document.querySelector('.lateral-rodape')
+             : document.querySelector('main.conteudo');
+  if (!raiz) return null;
+  const lista = [...raiz.querySelectorAll('button')].filter(vis)
+    .filter((b) => onde !== 'sair' || b.textContent.trim() === 'Sair');
+  const ler = (b) => {
+    if (!b.closest('.modal-rodape')) {
+      b.scrollIntoView({block: 'nearest', inline: 'nearest', behavior: 'instant'});
+    }
+    const r = b.getBoundingClientRect();
+    const texto = (b.innerText || b.title || b.getAttribute('aria-label') || '').trim();
+    return [texto.replace(/\s+/g, ' ').slice(0, 40), r.left, r.top, r.width, r.height];
+  };
+  return {botoes: lista.map(ler), janela: [innerWidth, innerHeight]};
+})(%s)
+"""
+
+
+# The tabs of the reports' bar that do not show whole inside it.
+ABAS_ESCONDIDAS = r"""
+(() => {
+  const barra = document.querySelector('[role=tablist][aria-label="Relatórios"]');
+  const abas = barra ? [...barra.querySelectorAll('[role=tab]')] : [];
+  if (abas.length !== 7) return null;
+  const b = barra.getBoundingClientRect();
+  const esquerda = b.left + barra.clientLeft;
+  return {escondidas: abas.filter((a) => {
+    const r = a.getBoundingClientRect();
+    return r.left < esquerda - 0.5 || r.right > esquerda + barra.clientWidth + 0.5 ||
+           a.scrollWidth > a.clientWidth + 1;
+  }).map((a) => a.textContent)};
+})()
+"""
+
+
+def botoes_na_area(d, onde, area, vista, esperados=()):
+    """Each button of `onde` lies inside the screen's free area and the window's page."""
+    lido = d.js(BOTOES % json.dumps(onde))
+    if not verificar(bool(lido and lido["botoes"]), f"{vista}: há botões"):
+        return
+    x0, y0 = origem_janela()
+    e = d.escala
+    fora = []
+    for texto, x, y, w, h in lido["botoes"]:
+        tela = (x0 + x * e, y0 + y * e, w * e, h * e)
+        if not (dentro(tela, area, 0.5) and dentro((x, y, w, h), (0, 0, *lido["janela"]), 0.5)):
+            fora.append(f"{texto} em {round(tela[0])},{round(tela[1])} "
+                        f"({round(tela[2])} × {round(tela[3])})")
+    textos = [b[0] for b in lido["botoes"]]
+    faltam = [t for t in esperados if t not in textos]
+    verificar(not fora and not faltam,
+              f"{vista}: os {len(textos)} botões estão dentro da área livre {area}"
+              + (f"; fora: {fora}" if fora else "") + (f"; faltam: {faltam}" if faltam else ""))
+
+
+def origem_janela():
+    j = janela_visivel("Zantu OS")
+    return (j[2], j[3]) if j else (0, 0)
+
+
+def semear_loja(base):
+    """A shop of one client with a device, ready before the program opens the folder."""
+    ponte = Ponte(HARNESS, base)
+    try:
+        ponte.chamar("sistema_definir_modo", {"modo": "local"})
+        ponte.chamar("empresa_salvar", {"e": {"nome_fantasia": "Assistência do Recife"}})
+        ponte.chamar("auth_criar_admin", {"nome": "Ana Admin", "login": "admin",
+                                          "senha": "admin123"})
+        cliente = ponte.chamar("cliente_salvar", {"x": {
+            "id": None, "tipo": "PF", "nome": "Maria Aparecida Conceição", "cpf_cnpj": "",
+            "telefone": "(81) 3222-1111", "whatsapp": "(81) 9 8888-7777", "email": "",
+            "endereco": "", "observacoes": ""}})
+        ponte.chamar("equipamento_salvar", {"e": {
+            "id": None, "cliente_id": cliente, "tipo_id": None, "marca": "Samsung",
+            "modelo": "Galaxy A52", "serie_imei": "", "senha": None, "acessorios": "",
+            "observacoes": ""}})
+    finally:
+        ponte.parar()
+
+
+def janela_na_tela(largura, altura, escala, maximizada, painel_depois):
+    """The window opens inside the free area of the screen, by the size it was made for cut to
+    that area; a clerk opens an order and reaches every button, and "Sair", with the mouse."""
+    medida = f"{largura} × {altura}" + (f" em escala {escala}" if escala != "1" else "")
+    nome = f"{largura}x{altura}" + (f"-{escala}" if escala != "1" else "")
+    s = float(escala)
+    tela = TelaComPainel(largura, altura)
+    base = tempfile.mkdtemp(prefix="zantu-os-")
+    programa = None
+    try:
+        area = None if painel_depois else tela.com_painel()
+        semear_loja(base)
+        programa = ProgramaBase(PROGRAMA, SAIDA, base, f"tela-{nome}",
+                                ambiente={"QT_SCALE_FACTOR": escala})
+        dt = programa.pagina()
+        if not verificar(dt is not None and bool(esperar(lambda: dt.avaliar(DESENHADA), 60)),
+                         f"{medida}: a página abre"):
+            return
+        if painel_depois:
+            area = tela.com_painel()
+        if not area:
+            return
+        j = esperar(lambda: janela_visivel("Zantu OS"), 20)
+        if not verificar(bool(j), f"{medida}: a janela aparece"):
+            return
+
+        def assentada():
+            antes = lugar_da_janela(j[0])
+            time.sleep(0.5)
+            agora = lugar_da_janela(j[0])
+            return agora if agora and agora == antes and dentro(agora[1], area) else None
+
+        lugar = esperar(assentada, 20) or lugar_da_janela(j[0])
+        pagina, quadro, maxi = lugar
+        verificar(dentro(quadro, area), f"{medida}: a janela com a sua moldura {quadro} está "
+                  f"dentro da área livre {area}")
+        l_moldura, a_moldura = quadro[2] - pagina[2], quadro[3] - pagina[3]
+        if maximizada:
+            verificar(maxi, f"{medida}: numa área livre menor que 1000 × 660 a janela abre "
+                      f"maximizada ({pagina[2]} × {pagina[3]})")
+        else:
+            largura_esperada = min(round(1240 * s), area[2] - l_moldura)
+            altura_esperada = min(round(800 * s), area[3] - a_moldura)
+            verificar(not maxi and abs(pagina[2] - largura_esperada) <= 1 and
+                      abs(pagina[3] - altura_esperada) <= 1,
+                      f"{medida}: a janela tem {pagina[2]} × {pagina[3]} (esperado "
+                      f"{largura_esperada} × {altura_esperada}: 1240 × 800 cortado à área livre)")
+        foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-1-entrada.png"))
+
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zantu OS$",
+                        "windowactivate"], capture_output=True, timeout=15)
+        time.sleep(0.5)
+        if esperar(lambda: dt.avaliar("!!document.querySelector('input[type=password]')"), 20):
+            digitar("admin")
+            teclas("Tab")
+            digitar("admin123")
+            teclas("Return")
+        d = Dia(dt, SAIDA, s)
+        d.ajuda()
+        if not verificar(bool(d.ver("Olá, Ana", 30)), f"{medida}: o administrador entra"):
+            return
+        botoes_na_area(d, "sair", area, f"{medida}: a barra lateral", ["Sair"])
+        d.menu("Ordens de serviço")
+        d.clicar("+ Nova OS")
+        if not verificar(bool(esperar(lambda: d.dialogo() == "Nova ordem de serviço", 15, 0.1)),
+                         f"{medida}: \"+ Nova OS\" abre o diálogo"):
+            return
+        time.sleep(0.6)
+        d.digitar("maria")
+        time.sleep(1.2)
+        d.teclas("Return")
+        time.sleep(1.2)
+        d.teclas("space")
+        time.sleep(0.6)
+        d.digitar("Tela apagada")
+        botoes_na_area(d, "dialogo", area, f"{medida}: \"Nova ordem de serviço\"",
+                       ["Abrir OS", "Cancelar"])
+        foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-2-nova-os.png"))
+        d.clicar("Abrir OS")
+        if not verificar(bool(d.ver("OS aberta.", 20)), f"{medida}: \"Abrir OS\" abre a OS"):
+            return
+        time.sleep(0.8)
+        abas = d.js("[...document.querySelectorAll('main [role=tab]')].map((t) => t.innerText"
+                    ".trim())") or []
+        for aba in abas:
+            d.clicar(aba)
+            time.sleep(0.8)
+            botoes_na_area(d, "conteudo", area, f"{medida}: o detalhe da OS, aba {aba}")
+        d.js("document.querySelector('main.conteudo')?.scrollTo(0, 0)")
+        foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-3-detalhe.png"))
+        # The reports' tabs, each whole in its bar (a second row where one does not hold them).
+        d.menu("Relatórios")
+        escondidas = esperar(lambda: d.js(ABAS_ESCONDIDAS), 15, 0.2)
+        verificar(escondidas == {"escondidas": []},
+                  f"{medida}: toda aba dos relatórios aparece inteira: {escondidas}")
+        foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-4-relatorios.png"))
+        d.clicar("Sair", todo=True)
+        verificar(bool(esperar(lambda: dt.avaliar(
+            "!!document.querySelector('input[type=password]')"), 20)),
+            f"{medida}: \"Sair\", clicado com o mouse, volta à entrada")
+    finally:
+        if programa:
+            programa.encerrar()
+        tela.fechar()
+        shutil.rmtree(base, ignore_errors=True)
+
+
 def main():
     base = tempfile.mkdtemp(prefix="zantu-os-")
     if SO_PONTE:
@@ -516,6 +801,10 @@ def main():
     ocupada.close()
     categoria_sugerida(tempfile.mkdtemp(prefix="zantu-os-"))
     um_programa_por_pasta()
+    if verificar(bool(shutil.which("tint2")) and os.path.exists(PAINEL),
+                 "o painel tint2 está instalado (scripts/deps.sh)"):
+        for tela in TELAS_COM_PAINEL:
+            janela_na_tela(*tela)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 import type {Cliente} from '../src/ponte';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {LOJA} from './apoio/lojaCheia';
+import {LONGOS, entrarComNomesLongos, medirNomes} from './apoio/nomesLongos';
 import {ModeloClientes} from './modelos/ModeloClientes';
 
 const ERRO_DOCUMENTO = 'CPF ou CNPJ inválido. Confira os números.';
@@ -431,4 +433,23 @@ test('equipment types: a check-list typed with blanks is kept clean; bad names r
   await expect.poll(() => d.erro.textContent()).toBe('database is locked');
   expect(await tipos.count()).toBe(0);
   await pagina.unroute('**/ponte/chamar');
+});
+
+test('the clients list shows long names whole where the row has room, beside a column of "—", at both sizes and at scale 1.25', async ({
+  ponte,
+  pagina,
+}) => {
+  const principal = await entrarComNomesLongos(ponte, pagina);
+  const nomes = [...LONGOS.clientes, ...LONGOS.empresas, LOJA.nomesReais.cliente];
+  const falhas = await medirNomes(
+    pagina,
+    'clientes',
+    'Clientes',
+    [1],
+    nomes,
+    () => principal.ir('Clientes'),
+    undefined,
+    true,
+  );
+  expect(falhas).toEqual([]);
 });

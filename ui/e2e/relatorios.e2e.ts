@@ -17,7 +17,14 @@ import {
   vender,
 } from './apoio/dadosFinanceiro';
 import {LOJA} from './apoio/lojaCheia';
-import {TAMANHOS} from './apoio/medidas';
+import {
+  ESCALA,
+  TAMANHOS,
+  esperarCalma,
+  falhasDeLeiaute,
+  paginaEmEscala,
+  vigiarPedidos,
+} from './apoio/medidas';
 import {
   LONGOS,
   entrarComNomesLongos,
@@ -401,10 +408,26 @@ test('the reports and the counter’s sales show long names whole at both sizes,
   pagina,
 }) => {
   const principal = await entrarComNomesLongos(ponte, pagina);
+  const falhas: string[] = [];
+  // The counter's sales by the shop's own methods; then a method of a long name for the reports.
+  falhas.push(
+    ...(await medirNomes(
+      pagina,
+      'vendas',
+      'Vendas',
+      [3, 4, 5],
+      [...LONGOS.clientes, 'PIX', 'Cartão de crédito', 'Cartão de débito', LONGOS.usuarios[1]],
+      async () => {
+        await principal.ir('Venda balcão');
+        await pagina.getByRole('tab', {name: 'Vendas'}).click();
+      },
+      undefined,
+      true,
+    )),
+  );
   const credito = 'Cartão de crédito parcelado em até doze vezes';
   await mudarTaxa(ponte, FORMA.credito, credito, 3.5);
   const tela = new ModeloRelatorios(pagina, pagina.locator('main'));
-  const falhas: string[] = [];
   const relatorio = (aba: string) => async () => {
     if (!(await tela.aba(aba).count())) await principal.ir('Relatórios');
     await tela.aba(aba).click();
@@ -462,11 +485,50 @@ test('the reports and the counter’s sales show long names whole at both sizes,
   expect(texto).toContain('TELEFONE');
   expect(texto).toContain('(47) 99123-4567');
 
-  falhas.push(
-    ...(await medirNomes(pagina, 'vendas', 'Vendas', [3], LONGOS.clientes, async () => {
-      await principal.ir('Venda balcão');
-      await pagina.getByRole('tab', {name: 'Vendas'}).click();
-    })),
-  );
+  expect(falhas).toEqual([]);
+});
+
+test('every report tab shows whole, on a second row where one does not hold them, at both sizes and at scale 1.25', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const escalada = await paginaEmEscala(pagina, TAMANHOS[1], ESCALA);
+  const falhas: string[] = [];
+  try {
+    for (const [p, tamanhos, escala] of [
+      [pagina, TAMANHOS, 1],
+      [escalada, [TAMANHOS[1]], ESCALA],
+    ] as const) {
+      await p.setViewportSize(tamanhos[0]);
+      vigiarPedidos(p);
+      const principal = await (
+        await ModeloEntrada.abrir(p, ponte.url, 'Entrar')
+      ).entrar('admin', 'admin123');
+      const tela = await ModeloRelatorios.abrir(principal, 'Relatórios');
+      const abas = p.getByRole('tablist', {name: 'Relatórios'}).getByRole('tab');
+      for (const tamanho of tamanhos) {
+        await p.setViewportSize(tamanho);
+        const medida = `${tamanho.width} × ${tamanho.height}${escala === 1 ? '' : ` × ${escala}`}`;
+        for (const aba of await abas.allTextContents()) {
+          await tela.aba(aba).click();
+          await esperarCalma(p);
+          for (const f of await falhasDeLeiaute(p)) falhas.push(`${medida}, ${aba}: ${f}`);
+        }
+        const linhas = await abas.evaluateAll(
+          (ts) => new Set(ts.map((t) => Math.round(t.getBoundingClientRect().top))).size,
+        );
+        if (tamanho.width === TAMANHOS[0].width && linhas < 2) {
+          falhas.push(`${medida}: as abas cabem numa linha só (${linhas})`);
+        }
+        await fotografar(
+          p,
+          `relatorios-abas-${tamanho.width}x${tamanho.height}${escala === 1 ? '' : `-${escala}`}`,
+        );
+      }
+    }
+  } finally {
+    await escalada.context().close();
+  }
   expect(falhas).toEqual([]);
 });

@@ -1,4 +1,6 @@
 import {expect, fotografar, pular, test} from './apoio/ambiente';
+import {LOJA} from './apoio/lojaCheia';
+import {LONGOS, entrarComNomesLongos, medirNomes} from './apoio/nomesLongos';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 
 test('users: create, edit without a password, deactivate, and the last administrator kept', async ({
@@ -87,4 +89,25 @@ test('users: create, edit without a password, deactivate, and the last administr
   await pagina.getByText('Versão 1.0.0 · Ordens de serviço para assistências técnicas').waitFor();
   await pagina.getByText(/seus dados ficam no seu computador\.$/).waitFor();
   await fotografar(pagina, 'sobre');
+});
+
+test('the users list shows long names whole, the own one with "(você)", at both sizes and at scale 1.25', async ({
+  ponte,
+  pagina,
+}) => {
+  const principal = await entrarComNomesLongos(ponte, pagina, 'maria', 'senha123');
+  const nomes = [...LONGOS.usuarios, LOJA.tecnico, LOJA.tecnica];
+  const falhas = await medirNomes(
+    pagina,
+    'usuarios',
+    'Usuários',
+    [1],
+    nomes,
+    () => principal.ir('Usuários'),
+    undefined,
+    true,
+  );
+  expect(falhas).toEqual([]);
+  const minha = pagina.getByRole('row').filter({hasText: LONGOS.usuarios[0]});
+  expect(await minha.locator('td').first().innerText()).toMatch(/\(você\)$/);
 });

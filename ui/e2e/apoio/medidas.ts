@@ -8,6 +8,27 @@ export const TAMANHOS = [
   {width: 1240, height: 800},
 ] as const;
 
+/** The screen pixels for each of the page's on a desktop scaled to 125 %. */
+export const ESCALA = 1.25;
+
+/**
+ * A page of its own beside `pagina` (same browser, no session) `tamanho` big, drawn with `escala`
+ * screen pixels for each of its own, as on a desktop scaled to 125 %. Closed with its context.
+ */
+export async function paginaEmEscala(
+  pagina: Page,
+  tamanho: {width: number; height: number},
+  escala: number,
+): Promise<Page> {
+  const contexto = await pagina.context().browser()!.newContext({
+    viewport: tamanho,
+    deviceScaleFactor: escala,
+    locale: 'pt-BR',
+    timezoneId: 'America/Sao_Paulo',
+  });
+  return contexto.newPage();
+}
+
 const pendentes = new WeakMap<Page, Set<Request>>();
 
 /** Starts counting the page's requests under way, for `esperarCalma`. */
@@ -37,7 +58,8 @@ export async function esperarCalma(pagina: Page): Promise<void> {
  * The layout rules of every screen and dialog, checked on the page as drawn now:
  * - neither the document nor any scrolling box scrolls sideways (a tab bar may: its tabs scroll
  *   inside it);
- * - the tabs of a bar stand on one row;
+ * - every tab of a bar shows whole inside it (none hidden behind its scroll), on one row unless one
+ *   row cannot hold them;
  * - the sidebar's footer and every dialog with its footer lie inside the window;
  * - a number read as one token (money, dates, CPF, CNPJ, telephone, IMEI, order number) stands on
  *   one line;
@@ -97,13 +119,36 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
         falhas.push(`${nome(e)} sai de ${nome(a)} em ${Math.round(r.right - limite)} px`);
       }
     }
-    for (const barra of document.querySelectorAll('[role=tablist]')) {
-      const topos = new Set(
-        [...barra.querySelectorAll('[role=tab]')].map((t) =>
-          Math.round(t.getBoundingClientRect().top),
-        ),
-      );
-      if (topos.size > 1) falhas.push(`${nome(barra)}: as abas quebram em ${topos.size} linhas`);
+    for (const barra of document.querySelectorAll<HTMLElement>('[role=tablist]')) {
+      if (barra.getClientRects().length === 0) continue;
+      const abas = [...barra.querySelectorAll<HTMLElement>('[role=tab]')];
+      const caixa = barra.getBoundingClientRect();
+      const esquerda = caixa.left + barra.clientLeft;
+      for (const aba of abas) {
+        const r = aba.getBoundingClientRect();
+        if (r.left < esquerda - 0.5 || r.right > esquerda + barra.clientWidth + 0.5) {
+          falhas.push(`${nome(barra)}: a aba "${aba.textContent}" fica escondida`);
+        }
+      }
+      const topos = new Set(abas.map((t) => Math.round(t.getBoundingClientRect().top)));
+      if (topos.size < 2) continue;
+      // More rows only where one cannot hold every tab: the bar as wide as its box allows.
+      const estilo = getComputedStyle(barra);
+      const pai = barra.parentElement!;
+      const estiloPai = getComputedStyle(pai);
+      const livre =
+        pai.clientWidth - parseFloat(estiloPai.paddingLeft) - parseFloat(estiloPai.paddingRight);
+      const umaLinha =
+        abas.reduce((soma, t) => soma + t.getBoundingClientRect().width, 0) +
+        parseFloat(estilo.columnGap || '0') * (abas.length - 1) +
+        parseFloat(estilo.paddingLeft) +
+        parseFloat(estilo.paddingRight);
+      if (umaLinha < livre - 1) {
+        falhas.push(
+          `${nome(barra)}: as abas quebram em ${topos.size} linhas com lugar para uma ` +
+            `(${Math.ceil(umaLinha)} px em ${Math.floor(livre)} px)`,
+        );
+      }
     }
     const dentro = (e: Element | null, oque: string) => {
       if (!e) return;

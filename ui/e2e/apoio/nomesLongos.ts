@@ -18,6 +18,7 @@ import {
 } from './dadosFinanceiro';
 import {LOJA, type LojaCheia, semearLojaCheia} from './lojaCheia';
 import {
+  ESCALA,
   TAMANHOS,
   type TextoCortado,
   esperarCalma,
@@ -50,6 +51,11 @@ export const LONGOS = {
     'Câmera traseira 50 MP Redmi 12',
   ],
   servicos: ['Troca de tela com mão de obra', 'Recuperação de placa oxidada'],
+  /** Companies with no e-mail: the list's e-mail column of "—" beside them. */
+  empresas: ['Escritório Contábil Guimarães & Filhos Ltda.', 'Padaria e Confeitaria Pão de Açúcar'],
+  /** An administrator of a long name, and the seller of the long clients' sales, whose two words
+   * take two lines beside them in a narrow window. */
+  usuarios: ['Maria da Conceição Albuquerque Lima', 'Severino Ângelo'],
   /** R$ 10.000,00: a purchase's unit cost, a sale's and a service's value. */
   valor: 1_000_000,
 } as const;
@@ -199,6 +205,26 @@ export async function semearNomesLongos(ponte: Ponte): Promise<NomesLongos> {
           }),
     );
   }
+  for (const [i, nome] of LONGOS.empresas.entries()) {
+    await ponte.chamar('cliente_salvar', {
+      x: {
+        id: null,
+        tipo: 'PJ',
+        nome,
+        cpf_cnpj: i === 0 ? '11.444.777/0001-61' : '',
+        telefone: `(81) 3222-111${i}`,
+        whatsapp: `(81) 99876-543${i}`,
+        email: '',
+        endereco: '',
+        observacoes: '',
+      },
+    });
+  }
+  const [maria, severino] = LONGOS.usuarios;
+  await ponte.criarUsuario(maria, 'maria', 'administrador');
+  await ponte.criarUsuario(severino, 'severino', 'atendente');
+  // The sales of the long clients made by the long seller.
+  await ponte.chamar('auth_entrar', {login: 'severino', senha: 'senha123'});
   for (const [i, cliente] of clientes.entries()) {
     const descricao = [...LONGOS.servicos, ...LONGOS.produtos][i];
     await ponte.chamar('venda_finalizar', {
@@ -225,6 +251,7 @@ export async function semearNomesLongos(ponte: Ponte): Promise<NomesLongos> {
       },
     });
   }
+  await ponte.chamar('auth_entrar', {login: 'admin', senha: 'admin123'});
   // An order of a long client left untouched for three weeks, and one delivered with the long
   // services.
   for (const [i, servico] of LONGOS.servicos.entries()) {
@@ -242,20 +269,27 @@ export async function semearNomesLongos(ponte: Ponte): Promise<NomesLongos> {
   return {...loja, compras};
 }
 
-/** The long names seeded and the administrator in, at the window's smallest size. */
-export async function entrarComNomesLongos(ponte: Ponte, pagina: Page): Promise<ModeloPrincipal> {
+/** The long names seeded and an administrator in (by default the first), at the window's smallest
+ * size. */
+export async function entrarComNomesLongos(
+  ponte: Ponte,
+  pagina: Page,
+  login = 'admin',
+  senha = 'admin123',
+): Promise<ModeloPrincipal> {
   await semearNomesLongos(ponte);
   await pagina.setViewportSize(TAMANHOS[0]);
   vigiarPedidos(pagina);
-  return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
+  return (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar(login, senha);
 }
 
 /**
  * What a list shows of its names at the window's smallest size and then at its opening size
- * (`abrir` brings the list up, once): each of `inteiros` is in a `Corte` of the columns
- * `colunas` (1-based), whole at both sizes; no name shows less at the larger size; the layout and
- * names rules of every table hold (medidas.ts). Answers each fault as a text; the screenshots are
- * left in build/telas as nomes-<vista>-<size>.png.
+ * (`abrir` brings the list up, once), and with `escalado` also at its opening size on a desktop
+ * scaled to 125 %: each of `inteiros` is in a `Corte` of the columns `colunas` (1-based), whole at
+ * every size; no name shows less at the larger size; the layout and names rules of every table
+ * hold (medidas.ts). Answers each fault as a text; the screenshots are left in build/telas as
+ * nomes-<vista>-<size>.png.
  */
 export async function medirNomes(
   pagina: Page,
@@ -265,17 +299,35 @@ export async function medirNomes(
   inteiros: readonly string[],
   abrir: () => Promise<void>,
   dentro: () => Page | Locator = () => pagina,
+  escalado = false,
 ): Promise<string[]> {
   const falhas: string[] = [];
   const vistos: TextoCortado[][] = [];
-  for (const tamanho of TAMANHOS) {
-    await pagina.setViewportSize(tamanho);
+  const tamanhos = [...TAMANHOS, ...(escalado ? [{...TAMANHOS[1], escala: ESCALA}] : [])];
+  // The page's own DevTools session, for the screen's scale (the one that sizes the page stays).
+  const sessao = escalado ? await pagina.context().newCDPSession(pagina) : null;
+  for (const tamanho of tamanhos) {
+    const escala = 'escala' in tamanho ? tamanho.escala : 1;
+    await pagina.setViewportSize({width: tamanho.width, height: tamanho.height});
+    if (escala !== 1) {
+      await sessao!.send('Emulation.setDeviceMetricsOverride', {
+        width: tamanho.width,
+        height: tamanho.height,
+        deviceScaleFactor: escala,
+        mobile: false,
+      });
+      const razao = await pagina.evaluate(() => devicePixelRatio);
+      if (razao !== escala) falhas.push(`${vista}: a escala da tela ficou em ${razao}`);
+    }
     if (!vistos.length) await abrir();
     const t = dentro().getByRole('table', {name: tabela, exact: true});
     await t.locator('tbody tr').first().waitFor();
     await esperarCalma(pagina);
-    const medida = `${tamanho.width} × ${tamanho.height}`;
-    await fotografar(pagina, `nomes-${vista}-${tamanho.width}x${tamanho.height}`);
+    const medida = `${tamanho.width} × ${tamanho.height}${escala === 1 ? '' : ` em escala ${escala}`}`;
+    await fotografar(
+      pagina,
+      `nomes-${vista}-${tamanho.width}x${tamanho.height}${escala === 1 ? '' : `-${escala}`}`,
+    );
     for (const f of [...(await falhasDeLeiaute(pagina)), ...(await falhasDeNomes(pagina, []))]) {
       falhas.push(`${vista} em ${medida}: ${f}`);
     }
@@ -283,6 +335,11 @@ export async function medirNomes(
     const cortes = await lerCortes(t.locator(seletor));
     vistos.push(cortes);
     falhas.push(...faltasDeInteiros(vista, medida, cortes, inteiros));
+  }
+  if (sessao) {
+    await sessao.send('Emulation.clearDeviceMetricsOverride');
+    await sessao.detach();
+    await pagina.setViewportSize(TAMANHOS[1]);
   }
   falhas.push(...faltasAoCrescer(vista, vistos[0], vistos[1]));
   return falhas;

@@ -1,5 +1,6 @@
 // A row of tabs choosing one of a few values. A bar too narrow for its tabs scrolls them inside
-// itself; the tab chosen is scrolled into the bar's view.
+// itself, the tab chosen scrolled into the bar's view; one of many tabs (`quebrar`) takes a second
+// row instead, so that no tab hides.
 import {useEffect, useRef} from 'preact/hooks';
 
 export interface PropsAbas<T extends string> {
@@ -7,9 +8,11 @@ export interface PropsAbas<T extends string> {
   valor: T;
   aoMudar: (id: T) => void;
   rotulo: string;
+  /** Takes more rows where one does not hold every tab. */
+  quebrar?: boolean;
 }
 
-export function Abas<T extends string>({opcoes, valor, aoMudar, rotulo}: PropsAbas<T>) {
+export function Abas<T extends string>({opcoes, valor, aoMudar, rotulo, quebrar}: PropsAbas<T>) {
   const barra = useRef<HTMLDivElement>(null);
   const primeira = useRef(true);
   useEffect(() => {
@@ -27,7 +30,7 @@ export function Abas<T extends string>({opcoes, valor, aoMudar, rotulo}: PropsAb
     }
   }, [valor]);
   return (
-    <div ref={barra} class="abas" role="tablist" aria-label={rotulo}>
+    <div ref={barra} class={quebrar ? 'abas quebrar' : 'abas'} role="tablist" aria-label={rotulo}>
       {opcoes.map((o) => (
         <button
           key={o.id}

@@ -64,7 +64,7 @@ export function TelaClientes(_: PropsTela) {
               {lista.map((c) => (
                 <tr key={c.id} onClick={() => setAberto(c.id)}>
                   <td>
-                    <Corte texto={c.nome} forte>
+                    <Corte texto={c.nome} forte duasLinhas>
                       {c.tipo === 'PJ' && <span class="etiqueta etiqueta-pj">PJ</span>}
                     </Corte>
                   </td>

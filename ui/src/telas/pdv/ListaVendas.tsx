@@ -91,10 +91,10 @@ export function ListaVendas() {
                   <Corte texto={v.cliente_nome || '—'} duasLinhas />
                 </td>
                 <td class="suave">
-                  <Corte texto={v.formas || '—'} />
+                  <Corte texto={v.formas || '—'} duasLinhas />
                 </td>
                 <td class="suave">
-                  <Corte texto={v.usuario_nome || '—'} />
+                  <Corte texto={v.usuario_nome || '—'} duasLinhas />
                 </td>
                 <td class="direita">{dinheiro(v.total)}</td>
               </tr>

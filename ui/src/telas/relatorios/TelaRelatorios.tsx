@@ -43,7 +43,7 @@ export function TelaRelatorios(_: PropsTela) {
         </div>
       </div>
       <div class="abas-topo">
-        <Abas rotulo="Relatórios" opcoes={RELATORIOS} valor={aba} aoMudar={setAba} />
+        <Abas rotulo="Relatórios" opcoes={RELATORIOS} valor={aba} aoMudar={setAba} quebrar />
       </div>
       {(def.periodo || aba === 'parados') && (
         <div class="linha filtro-relatorio">

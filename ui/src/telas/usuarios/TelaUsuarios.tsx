@@ -69,7 +69,7 @@ export function TelaUsuarios(_: PropsTela) {
               {carga.dados.map((u) => (
                 <tr key={u.id} onClick={() => editar(u)}>
                   <td>
-                    <Corte texto={u.nome} forte>
+                    <Corte texto={u.nome} forte duasLinhas>
                       {u.id === sessao.id && <span class="pequeno suave">(você)</span>}
                     </Corte>
                   </td>
