@@ -25,6 +25,7 @@ constexpr Campo campos_recebimento_in[] = {
     {"a_prazo", TipoCampo::booleano},
     {"vencimento", TipoCampo::texto, Leitura::opcional},
     {"observacao", TipoCampo::texto, Leitura::padrao},
+    {"valor_dado", TipoCampo::inteiro, Leitura::opcional},
 };
 constexpr Registro registro_recebimento_in{"RecebimentoIn", campos_recebimento_in};
 
@@ -36,6 +37,7 @@ RecebimentoIn recebimento_in_de_json(const Json& v) {
   r.a_prazo = o.booleano("a_prazo");
   r.vencimento = o.texto_opcional("vencimento");
   r.observacao = o.texto_ou("observacao", "");
+  r.valor_dado = o.inteiro_opcional("valor_dado");
   return r;
 }
 
@@ -44,6 +46,7 @@ int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sess
   const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
   if (r.valor <= 0) falhar("Informe o valor.");
   valor_conferir(r.valor);
+  valor_dado_conferir(r.valor_dado, r.valor, r.a_prazo);
   const std::string agora = data_hora_agora();
   const std::string hoje = agora.substr(0, 10);
   std::string vencimento;
@@ -77,9 +80,10 @@ int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sess
   banco
       .preparar(
           "INSERT INTO recebimentos (os_id, valor, forma_pagamento_id, vencimento, pago_em, "
-          "observacao, usuario_id, taxa, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+          "observacao, usuario_id, taxa, criado_em, valor_dado) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
       .com(os_id, r.valor, r.forma_pagamento_id, vencimento, pago_em, aparar(r.observacao), s.id,
-           taxa, agora)
+           taxa, agora, r.valor_dado)
       .executar();
   const int64_t id = banco.ultimo_id();
   const std::string acao =

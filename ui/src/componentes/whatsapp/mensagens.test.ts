@@ -28,6 +28,16 @@ describe('telefoneWhatsapp', () => {
     ['', ''],
     ['sem número', ''],
     ['٤٨٩٩٩٩٩٠٠٠٠', ''],
+    // With "+" the country code is there already: no 55 is added, 8 to 15 digits.
+    ['+33612345678', '33612345678'],
+    ['+33 6 12 34 56 78', '33612345678'],
+    ['+1 (555) 123-4567', '15551234567'],
+    ['+5548999990000', '5548999990000'],
+    ['+12345678', '12345678'],
+    ['+1234567', ''],
+    ['+123456789012345', '123456789012345'],
+    ['+1234567890123456', ''],
+    ['+0612345678', ''],
   ])('%j -> %j', (texto, numero) => expect(telefoneWhatsapp(texto)).toBe(numero));
 
   it.each([8, 9, 10, 11, 12, 13, 14])('%i digits', (n) => {
@@ -61,6 +71,10 @@ describe('linkWhatsapp', () => {
     );
   });
 
+  it('sends a foreign number as it was typed, without 55', () => {
+    expect(linkWhatsapp('+33612345678', 'Oi')).toBe('https://wa.me/33612345678?text=Oi');
+  });
+
   it('gives no link for an unusable number, and survives a broken character', () => {
     expect(linkWhatsapp('3333-0000', 'Oi')).toBe('');
     expect(linkWhatsapp('48999990000', 'a\uD83Db')).toBe(
@@ -76,6 +90,8 @@ describe('linkWhatsapp', () => {
     ['https://wa.me/5548999990000?text=Oi&x=1', false],
     ['https://wa.me/5548999990000?text=Oi#x', false],
     ['https://wa.me/48?text=Oi', false],
+    ['https://wa.me/33612345678?text=Oi', true],
+    ['https://wa.me/0612345678?text=Oi', false],
     ['file:///etc/passwd', false],
     ['', false],
   ])('the opener path accepts %j: %s', (link, aceito) => {

@@ -221,7 +221,7 @@ export const CHAVES_RESPOSTA = {
     cancelado_em: 0,
     criado_em: 0,
     itens: {id: 0, catalogo_id: 0, descricao: 0, qtd: 0, valor_unit: 0, desconto: 0, total: 0},
-    pagamentos: {forma_nome: 0, valor: 0, vencimento: 0, pago_em: 0},
+    pagamentos: {forma_nome: 0, valor: 0, vencimento: 0, pago_em: 0, valor_dado: 0, troco: 0},
   },
 
   os_listar: osResumo,
@@ -272,6 +272,8 @@ export const CHAVES_RESPOSTA = {
       observacao: 0,
       usuario_nome: 0,
       criado_em: 0,
+      valor_dado: 0,
+      troco: 0,
     },
     subtotal: 0,
     desconto: 0,

@@ -68,6 +68,8 @@ export function usarPagamento(
           a_prazo: prazo,
           vencimento: prazo ? vencimento : null,
           observacao,
+          // In cash, what the client handed over: the receipt prints it with the change.
+          valor_dado: emDinheiro ? valor : null,
         },
         texto,
       );
