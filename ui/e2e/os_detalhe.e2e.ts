@@ -354,6 +354,29 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   );
   await d.botao('Abrir OS em garantia').waitFor();
 
+  // The delivery receipt says, under the cash line, what was handed over and the change; A4 last,
+  // the paper the next document opens on.
+  await d.faixa.getByRole('button', {name: 'Comprovante de entrega'}).click();
+  const entrega = new DialogoImpressao(pagina);
+  for (const [formato, nome, linhas] of [
+    [
+      'Cupom 80 mm',
+      'os-detalhe-entrega-cupom',
+      /Dinheiro\s+R\$ 230,00\n\s*Recebido\s+R\$ 250,00\n\s*Troco\s+R\$ 20,00/,
+    ],
+    [
+      'A4',
+      'os-detalhe-entrega-a4',
+      /Dinheiro: R\$ 230,00\n\s*Recebido: R\$ 250,00\n\s*Troco: R\$ 20,00/,
+    ],
+  ] as const) {
+    await entrega.formato.escolher(formato);
+    const folha = await entrega.salvarPdf(nome);
+    expect(folha.paginas).toBe(1);
+    expect(folha.linhas.map((l) => l.replace(/\u00a0/g, ' ')).join('\n')).toMatch(linhas);
+  }
+  await entrega.fechar();
+
   // The warranty term prints from the strip, and its message is ready for the client.
   await d.faixa.getByRole('button', {name: 'Termo de garantia'}).click();
   const impressao = new DialogoImpressao(pagina);
