@@ -41,6 +41,23 @@ RecebimentoIn recebimento_in_de_json(const Json& v) {
   return r;
 }
 
+namespace {
+
+// An order's receipts are labelled as a sale's are, "k/n" by the order they were registered in, so
+// that two of them due on different days never read as two "1/1" in the receivables.
+void os_parcelas_numerar(Banco& banco, int64_t os_id) {
+  banco
+      .preparar(
+          "UPDATE recebimentos SET parcela = (SELECT COUNT(*) FROM recebimentos r "
+          "WHERE r.os_id = recebimentos.os_id AND r.id <= recebimentos.id) || '/' || "
+          "(SELECT COUNT(*) FROM recebimentos r WHERE r.os_id = recebimentos.os_id) "
+          "WHERE os_id = ?1")
+      .com(os_id)
+      .executar();
+}
+
+}  // namespace
+
 int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id,
                                  const RecebimentoIn& r) {
   const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
@@ -86,6 +103,7 @@ int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sess
            taxa, agora, r.valor_dado)
       .executar();
   const int64_t id = banco.ultimo_id();
+  os_parcelas_numerar(banco, os_id);
   const std::string acao =
       r.a_prazo
           ? fmt::format("Lançado a prazo: {} (vence {})", dinheiro_formatar(r.valor), vencimento)
@@ -118,6 +136,7 @@ void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, i
   }
   os_finalizada_bloquear(os_estado_carregar(banco, os_id).finaliza);
   banco.preparar("DELETE FROM recebimentos WHERE id = ?1").com(id).executar();
+  os_parcelas_numerar(banco, os_id);
   os_historico_registrar(banco, os_id, s.id,
                          fmt::format("Pagamento excluído: {}", dinheiro_formatar(valor)),
                          std::nullopt, std::nullopt, agora);

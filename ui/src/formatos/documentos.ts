@@ -47,6 +47,12 @@ export function mascaraCpfCnpj(texto: string): string {
   return moldar(d, cpf ? '###.###.###-##' : '##.###.###/####-##');
 }
 
+/** How a message greets a client: a company (PJ) by its whole name, a person by the first. */
+export function nomeSaudacao(nome: string, tipo?: string | null): string {
+  const n = nome.trim();
+  return tipo === 'PJ' ? n : n.split(/\s+/)[0];
+}
+
 /** The most digits of an international number (the country code included). */
 export const DIGITOS_INTERNACIONAL = 15;
 

@@ -79,13 +79,15 @@ describe('preencherMarcadores', () => {
     );
   });
 
-  it.each([
-    ['  Maria   da  Silva', 'Maria'],
-    ['\tJoão\nPedro', 'João'],
-    ['Cher', 'Cher'],
-    ['', ''],
-  ])('{cliente} of %j is %j', (nome, primeiro) => {
-    const o = osDeTeste({cliente: {...os.cliente, nome}});
+  it.each<[string, string, 'PF' | 'PJ']>([
+    ['  Maria   da  Silva', 'Maria', 'PF'],
+    ['\tJoão\nPedro', 'João', 'PF'],
+    ['Cher', 'Cher', 'PF'],
+    ['', '', 'PF'],
+    // A company is greeted by its whole name.
+    [' Escritório Contábil Guimarães & Filhos ', 'Escritório Contábil Guimarães & Filhos', 'PJ'],
+  ])('{cliente} of %j is %j', (nome, primeiro, tipo) => {
+    const o = osDeTeste({cliente: {...os.cliente, nome, tipo}});
     expect(preencherMarcadores('{cliente}', o, empresa)).toBe(primeiro);
   });
 

@@ -8,6 +8,7 @@ import {
   modeloPadrao,
   modelosOferecidos,
   telefoneWhatsapp,
+  textoModelo,
 } from './mensagens';
 
 describe('telefoneWhatsapp', () => {
@@ -133,5 +134,24 @@ describe('which message', () => {
     const abas = (m: object) => modelosOferecidos(osDeTeste(m)).map((x) => x.aba);
     expect(abas({})).toEqual(['Entrada', 'Orçamento', 'Aparelho pronto', 'Garantia']);
     expect(abas({recusado_em})).toEqual(['Entrada', 'Orçamento', 'Devolução']);
+  });
+
+  it('no longer says a returned device waits to be collected', () => {
+    const padrao =
+      'Olá, {cliente}! Como o orçamento do seu {aparelho} (OS {numero}) não foi aprovado, ' +
+      'o aparelho já está disponível para retirada aqui na {empresa}, sem reparo. Taxa de ' +
+      'diagnóstico: {taxa}.';
+    const devolvida = osDeTeste({recusado_em, status: status('entregue')});
+    expect(textoModelo('devolucao', devolvida, padrao)).toBe(
+      'Olá, {cliente}! Como o orçamento do seu {aparelho} (OS {numero}) não foi aprovado, ' +
+        'o aparelho foi devolvido sem reparo. Taxa de diagnóstico: {taxa}.',
+    );
+    // Before the return, and the shop's own texts, stay as written.
+    const aRetirar = osDeTeste({recusado_em, status: status('devolucao')});
+    expect(textoModelo('devolucao', aRetirar, padrao)).toBe(padrao);
+    expect(textoModelo('devolucao', devolvida, 'Pode buscar, {cliente}.')).toBe(
+      'Pode buscar, {cliente}.',
+    );
+    expect(textoModelo('entrada', devolvida, padrao)).toBe(padrao);
   });
 });

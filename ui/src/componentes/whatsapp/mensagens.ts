@@ -36,6 +36,19 @@ export function modeloPadrao(os: OsDetalhe): IdModeloWhatsapp {
   return 'entrada';
 }
 
+/** What the return message's shipped text says before the device goes back. */
+const AINDA_PARA_RETIRAR =
+  'o aparelho já está disponível para retirada aqui na {empresa}, sem reparo';
+
+/**
+ * The template text of a message for the order: the shop's text, except that the return message,
+ * once the device was handed back, no longer says it is waiting to be collected.
+ */
+export function textoModelo(id: IdModeloWhatsapp, os: OsDetalhe, texto: string): string {
+  if (id !== 'devolucao' || os.status?.papel !== 'entregue') return texto;
+  return texto.replace(AINDA_PARA_RETIRAR, 'o aparelho foi devolvido sem reparo');
+}
+
 /**
  * A number in the international form the link needs: a Brazilian one gets its country code 55
  * before the area code and number; one written with "+" already has its country code and is taken

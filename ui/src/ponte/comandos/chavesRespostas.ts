@@ -335,6 +335,7 @@ export const CHAVES_RESPOSTA = {
     venda_id: 0,
     cliente_nome: 0,
     cliente_telefone: 0,
+    cliente_tipo: 0,
     parcela: 0,
     valor: 0,
     vencimento: 0,
