@@ -25,7 +25,7 @@ function itens(os: OsDetalhe): string {
 const MARCADORES: Marcador[] = [
   {
     marcador: '{cliente}',
-    descricao: 'primeiro nome do cliente (de uma empresa, o nome todo)',
+    descricao: 'primeiro nome do cliente',
     valor: (os) => nomeSaudacao(os.cliente.nome, os.cliente.tipo),
   },
   {marcador: '{cliente_completo}', descricao: 'nome completo', valor: (os) => os.cliente.nome},
