@@ -34,7 +34,8 @@ const ABAS: {id: IdAba; nome: string; corpo: (p: PropsAba) => preact.JSX.Element
 /**
  * Once an action is over, a focus that fell to the page's body (its button was disabled while it
  * ran, or is gone) goes back to the control that had it, else to the next step's button, else to
- * the status: Tab and Enter go on from the order's header, never from the top of the page.
+ * the status, else the header's first button: Tab and Enter go on from the order's header, never
+ * from the top of the page.
  */
 function usarFocoDepoisDaAcao(ocupado: boolean) {
   const raiz = useRef<HTMLDivElement>(null);
@@ -58,6 +59,7 @@ function usarFocoDepoisDaAcao(ocupado: boolean) {
       ultimo.current,
       r.querySelector<HTMLElement>('.topo-acoes .btn.primario'),
       r.querySelector<HTMLElement>('.seletor-status'),
+      r.querySelector<HTMLElement>('.topo-acoes .btn'),
     ].find(pode);
     alvo?.focus();
   }, [ocupado]);
