@@ -208,6 +208,10 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
     'Orçamento aprovado',
     'Orçamento aprovado. Peças reservadas foram baixadas do estoque.',
   );
+  // Its button is gone: the next step's takes the focus, never the page's body.
+  await expect
+    .poll(() => pagina.evaluate(() => document.activeElement?.textContent))
+    .toBe('Serviço concluído');
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 4, reservado: 0});
   await d.aba('Orçamento');
   expect(await d.linhas('Itens')).toContainEqual(expect.stringMatching(/^Tela A52\nbaixada/));
