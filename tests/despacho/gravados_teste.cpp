@@ -511,6 +511,8 @@ std::vector<Par> pares() {
              x["forma_pagamento_id"] = r == 0 ? Loja::forma1 : Loja::forma2;
              x["a_prazo"] = r == 0;
              x["vencimento"] = datas[r];
+             // What was handed over is told for a payment made now, never less than it.
+             x["valor_dado"] = r == 0 ? Json(nullptr) : Json(x.at("valor").get<int64_t>() + 500);
            },
        .ler =
            [](Loja& l, const Gravacao& g) {
@@ -602,9 +604,11 @@ std::vector<Par> pares() {
              agora["a_prazo"] = false;
              agora["vencimento"] = nullptr;
              agora["valor"] = total - prazo.at("valor").get<int64_t>();
+             agora["valor_dado"] = agora.at("valor").get<int64_t>() + 100 + r;
              prazo["forma_pagamento_id"] = nullptr;
              prazo["a_prazo"] = true;
              prazo["vencimento"] = datas[r];
+             prazo["valor_dado"] = nullptr;
            },
        .ler =
            [](Loja& l, const Gravacao& g) {

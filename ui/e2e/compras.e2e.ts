@@ -146,6 +146,21 @@ test('a supplier saved; the suggestion ordered, sent and received in two deliver
   // The bill of the invoice differs from what arrived: R$ 745,00 in three, whose centavo left
   // over goes to the first instalment, in the preview as in the payables made.
   await receber.campo('Parcelas').fill('3');
+  // A year of five digits, which a date field can hold, is refused under the fields: no plan.
+  await receber.campo('1º vencimento').evaluate((e: HTMLInputElement) => {
+    e.value = '12027-01-31';
+    e.dispatchEvent(new Event('input', {bubbles: true}));
+  });
+  await receber.texto('Data inválida: 12027-01-31').waitFor();
+  expect(await receber.raiz.getByText(/× de/).count()).toBe(0);
+  // The field itself refuses it too (past its last day): the form is not sent.
+  expect(
+    await receber
+      .campo('1º vencimento')
+      .evaluate((e: HTMLInputElement) => e.validity.rangeOverflow),
+  ).toBe(true);
+  await receber.botao('Confirmar recebimento').click();
+  expect(await contasDaCompra(ponte)).toEqual([]);
   await receber.campo('1º vencimento').fill('2027-01-31');
   await valor.fill('74500');
   const previa = '1× de R$\u00a0248,34 e 2× de R$\u00a0248,33, a última em 31/03/2027.';

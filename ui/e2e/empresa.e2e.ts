@@ -178,6 +178,17 @@ test('company: refusals, the form saved with a transparent logo, undo, removing 
   );
   expect(await tela.campo('E-mail').inputValue()).toBe('contato@consertatudo.com.br');
   expect([await salvar.isDisabled(), await desfazer.isDisabled()]).toEqual([true, true]);
+  // "Desfazer" clicked is off at once: the focus goes to the first field, not to the page.
+  await tela.campo('Complemento').fill('Sala 2');
+  await desfazer.click();
+  await expect
+    .poll(() =>
+      tela
+        .campo('Nome da assistência (nome fantasia) *')
+        .evaluate((e) => e === document.activeElement),
+    )
+    .toBe(true);
+  expect(await tela.campo('Complemento').inputValue()).toBe('');
   // The shell took the saved record: the sidebar shows the new name and the logo.
   expect(await nomeLateral(principal)).toBe('Conserta Tudo');
   expect(await pagina.locator('.lateral-logo').getAttribute('src')).toBe(gravada.logo);

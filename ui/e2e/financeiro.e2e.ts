@@ -452,8 +452,14 @@ test('payment methods: renamed, a name refused, deactivated, a new one', async (
   await linha(1).getByRole('button', {name: 'Salvar'}).click();
   await expect.poll(() => linha(1).getByRole('button', {name: 'Salvar'}).count()).toBe(0);
   expect(await linha(2).getByLabel('Taxa (%)').inputValue()).toBe('1.5');
-  await linha(2).getByRole('button', {name: 'Salvar'}).click();
+  // Enter in the fee saves its row, as "Salvar" does; the focus stays in the field.
+  await linha(2).getByLabel('Taxa (%)').press('Enter');
   await expect.poll(() => tabela.getByRole('button', {name: 'Salvar'}).count()).toBe(0);
+  expect(
+    await linha(2)
+      .getByLabel('Taxa (%)')
+      .evaluate((e) => e === document.activeElement),
+  ).toBe(true);
 
   // A name taken by another method (any case) is refused; the row keeps the edit.
   await linha(3).getByLabel('Nome').fill('dinheiro');

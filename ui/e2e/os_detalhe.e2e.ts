@@ -208,6 +208,10 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
     'Orçamento aprovado',
     'Orçamento aprovado. Peças reservadas foram baixadas do estoque.',
   );
+  // Its button is gone: the next step's takes the focus, never the page's body.
+  await expect
+    .poll(() => pagina.evaluate(() => document.activeElement?.textContent))
+    .toBe('Serviço concluído');
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 4, reservado: 0});
   await d.aba('Orçamento');
   expect(await d.linhas('Itens')).toContainEqual(expect.stringMatching(/^Tela A52\nbaixada/));
@@ -354,6 +358,29 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   );
   await d.botao('Abrir OS em garantia').waitFor();
 
+  // The delivery receipt says, under the cash line, what was handed over and the change; A4 last,
+  // the paper the next document opens on.
+  await d.faixa.getByRole('button', {name: 'Comprovante de entrega'}).click();
+  const entrega = new DialogoImpressao(pagina);
+  for (const [formato, nome, linhas] of [
+    [
+      'Cupom 80 mm',
+      'os-detalhe-entrega-cupom',
+      /Dinheiro\s+R\$ 230,00\n\s*Recebido\s+R\$ 250,00\n\s*Troco\s+R\$ 20,00/,
+    ],
+    [
+      'A4',
+      'os-detalhe-entrega-a4',
+      /Dinheiro: R\$ 230,00\n\s*Recebido: R\$ 250,00\n\s*Troco: R\$ 20,00/,
+    ],
+  ] as const) {
+    await entrega.formato.escolher(formato);
+    const folha = await entrega.salvarPdf(nome);
+    expect(folha.paginas).toBe(1);
+    expect(folha.linhas.map((l) => l.replace(/\u00a0/g, ' ')).join('\n')).toMatch(linhas);
+  }
+  await entrega.fechar();
+
   // The warranty term prints from the strip, and its message is ready for the client.
   await d.faixa.getByRole('button', {name: 'Termo de garantia'}).click();
   const impressao = new DialogoImpressao(pagina);
@@ -397,6 +424,58 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await busca.fill('789000111');
   await busca.press('Enter');
   expect(await d.dialogo('Adicionar peça').campo('Valor unitário').inputValue()).toBe('0,00');
+});
+
+test('a warranty order with nothing to charge goes from intake to delivery by the next-step buttons', async ({
+  ponte,
+  pagina,
+}) => {
+  const loja = await montarLoja(ponte);
+  await levar(ponte, loja.os, 'pronta');
+  await levar(ponte, loja.os, 'entregue');
+  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+  await d.botao('Abrir OS em garantia').click();
+  const nova = d.dialogo('Nova OS em garantia da OS nº 000001');
+  await nova.campo('Defeito relatado pelo cliente *').fill('Touch falhando');
+  await nova.botaoRodape('Abrir OS').click();
+  await d.titulo('OS nº 000002').waitFor();
+  // The warranty order is the shop's second.
+  const papel = async () =>
+    ((await ponte.chamar('os_obter', {id: loja.os + 1})) as {status: {papel: string}}).status.papel;
+  expect(await ler(d.cartao('Valores'))).toContain('garantia sem cobrança · nada a aprovar');
+
+  // An arrow key only moves through the statuses: nothing changes until Enter, Escape drops it.
+  await d.status.focus();
+  await d.status.press('ArrowDown');
+  expect(await ler(d.status.locator('option:checked'))).toBe('Em diagnóstico');
+  await d.texto('Enter confirma · Esc desfaz').waitFor();
+  expect(await papel()).toBe('aberta');
+  await d.status.press('Escape');
+  expect(await ler(d.status.locator('option:checked'))).toBe('Aberta');
+  await d.status.press('ArrowDown');
+  await d.status.press('Enter');
+  await expect.poll(papel).toBe('diagnostico');
+  // The focus stays on the status once the change is made.
+  expect(await d.status.evaluate((e) => e === document.activeElement)).toBe(true);
+
+  await d.acao('Iniciar reparo', 'Reparo iniciado, sem cobrança: não há orçamento a aprovar.');
+  expect(await papel()).toBe('execucao');
+  // The button that was clicked is gone: the next step's takes the focus, not the page's body.
+  await expect
+    .poll(() => pagina.evaluate(() => document.activeElement?.textContent))
+    .toBe('Serviço concluído');
+  expect(await ler(d.cartao('Valores'))).toMatch(/sem cobrança · reparo liberado em \d\d\/\d\d/);
+  await fotografar(pagina, 'os-detalhe-garantia');
+  await d.acao('Serviço concluído', 'Serviço concluído. Avise o cliente para retirar.');
+  await d.acao('Entregar ao cliente', 'OS entregue. A garantia começou a contar.');
+  expect(await papel()).toBe('entregue');
+
+  await d.aba('Histórico');
+  await expect
+    .poll(async () => (await d.linhas('Histórico')).join('\n'))
+    .toContain('Reparo em garantia, sem cobrança: nada a aprovar');
+  expect((await d.linhas('Histórico')).join('\n')).not.toContain('Orçamento aprovado');
 });
 
 /** The order's quote: the part of the stock (one reserved) and R$ 80,00 of labour. */
@@ -739,7 +818,9 @@ test('the detail drawn from its state alone: edits, boxes, busy, refusal, no sta
 
   d = await vitrine.estado('com erro');
   expect(await d.erro.innerText()).toBe('Informe o laudo técnico.');
-  expect(await d.status.isDisabled()).toBe(true);
+  // While an action runs the status says it is busy and stays enabled, so it keeps its focus.
+  expect(await d.status.getAttribute('aria-busy')).toBe('true');
+  expect(await d.status.isDisabled()).toBe(false);
   await fotografar(pagina, 'vitrine-detalhe-erro');
 
   d = await vitrine.estado('salva');

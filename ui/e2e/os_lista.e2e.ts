@@ -54,12 +54,18 @@ test('the list: found by name, number and phone digits; delivered ones only when
     await os.buscar(busca);
     await expect.poll(() => os.numeros(), {message: busca}).toEqual(numeros);
   }
-  await os.texto('Nenhuma OS encontrada.').waitFor();
+  // Nothing in progress matched: the list says the finished ones are left out, and how to see them.
+  await os.texto('Nenhuma OS em andamento encontrada.').waitFor();
+  await os
+    .texto('As entregues e canceladas ficam de fora enquanto "Só em andamento" está marcado.')
+    .waitFor();
 
   await os.buscar('Pedro');
   await expect.poll(() => os.numeros()).toEqual([]);
-  await os.soEmAndamento.uncheck();
+  await fotografar(pagina, 'os-lista-so-em-andamento');
+  await os.botao('Buscar também nas encerradas').click();
   await expect.poll(() => os.numeros()).toEqual([pedro.numero]);
+  expect(await os.soEmAndamento.isChecked()).toBe(false);
   expect((await os.linhas())[0]).toContain('| Entregue | — | entregue ');
 
   await os.botao('+ Nova OS').click();

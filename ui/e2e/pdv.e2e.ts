@@ -179,6 +179,9 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
           'TOTAL\\s+R\\$\\s68,80',
           'Cartão de débito\\s+R\\$\\s38,80',
           'Dinheiro\\s+R\\$\\s30,00',
+          // What the client handed over in cash, and the change, under its line.
+          'Recebido\\s+R\\$\\s50,00',
+          'Troco\\s+R\\$\\s20,00',
           'Não é documento fiscal. Atendido por Ana Admin.',
         ].join('[\\s\\S]*'),
       ),
@@ -195,6 +198,9 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   );
   // 80 mm in points.
   expect(largura).toBeCloseTo((80 / 25.4) * 72, 0);
+  expect(execFileSync('pdftotext', ['-layout', pdf, '-']).toString()).toMatch(
+    /Dinheiro\s+R\$\s30,00\n\s*Recebido\s+R\$\s50,00\n\s*Troco\s+R\$\s20,00/,
+  );
   await pagina.emulateMedia({media: 'screen'});
 
   // "Nova venda" empties the sale for the next one.

@@ -47,6 +47,7 @@ constexpr Campo campos_pagamento_in[] = {
     {"valor", TipoCampo::inteiro},
     {"a_prazo", TipoCampo::booleano, Leitura::padrao},
     {"vencimento", TipoCampo::texto, Leitura::opcional},
+    {"valor_dado", TipoCampo::inteiro, Leitura::opcional},
 };
 constexpr Registro registro_pagamento_in{"PagamentoIn", campos_pagamento_in};
 
@@ -57,6 +58,7 @@ PagamentoIn pagamento_de_json(const Json& v) {
   p.valor = o.inteiro("valor");
   p.a_prazo = o.booleano_ou("a_prazo", false);
   p.vencimento = o.texto_opcional("vencimento");
+  p.valor_dado = o.inteiro_opcional("valor_dado");
   return p;
 }
 
@@ -152,6 +154,7 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
     } else if (!p.forma_pagamento_id) {
       falhar("Escolha a forma de pagamento.");
     }
+    valor_dado_conferir(p.valor_dado, p.valor, p.a_prazo);
   }
   // The sale and its receipts carry one instant; paid-now receipts are dated by it.
   const std::string agora = data_hora_agora();
@@ -191,9 +194,10 @@ int64_t venda_finalizar(Banco& banco, const std::optional<Sessao>& sessao, const
     banco
         .preparar(
             "INSERT INTO recebimentos (venda_id, valor, forma_pagamento_id, parcela, vencimento, "
-            "pago_em, usuario_id, taxa, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+            "pago_em, usuario_id, taxa, criado_em, valor_dado) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
         .com(venda_id, p.valor, p.forma_pagamento_id, parcela, vencimento, pago_em, s.id, taxa,
-             agora)
+             agora, p.valor_dado)
         .executar();
   }
   tx.confirmar();
@@ -222,7 +226,8 @@ constexpr Colunas colunas_venda{"v.id",       "v.numero", "v.cliente_id",    "k.
                                 "v.criado_em"};
 constexpr Colunas colunas_item_venda{"id",  "catalogo_id", "descricao",
                                      "qtd", "valor_unit",  "desconto"};
-constexpr Colunas colunas_pagamento_venda{"f.nome", "r.valor", "r.vencimento", "r.pago_em"};
+constexpr Colunas colunas_pagamento_venda{"f.nome", "r.valor", "r.vencimento", "r.pago_em",
+                                          "r.valor_dado"};
 
 // What a cancellation reads of the sale, and the catalogue lines whose stock comes back.
 constexpr Colunas colunas_venda_cancelada{"numero", "status"};
@@ -315,10 +320,14 @@ Json venda_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) 
   Json& pagamentos = venda["pagamentos"];
   constexpr const auto& k = colunas_pagamento_venda;
   while (c.passo()) {
+    const int64_t valor = c.inteiro(k["r.valor"]);
+    const std::optional<int64_t> dado = c.inteiro_opcional(k["r.valor_dado"]);
     pagamentos.push_back({{"forma_nome", opcional_json(c.texto_opcional(k["f.nome"]))},
-                          {"valor", c.inteiro(k["r.valor"])},
+                          {"valor", valor},
                           {"vencimento", c.texto(k["r.vencimento"])},
-                          {"pago_em", opcional_json(c.texto_opcional(k["r.pago_em"]))}});
+                          {"pago_em", opcional_json(c.texto_opcional(k["r.pago_em"]))},
+                          {"valor_dado", opcional_json(dado)},
+                          {"troco", troco_de(dado, valor)}});
   }
   return venda;
 }

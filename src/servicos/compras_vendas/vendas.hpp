@@ -28,6 +28,7 @@ struct PagamentoIn {
   int64_t valor = 0;
   bool a_prazo = false;
   std::optional<std::string> vencimento;  // YYYY-MM-DD, only for a prazo
+  std::optional<int64_t> valor_dado;      // cash handed over, the change included; none: not told
 };
 
 struct VendaIn {

@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/limites.hpp"
 
 namespace zantu {
 
@@ -118,6 +119,17 @@ int64_t forma_taxa_calcular(Banco& banco, std::optional<int64_t> forma_id, int64
   c.com(*forma_id);
   const double pct = c.passo() ? c.real(0) : 0.0;
   return arredondar_saturar(static_cast<double>(valor) * pct / 100.0);
+}
+
+void valor_dado_conferir(std::optional<int64_t> dado, int64_t valor, bool a_prazo) {
+  if (!dado) return;
+  if (a_prazo) falhar("Pagamento a prazo não tem valor recebido nem troco.");
+  valor_conferir(*dado);
+  if (*dado < valor) falhar("O valor recebido não pode ser menor que o pagamento.");
+}
+
+int64_t troco_de(std::optional<int64_t> dado, int64_t valor) {
+  return dado && *dado > valor ? *dado - valor : 0;
 }
 
 // ---- command rows ---------------------------------------------------------------------------

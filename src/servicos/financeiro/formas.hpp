@@ -40,4 +40,10 @@ void forma_existir(Banco& banco, int64_t forma_id);
 // nothing; an inactive method still charges its rate.
 int64_t forma_taxa_calcular(Banco& banco, std::optional<int64_t> forma_id, int64_t valor);
 
+// What the client handed over for a payment made now (cash, with change): none when not told;
+// never less than the payment, and never for a payment left a prazo. Falha with the clerk's text.
+void valor_dado_conferir(std::optional<int64_t> dado, int64_t valor, bool a_prazo);
+// The change a payment gave: what was handed over less the payment, 0 when nothing was told.
+int64_t troco_de(std::optional<int64_t> dado, int64_t valor);
+
 }  // namespace zantu

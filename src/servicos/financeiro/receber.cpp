@@ -98,6 +98,7 @@ LinhaReceber linha_receber_ler(const Comando& c) {
 struct ClienteReceber {
   std::string nome;
   std::string telefone;  // the WhatsApp number when there is one, else the phone
+  std::string tipo;      // "PF" or "PJ": a reminder greets a company by its whole name
 };
 
 // The customers of the rows, each read once, in the order of their ids.
@@ -113,7 +114,7 @@ std::unordered_map<int64_t, ClienteReceber> clientes_ler(Banco& banco,
   std::unordered_map<int64_t, ClienteReceber> clientes;
   if (ids.empty()) return clientes;
   clientes.reserve(ids.size());
-  constexpr Colunas colunas{"id", "nome", "whatsapp", "telefone"};
+  constexpr Colunas colunas{"id", "nome", "whatsapp", "telefone", "tipo"};
   static const std::string sql =
       colunas.selecionar("FROM clientes WHERE id IN (SELECT value FROM json_each(?1))");
   auto c = banco.preparar(sql);
@@ -121,8 +122,9 @@ std::unordered_map<int64_t, ClienteReceber> clientes_ler(Banco& banco,
   while (c.passo()) {
     const std::string_view whatsapp = c.vista(colunas["whatsapp"]);
     const std::string_view telefone = whatsapp.empty() ? c.vista(colunas["telefone"]) : whatsapp;
-    clientes.emplace(c.inteiro(colunas["id"]),
-                     ClienteReceber{c.texto(colunas["nome"]), std::string(telefone)});
+    clientes.emplace(
+        c.inteiro(colunas["id"]),
+        ClienteReceber{c.texto(colunas["nome"]), std::string(telefone), c.texto(colunas["tipo"])});
   }
   return clientes;
 }
@@ -161,6 +163,8 @@ TextoJson receber_listar(Banco& banco, const std::optional<Sessao>& sessao, cons
     com_cliente ? e.valor(k->second.nome) : e.nulo();
     e.chave("cliente_telefone");
     com_cliente ? e.valor(k->second.telefone) : e.nulo();
+    e.chave("cliente_tipo");
+    com_cliente ? e.valor(k->second.tipo) : e.nulo();
     e.chave("forma_nome");
     fp != formas.end() ? e.valor(fp->second) : e.nulo();
     e.campo("id", l.id);

@@ -10,6 +10,7 @@
 #include "nucleo/dinheiro.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "servicos/financeiro/formas.hpp"
 #include "servicos/os/os_tecnicos.hpp"
 
 namespace zantu {
@@ -106,7 +107,7 @@ constexpr Colunas colunas_tecnico{"t.usuario_id", "u.nome", "t.comissao_tipo", "
                                   "t.comissao_fixo"};
 constexpr Colunas colunas_recebimento{"r.id",         "r.valor",   "r.forma_pagamento_id", "f.nome",
                                       "r.vencimento", "r.pago_em", "r.observacao",         "u.nome",
-                                      "r.criado_em",  "r.taxa"};
+                                      "r.criado_em",  "r.taxa",    "r.valor_dado"};
 }  // namespace
 
 OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
@@ -213,6 +214,7 @@ OsDetalhe os_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id
       r.usuario_nome = c.texto_opcional(k["u.nome"]);
       r.criado_em = c.texto(k["r.criado_em"]);
       r.taxa = c.inteiro(k["r.taxa"]);
+      r.valor_dado = c.inteiro_opcional(k["r.valor_dado"]);
       if (r.pago_em) {
         d.pago = somar(d.pago, r.valor);
       } else {
@@ -269,7 +271,9 @@ Json os_detalhe_para_json(const OsDetalhe& d) {
                             {"observacao", r.observacao},
                             {"usuario_nome", opcional_json(r.usuario_nome)},
                             {"criado_em", r.criado_em},
-                            {"taxa", r.taxa}});
+                            {"taxa", r.taxa},
+                            {"valor_dado", opcional_json(r.valor_dado)},
+                            {"troco", troco_de(r.valor_dado, r.valor)}});
   }
   return Json{{"id", d.id},
               {"numero", d.numero},

@@ -52,6 +52,7 @@ struct OsRecebimentoDetalhe {
   std::optional<std::string> usuario_nome;
   std::string criado_em;
   int64_t taxa = 0;
+  std::optional<int64_t> valor_dado;  // cash handed over; none: not told
 };
 
 struct OsDetalhe {

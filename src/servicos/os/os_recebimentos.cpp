@@ -25,6 +25,7 @@ constexpr Campo campos_recebimento_in[] = {
     {"a_prazo", TipoCampo::booleano},
     {"vencimento", TipoCampo::texto, Leitura::opcional},
     {"observacao", TipoCampo::texto, Leitura::padrao},
+    {"valor_dado", TipoCampo::inteiro, Leitura::opcional},
 };
 constexpr Registro registro_recebimento_in{"RecebimentoIn", campos_recebimento_in};
 
@@ -36,14 +37,33 @@ RecebimentoIn recebimento_in_de_json(const Json& v) {
   r.a_prazo = o.booleano("a_prazo");
   r.vencimento = o.texto_opcional("vencimento");
   r.observacao = o.texto_ou("observacao", "");
+  r.valor_dado = o.inteiro_opcional("valor_dado");
   return r;
 }
+
+namespace {
+
+// An order's receipts are labelled as a sale's are, "k/n" by the order they were registered in, so
+// that two of them due on different days never read as two "1/1" in the receivables.
+void os_parcelas_numerar(Banco& banco, int64_t os_id) {
+  banco
+      .preparar(
+          "UPDATE recebimentos SET parcela = (SELECT COUNT(*) FROM recebimentos r "
+          "WHERE r.os_id = recebimentos.os_id AND r.id <= recebimentos.id) || '/' || "
+          "(SELECT COUNT(*) FROM recebimentos r WHERE r.os_id = recebimentos.os_id) "
+          "WHERE os_id = ?1")
+      .com(os_id)
+      .executar();
+}
+
+}  // namespace
 
 int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sessao, int64_t os_id,
                                  const RecebimentoIn& r) {
   const Sessao& s = perfil_exigir(sessao, Perfil::administrador, Perfil::atendente);
   if (r.valor <= 0) falhar("Informe o valor.");
   valor_conferir(r.valor);
+  valor_dado_conferir(r.valor_dado, r.valor, r.a_prazo);
   const std::string agora = data_hora_agora();
   const std::string hoje = agora.substr(0, 10);
   std::string vencimento;
@@ -77,11 +97,13 @@ int64_t os_recebimento_adicionar(Banco& banco, const std::optional<Sessao>& sess
   banco
       .preparar(
           "INSERT INTO recebimentos (os_id, valor, forma_pagamento_id, vencimento, pago_em, "
-          "observacao, usuario_id, taxa, criado_em) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+          "observacao, usuario_id, taxa, criado_em, valor_dado) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
       .com(os_id, r.valor, r.forma_pagamento_id, vencimento, pago_em, aparar(r.observacao), s.id,
-           taxa, agora)
+           taxa, agora, r.valor_dado)
       .executar();
   const int64_t id = banco.ultimo_id();
+  os_parcelas_numerar(banco, os_id);
   const std::string acao =
       r.a_prazo
           ? fmt::format("Lançado a prazo: {} (vence {})", dinheiro_formatar(r.valor), vencimento)
@@ -114,6 +136,7 @@ void os_recebimento_excluir(Banco& banco, const std::optional<Sessao>& sessao, i
   }
   os_finalizada_bloquear(os_estado_carregar(banco, os_id).finaliza);
   banco.preparar("DELETE FROM recebimentos WHERE id = ?1").com(id).executar();
+  os_parcelas_numerar(banco, os_id);
   os_historico_registrar(banco, os_id, s.id,
                          fmt::format("Pagamento excluído: {}", dinheiro_formatar(valor)),
                          std::nullopt, std::nullopt, agora);

@@ -17,6 +17,7 @@ struct RecebimentoIn {
   bool a_prazo = false;
   std::optional<std::string> vencimento;  // YYYY-MM-DD; empty counts as absent
   std::string observacao;
+  std::optional<int64_t> valor_dado;  // cash handed over, the change included; none: not told
 };
 
 RecebimentoIn recebimento_in_de_json(const Json& v);

@@ -32,6 +32,17 @@ bool papel_mantem_recusa(const std::optional<std::string>& papel) {
   return papel == "entregue" || papel == "devolucao" || papel == "cancelada";
 }
 
+// What the history says when an order starts its repair: an estimate approved, or, with nothing to
+// charge (a warranty return, a free job), a repair that needed no approval.
+std::string_view texto_aprovacao(Banco& banco, int64_t os_id) {
+  auto c =
+      banco.preparar("SELECT total, os_origem_id IS NOT NULL FROM ordens_servico WHERE id = ?1");
+  c.com(os_id).uma_linha();
+  if (c.inteiro(0) > 0) return "Orçamento aprovado";
+  return c.inteiro(1) != 0 ? "Reparo em garantia, sem cobrança: nada a aprovar"
+                           : "Reparo sem cobrança: nada a aprovar";
+}
+
 void sem_status(Banco& banco, int64_t os_id, int64_t usuario_id, std::string_view acao,
                 std::string_view agora) {
   os_historico_registrar(banco, os_id, usuario_id, acao, std::nullopt, std::nullopt, agora);
@@ -91,7 +102,7 @@ void os_mudar_status(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
     banco.preparar("UPDATE ordens_servico SET aprovado_em = ?1 WHERE id = ?2")
         .com(agora, os_id)
         .executar();
-    sem_status(banco, os_id, s.id, "Orçamento aprovado", agora);
+    sem_status(banco, os_id, s.id, texto_aprovacao(banco, os_id), agora);
   }
   if (alvo.papel == "entregue") {
     banco.preparar("UPDATE ordens_servico SET data_entrega = ?1 WHERE id = ?2")

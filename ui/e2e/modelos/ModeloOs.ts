@@ -151,7 +151,10 @@ export class ModeloOs extends ModeloTela {
 
   /** The numbers the table lists, in its order; [] when it says there are none. */
   async numeros(): Promise<string[]> {
-    await this.tabela.or(this.texto('Nenhuma OS encontrada.')).first().waitFor();
+    await this.tabela
+      .or(this.raiz.getByText(/^Nenhuma OS( em andamento)? encontrada\.$/))
+      .first()
+      .waitFor();
     return this.tabela.locator('tbody tr td:first-child b').allTextContents();
   }
 

@@ -26,6 +26,23 @@ export function dataHoraBr(dataHora: string | null | undefined): string {
   return `${dataBr(dataHora.slice(0, 10))} ${dataHora.slice(11, 16)}`.trim();
 }
 
+/** The latest day a date field takes: a year of four digits, as the core reads dates. */
+export const DATA_MAXIMA = '9999-12-31';
+
+/** Whether the text is a day of the calendar written YYYY-MM-DD, its year of four digits. */
+export function dataValida(texto: string): boolean {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(texto);
+  if (!m) return false;
+  const [a, mes, d] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  return a >= 1 && mes >= 1 && mes <= 12 && d >= 1 && d <= new Date(a, mes, 0).getDate();
+}
+
+/** The refusal of a date as typed, in the core's words, or '' for a day of the calendar. */
+export function erroData(texto: string): string {
+  if (!texto) return 'Informe a data.';
+  return dataValida(texto) ? '' : `Data inválida: ${texto}`;
+}
+
 /** The date n months later, cut back to the target month's last day. */
 export function somarMeses(data: string, n: number): string {
   const [a, m, d] = data.split('-').map(Number);

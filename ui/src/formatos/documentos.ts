@@ -47,7 +47,23 @@ export function mascaraCpfCnpj(texto: string): string {
   return moldar(d, cpf ? '###.###.###-##' : '##.###.###/####-##');
 }
 
+/** How a message greets a client: a company (PJ) by its whole name, a person by the first. */
+export function nomeSaudacao(nome: string, tipo?: string | null): string {
+  const n = nome.trim();
+  return tipo === 'PJ' ? n : n.split(/\s+/)[0];
+}
+
+/** The most digits of an international number (the country code included). */
+export const DIGITOS_INTERNACIONAL = 15;
+
+/**
+ * A Brazilian number laid as (DD) # ####-####; one that starts with "+" is a foreign number, kept
+ * as typed: the "+" and its digits.
+ */
 export function mascaraTelefone(texto: string): string {
+  if (texto.trimStart().startsWith('+')) {
+    return `+${soDigitos(texto).slice(0, DIGITOS_INTERNACIONAL)}`;
+  }
   const d = soDigitos(texto).slice(0, 11);
   if (d.length <= 2) return d && `(${d}`;
   return moldar(d, d.length === 11 ? '(##) # ####-####' : '(##) ####-####');

@@ -11,6 +11,7 @@ import {
   dinheiro,
   dinheiroMenos,
   ehDinheiro,
+  erroData,
   erroParcelas,
   hoje,
   imagemSegura,
@@ -99,6 +100,18 @@ describe('contagem', () => {
 
 describe('dates', () => {
   afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['2026-01-15', ''],
+    ['2024-02-29', ''],
+    ['', 'Informe a data.'],
+    // A year of five digits, as a date field lets one be typed, is refused as the core does.
+    ['12026-01-15', 'Data inválida: 12026-01-15'],
+    ['2023-02-29', 'Data inválida: 2023-02-29'],
+    ['2026-13-01', 'Data inválida: 2026-13-01'],
+    ['2026-1-5', 'Data inválida: 2026-1-5'],
+    ['0000-01-01', 'Data inválida: 0000-01-01'],
+  ])('erroData(%j) = %j', (texto, erro) => expect(erroData(texto)).toBe(erro));
 
   const agora = (texto: string) => {
     vi.useFakeTimers({toFake: ['Date']});
@@ -219,6 +232,13 @@ describe('numbers and documents', () => {
     ['11912345678', '(11) 9 1234-5678'],
     ['119123456789', '(11) 9 1234-5678'],
     ['(11) 9 1234-5678', '(11) 9 1234-5678'],
+    // A foreign number keeps its "+" and its digits, up to fifteen.
+    ['+33612345678', '+33612345678'],
+    [' +33 6 12 34 56 78', '+33612345678'],
+    ['+1 (555) 123-4567', '+15551234567'],
+    ['+', '+'],
+    ['+1234567890123456789', '+123456789012345'],
+    ['55+11', '(55) 11'],
   ])('mascaraTelefone(%s) = %s', (t, m) => expect(mascaraTelefone(t)).toBe(m));
 
   it.each([

@@ -1,4 +1,4 @@
-import {dataBr, somarMeses} from './datas';
+import {dataBr, dataValida, somarMeses} from './datas';
 import {dinheiro} from './dinheiro';
 
 /** The most instalments a bill or a purchase's payable is split into (the core's bound). */
@@ -44,7 +44,7 @@ export function planoParcelas(valor: number, n: number, primeiro: string): Parce
  * instalment, no value, no date or a refused count.
  */
 export function previaParcelas(valor: number, n: number, primeiro: string): string {
-  if (n <= 1 || valor <= 0 || !primeiro) return '';
+  if (n <= 1 || valor <= 0 || !dataValida(primeiro)) return '';
   const plano = planoParcelas(valor, n, primeiro);
   if (!plano.length) return '';
   const [primeira, outra] = plano;

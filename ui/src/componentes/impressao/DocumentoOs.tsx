@@ -1,10 +1,11 @@
 // The four service-order documents on A4 and on the 80 mm roll.
-import type {ComponentChildren} from 'preact';
+import {type ComponentChildren, Fragment} from 'preact';
 
 import {dinheiro, numeroOs} from '../../formatos';
 import type {ItemChecklist, OsDetalhe, Textos} from '../../ponte';
 import {DocumentoImpresso, type FormatoDoc, usarEmpresa} from './DocumentoImpresso';
-import {LinhaCupom} from './LinhaCupom';
+import {LinhaCupom, LinhasTroco, TextoCupom} from './LinhaCupom';
+import {recebidoETroco} from './cupom';
 import {
   type IdDocumentoOs,
   condicoesDocumento,
@@ -164,7 +165,14 @@ function LinhasPagamento({os}: {os: OsDetalhe}) {
   return (
     <>
       {os.recebimentos.map((r) => (
-        <div key={r.id}>{linhaPagamento(r)}</div>
+        <Fragment key={r.id}>
+          <div>{linhaPagamento(r)}</div>
+          {recebidoETroco(r).map((l) => (
+            <div key={l.rotulo} class="pagamento-troco">
+              {l.rotulo}: {l.valor}
+            </div>
+          ))}
+        </Fragment>
       ))}
     </>
   );
@@ -318,9 +326,16 @@ function DevolucaoCupom({os, condicoes}: PropsCorpo) {
       <div class="forte">DEVOLUÇÃO SEM REPARO</div>
       <RecusaCupom os={os} />
       {os.recebimentos.map((r) => (
-        <div key={r.id}>
-          {pago(r) ? r.forma_nome || 'Pago' : 'A prazo'}: {dinheiro(r.valor)}
-        </div>
+        <Fragment key={r.id}>
+          <div>
+            {pago(r) ? r.forma_nome || 'Pago' : 'A prazo'}: {dinheiro(r.valor)}
+          </div>
+          {recebidoETroco(r).map((l) => (
+            <div key={l.rotulo} class="pagamento-troco">
+              {l.rotulo}: {l.valor}
+            </div>
+          ))}
+        </Fragment>
       ))}
       <Sep />
       <CondicoesCupom texto={condicoes} />
@@ -367,7 +382,7 @@ function CorpoOsCupom(p: PropsCorpo) {
           <Sep />
           {os.itens.map((i) => (
             <LinhaCupom key={i.id} valor={valores ? dinheiro(i.total) : undefined}>
-              {i.qtd}x {i.descricao}
+              <TextoCupom texto={`${i.qtd}x ${i.descricao}`} />
             </LinhaCupom>
           ))}
           {valores && (
@@ -381,11 +396,14 @@ function CorpoOsCupom(p: PropsCorpo) {
               </LinhaCupom>
               {doc === 'entrega' &&
                 os.recebimentos.map((r) => (
-                  <LinhaCupom key={r.id} valor={dinheiro(r.valor)}>
-                    {pago(r)
-                      ? r.forma_nome || 'Pago'
-                      : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
-                  </LinhaCupom>
+                  <Fragment key={r.id}>
+                    <LinhaCupom valor={dinheiro(r.valor)}>
+                      {pago(r)
+                        ? r.forma_nome || 'Pago'
+                        : `A prazo (${r.vencimento ? dataCurta(r.vencimento) : ''})`}
+                    </LinhaCupom>
+                    <LinhasTroco pagamento={r} />
+                  </Fragment>
                 ))}
             </>
           )}

@@ -17,6 +17,7 @@ import {
 } from './documentosOs';
 
 import {alturaRolo, escalaA4, regraPagina} from './DocumentoImpresso';
+import {recebidoETroco, separarFim} from './cupom';
 import {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa, razaoEmpresa} from './empresa';
 import {listaMarcadores, preencherMarcadores} from './marcadores';
 import {nomeDocumento} from './nomeDocumento';
@@ -78,13 +79,15 @@ describe('preencherMarcadores', () => {
     );
   });
 
-  it.each([
-    ['  Maria   da  Silva', 'Maria'],
-    ['\tJoão\nPedro', 'João'],
-    ['Cher', 'Cher'],
-    ['', ''],
-  ])('{cliente} of %j is %j', (nome, primeiro) => {
-    const o = osDeTeste({cliente: {...os.cliente, nome}});
+  it.each<[string, string, 'PF' | 'PJ']>([
+    ['  Maria   da  Silva', 'Maria', 'PF'],
+    ['\tJoão\nPedro', 'João', 'PF'],
+    ['Cher', 'Cher', 'PF'],
+    ['', '', 'PF'],
+    // A company is greeted by its whole name.
+    [' Escritório Contábil Guimarães & Filhos ', 'Escritório Contábil Guimarães & Filhos', 'PJ'],
+  ])('{cliente} of %j is %j', (nome, primeiro, tipo) => {
+    const o = osDeTeste({cliente: {...os.cliente, nome, tipo}});
     expect(preencherMarcadores('{cliente}', o, empresa)).toBe(primeiro);
   });
 
@@ -471,5 +474,44 @@ describe('the last rows of a long table and what closes it', () => {
     ['too few rows to move', {linhas: linhas(3), cabecalho: 30, fim: 2000}, false],
   ])('%s', (_, m, levar) => {
     expect(levarUltimas(m, 1000)).toBe(levar);
+  });
+});
+
+describe('a roll line keeps its last words together beside the value', () => {
+  it.each([
+    ['2x Pasta térmica Arctic MX-4 4 g', ['2x Pasta térmica Arctic ', 'MX-4 4 g']],
+    ['1x Tela LCD iPhone 11 com aro', ['1x Tela LCD iPhone ', '11 com aro']],
+    ['1x Película de vidro 3D', ['1x Película de ', 'vidro 3D']],
+    // A long last word stands alone already; the first word never joins.
+    ['1x Carregador', ['1x ', 'Carregador']],
+    ['Limpeza', ['', 'Limpeza']],
+    ['1x Cabo', ['1x ', 'Cabo']],
+    // The kept end never grows past a line's good share.
+    ['1x Kit reparo abcdefghijklmnopq r', ['1x Kit reparo abcdefghijklmnopq ', 'r']],
+  ])('%j', (texto, partes) => {
+    expect(separarFim(texto)).toEqual(partes);
+    expect(partes.join('')).toBe(texto);
+  });
+});
+
+describe('what a cash payment prints under its line', () => {
+  it.each([
+    [
+      {valor_dado: 10000, troco: 3020},
+      [
+        ['Recebido', 'R$\u00a0100,00'],
+        ['Troco', 'R$\u00a030,20'],
+      ],
+    ],
+    [
+      {valor_dado: 6980, troco: 0},
+      [
+        ['Recebido', 'R$\u00a069,80'],
+        ['Troco', 'R$\u00a00,00'],
+      ],
+    ],
+    [{valor_dado: null, troco: 0}, []],
+  ])('%o', (p, linhas) => {
+    expect(recebidoETroco(p).map((l) => [l.rotulo, l.valor])).toEqual(linhas);
   });
 });

@@ -15,7 +15,8 @@ export {
   usarEmpresa,
 } from './DocumentoImpresso';
 export {DocumentoOs} from './DocumentoOs';
-export {LinhaCupom} from './LinhaCupom';
+export {LinhaCupom, LinhasTroco, TextoCupom} from './LinhaCupom';
+export {recebidoETroco, separarFim} from './cupom';
 export {LINHAS_COM_FECHO, TabelaFolha, levarUltimas} from './TabelaFolha';
 export {type IdDocumentoOs, documentoPadrao, documentosOs} from './documentosOs';
 export {linhaContatos, linhaEndereco, linhaRegistros, nomeEmpresa} from './empresa';

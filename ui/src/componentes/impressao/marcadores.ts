@@ -1,17 +1,12 @@
 // The markers of the print and message texts, filled with an order's and the company's data.
 import type {Empresa, OsDetalhe} from '../../ponte';
-import {dataBr, dinheiro, numeroOs} from '../../formatos';
+import {dataBr, dinheiro, nomeSaudacao, numeroOs} from '../../formatos';
 import {campoEmpresa} from './empresa';
 
 interface Marcador {
   marcador: string;
   descricao: string;
   valor: (os: OsDetalhe, empresa: Empresa) => string;
-}
-
-/** The first word of the client's name. */
-function primeiroNome(nome: string): string {
-  return nome.trim().split(/\s+/)[0];
 }
 
 function aparelho(os: OsDetalhe): string {
@@ -31,7 +26,7 @@ const MARCADORES: Marcador[] = [
   {
     marcador: '{cliente}',
     descricao: 'primeiro nome do cliente',
-    valor: (os) => primeiroNome(os.cliente.nome),
+    valor: (os) => nomeSaudacao(os.cliente.nome, os.cliente.tipo),
   },
   {marcador: '{cliente_completo}', descricao: 'nome completo', valor: (os) => os.cliente.nome},
   {marcador: '{numero}', descricao: 'nº da OS', valor: (os) => numeroOs(os.numero)},

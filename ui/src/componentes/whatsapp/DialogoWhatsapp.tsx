@@ -15,6 +15,7 @@ import {
   modeloPadrao,
   modelosOferecidos,
   telefoneWhatsapp,
+  textoModelo,
 } from './mensagens';
 
 /** Opens a click-to-chat link in the default browser; anything else is refused here. */
@@ -48,7 +49,10 @@ export function DialogoWhatsapp({os, modelo: pedido, aoFechar}: PropsDialogoWhat
     const t = textos.dados;
     const d = dados.current;
     const def = d.oferecidos.find((m) => m.id === modelo);
-    if (t && def) setMensagem(preencherMarcadores(t[def.campo] ?? '', d.os, d.empresa));
+    if (t && def) {
+      const texto = textoModelo(def.id, d.os, t[def.campo] ?? '');
+      setMensagem(preencherMarcadores(texto, d.os, d.empresa));
+    }
   }, [modelo, textos.dados]);
 
   const usavel = telefoneWhatsapp(numero) !== '';

@@ -8,6 +8,7 @@ import {
   modeloPadrao,
   modelosOferecidos,
   telefoneWhatsapp,
+  textoModelo,
 } from './mensagens';
 
 describe('telefoneWhatsapp', () => {
@@ -28,6 +29,16 @@ describe('telefoneWhatsapp', () => {
     ['', ''],
     ['sem número', ''],
     ['٤٨٩٩٩٩٩٠٠٠٠', ''],
+    // With "+" the country code is there already: no 55 is added, 8 to 15 digits.
+    ['+33612345678', '33612345678'],
+    ['+33 6 12 34 56 78', '33612345678'],
+    ['+1 (555) 123-4567', '15551234567'],
+    ['+5548999990000', '5548999990000'],
+    ['+12345678', '12345678'],
+    ['+1234567', ''],
+    ['+123456789012345', '123456789012345'],
+    ['+1234567890123456', ''],
+    ['+0612345678', ''],
   ])('%j -> %j', (texto, numero) => expect(telefoneWhatsapp(texto)).toBe(numero));
 
   it.each([8, 9, 10, 11, 12, 13, 14])('%i digits', (n) => {
@@ -61,6 +72,10 @@ describe('linkWhatsapp', () => {
     );
   });
 
+  it('sends a foreign number as it was typed, without 55', () => {
+    expect(linkWhatsapp('+33612345678', 'Oi')).toBe('https://wa.me/33612345678?text=Oi');
+  });
+
   it('gives no link for an unusable number, and survives a broken character', () => {
     expect(linkWhatsapp('3333-0000', 'Oi')).toBe('');
     expect(linkWhatsapp('48999990000', 'a\uD83Db')).toBe(
@@ -76,6 +91,8 @@ describe('linkWhatsapp', () => {
     ['https://wa.me/5548999990000?text=Oi&x=1', false],
     ['https://wa.me/5548999990000?text=Oi#x', false],
     ['https://wa.me/48?text=Oi', false],
+    ['https://wa.me/33612345678?text=Oi', true],
+    ['https://wa.me/0612345678?text=Oi', false],
     ['file:///etc/passwd', false],
     ['', false],
   ])('the opener path accepts %j: %s', (link, aceito) => {
@@ -117,5 +134,24 @@ describe('which message', () => {
     const abas = (m: object) => modelosOferecidos(osDeTeste(m)).map((x) => x.aba);
     expect(abas({})).toEqual(['Entrada', 'Orçamento', 'Aparelho pronto', 'Garantia']);
     expect(abas({recusado_em})).toEqual(['Entrada', 'Orçamento', 'Devolução']);
+  });
+
+  it('no longer says a returned device waits to be collected', () => {
+    const padrao =
+      'Olá, {cliente}! Como o orçamento do seu {aparelho} (OS {numero}) não foi aprovado, ' +
+      'o aparelho já está disponível para retirada aqui na {empresa}, sem reparo. Taxa de ' +
+      'diagnóstico: {taxa}.';
+    const devolvida = osDeTeste({recusado_em, status: status('entregue')});
+    expect(textoModelo('devolucao', devolvida, padrao)).toBe(
+      'Olá, {cliente}! Como o orçamento do seu {aparelho} (OS {numero}) não foi aprovado, ' +
+        'o aparelho foi devolvido sem reparo. Taxa de diagnóstico: {taxa}.',
+    );
+    // Before the return, and the shop's own texts, stay as written.
+    const aRetirar = osDeTeste({recusado_em, status: status('devolucao')});
+    expect(textoModelo('devolucao', aRetirar, padrao)).toBe(padrao);
+    expect(textoModelo('devolucao', devolvida, 'Pode buscar, {cliente}.')).toBe(
+      'Pode buscar, {cliente}.',
+    );
+    expect(textoModelo('entrada', devolvida, padrao)).toBe(padrao);
   });
 });

@@ -36,18 +36,36 @@ export function modeloPadrao(os: OsDetalhe): IdModeloWhatsapp {
   return 'entrada';
 }
 
+/** What the return message's shipped text says before the device goes back. */
+const AINDA_PARA_RETIRAR =
+  'o aparelho já está disponível para retirada aqui na {empresa}, sem reparo';
+
 /**
- * A Brazilian number in the international form the link needs (country code 55, area code and
- * number); empty when it is not usable.
+ * The template text of a message for the order: the shop's text, except that the return message,
+ * once the device was handed back, no longer says it is waiting to be collected.
+ */
+export function textoModelo(id: IdModeloWhatsapp, os: OsDetalhe, texto: string): string {
+  if (id !== 'devolucao' || os.status?.papel !== 'entregue') return texto;
+  return texto.replace(AINDA_PARA_RETIRAR, 'o aparelho foi devolvido sem reparo');
+}
+
+/**
+ * A number in the international form the link needs: a Brazilian one gets its country code 55
+ * before the area code and number; one written with "+" already has its country code and is taken
+ * as it is. Empty when it is not usable.
  */
 export function telefoneWhatsapp(texto: string): string {
+  if (texto.trimStart().startsWith('+')) {
+    const d = soDigitos(texto);
+    return /^[1-9]\d{7,14}$/.test(d) ? d : '';
+  }
   let d = soDigitos(texto).replace(/^0+/, '');
   if (d.length === 10 || d.length === 11) d = `55${d}`;
   return d.length === 12 || d.length === 13 ? d : '';
 }
 
 export const ENDERECO_WHATSAPP = 'https://wa.me/';
-const LINK_WHATSAPP = /^https:\/\/wa\.me\/\d{12,13}\?text=[A-Za-z0-9%\-_.!~*'()]*$/;
+const LINK_WHATSAPP = /^https:\/\/wa\.me\/[1-9]\d{7,14}\?text=[A-Za-z0-9%\-_.!~*'()]*$/;
 
 // A half of a surrogate pair on its own cannot be encoded; it becomes the replacement character.
 const SURROGATO_SOLTO = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;

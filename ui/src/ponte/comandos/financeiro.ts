@@ -80,6 +80,8 @@ export interface ContaReceberLinha {
   venda_id: Id | null;
   cliente_nome: string | null;
   cliente_telefone: string | null;
+  /** "PJ": a company, greeted by its whole name. */
+  cliente_tipo: string | null;
   parcela: string;
   valor: Centavos;
   vencimento: Data;

@@ -445,6 +445,7 @@ export interface CamposPagamentoIn {
   valor: number;
   a_prazo: boolean;
   vencimento: string | null;
+  valor_dado: number | null;
 }
 
 /** PagamentoIn as the core reads it: a left-out field takes its default. */
@@ -453,6 +454,7 @@ export interface EntradaPagamentoIn {
   valor: number;
   a_prazo?: boolean;
   vencimento?: string | null;
+  valor_dado?: number | null;
 }
 
 /** Recebimento as the core writes it: every field. */
@@ -478,6 +480,7 @@ export interface CamposRecebimentoIn {
   a_prazo: boolean;
   vencimento: string | null;
   observacao: string;
+  valor_dado: number | null;
 }
 
 /** RecebimentoIn as the core reads it: a left-out field takes its default. */
@@ -487,6 +490,7 @@ export interface EntradaRecebimentoIn {
   a_prazo: boolean;
   vencimento?: string | null;
   observacao?: string;
+  valor_dado?: number | null;
 }
 
 /** Status as the core writes it: every field. */
@@ -790,6 +794,7 @@ export const chavesPagamentoIn = {
   valor: 0,
   a_prazo: 0,
   vencimento: 0,
+  valor_dado: 0,
 } as const;
 export const chavesRecebimento = {
   itens: [0, 0],
@@ -803,6 +808,7 @@ export const chavesRecebimentoIn = {
   a_prazo: 0,
   vencimento: 0,
   observacao: 0,
+  valor_dado: 0,
 } as const;
 export const chavesStatus = {
   id: 0,

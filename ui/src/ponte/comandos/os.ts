@@ -115,6 +115,10 @@ export interface OsRecebimento {
   observacao: string;
   usuario_nome: string | null;
   criado_em: DataHora;
+  /** What the client handed over in cash; null when not told. */
+  valor_dado: Centavos | null;
+  /** What was handed over less the payment; 0 when nothing was told. */
+  troco: Centavos;
 }
 
 /** One service order with everything on it (`os_obter`). */

@@ -51,6 +51,10 @@ export interface PagamentoVenda {
   vencimento: Data | null;
   /** Null: on credit, not paid yet. */
   pago_em: Data | null;
+  /** What the client handed over in cash; null when not told. */
+  valor_dado: Centavos | null;
+  /** What was handed over less the payment; 0 when nothing was told. */
+  troco: Centavos;
 }
 
 export interface Venda {

@@ -9,7 +9,7 @@ import {
   DialogoFormulario,
   Tabela,
 } from '../../componentes';
-import {erroParcelas, hoje, previaParcelas} from '../../formatos';
+import {DATA_MAXIMA, erroData, erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import type {Compra, Id} from '../../ponte';
 import {pendente, pendentes, primeiroRecebimento, valorAPagar} from './pedido';
@@ -39,8 +39,10 @@ export function DialogoRecebimento({
     setChegou(novo);
     setValor(valorAPagar(compra, novo));
   };
+  // A date the core would refuse (a year of five digits) is told under the fields.
+  const erroDatas = erroData(data) || (lancar ? erroData(vencimento) : '');
   const confirmar = usarAcao(async (c) => {
-    const erro = lancar ? erroParcelas(parcelas) : '';
+    const erro = (lancar ? erroParcelas(parcelas) : '') || erroDatas;
     if (erro) throw erro;
     await c.compraReceber(compra.id, {
       itens: linhas.map((i) => [i.id, chegou.get(i.id) ?? 0]),
@@ -103,7 +105,12 @@ export function DialogoRecebimento({
           <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
         </Campo>
         <Campo rotulo="Data do recebimento">
-          <input type="date" value={data} onInput={(e) => setData(e.currentTarget.value)} />
+          <input
+            type="date"
+            max={DATA_MAXIMA}
+            value={data}
+            onInput={(e) => setData(e.currentTarget.value)}
+          />
         </Campo>
       </div>
       <label class="linha marcar">
@@ -127,15 +134,17 @@ export function DialogoRecebimento({
             <Campo rotulo={parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
               <input
                 type="date"
+                max={DATA_MAXIMA}
                 value={vencimento}
                 onInput={(e) => setVencimento(e.currentTarget.value)}
               />
             </Campo>
           </div>
           {/* What the payables will be, seen before they are made. */}
-          {previa && <div class="pequeno suave">{previa}</div>}
+          {previa && !erroDatas && <div class="pequeno suave">{previa}</div>}
         </>
       )}
+      {erroDatas && <div class="pequeno negativo">{erroDatas}</div>}
     </DialogoFormulario>
   );
 }

@@ -1,4 +1,4 @@
-import {useEffect, useState} from 'preact/hooks';
+import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoMascara, usarEscolhaLogo} from '../../componentes';
 import {CabecalhoDocumento} from '../../componentes/impressao';
@@ -51,11 +51,23 @@ export function TelaEmpresa(_: PropsTela) {
     aoMudar: (l) => mudar({logo: l}),
     aoErro: salvar.setErro,
   });
+  // "Salvar" and "Desfazer" are disabled once there is nothing to save, and the engine drops their
+  // focus: it goes to the form's first field, never to the page's body.
+  const formulario = useRef<HTMLFormElement>(null);
+  useEffect(() => {
+    if (podeSalvar) return;
+    const a = document.activeElement;
+    const caiu = !a || a === document.body || (a as HTMLButtonElement).disabled;
+    if (caiu && !document.querySelector('.modal-fundo')) {
+      formulario.current?.querySelector<HTMLElement>('input:not([type=hidden]), textarea')?.focus();
+    }
+  }, [podeSalvar]);
   const logoSeguro = imagemSegura(form.logo);
   const invalido = numeroInvalido(form.cnpj_cpf);
 
   return (
     <form
+      ref={formulario}
       noValidate
       onSubmit={(ev) => {
         ev.preventDefault();

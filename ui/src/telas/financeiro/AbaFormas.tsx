@@ -43,8 +43,19 @@ export function AbaFormas() {
           <tbody>
             {formas.map((gravada) => {
               const f = edicoes[gravada.id!] ?? gravada;
+              const gravar = () => void salvar.rodar(`salvar-${f.id}`, f);
               return (
-                <tr key={gravada.id}>
+                <tr
+                  key={gravada.id}
+                  // Enter in the row's name or fee saves it, as its "Salvar" does.
+                  onKeyDown={(e) => {
+                    const campo = e.target as HTMLInputElement;
+                    if (e.key !== 'Enter' || campo.tagName !== 'INPUT' || campo.type === 'checkbox')
+                      return;
+                    e.preventDefault();
+                    if (!mesma(f, gravada) && !salvar.rodando) gravar();
+                  }}
+                >
                   <td>
                     <input
                       type="text"
@@ -74,7 +85,7 @@ export function AbaFormas() {
                         type="button"
                         class="btn mini primario"
                         disabled={salvar.rodando}
-                        onClick={() => void salvar.rodar(`salvar-${f.id}`, f)}
+                        onClick={gravar}
                       >
                         Salvar
                       </button>

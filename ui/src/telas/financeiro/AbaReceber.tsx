@@ -19,7 +19,13 @@ export function AbaReceber() {
   const carga = usarCarga(() => cmd.receber(filtroEnviado(filtro)), [filtro], {falha: 'manter'});
 
   const cobrar = (r: ContaReceberLinha, numero: string) => {
-    const texto = textoLembrete(r.cliente_nome ?? '', r.valor, r.origem, r.vencimento);
+    const texto = textoLembrete(
+      r.cliente_nome ?? '',
+      r.cliente_tipo,
+      r.valor,
+      r.origem,
+      r.vencimento,
+    );
     void plugins.abrirLink(linkWhatsapp(numero, texto)).catch(() => undefined);
   };
 

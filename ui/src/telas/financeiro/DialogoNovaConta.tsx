@@ -7,7 +7,7 @@ import {
   CampoSugestoes,
   DialogoFormulario,
 } from '../../componentes';
-import {erroParcelas, hoje, previaParcelas} from '../../formatos';
+import {DATA_MAXIMA, erroData, erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {type ContaPagarIn, cmd} from '../../ponte';
@@ -40,12 +40,13 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
   const fornecedores = usarCarga(() => cmd.fornecedores(''), [], {falha: 'manter'});
   const mudar = (parte: Partial<ContaPagarIn>) => setX((v) => ({...v, ...parte}));
   const acao = usarAcao(async (c) => {
-    const erro = erroParcelas(x.parcelas);
+    const erro = erroParcelas(x.parcelas) || erroData(x.primeiro_vencimento);
     if (erro) throw erro;
     await c.pagarCriar(x);
     p.aoSalvar();
   });
   const previa = previaParcelas(x.valor, x.parcelas, x.primeiro_vencimento);
+  const erroVencimento = x.primeiro_vencimento ? erroData(x.primeiro_vencimento) : '';
 
   return (
     <DialogoFormulario titulo="Nova conta a pagar" acao={acao} aoFechar={p.aoFechar}>
@@ -93,12 +94,14 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
         <Campo rotulo={x.parcelas > 1 ? '1º vencimento' : 'Vencimento'}>
           <input
             type="date"
+            max={DATA_MAXIMA}
             value={x.primeiro_vencimento}
             onChange={(e) => mudar({primeiro_vencimento: e.currentTarget.value})}
           />
         </Campo>
       </div>
       {previa && <div class="pequeno suave">{previa}</div>}
+      {erroVencimento && <div class="pequeno negativo">{erroVencimento}</div>}
     </DialogoFormulario>
   );
 }

@@ -40,9 +40,15 @@ describe('dias do caixa', () => {
 
 describe('lembrete e troco', () => {
   it('usa o primeiro nome do cliente e as datas do Brasil', () => {
-    expect(textoLembrete('Maria da Silva', 15050, 'OS nº 000012', '2026-12-20')).toBe(
+    expect(textoLembrete('Maria da Silva', 'PF', 15050, 'OS nº 000012', '2026-12-20')).toBe(
       'Olá, Maria! Lembrete: o valor de R$\u00a0150,50 referente à OS nº 000012 vence em 20/12/2026.',
     );
+  });
+
+  it('greets a company by its whole name', () => {
+    expect(
+      textoLembrete('Escritório Contábil Guimarães', 'PJ', 5000, 'Venda nº 3', '2026-12-20'),
+    ).toMatch(/^Olá, Escritório Contábil Guimarães! Lembrete:/);
   });
 });
 

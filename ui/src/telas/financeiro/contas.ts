@@ -1,5 +1,5 @@
 // The few sums and checks the finance screens add to the commands' answers.
-import {dataBr, dataIso, dinheiro, hoje, inicioMes} from '../../formatos';
+import {dataBr, dataIso, dinheiro, hoje, inicioMes, nomeSaudacao} from '../../formatos';
 import type {FiltroPeriodo, TipoLinhaCaixa} from '../../ponte';
 
 /** The filter of a list as its tab opens: open items, from the first day of the month, no end. */
@@ -34,11 +34,12 @@ export function somaValores(linhas: readonly {valor: number}[]): number {
 /** The text of the payment reminder sent through WhatsApp. */
 export function textoLembrete(
   clienteNome: string,
+  clienteTipo: string | null,
   valor: number,
   origem: string,
   vencimento: string,
 ): string {
-  const nome = clienteNome.split(' ')[0];
+  const nome = nomeSaudacao(clienteNome, clienteTipo);
   return `Olá, ${nome}! Lembrete: o valor de ${dinheiro(valor)} referente à ${origem} vence em ${dataBr(vencimento)}.`;
 }
 

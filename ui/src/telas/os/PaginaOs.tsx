@@ -127,7 +127,18 @@ export function PaginaOs() {
           </>
         )}
       </div>
-      {lista ? (
+      {lista && filtro.abertas && linhas.dados?.length === 0 ? (
+        // Nothing in progress matched: the delivered and closed ones may, behind the filter.
+        <div class="painel vazio">
+          <p>Nenhuma OS em andamento encontrada.</p>
+          <p class="suave">
+            As entregues e canceladas ficam de fora enquanto "Só em andamento" está marcado.
+          </p>
+          <button type="button" class="btn" onClick={() => mudar({abertas: false})}>
+            Buscar também nas encerradas
+          </button>
+        </div>
+      ) : lista ? (
         <TabelaOs lista={linhas.dados ?? (linhas.carregando ? null : [])} />
       ) : (
         <QuadroOs filtro={filtro} status={status} aoMudar={linhas.recarregar} />

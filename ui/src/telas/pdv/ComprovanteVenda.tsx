@@ -1,5 +1,13 @@
 // The sale's receipt on the 80 mm roll.
-import {DocumentoImpresso, LinhaCupom, LinhaPartes} from '../../componentes/impressao';
+import {Fragment} from 'preact';
+
+import {
+  DocumentoImpresso,
+  LinhaCupom,
+  LinhaPartes,
+  LinhasTroco,
+  TextoCupom,
+} from '../../componentes/impressao';
 import {dataBr, dataHoraBr, dinheiro} from '../../formatos';
 import type {Venda} from '../../ponte';
 
@@ -20,8 +28,9 @@ export function ComprovanteVenda({venda: v}: {venda: Venda}) {
       <div class="sep" />
       {v.itens.map((i) => (
         <LinhaCupom key={i.id} valor={dinheiro(i.total)}>
-          {i.qtd}x {i.descricao}
-          {i.desconto > 0 && ` (-${dinheiro(i.desconto)})`}
+          <TextoCupom
+            texto={`${i.qtd}x ${i.descricao}${i.desconto > 0 ? ` (-${dinheiro(i.desconto)})` : ''}`}
+          />
         </LinhaCupom>
       ))}
       <div class="sep" />
@@ -30,9 +39,12 @@ export function ComprovanteVenda({venda: v}: {venda: Venda}) {
         TOTAL
       </LinhaCupom>
       {v.pagamentos.map((p, n) => (
-        <LinhaCupom key={n} valor={dinheiro(p.valor)}>
-          {p.pago_em ? p.forma_nome : `A prazo (${dataBr(p.vencimento ?? '')})`}
-        </LinhaCupom>
+        <Fragment key={n}>
+          <LinhaCupom valor={dinheiro(p.valor)}>
+            {p.pago_em ? p.forma_nome : `A prazo (${dataBr(p.vencimento ?? '')})`}
+          </LinhaCupom>
+          <LinhasTroco pagamento={p} />
+        </Fragment>
       ))}
       <div class="sep" />
       <div class="cupom-nota">

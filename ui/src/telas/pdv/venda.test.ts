@@ -20,21 +20,21 @@ const especie: FormaEscolhida = {id: 5, nome: 'Dinheiro em espécie'};
 
 describe('lancarPagamento: the payment launched and the change it leaves', () => {
   it.each([
-    // forma, typed, missing, client -> launched, change (or the refusal, or nothing)
-    ['cash above what is missing', dinheiro, 5000, 3250, 0, 3250, 1750],
-    ['cash of any letter case', DINHEIRO, 5000, 3250, 0, 3250, 1750],
-    ['cash exactly', dinheiro, 3250, 3250, 0, 3250, 0],
-    ['cash short of it', dinheiro, 2000, 3250, 0, 2000, 0],
-    ['card exactly', cartao, 3250, 3250, 0, 3250, 0],
-    ['card short of it', cartao, 1000, 3250, 0, 1000, 0],
-    ['card above it', cartao, 3251, 3250, 0, SO_DINHEIRO, 0],
-    ['a method only named like cash, above it', especie, 5000, 3250, 0, SO_DINHEIRO, 0],
-    ['credit without a client', 'prazo', 3250, 3250, 0, SEM_CLIENTE, 0],
-    ['credit above it, with a client', 'prazo', 5000, 3250, 7, 3250, 0],
-    ['no amount', dinheiro, 0, 3250, 0, null, 0],
-    ['nothing missing', dinheiro, 5000, 0, 0, null, 0],
-    ['more paid than the total', 'prazo', 5000, -100, 0, null, 0],
-  ] as const)('%s', (_caso, forma, valor, falta, clienteId, lancado, troco) => {
+    // forma, typed, missing, client -> launched, change (or the refusal, or nothing), cash handed over
+    ['cash above what is missing', dinheiro, 5000, 3250, 0, 3250, 1750, 5000],
+    ['cash of any letter case', DINHEIRO, 5000, 3250, 0, 3250, 1750, 5000],
+    ['cash exactly', dinheiro, 3250, 3250, 0, 3250, 0, 3250],
+    ['cash short of it', dinheiro, 2000, 3250, 0, 2000, 0, 2000],
+    ['card exactly', cartao, 3250, 3250, 0, 3250, 0, null],
+    ['card short of it', cartao, 1000, 3250, 0, 1000, 0, null],
+    ['card above it', cartao, 3251, 3250, 0, SO_DINHEIRO, 0, null],
+    ['a method only named like cash, above it', especie, 5000, 3250, 0, SO_DINHEIRO, 0, null],
+    ['credit without a client', 'prazo', 3250, 3250, 0, SEM_CLIENTE, 0, null],
+    ['credit above it, with a client', 'prazo', 5000, 3250, 7, 3250, 0, null],
+    ['no amount', dinheiro, 0, 3250, 0, null, 0, null],
+    ['nothing missing', dinheiro, 5000, 0, 0, null, 0, null],
+    ['more paid than the total', 'prazo', 5000, -100, 0, null, 0, null],
+  ] as const)('%s', (_caso, forma, valor, falta, clienteId, lancado, troco, dado) => {
     const r = lancarPagamento({forma, valor, falta, clienteId, vencimento: '2027-01-15'});
     if (lancado === null) return expect(r).toBeNull();
     if (typeof lancado === 'string') return expect(r).toEqual({erro: lancado});
@@ -44,6 +44,7 @@ describe('lancarPagamento: the payment launched and the change it leaves', () =>
         valor: lancado,
         a_prazo: forma === 'prazo',
         vencimento: forma === 'prazo' ? '2027-01-15' : null,
+        valor_dado: dado,
         forma_nome: forma === 'prazo' ? 'A prazo' : forma.nome,
       },
       troco,
@@ -65,6 +66,7 @@ const pago = (valor: number): LinhaPagamento => ({
   valor,
   a_prazo: false,
   vencimento: null,
+  valor_dado: valor + 450,
   forma_nome: 'Dinheiro',
 });
 
@@ -109,7 +111,9 @@ it('vendaIn sends exactly the keys of the record, no client as null', () => {
     cliente_id: null,
     desconto: 100,
     itens: [{catalogo_id: 4, descricao: 'Item 4', qtd: 2, valor_unit: 300, desconto: 50}],
-    pagamentos: [{forma_pagamento_id: 1, valor: 550, a_prazo: false, vencimento: null}],
+    pagamentos: [
+      {forma_pagamento_id: 1, valor: 550, a_prazo: false, vencimento: null, valor_dado: 1000},
+    ],
   });
   expect(vendaIn(7, 0, [], []).cliente_id).toBe(7);
 });
@@ -120,12 +124,16 @@ describe('destinoVenda: where the finished sale says its money went', () => {
     valor,
     vencimento: null,
     pago_em: '2026-03-02',
+    valor_dado: null,
+    troco: 0,
   });
   const prazo = (valor: number) => ({
     forma_nome: null,
     valor,
     vencimento: '2026-04-02',
     pago_em: null,
+    valor_dado: null,
+    troco: 0,
   });
   it.each([
     ['paid in full', [pago(5000)], 'O estoque já foi baixado e o valor entrou no caixa do dia.'],

@@ -21,6 +21,8 @@ export interface LinhaPagamento {
   valor: Centavos;
   a_prazo: boolean;
   vencimento: Data | null;
+  /** In cash, what the client handed over (the change included); null otherwise. */
+  valor_dado: Centavos | null;
   /** Shown in the list; not sent. */
   forma_nome: string;
 }
@@ -114,6 +116,7 @@ export function lancarPagamento({
         valor: lancado,
         a_prazo: true,
         vencimento,
+        valor_dado: null,
         forma_nome: 'A prazo',
       },
       troco: 0,
@@ -127,6 +130,7 @@ export function lancarPagamento({
       valor: lancado,
       a_prazo: false,
       vencimento: null,
+      valor_dado: emDinheiro ? valor : null,
       forma_nome: forma.nome,
     },
     troco: emDinheiro ? Math.max(0, valor - falta) : 0,
@@ -150,11 +154,12 @@ export function vendaIn(
       valor_unit,
       desconto: d,
     })),
-    pagamentos: pagamentos.map(({forma_pagamento_id, valor, a_prazo, vencimento}) => ({
+    pagamentos: pagamentos.map(({forma_pagamento_id, valor, a_prazo, vencimento, valor_dado}) => ({
       forma_pagamento_id,
       valor,
       a_prazo,
       vencimento,
+      valor_dado,
     })),
   };
 }

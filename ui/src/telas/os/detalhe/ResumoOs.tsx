@@ -1,7 +1,7 @@
 import {Partes} from '../../../componentes';
 import {contagem, dataBr, dataHoraBr, diasAte, dinheiro, hoje} from '../../../formatos';
 import type {OsDetalhe, Perfil} from '../../../ponte';
-import {garantiaAtiva, podeVerSenha, recusada} from './regras';
+import {garantiaAtiva, podeVerSenha, recusada, situacaoOrcamento} from './regras';
 
 const juntar = (partes: (string | null | undefined)[], sep: string) =>
   partes.filter((x) => x && x.trim()).join(sep);
@@ -73,10 +73,8 @@ export function ResumoOs({
               <span class="neg">orçamento recusado</span>
               {os.taxa_diagnostico > 0 && ' · só taxa de diagnóstico'}
             </>
-          ) : os.aprovado_em ? (
-            `aprovado em ${dataBr(os.aprovado_em.slice(0, 10))}`
           ) : (
-            'aguardando aprovação do orçamento'
+            situacaoOrcamento(os)
           )}
         </div>
       </div>

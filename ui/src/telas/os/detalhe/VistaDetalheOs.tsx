@@ -1,4 +1,6 @@
 // The working screen of one service order, drawn from its state (usarDetalheOs).
+import {useEffect, useRef} from 'preact/hooks';
+
 import {CaixaErro, CaixaOk} from '../../../componentes';
 import {DialogoImpressaoOs, documentoPadrao} from '../../../componentes/impressao';
 import {DialogoWhatsapp, modeloPadrao} from '../../../componentes/whatsapp';
@@ -14,6 +16,7 @@ import {BotoesFluxo} from './BotoesFluxo';
 import {DialogoRecusa} from './DialogoRecusa';
 import {FaixaProximoPasso} from './FaixaProximoPasso';
 import {ResumoOs} from './ResumoOs';
+import {SeletorStatus} from './SeletorStatus';
 import {alterada, recusada, travada} from './regras';
 import type {PropsAba} from './tipos';
 import type {EstadoDetalheOs, IdAba} from './usarDetalheOs';
@@ -28,8 +31,44 @@ const ABAS: {id: IdAba; nome: string; corpo: (p: PropsAba) => preact.JSX.Element
   {id: 'historico', nome: 'Histórico', corpo: AbaHistorico},
 ];
 
+/**
+ * Once an action is over, a focus that fell to the page's body (its button was disabled while it
+ * ran, or is gone) goes back to the control that had it, else to the next step's button, else to
+ * the status, else the header's first button: Tab and Enter go on from the order's header, never
+ * from the top of the page.
+ */
+function usarFocoDepoisDaAcao(ocupado: boolean) {
+  const raiz = useRef<HTMLDivElement>(null);
+  const ultimo = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    const r = raiz.current;
+    if (!r) return;
+    const guardar = (ev: FocusEvent) => (ultimo.current = ev.target as HTMLElement);
+    r.addEventListener('focusin', guardar);
+    return () => r.removeEventListener('focusin', guardar);
+  });
+  useEffect(() => {
+    if (ocupado) return;
+    const a = document.activeElement;
+    if (a && a !== document.body && !(a as HTMLButtonElement).disabled) return;
+    const r = raiz.current;
+    if (!r || r.closest('[aria-hidden=true]') || document.querySelector('.modal-fundo')) return;
+    const pode = (x: HTMLElement | null | undefined): x is HTMLElement =>
+      !!x && x.isConnected && !(x as HTMLButtonElement).disabled && x.getClientRects().length > 0;
+    const alvo = [
+      ultimo.current,
+      r.querySelector<HTMLElement>('.topo-acoes .btn.primario'),
+      r.querySelector<HTMLElement>('.seletor-status'),
+      r.querySelector<HTMLElement>('.topo-acoes .btn'),
+    ].find(pode);
+    alvo?.focus();
+  }, [ocupado]);
+  return raiz;
+}
+
 export function VistaDetalheOs({e, aoVoltar}: {e: EstadoDetalheOs; aoVoltar: () => void}) {
   const {os, edicao, perfil, statusLista, ocupado, erro, aba} = e;
+  const raiz = usarFocoDepoisDaAcao(ocupado);
   if (!os || !edicao) return e.erroCarga ? <CaixaErro msg={e.erroCarga} /> : null;
 
   const mudado = alterada(os, edicao);
@@ -48,33 +87,20 @@ export function VistaDetalheOs({e, aoVoltar}: {e: EstadoDetalheOs; aoVoltar: () 
   const Corpo = ABAS.find((a) => a.id === aba)!.corpo;
 
   return (
-    <div class="detalhe-os">
+    <div class="detalhe-os" ref={raiz}>
       <div class="topo detalhe-topo">
         <button type="button" class="btn" onClick={aoVoltar}>
           ← Voltar
         </button>
         <h1>OS nº {numeroOs(os.numero)}</h1>
-        <select
-          class="seletor-status"
-          aria-label="Status"
-          style={cor ? {color: cor, borderColor: cor} : undefined}
-          value={String(os.status.id)}
-          disabled={(bloqueada && !adm) || ocupado}
-          onChange={(ev) => {
-            const escolhido = Number(ev.currentTarget.value);
-            ev.currentTarget.value = String(os.status.id);
-            if (escolhido !== os.status.id) void e.mudarStatus(escolhido);
-          }}
-        >
-          {statusLista.length === 0 && (
-            <option value={String(os.status.id)}>{os.status.nome}</option>
-          )}
-          {statusLista.map((s) => (
-            <option key={s.id} value={String(s.id)}>
-              {s.nome}
-            </option>
-          ))}
-        </select>
+        <SeletorStatus
+          atual={os.status}
+          lista={statusLista}
+          cor={cor}
+          bloqueado={bloqueada && !adm}
+          ocupado={ocupado}
+          mudar={(id) => void e.mudarStatus(id)}
+        />
         {os.os_origem_numero !== null && (
           <span class="etiqueta alerta">Garantia da OS nº {numeroOs(os.os_origem_numero)}</span>
         )}

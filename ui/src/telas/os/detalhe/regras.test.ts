@@ -11,6 +11,7 @@ import {
   manterEdicoes,
   instanteLocal,
   proximoPasso,
+  situacaoOrcamento,
   troco,
 } from './regras';
 
@@ -40,6 +41,9 @@ function ordem(o: Partial<OsDetalhe> & {papel?: string | null}): OsDetalhe {
     motivo_recusa: '',
     taxa_diagnostico: 0,
     finalizada: false,
+    os_origem_id: null,
+    // An estimate with items charges something unless the case says otherwise.
+    total: o.itens?.length ? 15000 : 0,
     ...resto,
   } as OsDetalhe;
 }
@@ -96,8 +100,51 @@ describe('workflow buttons', () => {
     ['ready', {papel: 'pronta'}, ['Entregar ao cliente']],
     ['return', {papel: 'devolucao'}, ['Devolver ao cliente e encerrar']],
     ['locked', {papel: 'entregue', finalizada: true}, []],
+    // Nothing to charge: the repair starts with no estimate to approve.
+    ['warranty in diagnosis', {papel: 'diagnostico', os_origem_id: 5}, ['Iniciar reparo']],
+    [
+      'warranty with free parts',
+      {papel: 'diagnostico', os_origem_id: 5, itens: [item], total: 0},
+      ['Iniciar reparo'],
+    ],
+    ['a free job', {papel: 'diagnostico', itens: [item], total: 0}, ['Iniciar reparo']],
+    [
+      'warranty sent for approval',
+      {papel: 'aguardando_aprovacao', os_origem_id: 5},
+      ['Iniciar reparo'],
+    ],
+    [
+      'warranty that charges something',
+      {papel: 'diagnostico', os_origem_id: 5, itens: [item]},
+      ['Enviar orçamento ao cliente', 'Orçamento não aprovado', 'Orçamento aprovado'],
+    ],
+    [
+      'warranty repair under way',
+      {papel: 'execucao', os_origem_id: 5, aprovado_em: aprovado},
+      ['Aguardando peça', 'Serviço concluído'],
+    ],
   ])('%s', (_, o, esperado) => {
     expect(botoesFluxo(ordem(o)).map((b) => b.texto)).toEqual(esperado);
+  });
+
+  it('moves a repair with nothing to charge to execution', () => {
+    const [iniciar] = botoesFluxo(ordem({papel: 'diagnostico', os_origem_id: 5}));
+    expect(iniciar.efeito).toMatchObject({papel: 'execucao'});
+  });
+
+  it.each<[string, Partial<OsDetalhe>, string]>([
+    ['an estimate waiting', {itens: [item]}, 'aguardando aprovação do orçamento'],
+    ['nothing estimated yet', {}, 'orçamento ainda sem itens'],
+    ['a warranty return', {os_origem_id: 5}, 'garantia sem cobrança · nada a aprovar'],
+    ['a free job', {itens: [item], total: 0}, 'sem cobrança · nada a aprovar'],
+    ['approved', {itens: [item], aprovado_em: '2026-12-15 11:00:00'}, 'aprovado em 15/12/2026'],
+    [
+      'a free repair under way',
+      {os_origem_id: 5, aprovado_em: '2026-12-15 11:00:00'},
+      'sem cobrança · reparo liberado em 15/12/2026',
+    ],
+  ])("the card's estimate line: %s", (_, o, texto) => {
+    expect(situacaoOrcamento(ordem(o))).toBe(texto);
   });
 
   it('stops a delivery while money is missing, in the words of a return when refused', () => {

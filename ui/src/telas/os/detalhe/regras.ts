@@ -1,7 +1,7 @@
 // What the order's state allows: the edit copy, the workflow buttons, the next step and the change.
 import type {IdDocumentoOs} from '../../../componentes/impressao';
 import type {IdModeloWhatsapp} from '../../../componentes/whatsapp';
-import {dinheiro, hoje} from '../../../formatos';
+import {dataBr, dinheiro, hoje} from '../../../formatos';
 import type {DadosOs, OsDetalhe, Perfil} from '../../../ponte';
 
 /** The ten fields the screen edits, as `os_atualizar` takes them. */
@@ -44,6 +44,30 @@ export const recusada = (os: OsDetalhe) => os.recusado_em !== null;
 export const aprovada = (os: OsDetalhe) => os.aprovado_em !== null;
 export const garantiaAtiva = (os: OsDetalhe) =>
   os.garantia_ate !== null && os.garantia_ate >= hoje();
+/**
+ * Nothing to charge and nothing decided: a warranty return, or items that all come free. Its
+ * repair starts with no estimate to approve.
+ */
+export const semCobranca = (os: OsDetalhe) =>
+  !aprovada(os) &&
+  !recusada(os) &&
+  os.total <= 0 &&
+  (os.os_origem_id !== null || os.itens.length > 0);
+
+/** The card's line about the estimate, for an order not refused. */
+export function situacaoOrcamento(os: OsDetalhe): string {
+  if (os.aprovado_em) {
+    const dia = dataBr(os.aprovado_em.slice(0, 10));
+    return os.total > 0 ? `aprovado em ${dia}` : `sem cobrança · reparo liberado em ${dia}`;
+  }
+  if (semCobranca(os)) {
+    return os.os_origem_id !== null
+      ? 'garantia sem cobrança · nada a aprovar'
+      : 'sem cobrança · nada a aprovar';
+  }
+  return os.itens.length > 0 ? 'aguardando aprovação do orçamento' : 'orçamento ainda sem itens';
+}
+
 export const podeVerSenha = (p: Perfil) => p !== 'atendente';
 export const podeReceber = (p: Perfil) => p !== 'tecnico';
 
@@ -72,7 +96,8 @@ export function botoesFluxo(os: OsDetalhe): BotaoFluxo[] {
   if (travada(os)) return [];
   const papel = os.status.papel;
   const temItens = os.itens.length > 0;
-  const orcamentoAberto = !aprovada(os) && !recusada(os) && temItens;
+  const gratis = semCobranca(os);
+  const orcamentoAberto = !aprovada(os) && !recusada(os) && temItens && !gratis;
   const b: BotaoFluxo[] = [];
   if (papel === 'aberta')
     b.push({
@@ -80,7 +105,13 @@ export function botoesFluxo(os: OsDetalhe): BotaoFluxo[] {
       estilo: 'primario',
       efeito: {papel: 'diagnostico', ok: 'Diagnóstico iniciado.'},
     });
-  if (papel === 'diagnostico' && temItens && !aprovada(os))
+  if (gratis && (papel === 'diagnostico' || papel === 'aguardando_aprovacao' || papel === null))
+    b.push({
+      texto: 'Iniciar reparo',
+      estilo: 'primario',
+      efeito: {papel: 'execucao', ok: 'Reparo iniciado, sem cobrança: não há orçamento a aprovar.'},
+    });
+  if (papel === 'diagnostico' && temItens && !aprovada(os) && !gratis)
     b.push({
       texto: 'Enviar orçamento ao cliente',
       estilo: '',

@@ -1,7 +1,7 @@
 // The payment tab's form: what is being registered, the change for cash, and the last change given.
 import {useEffect, useState} from 'preact/hooks';
 
-import {dinheiro, ehDinheiro, hoje} from '../../../formatos';
+import {dinheiro, ehDinheiro, hoje, somarMeses} from '../../../formatos';
 import {usarCarga} from '../../../ganchos/usarCarga';
 import {type OsDetalhe, type Perfil, cmd} from '../../../ponte';
 import {podeReceber, troco} from './regras';
@@ -17,7 +17,8 @@ export function usarPagamento(
 ) {
   const [valor, setValor] = useState(() => Math.max(0, os.falta));
   const [forma, setForma] = useState<string>(PRAZO);
-  const [vencimento, setVencimento] = useState(hoje());
+  // A prazo is due a month on, as at the counter.
+  const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
   const [observacao, setObservacao] = useState('');
   const [ultimoTroco, setUltimoTroco] = useState(0);
 
@@ -68,6 +69,8 @@ export function usarPagamento(
           a_prazo: prazo,
           vencimento: prazo ? vencimento : null,
           observacao,
+          // In cash, what the client handed over: the receipt prints it with the change.
+          valor_dado: emDinheiro ? valor : null,
         },
         texto,
       );
