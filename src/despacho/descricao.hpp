@@ -44,7 +44,6 @@ inline constexpr std::size_t curto = 40;      // a code, a choice, a date, a pho
 inline constexpr std::size_t nome = 120;      // a name, and a login typed to enter
 inline constexpr std::size_t linha = 200;     // a line of text: a description, a caption, a search
 inline constexpr std::size_t nota = 1000;     // a note
-inline constexpr std::size_t longo = 4000;    // a long text: a report, a template, a term
 inline constexpr std::size_t senha = 256;     // a password
 inline constexpr std::size_t caminho = 4096;  // a folder's or a file's path
 }  // namespace comprimento

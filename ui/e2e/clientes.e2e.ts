@@ -1,5 +1,5 @@
 import type {Cliente} from '../src/ponte';
-import {maximos} from '../src/ponte/comandos/gerado';
+import {maximos, maximosComandos} from '../src/ponte/comandos/gerado';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloClientes} from './modelos/ModeloClientes';
 
@@ -440,6 +440,9 @@ test('clients: each text field stops at the length the core keeps, and a text at
 }) => {
   await ponte.primeiroUso();
   const tela = await ModeloClientes.entrar(pagina, ponte, 'admin', 'admin123');
+  expect(await pagina.getByRole('searchbox').getAttribute('maxlength')).toBe(
+    String(maximosComandos.clientes_listar.busca),
+  );
   await tela.botao('+ Novo cliente').click();
   const form = tela.dialogo('Novo cliente');
   // Accented letters, as a name is typed: the field counts characters, as the core does.
