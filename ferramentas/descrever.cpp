@@ -1,7 +1,8 @@
 // zantu-descrever: writes to standard output the page's side of the bridge, from the command table
 // and the records its arguments carry (src/despacho/descricao.hpp): each record's fields as the
 // core writes them (Campos*) and as it reads them (Entrada*), each record's keys as the page
-// compares its answers' keys (chaves*), each command's argument object and its keys in the order
+// compares its answers' keys (chaves*), the most characters of each text a record or a command
+// takes (maximos, maximosComandos), each command's argument object and its keys in the order
 // read; and the measures the program prints a document by (the constants of
 // src/shell/documento_impresso.hpp, which need none of the shell's code), so that the page
 // previews a roll's length and a sheet's scale by the same numbers. The text is laid out as
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +118,16 @@ void escrever(const std::string& texto) {
   std::fwrite(texto.data(), 1, texto.size(), stdout);
 }
 
+// One member of maximos or maximosComandos: the most characters of each of the fields' texts;
+// nothing when none of them is a text.
+void escrever_maximos(std::string_view nome, std::span<const Campo> campos) {
+  std::string membros;
+  for (const Campo& c : campos) {
+    if (c.maximo > 0) membros += fmt::format("    {}: {},\n", c.chave, c.maximo);
+  }
+  if (!membros.empty()) escrever(fmt::format("  {}: {{\n{}  }},\n", nome, membros));
+}
+
 }  // namespace
 
 int main() {
@@ -155,6 +167,18 @@ int main() {
     }
     escrever("} as const;\n");
   }
+
+  escrever(
+      "\n/**\n * The most characters each record's texts may hold (a list of texts: each one): the "
+      "core refuses\n * a longer one, and the page's fields stop there.\n */\n");
+  escrever("export const maximos = {\n");
+  for (const auto& [nome, r] : registros) escrever_maximos(nome, r->campos);
+  escrever("} as const;\n");
+
+  escrever("\n/** The most characters each command's text arguments may hold. */\n");
+  escrever("export const maximosComandos = {\n");
+  for (const LinhaComando& l : tabela) escrever_maximos(l.nome, l.argumentos.lista());
+  escrever("} as const;\n");
 
   escrever("\n/** Every business command's argument object. */\n");
   escrever("export interface ArgumentosComandos {\n");

@@ -20,7 +20,9 @@ std::string arg_invalido_texto(std::string_view chave, std::string_view descrica
 [[noreturn]] void arg_invalido(std::string_view chave, std::string_view descricao);
 
 // A row's view of its call's arguments: only the keys its declaration lists can be read; any other
-// is refused with an error text naming the command (a mistake of the row, found by the tests).
+// is refused with an error text naming the command (a mistake of the row, found by the tests). A
+// text longer than its declared maximum is refused as it is read: "Parâmetro \"k\" inválido: no
+// máximo N caracteres.".
 class ArgumentosChamada {
  public:
   ArgumentosChamada(const Json& valor, std::string_view comando, std::span<const Campo> declarados)
@@ -53,7 +55,9 @@ auto argumento(const A& args, std::string_view chave, F&& ler)
 // record's keys, or an array of its values in the record's field order (every field of the
 // record, those the reader leaves alone included). A shorter array leaves the last fields absent;
 // a longer one is refused. Anything else is refused as LeitorObjeto refuses it. Reading a key the
-// record does not declare is refused with an error text naming the record.
+// record does not declare is refused with an error text naming the record; reading a text longer
+// than its field's maximum is refused as a malformed field ("campo \"k\": no máximo N
+// caracteres.").
 namespace detalhe {
 struct RegistroObjeto {
   Json objeto;
@@ -65,7 +69,7 @@ class LeitorRegistro : private detalhe::RegistroObjeto, public LeitorObjeto {
   LeitorRegistro(const LeitorRegistro&) = delete;
   // Whether the record gives the field (a key present, or a position the array reaches).
   bool contem(std::string_view chave) const {
-    conferir(chave);
+    declarado(chave);
     return objeto.contains(chave);
   }
 
@@ -73,6 +77,7 @@ class LeitorRegistro : private detalhe::RegistroObjeto, public LeitorObjeto {
   void conferir(std::string_view chave) const override;
 
  private:
+  const Campo& declarado(std::string_view chave) const;
   const Registro& registro_;
 };
 

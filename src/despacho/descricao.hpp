@@ -30,12 +30,34 @@ enum class Leitura {
   ignorada,     // a field the reader leaves alone (written in answers; it keeps list positions)
 };
 
+// Who holds a text to its length.
+enum class Medida {
+  leitor,   // the reader refuses a text of more characters than its maximum, before anything runs
+  servico,  // its service refuses a longer text once trimmed, in words of its own
+  bytes,    // an image or a file: its service bounds its bytes, and no count of characters applies
+};
+
+// The most characters (Unicode scalar values) a text may hold, by kind, where the page's field
+// gives no length of its own.
+namespace comprimento {
+inline constexpr std::size_t curto = 40;      // a code, a choice, a date, a phone, a document
+inline constexpr std::size_t nome = 120;      // a name, and a login typed to enter
+inline constexpr std::size_t linha = 200;     // a line of text: a description, a caption, a search
+inline constexpr std::size_t nota = 1000;     // a note
+inline constexpr std::size_t senha = 256;     // a password
+inline constexpr std::size_t caminho = 4096;  // a folder's or a file's path
+}  // namespace comprimento
+
 struct Registro;
 
+// `maximo`: for a text, or each text of a list of texts, the most characters it may hold; 0 for
+// every other kind (and for a field the reader leaves alone).
 struct Campo {
   std::string_view chave;
   TipoCampo tipo = TipoCampo::texto;
   Leitura leitura = Leitura::obrigatoria;
+  std::size_t maximo = 0;
+  Medida medida = Medida::leitor;
   const Registro* registro = nullptr;  // for registro and lista
 };
 
@@ -46,11 +68,11 @@ struct Registro {
 
 constexpr Campo campo_registro(std::string_view chave, const Registro& r,
                                Leitura leitura = Leitura::obrigatoria) {
-  return {chave, TipoCampo::registro, leitura, &r};
+  return {chave, TipoCampo::registro, leitura, 0, Medida::leitor, &r};
 }
 constexpr Campo campo_lista(std::string_view chave, const Registro& r,
                             Leitura leitura = Leitura::obrigatoria) {
-  return {chave, TipoCampo::lista, leitura, &r};
+  return {chave, TipoCampo::lista, leitura, 0, Medida::leitor, &r};
 }
 
 // A command's arguments in the order its row reads them (the first one that cannot be read is the

@@ -124,6 +124,19 @@ class Loja {
     return achar(chamar("formas_todas", Json::object()), "nome", nome).at("id");
   }
 
+  // The error text, or empty when the command succeeded; with the administrator's session.
+  std::string erro(std::string_view cmd, const Json& args) {
+    auto r = comando_despachar(ctx_, sessao_, cmd, args, false);
+    return r ? std::string() : r.error();
+  }
+  // Rows the shop's connection has changed since it opened: a refused call must leave it as it was.
+  int64_t alteracoes() {
+    auto banco = estado_->banco.travar();
+    auto c = banco->preparar("SELECT total_changes()");
+    c.passo();
+    return c.inteiro(0);
+  }
+
   int64_t cliente1 = 0, cliente2 = 0, tipo1 = 0, tipo2 = 0, fornecedor1 = 0, fornecedor2 = 0;
   int64_t tecnico1 = 0, tecnico2 = 0, produto1 = 0, produto2 = 0, servico = 0, equipamento = 0;
   int64_t os_origem = 0, os_linhas = 0, os_paga = 0, inventario = 0;
@@ -174,24 +187,51 @@ const Campo& argumento_declarado(std::string_view cmd, std::string_view chave) {
   throw FalhaChamada(fmt::format("{} não declara \"{}\"", cmd, chave));
 }
 
-// A value of the field's kind; `n` numbers the values so that no two fields get the same one, and
-// round 1 starts at an odd distance from round 0 so that every boolean flips.
-Json preencher(const Campo& c, int& n);
+// Whether a text field is held to a count of its characters (an image is held to its bytes).
+bool tem_maximo(const Campo& c) {
+  return (c.tipo == TipoCampo::texto || c.tipo == TipoCampo::textos) && c.maximo > 0 &&
+         c.medida != Medida::bytes;
+}
 
-Json preencher_registro(const Registro& r, int& n) {
+// A text of at most `maximo` characters made of `inicio` (ASCII): its end when it is longer, the
+// end that tells it from another field's or another round's.
+std::string texto_cabendo(std::string inicio, std::size_t maximo) {
+  if (inicio.size() > maximo) inicio.erase(0, inicio.size() - maximo);
+  while (!inicio.empty() && inicio.front() == ' ') inicio.erase(0, 1);
+  return inicio;
+}
+
+// A text of exactly `tamanho` characters that holds `inicio`, the rest letters of two bytes each,
+// so that a count of bytes would find it twice as long.
+std::string texto_de(const std::string& inicio, std::size_t tamanho) {
+  std::string texto = texto_cabendo(inicio, tamanho);
+  for (std::size_t i = texto.size(); i < tamanho; ++i) texto += "ç";
+  return texto;
+}
+
+// A value of the field's kind; `n` numbers the values so that no two fields get the same one, and
+// round 1 starts at an odd distance from round 0 so that every boolean flips. `no_limite`: every
+// text as long as its field allows.
+Json preencher(const Campo& c, int& n, bool no_limite = false);
+
+Json preencher_registro(const Registro& r, int& n, bool no_limite = false) {
   Json o = Json::object();
   for (const Campo& c : r.campos) {
     if (c.leitura == Leitura::ignorada) continue;
-    o[std::string(c.chave)] = preencher(c, n);
+    o[std::string(c.chave)] = preencher(c, n, no_limite);
   }
   return o;
 }
 
-Json preencher(const Campo& c, int& n) {
+Json preencher(const Campo& c, int& n, bool no_limite) {
   const int k = ++n;
+  const auto texto = [&](const std::string& inicio) -> Json {
+    if (!tem_maximo(c)) return inicio;
+    return no_limite ? texto_de(inicio, c.maximo) : texto_cabendo(inicio, c.maximo);
+  };
   switch (c.tipo) {
     case TipoCampo::texto:
-      return fmt::format("{} {}", c.chave, k);
+      return texto(fmt::format("{} {}", c.chave, k));
     case TipoCampo::inteiro:
       return k;
     case TipoCampo::numero:
@@ -201,14 +241,15 @@ Json preencher(const Campo& c, int& n) {
     case TipoCampo::modo:
       return "local";
     case TipoCampo::textos:
-      return Json::array({fmt::format("{} {} a", c.chave, k), fmt::format("{} {} b", c.chave, k)});
+      return Json::array(
+          {texto(fmt::format("{} {} a", c.chave, k)), texto(fmt::format("{} {} b", c.chave, k))});
     case TipoCampo::pares:
       return Json::array({Json::array({k, k})});
     case TipoCampo::registro:
-      return preencher_registro(*c.registro, n);
+      return preencher_registro(*c.registro, n, no_limite);
     case TipoCampo::lista: {
-      Json primeiro = preencher_registro(*c.registro, n);
-      return Json::array({std::move(primeiro), preencher_registro(*c.registro, n)});
+      Json primeiro = preencher_registro(*c.registro, n, no_limite);
+      return Json::array({std::move(primeiro), preencher_registro(*c.registro, n, no_limite)});
     }
   }
   return nullptr;
@@ -656,7 +697,7 @@ struct Rodada {
 // of an update sends the record's id and expects the fields only a creation stores as round 0
 // left them.
 Rodada rodada(Loja& loja, const Par& p, int r, const Rodada* anterior,
-              std::vector<std::string>& diferencas) {
+              std::vector<std::string>& diferencas, bool no_limite = false) {
   const bool outro = r == 1 && p.segunda == Par::Segunda::outro_comando;
   const bool atualiza = r == 1 && p.segunda == Par::Segunda::atualizar;
   const std::string_view cmd = outro ? p.atualizar : p.salvar;
@@ -666,7 +707,7 @@ Rodada rodada(Loja& loja, const Par& p, int r, const Rodada* anterior,
   Json args = p.outros ? p.outros(loja, r) : Json::object();
   if (outro) args["id"] = *anterior->id;
   int n = r == 0 ? 0 : 31;
-  Json valor = preencher(arg, n);
+  Json valor = preencher(arg, n, no_limite);
   const bool tem_id = arg.tipo == TipoCampo::registro && valor.contains("id");
   if (tem_id) valor["id"] = atualiza ? Json(*anterior->id) : Json();
   p.ajustar(loja, valor, r);
@@ -698,22 +739,34 @@ Rodada rodada(Loja& loja, const Par& p, int r, const Rodada* anterior,
   return {std::move(args[chave]), id};
 }
 
-TEST(RegistroGravado, EveryDeclaredFieldIsSavedReadBackAndSavedAgain) {
+// Both rounds of every pair, with texts of their declared kind (short) or each as long as its field
+// allows.
+void pares_gravar_e_ler(bool no_limite) {
   Loja loja;
   for (const Par& p : pares()) {
     std::vector<std::string> diferencas;
     try {
-      const Rodada primeira = rodada(loja, p, 0, nullptr, diferencas);
+      const Rodada primeira = rodada(loja, p, 0, nullptr, diferencas, no_limite);
       if (p.antes_de_atualizar) {
         const Json args = {{std::string(p.chave), primeira.enviado}};
         p.antes_de_atualizar(loja, Gravacao{args, primeira.id});
       }
-      rodada(loja, p, 1, &primeira, diferencas);
+      rodada(loja, p, 1, &primeira, diferencas, no_limite);
     } catch (const std::exception& e) {
       diferencas.push_back(fmt::format("{}: {}", p.salvar, e.what()));
     }
     for (const std::string& d : diferencas) ADD_FAILURE() << d;
   }
+}
+
+TEST(RegistroGravado, EveryDeclaredFieldIsSavedReadBackAndSavedAgain) {
+  pares_gravar_e_ler(false);
+}
+
+// Every text of every stored record at its field's maximum (in characters of two bytes each) is
+// saved, read back whole, and saved again.
+TEST(RegistroGravado, EveryTextAtItsMaximumIsSavedAndReadBackWhole) {
+  pares_gravar_e_ler(true);
 }
 
 // A command that stores a record (one with a record argument that is not a read) must have its
@@ -973,6 +1026,8 @@ std::vector<ParArgumentos> pares_de_argumentos(const std::filesystem::path& fora
   };
 }
 
+// Each argument pair twice: in round 0 its texts of their kind, in round 1 each as long as its
+// argument allows.
 TEST(ArgumentoGravado, EveryStoredArgumentIsReadBack) {
   Loja loja;
   teste::PastaTemporaria fora;
@@ -984,7 +1039,7 @@ TEST(ArgumentoGravado, EveryStoredArgumentIsReadBack) {
       continue;
     }
     for (int r = 0; r < 2; ++r) {
-      const char* rodada = r == 0 ? "primeira vez" : "segunda vez";
+      const char* rodada = r == 0 ? "primeira vez" : "segunda vez, no máximo";
       try {
         Json args = p.alvo(loja, r);
         std::vector<std::string_view> guardados;
@@ -992,7 +1047,7 @@ TEST(ArgumentoGravado, EveryStoredArgumentIsReadBack) {
         for (const Campo& c : linha->argumentos.lista()) {
           if (args.contains(c.chave)) continue;
           guardados.push_back(c.chave);
-          args[std::string(c.chave)] = preencher(c, n);
+          args[std::string(c.chave)] = preencher(c, n, r == 1);
         }
         p.ajustar(loja, args, r);
         const Json resposta = loja.chamar(p.cmd, args);
@@ -1032,6 +1087,110 @@ TEST(ArgumentoGravado, EveryWriteThatStoresAnArgumentHasItsPair) {
   }
   for (const auto& [cmd, motivo] : sem_par_de_argumentos) {
     EXPECT_FALSE(com_par.contains(cmd)) << cmd << ": " << motivo;
+  }
+}
+
+// ---- the length of every text -----------------------------------------------------------------
+
+// Every text a command reads, in an argument or in a record, is held to a number of characters:
+// only images and files are held to their bytes instead.
+TEST(Comprimento, EveryTextReadHasAMaximum) {
+  const std::set<std::string_view> imagens_e_arquivos = {"dados", "logo"};
+  std::set<const Registro*> vistos;
+  std::function<void(const Campo&, const std::string&)> conferir = [&](const Campo& c,
+                                                                       const std::string& onde) {
+    if (c.leitura == Leitura::ignorada) return;
+    if (c.registro) {
+      if (!vistos.insert(c.registro).second) return;
+      for (const Campo& f : c.registro->campos) conferir(f, std::string(c.registro->nome));
+      return;
+    }
+    if (c.tipo != TipoCampo::texto && c.tipo != TipoCampo::textos) {
+      EXPECT_EQ(c.maximo, 0u) << onde << " \"" << c.chave << "\" não é texto e tem máximo";
+    } else if (c.medida == Medida::bytes) {
+      EXPECT_TRUE(imagens_e_arquivos.contains(c.chave))
+          << onde << " \"" << c.chave << "\" conta bytes e não é imagem nem arquivo";
+    } else {
+      EXPECT_GT(c.maximo, 0u) << onde << " \"" << c.chave << "\" é um texto sem máximo";
+    }
+  };
+  for (const LinhaComando& linha : tabela_comandos()) {
+    for (const Campo& c : linha.argumentos.lista()) conferir(c, std::string(linha.nome));
+  }
+}
+
+// A text held to a count of characters inside an argument's value: where it is (a JSON pointer),
+// its field, and the words that name it in a refusal.
+struct TextoLimitado {
+  Json::json_pointer caminho;
+  const Campo* campo;
+  std::string nome;
+};
+
+void textos_limitados(const Campo& c, const Json::json_pointer& caminho, const std::string& nome,
+                      std::vector<TextoLimitado>& saida) {
+  if (c.leitura == Leitura::ignorada) return;
+  const auto campos = [&](const Json::json_pointer& onde, const std::string& dito) {
+    for (const Campo& f : c.registro->campos) {
+      textos_limitados(f, onde / std::string(f.chave),
+                       fmt::format("{}campo \"{}\": ", dito, f.chave), saida);
+    }
+  };
+  switch (c.tipo) {
+    case TipoCampo::texto:
+      if (tem_maximo(c)) saida.push_back({caminho, &c, nome});
+      break;
+    case TipoCampo::textos:
+      if (tem_maximo(c)) saida.push_back({caminho / std::size_t{0}, &c, nome + "item 0: "});
+      break;
+    case TipoCampo::registro:
+      campos(caminho, nome);
+      break;
+    case TipoCampo::lista:
+      campos(caminho / std::size_t{0}, nome + "item 0: ");
+      break;
+    default:
+      break;
+  }
+}
+
+// Every declared text of every command, one character past its maximum (the rest of the
+// arguments filled from their declarations), is refused with its field's name and its maximum,
+// and nothing is written. The reader refuses it before anything runs, as a malformed argument;
+// the texts a service measures once trimmed are refused in that service's words, which name the
+// maximum too.
+TEST(Comprimento, EveryTextPastItsMaximumIsRefusedAndNothingWritten) {
+  // The values the readers themselves check, wherever the field stands.
+  const std::map<std::string, Json> lidos_com_regra = {{"/u/perfil", "tecnico"}};
+  Loja loja;
+  for (const LinhaComando& linha : tabela_comandos()) {
+    int n = 0;
+    Json base = Json::object();
+    for (const Campo& c : linha.argumentos.lista()) base[std::string(c.chave)] = preencher(c, n);
+    for (const auto& [caminho, valor] : lidos_com_regra) {
+      const Json::json_pointer p(caminho);
+      if (base.contains(p)) base[p] = valor;
+    }
+    for (const Campo& a : linha.argumentos.lista()) {
+      std::vector<TextoLimitado> textos;
+      textos_limitados(a, Json::json_pointer("/" + std::string(a.chave)), "", textos);
+      for (const TextoLimitado& t : textos) {
+        Json args = base;
+        args[t.caminho] = texto_de("x", t.campo->maximo + 1);
+        const int64_t antes = loja.alteracoes();
+        const std::string erro = loja.erro(linha.nome, args);
+        const std::string onde = fmt::format("{} {}", linha.nome, t.caminho.to_string());
+        if (t.campo->medida == Medida::leitor) {
+          EXPECT_EQ(erro, fmt::format("Parâmetro \"{}\" inválido: {}no máximo {} caracteres.",
+                                      a.chave, t.nome, t.campo->maximo))
+              << onde;
+        } else {
+          EXPECT_NE(erro.find(fmt::format("{}", t.campo->maximo)), std::string::npos)
+              << onde << ": " << erro;
+        }
+        EXPECT_EQ(loja.alteracoes(), antes) << onde << " gravou recusado";
+      }
+    }
   }
 }
 

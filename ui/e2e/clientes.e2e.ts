@@ -1,4 +1,5 @@
 import type {Cliente} from '../src/ponte';
+import {maximos, maximosComandos} from '../src/ponte/comandos/gerado';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {LOJA} from './apoio/lojaCheia';
 import {LONGOS, entrarComNomesLongos, medirNomes} from './apoio/nomesLongos';
@@ -452,4 +453,41 @@ test('the clients list shows long names whole where the row has room, beside a c
     true,
   );
   expect(falhas).toEqual([]);
+});
+
+test('clients: each text field stops at the length the core keeps, and a text at it is saved whole', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const tela = await ModeloClientes.entrar(pagina, ponte, 'admin', 'admin123');
+  expect(await pagina.getByRole('searchbox').getAttribute('maxlength')).toBe(
+    String(maximosComandos.clientes_listar.busca),
+  );
+  await tela.botao('+ Novo cliente').click();
+  const form = tela.dialogo('Novo cliente');
+  // Accented letters, as a name is typed: the field counts characters, as the core does.
+  const campos = [
+    ['Nome *', 'nome', 'Zé'],
+    ['E-mail', 'email', 'z'],
+    ['Endereço', 'endereco', 'Rua São'],
+    ['Observações', 'observacoes', 'Ação'],
+  ] as const;
+  for (const [rotulo, chave, inicio] of campos) {
+    const campo = form.campo(rotulo);
+    const maximo = maximos.Cliente[chave];
+    expect(await campo.getAttribute('maxlength')).toBe(String(maximo));
+    await campo.focus();
+    await pagina.keyboard.insertText(inicio + 'á'.repeat(maximo));
+    expect((await campo.inputValue()).length).toBe(maximo);
+  }
+  await form.campo('E-mail').fill('ze@loja.com.br');
+  await form.botao('Salvar').click();
+  await expect
+    .poll(async () => (await ponte.chamar('clientes_listar', {busca: ''})).length)
+    .toBe(1);
+  const [salvo] = await ponte.chamar('clientes_listar', {busca: ''});
+  for (const chave of ['nome', 'endereco', 'observacoes'] as const) {
+    expect([...salvo[chave]].length).toBe(maximos.Cliente[chave]);
+  }
 });

@@ -1,3 +1,4 @@
+import {maximos} from '../src/ponte/comandos/gerado';
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {ModeloStatus, ModeloTextos} from './modelos/ModeloConfig';
 import {ModeloDetalheOs} from './modelos/ModeloDetalheOs';
@@ -243,13 +244,22 @@ test('texts: the nine saved, read back and used by the next print; built-in text
   await tela.ok.waitFor();
   expect(await tela.campo('Condições no orçamento').inputValue()).toBe(padrao.condicoes_orcamento);
 
-  // A text too long is refused by the core; what was typed stays.
-  const longo = 'x'.repeat(4001);
-  await tela.campo('Termo de garantia').fill(longo);
+  // The field stops at the length the core keeps: what fits is saved whole.
+  const termo = tela.campo('Termo de garantia');
+  const longo = 'x'.repeat(maximos.Textos.termo_garantia);
+  await termo.fill(longo + 'y');
+  expect(await termo.inputValue()).toBe(longo);
+  await tela.botao('Salvar').click();
+  await tela.ok.waitFor();
+  expect((await ponte.chamar('textos_obter')).termo_garantia).toBe(longo);
+
+  // A text too long that gets past the field is refused by the core; what was typed stays.
+  await termo.evaluate((campo) => campo.removeAttribute('maxlength'));
+  await termo.fill(longo + 'y');
   await tela.botao('Salvar').click();
   await expect
     .poll(() => tela.erro.textContent())
     .toBe('Texto muito longo (máximo 4000 caracteres).');
-  expect(await tela.campo('Termo de garantia').inputValue()).toBe(longo);
-  expect((await ponte.chamar('textos_obter')).termo_garantia).toBe(proprios.termo_garantia);
+  expect(await termo.inputValue()).toBe(longo + 'y');
+  expect((await ponte.chamar('textos_obter')).termo_garantia).toBe(longo);
 });

@@ -425,7 +425,8 @@ test('the reports and the counter’s sales show long names whole at both sizes,
       true,
     )),
   );
-  const credito = 'Cartão de crédito parcelado em até doze vezes';
+  // As long as a payment method's name may be.
+  const credito = 'Cartão de crédito, parcelado em 12 vezes';
   await mudarTaxa(ponte, FORMA.credito, credito, 3.5);
   const tela = new ModeloRelatorios(pagina, pagina.locator('main'));
   const relatorio = (aba: string) => async () => {

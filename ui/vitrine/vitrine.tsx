@@ -32,7 +32,15 @@ import {ContextoPrincipal} from '../src/ganchos/contextoPrincipal';
 import {VistaDetalheOs} from '../src/telas/os/detalhe/VistaDetalheOs';
 import {copiaEdicao} from '../src/telas/os/detalhe/regras';
 import type {EstadoDetalheOs, IdAba} from '../src/telas/os/detalhe/usarDetalheOs';
-import {type Empresa, type OsDetalhe, type Perfil, cmd, executar, invocar} from '../src/ponte';
+import {
+  type Empresa,
+  type OsDetalhe,
+  type Perfil,
+  cmd,
+  executar,
+  invocar,
+  maximosComandos,
+} from '../src/ponte';
 
 declare global {
   interface Window {
@@ -210,6 +218,7 @@ function Campos() {
       >
         <div class="linha">
           <CampoBusca
+            maximo={maximosComandos.clientes_listar.busca}
             valor={busca}
             aoMudar={(t) => {
               setBusca(t);

@@ -492,7 +492,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::recusado,
      Efeito::escrita,
-     {{"pasta", TipoCampo::texto, Leitura::opcional}},
+     {{"pasta", TipoCampo::texto, Leitura::opcional, comprimento::caminho}},
      [](const Chamada& c) -> SaidaComando {
        const auto pasta = arg_pasta(c.args);
        backup_pasta_extra(*c.banco, c.sessao, pasta);
@@ -502,7 +502,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::sem_trava,
      Remoto::recusado,
      Efeito::escrita,
-     {{"arquivo", TipoCampo::texto}},
+     {{"arquivo", TipoCampo::texto, Leitura::obrigatoria, comprimento::caminho}},
      [](const Chamada& c) -> SaidaComando {
        const std::string arquivo = arg_texto(c.args, "arquivo");
        auto r = backup_restaurar(c.ctx, c.sessao, arquivo);

@@ -84,14 +84,14 @@ std::string texto_alfanumerico(std::string_view texto) {
 
 constexpr Campo campos_cliente[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"tipo", TipoCampo::texto, Leitura::padrao},
-    {"nome", TipoCampo::texto, Leitura::padrao},
-    {"cpf_cnpj", TipoCampo::texto, Leitura::padrao},
-    {"telefone", TipoCampo::texto, Leitura::padrao},
-    {"whatsapp", TipoCampo::texto, Leitura::padrao},
-    {"email", TipoCampo::texto, Leitura::padrao},
-    {"endereco", TipoCampo::texto, Leitura::padrao},
-    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    {"tipo", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"nome", TipoCampo::texto, Leitura::padrao, 120},
+    {"cpf_cnpj", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"telefone", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"whatsapp", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"email", TipoCampo::texto, Leitura::padrao, 100},
+    {"endereco", TipoCampo::texto, Leitura::padrao, 250},
+    {"observacoes", TipoCampo::texto, Leitura::padrao, 1000},
     {"criado_em", TipoCampo::texto, Leitura::ignorada},
     {"equipamentos", TipoCampo::inteiro, Leitura::ignorada},
 };
@@ -266,7 +266,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"busca", TipoCampo::texto}},
+     {{"busca", TipoCampo::texto, Leitura::obrigatoria, comprimento::linha}},
      [](const Chamada& c) -> SaidaComando {
        const std::string busca = arg_texto(c.args, "busca");
        return saida::Valor{clientes_para_json(clientes_listar(*c.banco, c.sessao, busca))};

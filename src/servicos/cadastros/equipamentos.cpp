@@ -33,8 +33,8 @@ class Apagar {
 
 constexpr Campo campos_tipo_equipamento[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"nome", TipoCampo::texto},
-    {"checklist_padrao", TipoCampo::textos},
+    {"nome", TipoCampo::texto, Leitura::obrigatoria, 40},
+    {"checklist_padrao", TipoCampo::textos, Leitura::obrigatoria, comprimento::linha},
 };
 constexpr Registro registro_tipo_equipamento{"TipoEquipamento", campos_tipo_equipamento};
 
@@ -153,12 +153,12 @@ constexpr Campo campos_equipamento_in[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
     {"cliente_id", TipoCampo::inteiro},
     {"tipo_id", TipoCampo::inteiro, Leitura::opcional},
-    {"marca", TipoCampo::texto, Leitura::padrao},
-    {"modelo", TipoCampo::texto, Leitura::padrao},
-    {"serie_imei", TipoCampo::texto, Leitura::padrao},
-    {"senha", TipoCampo::texto, Leitura::opcional},
-    {"acessorios", TipoCampo::texto, Leitura::padrao},
-    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    {"marca", TipoCampo::texto, Leitura::padrao, 60},
+    {"modelo", TipoCampo::texto, Leitura::padrao, 80},
+    {"serie_imei", TipoCampo::texto, Leitura::padrao, 60},
+    {"senha", TipoCampo::texto, Leitura::opcional, 60},
+    {"acessorios", TipoCampo::texto, Leitura::padrao, 200},
+    {"observacoes", TipoCampo::texto, Leitura::padrao, 1000},
 };
 constexpr Registro registro_equipamento_in{"EquipamentoIn", campos_equipamento_in};
 
@@ -376,7 +376,8 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"clienteId", TipoCampo::inteiro, Leitura::opcional}, {"busca", TipoCampo::texto}},
+     {{"clienteId", TipoCampo::inteiro, Leitura::opcional},
+      {"busca", TipoCampo::texto, Leitura::obrigatoria, comprimento::linha}},
      [](const Chamada& c) -> SaidaComando {
        const auto cliente_id = arg_inteiro_opcional(c.args, "clienteId");
        const std::string busca = arg_texto(c.args, "busca");

@@ -52,7 +52,7 @@ std::pair<int64_t, int64_t> par_de_json(const Json& v) {
 constexpr Campo campos_conta_in[] = {
     {"valor", TipoCampo::inteiro},
     {"parcelas", TipoCampo::inteiro},
-    {"primeiro_vencimento", TipoCampo::texto},
+    {"primeiro_vencimento", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
 };
 constexpr Registro registro_conta_in{"ContaIn", campos_conta_in};
 
@@ -123,10 +123,10 @@ void compra_perfil_exigir(const std::optional<Sessao>& sessao) {
 constexpr Campo campos_compra_in[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
     {"fornecedor_id", TipoCampo::inteiro},
-    {"previsao", TipoCampo::texto, Leitura::opcional},
+    {"previsao", TipoCampo::texto, Leitura::opcional, comprimento::curto},
     {"frete", TipoCampo::inteiro, Leitura::padrao},
     {"desconto", TipoCampo::inteiro, Leitura::padrao},
-    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    {"observacoes", TipoCampo::texto, Leitura::padrao, 500},
     campo_lista("itens", registro_item_compra_in),
 };
 constexpr Registro registro_compra_in{"CompraIn", campos_compra_in};
@@ -146,8 +146,8 @@ CompraIn compra_in_de_json(const Json& v) {
 
 constexpr Campo campos_recebimento[] = {
     {"itens", TipoCampo::pares},
-    {"numero_nota", TipoCampo::texto, Leitura::padrao},
-    {"data", TipoCampo::texto},
+    {"numero_nota", TipoCampo::texto, Leitura::padrao, 30},
+    {"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     campo_registro("conta", registro_conta_in, Leitura::opcional),
 };
 constexpr Registro registro_recebimento{"Recebimento", campos_recebimento};
@@ -488,7 +488,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"status", TipoCampo::texto}},
+     {{"status", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto}},
      [](const Chamada& c) -> SaidaComando {
        const auto status = arg_texto(c.args, "status");
        return saida::Valor{compras_listar(*c.banco, c.sessao, status)};

@@ -23,13 +23,13 @@ std::string texto_presente_ou_vazio(const LeitorRegistro& o, std::string_view ch
 
 constexpr Campo campos_fornecedor[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"nome", TipoCampo::texto, Leitura::padrao},
-    {"cnpj_cpf", TipoCampo::texto, Leitura::padrao},
-    {"telefone", TipoCampo::texto, Leitura::padrao},
-    {"whatsapp", TipoCampo::texto, Leitura::padrao},
-    {"email", TipoCampo::texto, Leitura::padrao},
-    {"contato", TipoCampo::texto, Leitura::padrao},
-    {"observacoes", TipoCampo::texto, Leitura::padrao},
+    {"nome", TipoCampo::texto, Leitura::padrao, 120},
+    {"cnpj_cpf", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"telefone", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"whatsapp", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"email", TipoCampo::texto, Leitura::padrao, 100},
+    {"contato", TipoCampo::texto, Leitura::padrao, 80},
+    {"observacoes", TipoCampo::texto, Leitura::padrao, 1000},
     {"compras", TipoCampo::inteiro, Leitura::padrao},
 };
 constexpr Registro registro_fornecedor{"Fornecedor", campos_fornecedor};
@@ -168,7 +168,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"busca", TipoCampo::texto}},
+     {{"busca", TipoCampo::texto, Leitura::obrigatoria, comprimento::linha}},
      [](const Chamada& c) -> SaidaComando {
        const auto busca = arg_texto(c.args, "busca");
        return saida::Valor{fornecedores_listar(*c.banco, c.sessao, busca)};

@@ -24,7 +24,7 @@ constexpr const char* texto_fora_do_limite = "Valor fora do limite permitido.";
 
 constexpr Campo campos_item_venda_in[] = {
     {"catalogo_id", TipoCampo::inteiro, Leitura::opcional},
-    {"descricao", TipoCampo::texto},
+    {"descricao", TipoCampo::texto, Leitura::obrigatoria, 200},
     {"qtd", TipoCampo::inteiro},
     {"valor_unit", TipoCampo::inteiro},
     {"desconto", TipoCampo::inteiro, Leitura::padrao},
@@ -46,7 +46,7 @@ constexpr Campo campos_pagamento_in[] = {
     {"forma_pagamento_id", TipoCampo::inteiro, Leitura::opcional},
     {"valor", TipoCampo::inteiro},
     {"a_prazo", TipoCampo::booleano, Leitura::padrao},
-    {"vencimento", TipoCampo::texto, Leitura::opcional},
+    {"vencimento", TipoCampo::texto, Leitura::opcional, comprimento::curto},
     {"valor_dado", TipoCampo::inteiro, Leitura::opcional},
 };
 constexpr Registro registro_pagamento_in{"PagamentoIn", campos_pagamento_in};
@@ -419,7 +419,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"id", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
+     {{"id", TipoCampo::inteiro}, {"motivo", TipoCampo::texto, Leitura::obrigatoria, 200}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const auto motivo = arg_texto(c.args, "motivo");
@@ -449,7 +449,8 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
+     {{"inicio", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+      {"fim", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto}},
      [](const Chamada& c) -> SaidaComando {
        const auto inicio = arg_texto(c.args, "inicio");
        const auto fim = arg_texto(c.args, "fim");

@@ -134,11 +134,11 @@ ItemCatalogo item_catalogo_obter(Banco& banco, int64_t id) {
 
 constexpr Campo campos_item_in[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"tipo", TipoCampo::texto},
-    {"nome", TipoCampo::texto},
-    {"codigo_barras", TipoCampo::texto, Leitura::padrao},
-    {"categoria", TipoCampo::texto, Leitura::padrao},
-    {"unidade", TipoCampo::texto, Leitura::padrao},
+    {"tipo", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+    {"nome", TipoCampo::texto, Leitura::obrigatoria, 120},
+    {"codigo_barras", TipoCampo::texto, Leitura::padrao, 40},
+    {"categoria", TipoCampo::texto, Leitura::padrao, 40},
+    {"unidade", TipoCampo::texto, Leitura::padrao, 4},
     {"preco", TipoCampo::inteiro},
     {"custo_medio", TipoCampo::inteiro, Leitura::padrao},
     {"estoque_minimo", TipoCampo::inteiro, Leitura::padrao},
@@ -169,9 +169,9 @@ ItemIn item_in_de_json(const Json& v) {
 }
 
 constexpr Campo campos_filtro_catalogo[] = {
-    {"busca", TipoCampo::texto, Leitura::padrao},
-    {"tipo", TipoCampo::texto, Leitura::padrao},
-    {"categoria", TipoCampo::texto, Leitura::padrao},
+    {"busca", TipoCampo::texto, Leitura::padrao, comprimento::linha},
+    {"tipo", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"categoria", TipoCampo::texto, Leitura::padrao, 40},
     {"inativos", TipoCampo::booleano, Leitura::padrao},
     {"abaixo_minimo", TipoCampo::booleano, Leitura::padrao},
 };
@@ -346,7 +346,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"codigo", TipoCampo::texto}},
+     {{"codigo", TipoCampo::texto, Leitura::obrigatoria, comprimento::linha}},
      [](const Chamada& c) -> SaidaComando {
        const std::string codigo = arg_texto(c.args, "codigo");
        return saida::Valor{catalogo_por_codigo(*c.banco, c.sessao, codigo)};

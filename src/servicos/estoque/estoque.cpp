@@ -267,7 +267,7 @@ constexpr LinhaComando linhas[] = {
      Efeito::escrita,
      {{"catalogoId", TipoCampo::inteiro},
       {"qtd", TipoCampo::inteiro},
-      {"motivo", TipoCampo::texto}},
+      {"motivo", TipoCampo::texto, Leitura::obrigatoria, 200}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t catalogo_id = arg_inteiro(c.args, "catalogoId");
        const int64_t qtd = argumento(c.args, "qtd", quantidade_de_json);

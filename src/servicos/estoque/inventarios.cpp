@@ -217,7 +217,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"observacao", TipoCampo::texto}},
+     {{"observacao", TipoCampo::texto, Leitura::obrigatoria, comprimento::nota}},
      [](const Chamada& c) -> SaidaComando {
        const std::string observacao = arg_texto(c.args, "observacao");
        return saida::Valor{inventario_abrir(*c.banco, c.sessao, observacao)};

@@ -222,7 +222,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"data", TipoCampo::texto}},
+     {{"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto}},
      [](const Chamada& c) -> SaidaComando {
        const auto data = arg_texto(c.args, "data");
        return saida::Valor{caixa_dia_para_json(caixa_dia(*c.banco, c.sessao, data))};
@@ -231,10 +231,10 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"data", TipoCampo::texto},
-      {"tipo", TipoCampo::texto},
+     {{"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+      {"tipo", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
       {"valor", TipoCampo::inteiro},
-      {"descricao", TipoCampo::texto}},
+      {"descricao", TipoCampo::texto, Leitura::obrigatoria, 120}},
      [](const Chamada& c) -> SaidaComando {
        const auto data = arg_texto(c.args, "data");
        const auto tipo = arg_texto(c.args, "tipo");

@@ -6,9 +6,9 @@
 namespace zantu {
 
 constexpr Campo campos_filtro[] = {
-    {"situacao", TipoCampo::texto, Leitura::padrao},
-    {"inicio", TipoCampo::texto, Leitura::padrao},
-    {"fim", TipoCampo::texto, Leitura::padrao},
+    {"situacao", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"inicio", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"fim", TipoCampo::texto, Leitura::padrao, comprimento::curto},
 };
 const Registro registro_filtro{"Filtro", campos_filtro};
 

@@ -15,7 +15,7 @@ namespace zantu {
 
 constexpr Campo campos_forma[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"nome", TipoCampo::texto},
+    {"nome", TipoCampo::texto, Leitura::obrigatoria, 40},
     {"taxa_pct", TipoCampo::numero},
     {"ativo", TipoCampo::booleano},
 };

@@ -14,13 +14,13 @@
 namespace zantu {
 
 constexpr Campo campos_conta_pagar_in[] = {
-    {"descricao", TipoCampo::texto},
-    {"categoria", TipoCampo::texto, Leitura::padrao},
+    {"descricao", TipoCampo::texto, Leitura::obrigatoria, 120},
+    {"categoria", TipoCampo::texto, Leitura::padrao, 40},
     {"fornecedor_id", TipoCampo::inteiro, Leitura::opcional},
     {"valor", TipoCampo::inteiro},
     {"parcelas", TipoCampo::inteiro},
-    {"primeiro_vencimento", TipoCampo::texto},
-    {"observacao", TipoCampo::texto, Leitura::padrao},
+    {"primeiro_vencimento", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+    {"observacao", TipoCampo::texto, Leitura::padrao, comprimento::nota},
 };
 constexpr Registro registro_conta_pagar_in{"ContaPagarIn", campos_conta_pagar_in};
 
@@ -169,7 +169,9 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
+     {{"id", TipoCampo::inteiro},
+      {"formaId", TipoCampo::inteiro},
+      {"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t forma_id = arg_inteiro(c.args, "formaId");

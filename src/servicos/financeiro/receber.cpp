@@ -218,7 +218,9 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"id", TipoCampo::inteiro}, {"formaId", TipoCampo::inteiro}, {"data", TipoCampo::texto}},
+     {{"id", TipoCampo::inteiro},
+      {"formaId", TipoCampo::inteiro},
+      {"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t forma_id = arg_inteiro(c.args, "formaId");

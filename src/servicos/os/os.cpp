@@ -21,8 +21,8 @@ namespace zantu {
 // ---- intake check-list and priority -----------------------------------------------------------
 
 constexpr Campo campos_item_checklist[] = {
-    {"item", TipoCampo::texto},
-    {"resp", TipoCampo::texto, Leitura::padrao},
+    {"item", TipoCampo::texto, Leitura::obrigatoria, comprimento::linha},
+    {"resp", TipoCampo::texto, Leitura::padrao, comprimento::linha},
 };
 constexpr Registro registro_item_checklist{"ItemChecklist", campos_item_checklist};
 
@@ -65,11 +65,11 @@ void prioridade_validar(std::string_view prioridade) {
 constexpr Campo campos_nova_os[] = {
     {"cliente_id", TipoCampo::inteiro},
     {"equipamento_id", TipoCampo::inteiro},
-    {"defeito_relatado", TipoCampo::texto, Leitura::padrao},
+    {"defeito_relatado", TipoCampo::texto, Leitura::padrao, 1000},
     campo_lista("checklist_entrada", registro_item_checklist, Leitura::padrao),
-    {"obs_entrada", TipoCampo::texto, Leitura::padrao},
-    {"prioridade", TipoCampo::texto, Leitura::padrao},
-    {"previsao_entrega", TipoCampo::texto, Leitura::opcional},
+    {"obs_entrada", TipoCampo::texto, Leitura::padrao, 1000},
+    {"prioridade", TipoCampo::texto, Leitura::padrao, comprimento::curto},
+    {"previsao_entrega", TipoCampo::texto, Leitura::opcional, comprimento::curto},
     {"tecnico_id", TipoCampo::inteiro, Leitura::opcional},
     {"os_origem_id", TipoCampo::inteiro, Leitura::opcional},
 };
@@ -211,15 +211,15 @@ void os_resumo_para_json(EscritorJson& e, const Comando& c, std::string_view hoj
 // ---- editing --------------------------------------------------------------------------------
 
 constexpr Campo campos_dados_os[] = {
-    {"prioridade", TipoCampo::texto},
-    {"defeito_relatado", TipoCampo::texto},
+    {"prioridade", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+    {"defeito_relatado", TipoCampo::texto, Leitura::obrigatoria, 1000},
     campo_lista("checklist_entrada", registro_item_checklist),
-    {"obs_entrada", TipoCampo::texto},
-    {"diagnostico", TipoCampo::texto},
-    {"laudo", TipoCampo::texto},
-    {"previsao_entrega", TipoCampo::texto, Leitura::opcional},
+    {"obs_entrada", TipoCampo::texto, Leitura::obrigatoria, 1000},
+    {"diagnostico", TipoCampo::texto, Leitura::obrigatoria, 3000},
+    {"laudo", TipoCampo::texto, Leitura::obrigatoria, 3000},
+    {"previsao_entrega", TipoCampo::texto, Leitura::opcional, comprimento::curto},
     {"garantia_dias", TipoCampo::inteiro},
-    {"numero_nota", TipoCampo::texto},
+    {"numero_nota", TipoCampo::texto, Leitura::obrigatoria, 30},
     {"desconto", TipoCampo::inteiro},
 };
 constexpr Registro registro_dados_os{"DadosOs", campos_dados_os};

@@ -235,9 +235,9 @@ constexpr LinhaComando linhas[] = {
      Remoto::atendido,
      Efeito::escrita,
      {{"osId", TipoCampo::inteiro},
-      {"momento", TipoCampo::texto},
-      {"dados", TipoCampo::texto},
-      {"legenda", TipoCampo::texto}},
+      {"momento", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+      {"dados", TipoCampo::texto, Leitura::obrigatoria, 0, Medida::bytes},
+      {"legenda", TipoCampo::texto, Leitura::obrigatoria, comprimento::linha}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t os_id = arg_inteiro(c.args, "osId");
        const std::string momento = arg_texto(c.args, "momento");

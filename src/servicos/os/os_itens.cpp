@@ -53,9 +53,9 @@ constexpr Colunas colunas_item_excluido{"os_id", "descricao"};
 
 constexpr Campo campos_os_item_in[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"tipo", TipoCampo::texto},
+    {"tipo", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     {"catalogo_id", TipoCampo::inteiro, Leitura::opcional},
-    {"descricao", TipoCampo::texto},
+    {"descricao", TipoCampo::texto, Leitura::obrigatoria, 200},
     {"qtd", TipoCampo::inteiro},
     {"valor_unit", TipoCampo::inteiro},
     {"desconto", TipoCampo::inteiro, Leitura::padrao},

@@ -15,13 +15,13 @@
 namespace zantu {
 
 constexpr Campo campos_filtro_os[] = {
-    {"busca", TipoCampo::texto, Leitura::padrao},
+    {"busca", TipoCampo::texto, Leitura::padrao, comprimento::linha},
     {"status_id", TipoCampo::inteiro, Leitura::opcional},
     {"tecnico_id", TipoCampo::inteiro, Leitura::opcional},
     {"cliente_id", TipoCampo::inteiro, Leitura::opcional},
     {"equipamento_id", TipoCampo::inteiro, Leitura::opcional},
-    {"inicio", TipoCampo::texto, Leitura::opcional},
-    {"fim", TipoCampo::texto, Leitura::opcional},
+    {"inicio", TipoCampo::texto, Leitura::opcional, comprimento::curto},
+    {"fim", TipoCampo::texto, Leitura::opcional, comprimento::curto},
     {"abertas", TipoCampo::booleano, Leitura::padrao},
 };
 constexpr Registro registro_filtro_os{"FiltroOs", campos_filtro_os};

@@ -23,8 +23,8 @@ constexpr Campo campos_recebimento_in[] = {
     {"valor", TipoCampo::inteiro},
     {"forma_pagamento_id", TipoCampo::inteiro, Leitura::opcional},
     {"a_prazo", TipoCampo::booleano},
-    {"vencimento", TipoCampo::texto, Leitura::opcional},
-    {"observacao", TipoCampo::texto, Leitura::padrao},
+    {"vencimento", TipoCampo::texto, Leitura::opcional, comprimento::curto},
+    {"observacao", TipoCampo::texto, Leitura::padrao, 200},
     {"valor_dado", TipoCampo::inteiro, Leitura::opcional},
 };
 constexpr Registro registro_recebimento_in{"RecebimentoIn", campos_recebimento_in};

@@ -192,7 +192,9 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"id", TipoCampo::inteiro}, {"taxa", TipoCampo::inteiro}, {"motivo", TipoCampo::texto}},
+     {{"id", TipoCampo::inteiro},
+      {"taxa", TipoCampo::inteiro},
+      {"motivo", TipoCampo::texto, Leitura::obrigatoria, 200}},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const int64_t taxa = arg_inteiro(c.args, "taxa");

@@ -15,7 +15,7 @@ namespace zantu {
 
 constexpr Campo campos_tecnico_in[] = {
     {"usuario_id", TipoCampo::inteiro},
-    {"comissao_tipo", TipoCampo::texto},
+    {"comissao_tipo", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     {"comissao_pct", TipoCampo::numero, Leitura::padrao},
     {"comissao_fixo", TipoCampo::inteiro, Leitura::padrao},
 };

@@ -54,10 +54,10 @@ bool cor_valida(std::string_view cor) {
 
 constexpr Campo campos_status[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"nome", TipoCampo::texto},
-    {"cor", TipoCampo::texto},
+    {"nome", TipoCampo::texto, Leitura::obrigatoria, 40},
+    {"cor", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     {"ordem", TipoCampo::inteiro},
-    {"papel", TipoCampo::texto, Leitura::opcional},
+    {"papel", TipoCampo::texto, Leitura::opcional, comprimento::curto},
     {"finaliza", TipoCampo::booleano, Leitura::padrao},
     {"qtd_os", TipoCampo::inteiro, Leitura::padrao},
 };

@@ -36,15 +36,19 @@ constexpr std::array<CampoTexto, 9> campos{{
 }  // namespace
 
 constexpr Campo campos_textos[] = {
-    {"termo_garantia", TipoCampo::texto},
-    {"condicoes_entrada", TipoCampo::texto},
-    {"condicoes_orcamento", TipoCampo::texto},
-    {"condicoes_entrega", TipoCampo::texto},
-    {"wa_entrada", TipoCampo::texto},
-    {"wa_orcamento", TipoCampo::texto},
-    {"wa_pronto", TipoCampo::texto},
-    {"wa_garantia", TipoCampo::texto},
-    {"wa_devolucao", TipoCampo::texto, Leitura::padrao},
+    {"termo_garantia", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo,
+     Medida::servico},
+    {"condicoes_entrada", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo,
+     Medida::servico},
+    {"condicoes_orcamento", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo,
+     Medida::servico},
+    {"condicoes_entrega", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo,
+     Medida::servico},
+    {"wa_entrada", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo, Medida::servico},
+    {"wa_orcamento", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo, Medida::servico},
+    {"wa_pronto", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo, Medida::servico},
+    {"wa_garantia", TipoCampo::texto, Leitura::obrigatoria, texto_modelo_maximo, Medida::servico},
+    {"wa_devolucao", TipoCampo::texto, Leitura::padrao, texto_modelo_maximo, Medida::servico},
 };
 constexpr Registro registro_textos{"Textos", campos_textos};
 

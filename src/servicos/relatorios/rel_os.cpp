@@ -333,8 +333,8 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"inicio", TipoCampo::texto},
-      {"fim", TipoCampo::texto},
+     {{"inicio", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+      {"fim", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
       {"usuarioId", TipoCampo::inteiro, Leitura::opcional}},
      [](const Chamada& c) -> SaidaComando {
        const std::string inicio = arg_texto(c.args, "inicio");
@@ -346,7 +346,8 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::leitura,
-     {{"inicio", TipoCampo::texto}, {"fim", TipoCampo::texto}},
+     {{"inicio", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+      {"fim", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto}},
      relatorio_periodo_executar<rel_os_status>},
     {"rel_parados",
      TipoComando::ordinario,

@@ -1,6 +1,7 @@
 #include "servicos/sistema/empresa.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
@@ -62,11 +63,38 @@ std::string& Empresa::campo(std::string_view nome) {
   return valores.at(indice_campo(nome));
 }
 
+// The most characters of each field; the logo, an image, is held to its bytes.
+constexpr std::pair<std::string_view, std::size_t> empresa_maximos[] = {
+    {"nome_fantasia", 80},
+    {"razao_social", 120},
+    {"cnpj_cpf", comprimento::curto},
+    {"inscricao_estadual", 20},
+    {"inscricao_municipal", 20},
+    {"responsavel", 80},
+    {"telefone", comprimento::curto},
+    {"whatsapp", comprimento::curto},
+    {"email", 100},
+    {"site", 100},
+    {"cep", comprimento::curto},
+    {"logradouro", 120},
+    {"numero", 10},
+    {"complemento", 60},
+    {"bairro", 60},
+    {"cidade", 60},
+    {"uf", comprimento::curto},
+    {"texto_rodape", 400},
+};
+
 // Every field a text that an update may leave out.
 constexpr auto campos_empresa = [] {
   std::array<Campo, empresa_campos.size()> campos{};
   for (std::size_t i = 0; i < campos.size(); ++i) {
-    campos[i] = {empresa_campos[i], TipoCampo::texto, Leitura::padrao};
+    campos[i] = {empresa_campos[i], TipoCampo::texto, Leitura::padrao, 0, Medida::bytes};
+    for (const auto& [chave, maximo] : empresa_maximos) {
+      if (chave == empresa_campos[i])
+        campos[i] = {chave, TipoCampo::texto, Leitura::padrao, maximo};
+    }
+    if (campos[i].maximo == 0 && empresa_campos[i] != "logo") throw "campo da empresa sem máximo";
   }
   return campos;
 }();

@@ -22,12 +22,12 @@ constexpr const char* texto_login_em_uso = "Já existe um usuário com esse nome
 
 constexpr Campo campos_usuario_in[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
-    {"nome", TipoCampo::texto},
-    {"login", TipoCampo::texto},
-    {"perfil", TipoCampo::texto},
+    {"nome", TipoCampo::texto, Leitura::obrigatoria, 80},
+    {"login", TipoCampo::texto, Leitura::obrigatoria, 40},
+    {"perfil", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     {"ativo", TipoCampo::booleano},
     {"comissao_padrao_pct", TipoCampo::numero, Leitura::padrao},
-    {"senha", TipoCampo::texto, Leitura::padrao},
+    {"senha", TipoCampo::texto, Leitura::padrao, comprimento::senha},
 };
 constexpr Registro registro_usuario_in{"UsuarioIn", campos_usuario_in};
 
@@ -380,7 +380,9 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::recusado_no_primeiro_uso,
      Efeito::abre_sessao,
-     {{"nome", TipoCampo::texto}, {"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
+     {{"nome", TipoCampo::texto, Leitura::obrigatoria, 80},
+      {"login", TipoCampo::texto, Leitura::obrigatoria, 40},
+      {"senha", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
      [](const Chamada& c) -> SaidaComando {
        const auto nome = arg_texto(c.args, "nome");
        const auto login = arg_texto(c.args, "login");
@@ -393,7 +395,8 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::atendido,
      Efeito::abre_sessao,
-     {{"login", TipoCampo::texto}, {"senha", TipoCampo::texto}},
+     {{"login", TipoCampo::texto, Leitura::obrigatoria, comprimento::nome},
+      {"senha", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
@@ -404,7 +407,9 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::atendido,
      Efeito::escrita,
-     {{"login", TipoCampo::texto}, {"chave", TipoCampo::texto}, {"nova", TipoCampo::texto}},
+     {{"login", TipoCampo::texto, Leitura::obrigatoria, comprimento::nome},
+      {"chave", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
+      {"nova", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto chave = arg_texto(c.args, "chave");
@@ -416,7 +421,8 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::atendido,
      Efeito::escrita,
-     {{"atual", TipoCampo::texto}, {"nova", TipoCampo::texto}},
+     {{"atual", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha},
+      {"nova", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
      [](const Chamada& c) -> SaidaComando {
        // Before the arguments: a call without a session is told so, whatever it sent.
        const Sessao& s = sessao_exigir(c.sessao);

@@ -23,6 +23,8 @@ export interface PropsBuscaLista<T> {
   /** The list stands in the flow under the field instead of over what follows. */
   emLinha?: boolean;
   autoFocus?: boolean;
+  /** The most characters of the search the core takes. */
+  maximo: number;
 }
 
 export function BuscaLista<T>({
@@ -37,6 +39,7 @@ export function BuscaLista<T>({
   classe,
   emLinha,
   autoFocus,
+  maximo,
 }: PropsBuscaLista<T>) {
   const id = useId();
   const aberta = b.lista.length > 0;
@@ -61,6 +64,7 @@ export function BuscaLista<T>({
         aoEnter={aoEnter}
         placeholder={placeholder}
         autoFocus={autoFocus}
+        maximo={maximo}
         combo={{...atributosCombo(id, aberta, b.destaque.indice), 'aria-label': rotuloCampo}}
       />
       {aberta && (

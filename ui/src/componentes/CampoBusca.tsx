@@ -6,6 +6,8 @@ export interface PropsCampoBusca {
   aoEnter?: (texto: string) => void;
   placeholder?: string;
   autoFocus?: boolean;
+  /** The most characters of the search the core takes. */
+  maximo: number;
   /** The field over a list of results: its combobox attributes (atributosCombo). */
   combo?: Record<string, unknown>;
 }
@@ -20,6 +22,7 @@ export function CampoBusca({
   placeholder,
   autoFocus,
   combo,
+  maximo,
 }: PropsCampoBusca) {
   const [texto, setTexto] = useState(valor);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -36,6 +39,7 @@ export function CampoBusca({
       class="campo-busca"
       placeholder={placeholder ?? 'Buscar...'}
       value={texto}
+      maxLength={maximo}
       autoFocus={autoFocus}
       onInput={(e) => {
         const t = e.currentTarget.value;

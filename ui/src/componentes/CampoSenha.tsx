@@ -1,3 +1,4 @@
+import {maximos} from '../ponte';
 import {Campo} from './Campo';
 
 /** A labelled password field; `atual` marks the password already held (for the browser's filling). */
@@ -18,6 +19,7 @@ export function CampoSenha({
     <Campo rotulo={rotulo}>
       <input
         type="password"
+        maxLength={maximos.UsuarioIn.senha}
         autoFocus={autoFocus}
         autoComplete={atual ? 'current-password' : 'new-password'}
         value={valor}

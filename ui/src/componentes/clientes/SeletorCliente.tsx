@@ -7,7 +7,7 @@ import {BuscaLista} from '../BuscaLista';
 import {Partes} from '../Partes';
 import {enterEscolhe, usarBuscaLista} from '../usarBuscaLista';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Cliente, type Id, cmd} from '../../ponte';
+import {type Cliente, type Id, cmd, maximosComandos} from '../../ponte';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {focarSeguinte} from '../foco';
 import './clientes.css';
@@ -104,6 +104,7 @@ function BuscaCliente({
   return (
     <div class="seletor-cliente" ref={autoFocus ? focarAoMontar : undefined}>
       <BuscaLista
+        maximo={maximosComandos.clientes_listar.busca}
         b={b}
         placeholder="Digite nome, telefone ou CPF do cliente"
         rotulo="Clientes encontrados"

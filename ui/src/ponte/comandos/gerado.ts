@@ -857,6 +857,261 @@ export const chavesVendaIn = {
   pagamentos: chavesPagamentoIn,
 } as const;
 
+/**
+ * The most characters each record's texts may hold (a list of texts: each one): the core refuses
+ * a longer one, and the page's fields stop there.
+ */
+export const maximos = {
+  Cliente: {
+    tipo: 40,
+    nome: 120,
+    cpf_cnpj: 40,
+    telefone: 40,
+    whatsapp: 40,
+    email: 100,
+    endereco: 250,
+    observacoes: 1000,
+  },
+  CompraIn: {
+    previsao: 40,
+    observacoes: 500,
+  },
+  ContaIn: {
+    primeiro_vencimento: 40,
+  },
+  ContaPagarIn: {
+    descricao: 120,
+    categoria: 40,
+    primeiro_vencimento: 40,
+    observacao: 1000,
+  },
+  DadosOs: {
+    prioridade: 40,
+    defeito_relatado: 1000,
+    obs_entrada: 1000,
+    diagnostico: 3000,
+    laudo: 3000,
+    previsao_entrega: 40,
+    numero_nota: 30,
+  },
+  Empresa: {
+    nome_fantasia: 80,
+    razao_social: 120,
+    cnpj_cpf: 40,
+    inscricao_estadual: 20,
+    inscricao_municipal: 20,
+    responsavel: 80,
+    telefone: 40,
+    whatsapp: 40,
+    email: 100,
+    site: 100,
+    cep: 40,
+    logradouro: 120,
+    numero: 10,
+    complemento: 60,
+    bairro: 60,
+    cidade: 60,
+    uf: 40,
+    texto_rodape: 400,
+  },
+  EquipamentoIn: {
+    marca: 60,
+    modelo: 80,
+    serie_imei: 60,
+    senha: 60,
+    acessorios: 200,
+    observacoes: 1000,
+  },
+  Filtro: {
+    situacao: 40,
+    inicio: 40,
+    fim: 40,
+  },
+  FiltroCatalogo: {
+    busca: 200,
+    tipo: 40,
+    categoria: 40,
+  },
+  FiltroOs: {
+    busca: 200,
+    inicio: 40,
+    fim: 40,
+  },
+  Forma: {
+    nome: 40,
+  },
+  Fornecedor: {
+    nome: 120,
+    cnpj_cpf: 40,
+    telefone: 40,
+    whatsapp: 40,
+    email: 100,
+    contato: 80,
+    observacoes: 1000,
+  },
+  ItemChecklist: {
+    item: 200,
+    resp: 200,
+  },
+  ItemIn: {
+    tipo: 40,
+    nome: 120,
+    codigo_barras: 40,
+    categoria: 40,
+    unidade: 4,
+  },
+  ItemVendaIn: {
+    descricao: 200,
+  },
+  NovaOs: {
+    defeito_relatado: 1000,
+    obs_entrada: 1000,
+    prioridade: 40,
+    previsao_entrega: 40,
+  },
+  OsItemIn: {
+    tipo: 40,
+    descricao: 200,
+  },
+  PagamentoIn: {
+    vencimento: 40,
+  },
+  Recebimento: {
+    numero_nota: 30,
+    data: 40,
+  },
+  RecebimentoIn: {
+    vencimento: 40,
+    observacao: 200,
+  },
+  Status: {
+    nome: 40,
+    cor: 40,
+    papel: 40,
+  },
+  TecnicoIn: {
+    comissao_tipo: 40,
+  },
+  Textos: {
+    termo_garantia: 4000,
+    condicoes_entrada: 4000,
+    condicoes_orcamento: 4000,
+    condicoes_entrega: 4000,
+    wa_entrada: 4000,
+    wa_orcamento: 4000,
+    wa_pronto: 4000,
+    wa_garantia: 4000,
+    wa_devolucao: 4000,
+  },
+  TipoEquipamento: {
+    nome: 40,
+    checklist_padrao: 200,
+  },
+  UsuarioIn: {
+    nome: 80,
+    login: 40,
+    perfil: 40,
+    senha: 256,
+  },
+} as const;
+
+/** The most characters each command's text arguments may hold. */
+export const maximosComandos = {
+  auth_criar_admin: {
+    nome: 80,
+    login: 40,
+    senha: 256,
+  },
+  auth_entrar: {
+    login: 120,
+    senha: 256,
+  },
+  auth_recuperar: {
+    login: 120,
+    chave: 40,
+    nova: 256,
+  },
+  auth_trocar_senha: {
+    atual: 256,
+    nova: 256,
+  },
+  backup_pasta_extra: {
+    pasta: 4096,
+  },
+  backup_restaurar: {
+    arquivo: 4096,
+  },
+  caixa_dia: {
+    data: 40,
+  },
+  caixa_movimento: {
+    data: 40,
+    tipo: 40,
+    descricao: 120,
+  },
+  catalogo_por_codigo: {
+    codigo: 200,
+  },
+  clientes_listar: {
+    busca: 200,
+  },
+  compras_listar: {
+    status: 40,
+  },
+  equipamentos_listar: {
+    busca: 200,
+  },
+  estoque_ajustar: {
+    motivo: 200,
+  },
+  fornecedores_listar: {
+    busca: 200,
+  },
+  inventario_abrir: {
+    observacao: 1000,
+  },
+  os_foto_adicionar: {
+    momento: 40,
+    legenda: 200,
+  },
+  os_recusar: {
+    motivo: 200,
+  },
+  pagar_baixar: {
+    data: 40,
+  },
+  receber_baixar: {
+    data: 40,
+  },
+  rel_comissoes: {
+    inicio: 40,
+    fim: 40,
+  },
+  rel_compras_fornecedor: {
+    inicio: 40,
+    fim: 40,
+  },
+  rel_faturamento: {
+    inicio: 40,
+    fim: 40,
+  },
+  rel_mais_vendidos: {
+    inicio: 40,
+    fim: 40,
+  },
+  rel_os_status: {
+    inicio: 40,
+    fim: 40,
+  },
+  venda_cancelar: {
+    motivo: 200,
+  },
+  vendas_listar: {
+    inicio: 40,
+    fim: 40,
+  },
+} as const;
+
 /** Every business command's argument object. */
 export interface ArgumentosComandos {
   auth_criar_admin: {

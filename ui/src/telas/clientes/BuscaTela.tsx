@@ -6,14 +6,16 @@ export function BuscaTela({
   valor,
   aoMudar,
   placeholder,
+  maximo,
 }: {
   valor: string;
   aoMudar: (texto: string) => void;
   placeholder: string;
+  maximo: number;
 }) {
   return (
     <div class="barra-busca" ref={focarAoMontar}>
-      <CampoBusca valor={valor} aoMudar={aoMudar} placeholder={placeholder} />
+      <CampoBusca valor={valor} aoMudar={aoMudar} placeholder={placeholder} maximo={maximo} />
     </div>
   );
 }

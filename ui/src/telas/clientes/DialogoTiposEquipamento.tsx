@@ -4,7 +4,7 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 import {CaixaErro, CaixaOk, Campo, Modal, RodapeDialogo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Id, type TipoEquipamento, cmd} from '../../ponte';
+import {type Id, type TipoEquipamento, cmd, maximos} from '../../ponte';
 import './clientes.css';
 
 /** The type being edited, its check-list as the text area holds it. */
@@ -100,7 +100,7 @@ export function DialogoTiposEquipamento({aoFechar}: {aoFechar: () => void}) {
               <CaixaOk msg={ok} />
               <Campo rotulo="Nome">
                 <input
-                  maxLength={40}
+                  maxLength={maximos.TipoEquipamento.nome}
                   value={sel.nome}
                   onInput={(e) => setSel({...sel, nome: e.currentTarget.value})}
                 />

@@ -5,7 +5,7 @@ import {Abas, Campo, DialogoFormulario} from '../../componentes';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {Cliente, Id} from '../../ponte';
+import {type Cliente, type Id, maximos} from '../../ponte';
 import './clientes.css';
 
 const TIPOS = [
@@ -83,7 +83,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
         <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
           <input
             ref={focarAoMontar}
-            maxLength={120}
+            maxLength={maximos.Cliente.nome}
             value={c.nome}
             onInput={(e) => mudar({nome: e.currentTarget.value})}
           />
@@ -122,7 +122,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
         <Campo rotulo="E-mail">
           <input
             type="email"
-            maxLength={100}
+            maxLength={maximos.Cliente.email}
             value={c.email}
             onInput={(e) => mudar({email: e.currentTarget.value})}
           />
@@ -130,7 +130,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
       </div>
       <Campo rotulo="Endereço">
         <input
-          maxLength={250}
+          maxLength={maximos.Cliente.endereco}
           placeholder="Rua, número, bairro, cidade"
           value={c.endereco}
           onInput={(e) => mudar({endereco: e.currentTarget.value})}
@@ -139,7 +139,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
       <Campo rotulo="Observações">
         <textarea
           rows={3}
-          maxLength={1000}
+          maxLength={maximos.Cliente.observacoes}
           value={c.observacoes}
           onInput={(e) => mudar({observacoes: e.currentTarget.value})}
         />

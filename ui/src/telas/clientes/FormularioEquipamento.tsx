@@ -7,7 +7,7 @@ import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Equipamento, type EquipamentoIn, type Id, cmd} from '../../ponte';
+import {type Equipamento, type EquipamentoIn, type Id, cmd, maximos} from '../../ponte';
 import './clientes.css';
 
 export const ERRO_SEM_CLIENTE = 'Escolha o cliente dono do equipamento.';
@@ -138,7 +138,7 @@ export function FormularioEquipamento({
         </Campo>
         <Campo rotulo="Marca">
           <input
-            maxLength={60}
+            maxLength={maximos.EquipamentoIn.marca}
             placeholder="Samsung, Apple, Dell..."
             value={e.marca}
             onInput={(ev) => mudar({marca: ev.currentTarget.value})}
@@ -146,7 +146,7 @@ export function FormularioEquipamento({
         </Campo>
         <Campo rotulo="Modelo">
           <input
-            maxLength={80}
+            maxLength={maximos.EquipamentoIn.modelo}
             placeholder="Galaxy A54, iPhone 11..."
             value={e.modelo}
             onInput={(ev) => mudar({modelo: ev.currentTarget.value})}
@@ -157,7 +157,7 @@ export function FormularioEquipamento({
         <Campo rotulo="Nº de série / IMEI">
           <input
             class="mono"
-            maxLength={60}
+            maxLength={maximos.EquipamentoIn.serie_imei}
             value={e.serie_imei}
             onInput={(ev) => mudar({serie_imei: ev.currentTarget.value})}
           />
@@ -170,7 +170,7 @@ export function FormularioEquipamento({
             }
           >
             <input
-              maxLength={60}
+              maxLength={maximos.EquipamentoIn.senha}
               autoComplete="off"
               spellcheck={false}
               placeholder="Ex.: 1234 ou padrão 1-4-7-8-9"
@@ -211,7 +211,7 @@ export function FormularioEquipamento({
       </div>
       <Campo rotulo="Acessórios deixados">
         <input
-          maxLength={200}
+          maxLength={maximos.EquipamentoIn.acessorios}
           placeholder="Capinha, carregador, chip, cartão de memória..."
           value={e.acessorios}
           onInput={(ev) => mudar({acessorios: ev.currentTarget.value})}
@@ -220,7 +220,7 @@ export function FormularioEquipamento({
       <Campo rotulo="Observações">
         <textarea
           rows={3}
-          maxLength={1000}
+          maxLength={maximos.EquipamentoIn.observacoes}
           placeholder="Marcas de uso, riscos, cor..."
           value={e.observacoes}
           onInput={(ev) => mudar({observacoes: ev.currentTarget.value})}

@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 
 import {CaixaErro, Corte, Partes, Tabela} from '../../componentes';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Cliente, type Id, clientePadrao, cmd} from '../../ponte';
+import {type Cliente, type Id, clientePadrao, cmd, maximosComandos} from '../../ponte';
 import type {PropsTela} from '../tela';
 import {BuscaTela} from './BuscaTela';
 import {DetalheCliente} from './DetalheCliente';
@@ -37,6 +37,7 @@ export function TelaClientes(_: PropsTela) {
         </div>
       </div>
       <BuscaTela
+        maximo={maximosComandos.clientes_listar.busca}
         valor={busca}
         aoMudar={setBusca}
         placeholder="Nome, telefone, CPF/CNPJ ou e-mail"

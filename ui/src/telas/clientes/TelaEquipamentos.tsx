@@ -4,7 +4,7 @@ import {useState} from 'preact/hooks';
 import {CaixaErro} from '../../componentes';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type EquipamentoIn, cmd} from '../../ponte';
+import {type EquipamentoIn, cmd, maximosComandos} from '../../ponte';
 import type {PropsTela} from '../tela';
 import {BuscaTela} from './BuscaTela';
 import {DialogoTiposEquipamento} from './DialogoTiposEquipamento';
@@ -48,6 +48,7 @@ export function TelaEquipamentos(_: PropsTela) {
         </div>
       </div>
       <BuscaTela
+        maximo={maximosComandos.equipamentos_listar.busca}
         valor={busca}
         aoMudar={setBusca}
         placeholder="Marca, modelo, nº de série/IMEI ou cliente"

@@ -11,7 +11,7 @@ import {
 } from '../../componentes';
 import {DATA_MAXIMA, erroData, erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {Compra, Id} from '../../ponte';
+import {type Compra, type Id, maximos} from '../../ponte';
 import {pendente, pendentes, primeiroRecebimento, valorAPagar} from './pedido';
 
 /** What arrived of an order, its invoice and date, and optionally the payable it creates. */
@@ -102,7 +102,11 @@ export function DialogoRecebimento({
       </Tabela>
       <div class="grade g2">
         <Campo rotulo="Nº da nota fiscal do fornecedor">
-          <input maxLength={30} value={nota} onInput={(e) => setNota(e.currentTarget.value)} />
+          <input
+            maxLength={maximos.Recebimento.numero_nota}
+            value={nota}
+            onInput={(e) => setNota(e.currentTarget.value)}
+          />
         </Campo>
         <Campo rotulo="Data do recebimento">
           <input

@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {Campo, DialogoFormulario} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {Fornecedor, Id} from '../../ponte';
+import {type Fornecedor, type Id, maximos} from '../../ponte';
 
 export const ERRO_DOCUMENTO = 'CNPJ ou CPF inválido. Confira os números.';
 
@@ -46,7 +46,7 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
         <Campo rotulo="Nome *">
           <input
             autoFocus
-            maxLength={120}
+            maxLength={maximos.Fornecedor.nome}
             value={f.nome}
             onInput={(e) => mudar({nome: e.currentTarget.value})}
           />
@@ -66,7 +66,7 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
       <div class="grade g3">
         <Campo rotulo="Pessoa de contato">
           <input
-            maxLength={80}
+            maxLength={maximos.Fornecedor.contato}
             value={f.contato}
             onInput={(e) => mudar({contato: e.currentTarget.value})}
           />
@@ -97,7 +97,7 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
       <Campo rotulo="E-mail">
         <input
           type="email"
-          maxLength={100}
+          maxLength={maximos.Fornecedor.email}
           value={f.email}
           onInput={(e) => mudar({email: e.currentTarget.value})}
         />
@@ -105,7 +105,7 @@ export function FormFornecedor({inicial, aoFechar, aoSalvar}: PropsFormFornecedo
       <Campo rotulo="Observações">
         <textarea
           rows={3}
-          maxLength={1000}
+          maxLength={maximos.Fornecedor.observacoes}
           placeholder="Prazo de entrega, forma de pagamento, site para pedidos..."
           value={f.observacoes}
           onInput={(e) => mudar({observacoes: e.currentTarget.value})}

@@ -2,7 +2,7 @@ import {BuscaLista} from '../../componentes/BuscaLista';
 import {usarBuscaCatalogo} from '../../componentes/catalogo/usarBuscaCatalogo';
 import {enterEscolhe} from '../../componentes/usarBuscaLista';
 import {dinheiro} from '../../formatos';
-import type {ItemCatalogo} from '../../ponte';
+import {type ItemCatalogo, maximos} from '../../ponte';
 
 const MAXIMO = 8;
 
@@ -22,6 +22,7 @@ export function SeletorProduto({aoEscolher}: {aoEscolher: (item: ItemCatalogo) =
 
   return (
     <BuscaLista
+      maximo={maximos.FiltroCatalogo.busca}
       b={b}
       classe="compra-seletor"
       rotuloCampo="Adicionar produto"

@@ -4,7 +4,7 @@ import {CaixaErro, CampoBusca, Corte, Partes, Tabela} from '../../componentes';
 import {contagem} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import {type Fornecedor, cmd, fornecedorPadrao} from '../../ponte';
+import {type Fornecedor, cmd, fornecedorPadrao, maximosComandos} from '../../ponte';
 import type {PropsTela} from '../tela';
 import {FormFornecedor} from './FormFornecedor';
 import '../estoque/estoque.css';
@@ -33,7 +33,12 @@ export function TelaFornecedores(_: PropsTela) {
       </div>
       <CaixaErro msg={lista.erro} />
       <div class="est-filtros" ref={focarAoMontar}>
-        <CampoBusca valor={busca} aoMudar={setBusca} placeholder="Nome, contato ou CNPJ" />
+        <CampoBusca
+          maximo={maximosComandos.fornecedores_listar.busca}
+          valor={busca}
+          aoMudar={setBusca}
+          placeholder="Nome, contato ou CNPJ"
+        />
       </div>
       <div class="painel">
         <TabelaFornecedores fornecedores={lista.dados} aoAbrir={setEditando} />

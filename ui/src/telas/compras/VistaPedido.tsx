@@ -15,7 +15,7 @@ import {
 } from '../../componentes';
 import {seguinteDe} from '../../componentes/foco';
 import {dataHoraBr, dinheiro} from '../../formatos';
-import {fornecedorPadrao} from '../../ponte';
+import {fornecedorPadrao, maximos} from '../../ponte';
 import {DialogoRecebimento} from './DialogoRecebimento';
 import {EtiquetaCompra} from './EtiquetaCompra';
 import {FormFornecedor} from './FormFornecedor';
@@ -135,7 +135,7 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
             <Campo rotulo="Observações">
               <textarea
                 rows={4}
-                maxLength={500}
+                maxLength={maximos.CompraIn.observacoes}
                 disabled={!edita}
                 value={cab.observacoes}
                 onInput={(ev) => e.mudar({observacoes: ev.currentTarget.value})}

@@ -2,7 +2,7 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {EtiquetaStatus} from '../../componentes/os';
 import {corSegura} from '../../formatos';
-import type {StatusOs} from '../../ponte';
+import {type StatusOs, maximos} from '../../ponte';
 import {regraPapel} from './status';
 
 export interface PropsLinhaStatus {
@@ -43,7 +43,7 @@ export function LinhaStatus({status, aoSalvar, subir, descer, excluir}: PropsLin
         <input
           class="nome-status"
           aria-label="Nome"
-          maxLength={40}
+          maxLength={maximos.Status.nome}
           value={copia.nome}
           onInput={(ev) => setCopia({...copia, nome: ev.currentTarget.value})}
         />

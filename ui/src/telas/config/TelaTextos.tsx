@@ -4,7 +4,7 @@ import {CaixaErro, CaixaOk, Campo} from '../../componentes';
 import {listaMarcadores} from '../../componentes/impressao';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Textos, cmd} from '../../ponte';
+import {type Textos, cmd, maximos} from '../../ponte';
 import type {PropsTela} from '../tela';
 import {OK_TEXTOS, camposTextos, textosMudaram} from './textos';
 import './config.css';
@@ -48,6 +48,7 @@ export function TelaTextos(_: PropsTela) {
               <Campo rotulo={rotulo} dica={dica}>
                 <textarea
                   rows={linhas}
+                  maxLength={maximos.Textos[campo]}
                   value={edicao[campo]}
                   onInput={(ev) => setEdicao({...edicao, [campo]: ev.currentTarget.value})}
                 />

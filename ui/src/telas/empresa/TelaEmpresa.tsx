@@ -6,7 +6,7 @@ import {imagemSegura, mascaraCep, mascaraCpfCnpj, mascaraTelefone, ufs} from '..
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {focarAoMontar} from '../../ganchos/usarFoco';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {CampoEmpresa, Empresa} from '../../ponte';
+import {type CampoEmpresa, type Empresa, maximos} from '../../ponte';
 import type {PropsTela} from '../tela';
 import {OK_SALVO, empresaMudou, numeroInvalido, recusaEmpresa} from './empresa';
 import {ComEmpresa, PreviaImpressao} from './PreviaImpressao';
@@ -34,10 +34,10 @@ export function TelaEmpresa(_: PropsTela) {
     setOk('');
     setForm((atual) => ({...atual, ...campos}));
   };
-  /** The props of a plain text input bound to one field. */
-  const texto = (c: CampoEmpresa, maxLength?: number) => ({
+  /** The props of a plain text input bound to one field, as long as the core keeps it. */
+  const texto = (c: CampoEmpresa) => ({
     value: form[c],
-    maxLength,
+    maxLength: (maximos.Empresa as Partial<Record<CampoEmpresa, number>>)[c],
     onInput: (ev: {currentTarget: HTMLInputElement | HTMLTextAreaElement}) =>
       mudar({[c]: ev.currentTarget.value}),
   });
@@ -111,13 +111,13 @@ export function TelaEmpresa(_: PropsTela) {
             <div class="grade">
               <Campo rotulo="Nome da assistência (nome fantasia) *">
                 <input
-                  {...texto('nome_fantasia', 80)}
+                  {...texto('nome_fantasia')}
                   ref={empresa.nome_fantasia ? undefined : focarAoMontar}
                   placeholder="Ex.: Oficina Modelo Assistência Técnica"
                 />
               </Campo>
               <Campo rotulo="Razão social">
-                <input {...texto('razao_social', 120)} placeholder="Como está no CNPJ (opcional)" />
+                <input {...texto('razao_social')} placeholder="Como está no CNPJ (opcional)" />
               </Campo>
               <div class="grade g3">
                 <Campo
@@ -134,14 +134,14 @@ export function TelaEmpresa(_: PropsTela) {
                   />
                 </Campo>
                 <Campo rotulo="Inscrição estadual">
-                  <input {...texto('inscricao_estadual', 20)} />
+                  <input {...texto('inscricao_estadual')} />
                 </Campo>
                 <Campo rotulo="Inscrição municipal">
-                  <input {...texto('inscricao_municipal', 20)} />
+                  <input {...texto('inscricao_municipal')} />
                 </Campo>
               </div>
               <Campo rotulo="Responsável técnico / proprietário">
-                <input {...texto('responsavel', 80)} />
+                <input {...texto('responsavel')} />
               </Campo>
             </div>
           </div>
@@ -173,13 +173,13 @@ export function TelaEmpresa(_: PropsTela) {
                   beside the logo's column. */}
               <Campo rotulo="E-mail">
                 <input
-                  {...texto('email', 100)}
+                  {...texto('email')}
                   type="email"
                   placeholder="contato@suaassistencia.com.br"
                 />
               </Campo>
               <Campo rotulo="Site ou Instagram">
-                <input {...texto('site', 100)} placeholder="@suaassistencia" />
+                <input {...texto('site')} placeholder="@suaassistencia" />
               </Campo>
             </div>
           </div>
@@ -197,23 +197,23 @@ export function TelaEmpresa(_: PropsTela) {
                   />
                 </Campo>
                 <Campo rotulo="Rua / avenida">
-                  <input {...texto('logradouro', 120)} />
+                  <input {...texto('logradouro')} />
                 </Campo>
                 <Campo rotulo="Número">
-                  <input {...texto('numero', 10)} />
+                  <input {...texto('numero')} />
                 </Campo>
               </div>
               <div class="grade g2">
                 <Campo rotulo="Complemento">
-                  <input {...texto('complemento', 60)} placeholder="Sala, loja, bloco..." />
+                  <input {...texto('complemento')} placeholder="Sala, loja, bloco..." />
                 </Campo>
                 <Campo rotulo="Bairro">
-                  <input {...texto('bairro', 60)} />
+                  <input {...texto('bairro')} />
                 </Campo>
               </div>
               <div class="grade linha-cidade">
                 <Campo rotulo="Cidade">
-                  <input {...texto('cidade', 60)} />
+                  <input {...texto('cidade')} />
                 </Campo>
                 <Campo rotulo="UF">
                   <select value={form.uf} onChange={(ev) => mudar({uf: ev.currentTarget.value})}>
@@ -236,7 +236,7 @@ export function TelaEmpresa(_: PropsTela) {
               dica="Ex.: horário de atendimento, chave PIX, aviso sobre aparelhos não retirados."
             >
               <textarea
-                {...texto('texto_rodape', 400)}
+                {...texto('texto_rodape')}
                 rows={3}
                 placeholder="Seg. a sex. 9h às 18h · Sáb. 9h às 13h"
               />

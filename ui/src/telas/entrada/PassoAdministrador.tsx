@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {CaixaErro, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import type {Sessao} from '../../ponte';
+import {type Sessao, maximosComandos} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
 export const ERRO_SENHAS = 'As senhas não conferem.';
@@ -33,12 +33,18 @@ export function PassoAdministrador({aoConcluir}: {aoConcluir: (s: Sessao) => voi
       <CaixaErro msg={criar.erro} />
       <div class="entrada-campos">
         <Campo rotulo="Nome">
-          <input ref={focarAoMontar} value={nome} onInput={(e) => setNome(e.currentTarget.value)} />
+          <input
+            ref={focarAoMontar}
+            maxLength={maximosComandos.auth_criar_admin.nome}
+            value={nome}
+            onInput={(e) => setNome(e.currentTarget.value)}
+          />
         </Campo>
         <Campo rotulo="Usuário (para entrar)">
           <input
             spellcheck={false}
             autoComplete="username"
+            maxLength={maximosComandos.auth_criar_admin.login}
             value={login}
             onInput={(e) => setLogin(e.currentTarget.value)}
           />

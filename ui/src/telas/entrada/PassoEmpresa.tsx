@@ -4,7 +4,7 @@ import {CaixaErro, Campo, CampoLogo, CampoMascara} from '../../componentes';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import {type Empresa, empresaPadrao} from '../../ponte';
+import {type Empresa, empresaPadrao, maximos} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
 export const ERRO_NOME_EMPRESA = 'Informe o nome da assistência.';
@@ -33,7 +33,7 @@ export function PassoEmpresa({aoConcluir}: {aoConcluir: () => void}) {
       <div class="entrada-campos">
         <Campo rotulo="Nome da assistência *">
           <input
-            maxLength={80}
+            maxLength={maximos.Empresa.nome_fantasia}
             ref={focarAoMontar}
             placeholder="Ex.: Oficina Modelo Assistência Técnica"
             value={e.nome_fantasia}

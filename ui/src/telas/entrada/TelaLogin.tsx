@@ -2,7 +2,7 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {Sessao} from '../../ponte';
+import {type Sessao, maximosComandos} from '../../ponte';
 import {ERRO_SENHAS} from './PassoAdministrador';
 import {TelaEntrada} from './TelaEntrada';
 
@@ -61,6 +61,7 @@ export function TelaLogin({aoEntrar, servidor, motivo, aoLerMotivo}: PropsTelaLo
         autoFocus
         spellcheck={false}
         autoComplete="username"
+        maxLength={maximosComandos.auth_entrar.login}
         value={login}
         onInput={(e) => setLogin(e.currentTarget.value)}
       />
@@ -83,6 +84,7 @@ export function TelaLogin({aoEntrar, servidor, motivo, aoLerMotivo}: PropsTelaLo
               class="chave-campo"
               placeholder="XXXXX-XXXXX-XXXXX-XXXXX"
               spellcheck={false}
+              maxLength={maximosComandos.auth_recuperar.chave}
               value={chave}
               onInput={(e) => setChave(e.currentTarget.value)}
             />

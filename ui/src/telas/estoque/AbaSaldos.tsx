@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {CaixaErro, CampoBusca, Corte, Tabela} from '../../componentes';
 import {contagem, dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type ItemCatalogo, cmd} from '../../ponte';
+import {type ItemCatalogo, cmd, maximos} from '../../ponte';
 import {SaldoItem} from './SaldoItem';
 import {valorSaldo} from './estoque';
 
@@ -29,7 +29,12 @@ export function AbaSaldos({mudancas, admin, aoMovimentos, aoAjustar}: PropsAbaSa
     <div>
       <CaixaErro msg={lista.erro} />
       <div class="est-filtros">
-        <CampoBusca valor={busca} aoMudar={setBusca} placeholder="Produto ou código de barras" />
+        <CampoBusca
+          maximo={maximos.FiltroCatalogo.busca}
+          valor={busca}
+          aoMudar={setBusca}
+          placeholder="Produto ou código de barras"
+        />
         <label class="linha marcar">
           <input
             type="checkbox"

@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Abas, Campo, CampoInteiro, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {ItemCatalogo} from '../../ponte';
+import {type ItemCatalogo, maximosComandos} from '../../ponte';
 
 type Sentido = 'tirar' | 'somar';
 
@@ -47,7 +47,7 @@ export function DialogoAjuste({
       </Campo>
       <Campo rotulo="Motivo *">
         <input
-          maxLength={200}
+          maxLength={maximosComandos.estoque_ajustar.motivo}
           placeholder="Ex.: peça com defeito, quebrou na instalação, achada no depósito"
           value={motivo}
           onInput={(e) => setMotivo(e.currentTarget.value)}

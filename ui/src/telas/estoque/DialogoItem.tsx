@@ -9,7 +9,7 @@ import {
   DialogoFormulario,
 } from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {ItemCatalogoIn, TipoItem} from '../../ponte';
+import {type ItemCatalogoIn, type TipoItem, maximos} from '../../ponte';
 import {type ItemEditado, margem} from './estoque';
 
 export interface PropsDialogoItem {
@@ -70,7 +70,7 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
         <Campo rotulo="Nome *">
           <input
             autoFocus
-            maxLength={120}
+            maxLength={maximos.ItemIn.nome}
             placeholder={produto ? 'Ex.: Tela compatível iPhone 11' : 'Ex.: Troca de tela'}
             value={x.nome}
             onInput={(e) => mudar({nome: e.currentTarget.value})}
@@ -78,7 +78,7 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
         </Campo>
         <CampoSugestoes
           rotulo="Categoria"
-          maxLength={40}
+          maxLength={maximos.ItemIn.categoria}
           placeholder="Telas, Baterias..."
           valor={x.categoria}
           aoMudar={(categoria) => mudar({categoria})}
@@ -108,7 +108,7 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
             <Campo rotulo="Código de barras">
               <input
                 class="mono"
-                maxLength={40}
+                maxLength={maximos.ItemIn.codigo_barras}
                 placeholder="Leia com o leitor"
                 value={x.codigo_barras}
                 onInput={(e) => mudar({codigo_barras: e.currentTarget.value})}
@@ -135,7 +135,7 @@ export function DialogoItem({inicial, categorias, aoFechar, aoSalvar}: PropsDial
         <div class="grade g3">
           <Campo rotulo="Unidade">
             <input
-              maxLength={4}
+              maxLength={maximos.ItemIn.unidade}
               value={x.unidade}
               onInput={(e) => mudar({unidade: e.currentTarget.value.toUpperCase()})}
             />

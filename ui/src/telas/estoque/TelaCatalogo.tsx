@@ -5,7 +5,7 @@ import {dinheiro} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import {type ItemCatalogo, type Perfil, type TipoItem, cmd} from '../../ponte';
+import {type ItemCatalogo, type Perfil, type TipoItem, cmd, maximos} from '../../ponte';
 import type {PropsTela} from '../tela';
 import {DialogoItem} from './DialogoItem';
 import {type ItemEditado, itemAberto, itemNovo} from './estoque';
@@ -82,6 +82,7 @@ export function TelaCatalogo(_: PropsTela) {
       <div class="est-filtros" ref={focarAoMontar}>
         <Abas opcoes={TIPOS} valor={tipo} aoMudar={setTipo} rotulo="Tipo" />
         <CampoBusca
+          maximo={maximos.FiltroCatalogo.busca}
           valor={busca}
           aoMudar={setBusca}
           aoEnter={lerCodigo}

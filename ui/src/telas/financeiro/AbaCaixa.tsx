@@ -6,7 +6,14 @@ import {dataBr, dinheiro, dinheiroMenos, hoje} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type CaixaDia, type Id, type LinhaCaixa, type TipoMovimentoCaixa, cmd} from '../../ponte';
+import {
+  type CaixaDia,
+  type Id,
+  type LinhaCaixa,
+  type TipoMovimentoCaixa,
+  cmd,
+  maximosComandos,
+} from '../../ponte';
 import {sinalLinha, somarDias} from './contas';
 
 /** The cash register of one day: its lines, totals per method, supplies and withdrawals. */
@@ -307,7 +314,7 @@ function DialogoMovimento(p: {
       <Campo rotulo="Descrição">
         <input
           type="text"
-          maxLength={120}
+          maxLength={maximosComandos.caixa_movimento.descricao}
           placeholder={p.tipo === 'suprimento' ? 'Troco inicial' : 'Depósito no banco'}
           value={descricao}
           onInput={(e) => setDescricao(e.currentTarget.value)}

@@ -3,7 +3,7 @@ import {useEffect, useState} from 'preact/hooks';
 import {CaixaErro, Tabela} from '../../componentes';
 import {usarAcao, usarAcoes} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Forma, type Id, cmd} from '../../ponte';
+import {type Forma, type Id, cmd, maximos} from '../../ponte';
 import {taxaDigitada} from './contas';
 
 const mesma = (a: Forma, b: Forma) =>
@@ -59,7 +59,7 @@ export function AbaFormas() {
                   <td>
                     <input
                       type="text"
-                      maxLength={40}
+                      maxLength={maximos.Forma.nome}
                       aria-label="Nome"
                       value={f.nome}
                       onInput={(e) => editar({...f, nome: e.currentTarget.value})}

@@ -10,7 +10,7 @@ import {
 import {DATA_MAXIMA, erroData, erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type ContaPagarIn, cmd} from '../../ponte';
+import {type ContaPagarIn, cmd, maximos} from '../../ponte';
 
 const CATEGORIAS = [
   'Aluguel',
@@ -53,7 +53,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
       <Campo rotulo="Descrição *">
         <input
           type="text"
-          maxLength={120}
+          maxLength={maximos.ContaPagarIn.descricao}
           autoFocus
           placeholder="Aluguel, energia, internet..."
           value={x.descricao}
@@ -63,7 +63,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
       <div class="grade g2">
         <CampoSugestoes
           rotulo="Categoria"
-          maxLength={40}
+          maxLength={maximos.ContaPagarIn.categoria}
           valor={x.categoria}
           aoMudar={(categoria) => mudar({categoria})}
           sugestoes={CATEGORIAS}

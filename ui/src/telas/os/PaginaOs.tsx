@@ -5,7 +5,7 @@ import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {usarCarga} from '../../ganchos/usarCarga';
-import {type Id, cmd} from '../../ponte';
+import {type Id, cmd, maximos} from '../../ponte';
 import {DialogoNovaOs} from './DialogoNovaOs';
 import {FILTRO_INICIAL, type FiltroPagina} from './quadro';
 import {QuadroOs} from './QuadroOs';
@@ -71,6 +71,7 @@ export function PaginaOs() {
       <CaixaErro msg={linhas.erro} />
       <div class="filtros-os" ref={filtros}>
         <CampoBusca
+          maximo={maximos.FiltroOs.busca}
           valor={filtro.busca}
           aoMudar={(busca) => mudar({busca})}
           placeholder="Nº, cliente, telefone, IMEI..."

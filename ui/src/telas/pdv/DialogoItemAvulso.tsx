@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 
 import {Campo, CampoDinheiro, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import type {Centavos} from '../../ponte';
+import {type Centavos, maximos} from '../../ponte';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {CampoQuantidade} from './campos';
 
@@ -40,7 +40,7 @@ export function DialogoItemAvulso({
       <Campo rotulo="Descrição">
         <input
           type="text"
-          maxLength={200}
+          maxLength={maximos.ItemVendaIn.descricao}
           placeholder="Ex.: instalação de película"
           value={descricao}
           ref={foco}

@@ -5,7 +5,7 @@ import {Campo, DialogoFormulario, Modal, RodapeDialogo} from '../../componentes'
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dataHoraBr} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
-import type {Escritas, Venda} from '../../ponte';
+import {type Escritas, type Venda, maximosComandos} from '../../ponte';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarFoco} from '../../ganchos/usarFoco';
 import {ComprovanteVenda} from './ComprovanteVenda';
@@ -104,7 +104,7 @@ function CancelarVenda({
       <Campo rotulo="Motivo *">
         <input
           type="text"
-          maxLength={200}
+          maxLength={maximosComandos.venda_cancelar.motivo}
           value={motivo}
           ref={foco}
           onInput={(e) => setMotivo(e.currentTarget.value)}

@@ -10,6 +10,7 @@ import {DialogoItemAvulso} from './DialogoItemAvulso';
 import {DialogoVendaConcluida, Troco} from './DialogoVendaConcluida';
 import {type EstadoNovaVenda, usarNovaVenda} from './usarNovaVenda';
 import {totalLinha} from './venda';
+import {maximos} from '../../ponte';
 
 export function NovaVenda() {
   return <VistaNovaVenda v={usarNovaVenda()} />;
@@ -31,6 +32,7 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
       <div class="painel">
         <div class="pdv-busca" ref={caixaBusca}>
           <BuscaLista
+            maximo={maximos.FiltroCatalogo.busca}
             b={v.catalogo}
             chave={(i) => i.id}
             placeholder="Código de barras ou nome do produto/serviço"

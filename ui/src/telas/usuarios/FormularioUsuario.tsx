@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Campo, CampoSenha, DialogoFormulario} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {PERFIS, type Perfil, type UsuarioIn} from '../../ponte';
+import {PERFIS, type Perfil, type UsuarioIn, maximos} from '../../ponte';
 import {ERRO_SENHAS} from '../entrada/PassoAdministrador';
 
 export interface PropsFormularioUsuario {
@@ -39,7 +39,7 @@ export function FormularioUsuario({inicial, aoFechar, aoSalvar}: PropsFormulario
       <Campo rotulo="Nome">
         <input
           autoFocus
-          maxLength={80}
+          maxLength={maximos.UsuarioIn.nome}
           value={u.nome}
           onInput={(e) => mudar({nome: e.currentTarget.value})}
         />
@@ -47,7 +47,7 @@ export function FormularioUsuario({inicial, aoFechar, aoSalvar}: PropsFormulario
       <div class="grade g2">
         <Campo rotulo="Usuário (para entrar)">
           <input
-            maxLength={40}
+            maxLength={maximos.UsuarioIn.login}
             spellcheck={false}
             autoComplete="off"
             value={u.login}

@@ -1,6 +1,6 @@
 import {Campo} from '../../../componentes';
 import {ChecklistEntrada} from '../../../componentes/os/ChecklistEntrada';
-import {PRIORIDADES, type Prioridade} from '../../../ponte';
+import {PRIORIDADES, type Prioridade, maximos} from '../../../ponte';
 import {travada} from './regras';
 import type {PropsAba} from './tipos';
 
@@ -13,7 +13,7 @@ export function AbaEntrada({os, edicao, setEdicao}: PropsAba) {
         <Campo rotulo="Defeito relatado pelo cliente">
           <textarea
             rows={4}
-            maxLength={1000}
+            maxLength={maximos.DadosOs.defeito_relatado}
             disabled={bloq}
             value={edicao.defeito_relatado}
             onInput={(e) => mudar({defeito_relatado: e.currentTarget.value})}
@@ -22,7 +22,7 @@ export function AbaEntrada({os, edicao, setEdicao}: PropsAba) {
         <Campo rotulo="Estado do aparelho / observações de entrada">
           <textarea
             rows={4}
-            maxLength={1000}
+            maxLength={maximos.DadosOs.obs_entrada}
             disabled={bloq}
             value={edicao.obs_entrada}
             onInput={(e) => mudar({obs_entrada: e.currentTarget.value})}

@@ -1,6 +1,6 @@
 import {Campo, CampoDinheiro, CampoInteiro} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
-import type {OsTecnico, TecnicoIn} from '../../../ponte';
+import {type OsTecnico, type TecnicoIn, maximos} from '../../../ponte';
 import {recusada, travada} from './regras';
 import type {AcoesOs, PropsAba} from './tipos';
 import {usarComissao, usarTecnicos} from './usarAbas';
@@ -88,7 +88,7 @@ export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: Pro
         <Campo rotulo="Diagnóstico (o que o técnico encontrou)">
           <textarea
             rows={5}
-            maxLength={3000}
+            maxLength={maximos.DadosOs.diagnostico}
             disabled={bloq}
             value={edicao.diagnostico}
             onInput={(e) => mudar({diagnostico: e.currentTarget.value})}
@@ -97,7 +97,7 @@ export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: Pro
         <Campo rotulo="Laudo / serviço executado (sai na entrega)">
           <textarea
             rows={5}
-            maxLength={3000}
+            maxLength={maximos.DadosOs.laudo}
             disabled={bloq}
             value={edicao.laudo}
             onInput={(e) => mudar({laudo: e.currentTarget.value})}
@@ -119,7 +119,7 @@ export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: Pro
           )}
           <Campo rotulo="Nº da nota fiscal (se emitida)">
             <input
-              maxLength={30}
+              maxLength={maximos.DadosOs.numero_nota}
               disabled={bloq}
               value={edicao.numero_nota}
               onInput={(e) => mudar({numero_nota: e.currentTarget.value})}

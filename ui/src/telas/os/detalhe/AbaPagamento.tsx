@@ -3,6 +3,7 @@ import {dataBr, dataHoraBr, dinheiro, dinheiroMenos} from '../../../formatos';
 import {travada} from './regras';
 import type {PropsAba} from './tipos';
 import {PRAZO, usarPagamento} from './usarPagamento';
+import {maximos} from '../../../ponte';
 
 export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
   const p = usarPagamento(os, perfil, acoes.lancarPagamento);
@@ -81,7 +82,7 @@ export function AbaPagamento({os, acoes, ocupado, perfil}: PropsAba) {
               )}
               <Campo rotulo="Observação">
                 <input
-                  maxLength={200}
+                  maxLength={maximos.RecebimentoIn.observacao}
                   placeholder="Ex.: crédito em 3x na maquininha"
                   value={p.observacao}
                   onInput={(e) => p.setObservacao(e.currentTarget.value)}

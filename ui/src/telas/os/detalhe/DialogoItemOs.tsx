@@ -2,7 +2,7 @@ import {useState} from 'preact/hooks';
 
 import {Campo, CampoDinheiro, CampoInteiro, DialogoFormulario} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
-import type {OsItemIn} from '../../../ponte';
+import {type OsItemIn, maximos} from '../../../ponte';
 
 /** Adds or changes one line of the estimate; the saving is the estimate's (its busy flag, its error). */
 export function DialogoItemOs(p: {
@@ -31,7 +31,7 @@ export function DialogoItemOs(p: {
     >
       <Campo rotulo="Descrição">
         <input
-          maxLength={200}
+          maxLength={maximos.OsItemIn.descricao}
           autoFocus={!doCatalogo}
           value={x.descricao}
           onInput={(e) => mudar({descricao: e.currentTarget.value})}

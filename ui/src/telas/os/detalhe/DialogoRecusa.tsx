@@ -3,7 +3,7 @@ import {useState} from 'preact/hooks';
 import {Campo, CampoDinheiro, DialogoFormulario} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
 import {usarAcao} from '../../../ganchos/usarAcao';
-import type {OsDetalhe} from '../../../ponte';
+import {type OsDetalhe, maximosComandos} from '../../../ponte';
 
 /**
  * The estimate refused: the order goes to the return without repair, with an optional fee. The
@@ -35,7 +35,7 @@ export function DialogoRecusa(p: {
       </p>
       <Campo rotulo="Motivo (opcional)">
         <input
-          maxLength={200}
+          maxLength={maximosComandos.os_recusar.motivo}
           autoFocus
           placeholder="Ex.: achou caro, vai comprar outro aparelho"
           value={motivo}

@@ -2,7 +2,7 @@ import {BuscaLista} from '../../../componentes/BuscaLista';
 import {usarBuscaCatalogo} from '../../../componentes/catalogo/usarBuscaCatalogo';
 import {enterEscolhe} from '../../../componentes/usarBuscaLista';
 import {dinheiro} from '../../../formatos';
-import type {ItemCatalogo} from '../../../ponte';
+import {type ItemCatalogo, maximos} from '../../../ponte';
 
 const MAXIMO = 10;
 
@@ -20,6 +20,7 @@ export function SeletorCatalogo({aoEscolher}: {aoEscolher: (i: ItemCatalogo) => 
 
   return (
     <BuscaLista
+      maximo={maximos.FiltroCatalogo.busca}
       b={b}
       chave={(i) => i.id}
       classe="seletor-catalogo"

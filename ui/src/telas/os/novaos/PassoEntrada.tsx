@@ -8,6 +8,7 @@ import {
   PRIORIDADES,
   type Prioridade,
   type UsuarioAtivo,
+  maximos,
 } from '../../../ponte';
 
 export function PassoEntrada({
@@ -26,7 +27,7 @@ export function PassoEntrada({
       <Campo rotulo="Defeito relatado pelo cliente *">
         <textarea
           rows={3}
-          maxLength={1000}
+          maxLength={maximos.NovaOs.defeito_relatado}
           ref={focarAoMontar}
           placeholder="Ex.: caiu no chão, tela trincada e touch não responde"
           value={n.defeito_relatado}
@@ -48,7 +49,7 @@ export function PassoEntrada({
       >
         <textarea
           rows={2}
-          maxLength={1000}
+          maxLength={maximos.NovaOs.obs_entrada}
           placeholder="Riscos, amassados, sem chip, cliente pediu backup..."
           value={n.obs_entrada}
           onInput={(e) => mudar({obs_entrada: e.currentTarget.value})}
