@@ -145,7 +145,7 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   } catch (const ErroTamanhoJson& e) {
     return std::unexpected(RecusaPedido{413, e.what()});
   } catch (const ErroLeitura& e) {
-    return std::unexpected(RecusaPedido{400, std::string("Invalid JSON body: ") + e.what()});
+    return std::unexpected(RecusaPedido{400, std::string("Corpo JSON inválido: ") + e.what()});
   } catch (const SemMemoria&) {
     return std::unexpected(RecusaPedido{
         503,
