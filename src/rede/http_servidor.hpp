@@ -42,6 +42,9 @@ struct RespostaHttp {
   std::string tipo;  // Content-Type; none when empty
   std::string corpo;
   bool fechar = false;  // answered with "Connection: close" and the connection closed after it
+  // The request carried a valid session: its connection, and for a while its address, are the last
+  // the connection bound closes.
+  bool sessao = false;
 };
 
 struct LimitesHttp {
