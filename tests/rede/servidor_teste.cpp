@@ -599,8 +599,9 @@ TEST(ServidorSenhas, SixteenRightLoginsAtOnceFromOneAddressAllGetIn) {
 }
 
 // The checks of one login from computers that never logged in are held, all addresses together, to
-// its rate: five at once, then one per moment of the rate as the clock moves; a computer that
-// logged in before is checked at once meanwhile, its right password let in.
+// its rate: five at once, then one per moment of the rate as the clock moves, those that would wait
+// more than a second refused at once; a computer that logged in before is checked at once
+// meanwhile, its right password let in.
 TEST(ServidorSenhas, OneLoginsChecksFromManyAddressesAreHeldToItsRate) {
   ServidorTeste s(false);
   ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
@@ -616,14 +617,18 @@ TEST(ServidorSenhas, OneLoginsChecksFromManyAddressesAreHeldToItsRate) {
     passado_ms += ms;
     senhas_relogio_mudou();
   };
-  const auto ate = [&](int n, std::size_t esperando) {
+  std::atomic<int> respondidas = 0;
+  const auto ate = [&](int n, std::size_t esperando, int prontas) {
     for (int i = 0; i < 60000; ++i) {
-      if (conferidas == n && senhas_esperando() == esperando) return true;
+      if (conferidas == n && senhas_esperando() == esperando && respondidas == prontas) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   };
   constexpr int tentativas = 10;
+  // Two wait a second at most for their moments, behind the five of the burst.
+  constexpr int aguardam = 2;
+  constexpr int recusadas = tentativas - senhas_rajada_login - aguardam;
   std::vector<std::expected<SucessoRemoto, std::string>> erradas(tentativas);
   {
     std::vector<std::jthread> threads;
@@ -639,20 +644,28 @@ TEST(ServidorSenhas, OneLoginsChecksFromManyAddressesAreHeldToItsRate) {
         erradas[i] = Remoto{s, fmt::format("{:016x}", 0xc0 + i)}(
             "auth_entrar", {{"login", "ANA"}, {"senha", "errada"}}, "",
             fmt::format("192.168.1.{}", i + 1));
+        ++respondidas;
       });
     }
-    ASSERT_TRUE(ate(senhas_rajada_login, tentativas - senhas_rajada_login));
+    ASSERT_TRUE(ate(senhas_rajada_login, aguardam, senhas_rajada_login + recusadas));
     const auto entrada = Remoto{s, terminal_2}("auth_entrar", certa, "", conhecido);
     EXPECT_TRUE(entrada) << entrada.error();
-    EXPECT_TRUE(ate(senhas_rajada_login + 1, tentativas - senhas_rajada_login));
+    const int certas = 1;
     passar(senhas_intervalo_login.count() - 1);
-    EXPECT_TRUE(ate(senhas_rajada_login + 1, tentativas - senhas_rajada_login));
+    EXPECT_TRUE(ate(senhas_rajada_login + certas, aguardam, senhas_rajada_login + recusadas));
     passar(1);
-    EXPECT_TRUE(ate(senhas_rajada_login + 2, tentativas - senhas_rajada_login - 1));
-    passar(senhas_intervalo_login.count() * (tentativas - senhas_rajada_login - 1));
-    EXPECT_TRUE(ate(tentativas + 1, 0));
+    EXPECT_TRUE(
+        ate(senhas_rajada_login + certas + 1, aguardam - 1, senhas_rajada_login + recusadas + 1));
+    passar(senhas_intervalo_login.count());
+    EXPECT_TRUE(ate(tentativas - recusadas + certas, 0, tentativas));
   }
-  for (const auto& r : erradas) EXPECT_EQ(r.error(), "Usuário ou senha incorretos.");
+  EXPECT_EQ(std::count_if(erradas.begin(), erradas.end(),
+                          [](const auto& r) { return r.error() == texto_senhas_ritmo; }),
+            recusadas);
+  EXPECT_EQ(
+      std::count_if(erradas.begin(), erradas.end(),
+                    [](const auto& r) { return r.error() == "Usuário ou senha incorretos."; }),
+      tentativas - recusadas);
 }
 
 // Wrong logins under a new name each time pass the count of each login: the source's own count

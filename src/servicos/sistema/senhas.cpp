@@ -30,6 +30,8 @@ struct Bilhete {
 struct Origem {
   std::deque<Bilhete*> esperando;  // in order of arrival
   std::size_t rodando = 0;
+  // Per login held to the rate, this source's checks of it waiting.
+  std::unordered_map<uint64_t, std::size_t> por_login;
 };
 
 // Kept per login in all: past it, the logins whose moment has come are forgotten.
@@ -50,6 +52,8 @@ struct Fila {
   std::unordered_map<uint64_t, Tempo> ritmos;
   // The nearest moment a check waiting for its login's rate may run; none when none waits so.
   std::optional<Tempo> proximo;
+  // Per login held to the rate, its checks waiting in the queue.
+  std::unordered_map<uint64_t, std::size_t> esperando_login;
 
   Tempo agora() const { return relogio ? relogio() : std::chrono::steady_clock::now(); }
 
@@ -72,6 +76,39 @@ struct Fila {
       std::erase_if(ritmos, [&](const auto& r) { return r.second <= t; });
     Tempo& em = ritmos.try_emplace(login, t).first->second;
     em = std::max(em, t) + senhas_intervalo_login;
+  }
+  // Whether a check of this login arriving now from `origem` would wait past
+  // senhas_espera_login_maxima for its moment, behind those of the same login other sources have
+  // waiting (a source's own checks sent together wait in its own turns: right passwords give their
+  // moments back).
+  bool longe(uint64_t login, Tempo t, const Origem* origem) const {
+    const auto it = ritmos.find(login);
+    const auto e = esperando_login.find(login);
+    std::size_t outros = e == esperando_login.end() ? 0 : e->second;
+    if (origem) {
+      if (const auto p = origem->por_login.find(login); p != origem->por_login.end()) {
+        outros -= p->second;
+      }
+    }
+    const Tempo depois = std::max(it == ritmos.end() ? t : it->second, t) +
+                         senhas_intervalo_login * static_cast<int64_t>(outros);
+    return depois - senhas_intervalo_login * (senhas_rajada_login - 1) >
+           t + senhas_espera_login_maxima;
+  }
+  // A check held to its login's rate comes to wait in the queue, or leaves it (its turn came, or
+  // it was refused).
+  void entrar(const Bilhete& b, Origem& o) {
+    if (!b.login || b.conhecida) return;
+    ++esperando_login[*b.login];
+    ++o.por_login[*b.login];
+  }
+  void sair(const Bilhete& b, Origem& o) {
+    if (!b.login || b.conhecida) return;
+    for (auto* contagem : {&esperando_login, &o.por_login}) {
+      if (const auto e = contagem->find(*b.login); e != contagem->end() && --e->second == 0) {
+        contagem->erase(e);
+      }
+    }
   }
   // A right password: its check gives its moment back.
   void devolver(uint64_t login) {
@@ -110,6 +147,7 @@ struct Fila {
       rodada.erase(escolhida);
       Origem& o = origens.find(nome)->second;
       o.esperando.front()->vez = true;
+      sair(*o.esperando.front(), o);
       o.esperando.pop_front();
       --esperando;
       ++o.rodando;
@@ -138,6 +176,7 @@ struct Fila {
       return false;
     }
     maior->second.esperando.back()->recusado = true;
+    sair(*maior->second.esperando.back(), maior->second);
     maior->second.esperando.pop_back();
     --esperando;
     if (maior->second.esperando.empty()) std::erase(rodada, maior->first);
@@ -168,11 +207,19 @@ auto na_vez(std::string_view origem, OperacaoSenha operacao, const LoginNaVez& l
     ++o->second.rodando;
     ++f.rodando;
   } else {
+    const bool limitado = bilhete.login && !bilhete.conhecida;
+    // Past a short wait for its login's moment it is refused at once: a flood of guesses of one
+    // login never holds the queue, nor the connections that carry them.
+    if (limitado &&
+        f.longe(*bilhete.login, f.agora(), o == f.origens.end() ? nullptr : &o->second)) {
+      falhar(texto_senhas_ritmo);
+    }
     if (f.esperando >= senhas_esperando_maximo && !f.abrir_lugar(nome, bilhete.conhecida)) {
       falhar(texto_senhas_ocupadas);
     }
     o = f.origens.find(origem);
     if (o == f.origens.end()) o = f.origens.emplace(nome, Origem{}).first;
+    f.entrar(bilhete, o->second);
     if (o->second.esperando.empty()) f.rodada.push_back(nome);
     o->second.esperando.push_back(&bilhete);
     ++f.esperando;
@@ -254,6 +301,7 @@ void senhas_relogio(std::function<Tempo()> relogio) {
     f.relogio = std::move(relogio);
     // The moments of the rates belong to the clock they were taken on.
     f.ritmos.clear();
+    f.esperando_login.clear();
     f.chamar();
   }
   f.cv.notify_all();

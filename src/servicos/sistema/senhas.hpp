@@ -6,8 +6,9 @@
 // however many one source sends, another's waits for at most one hash of each source before it.
 // A source has a share of the queue, and the queue a bound: past them a hash is refused. The checks
 // of one login from sources that never logged in are held, all sources together, to a rate a person
-// could type: one beyond it waits in the queue for its moment while others take their turns, and a
-// right password gives its moment back, so that right passwords sent together never wait for it.
+// could type: one beyond it waits in the queue for its moment while others take their turns (past a
+// second of that wait it is refused at once), and a right password gives its moment back, so that
+// right passwords sent together never wait for it.
 // A source that logged in before is never held to that rate, and its checks take their turns before
 // the others'.
 #include <chrono>
@@ -31,6 +32,10 @@ inline constexpr const char* texto_senhas_ocupadas =
 // quiet moment.
 inline constexpr std::chrono::milliseconds senhas_intervalo_login{500};
 inline constexpr int senhas_rajada_login = 5;
+// A check that would wait longer for its login's moment is refused at once, with this text.
+inline constexpr std::chrono::milliseconds senhas_espera_login_maxima{1000};
+inline constexpr const char* texto_senhas_ritmo =
+    "Muitas tentativas de entrada com este usuário agora. Aguarde alguns segundos e tente de novo.";
 
 // The login a check is for, when its checks are held to that rate, and whether its source logged in
 // before (free of the rate, and first in the queue).
