@@ -42,8 +42,7 @@ struct FalhaRede {
   std::size_t limite = 0;  // the bound of the answer, of one that went past it
 };
 // The request had gone out and its answer never came whole (a time-out, a connection cut, an answer
-// past its bound): the
-// server may have received it and run the command.
+// past its bound): the server may have received it and run the command.
 bool falha_talvez_recebida(const FalhaRede& falha);
 // The SERVIDOR_INDISPONIVEL text of a failure, in the shop's words, naming no address. When the
 // server may have recorded the command, it says so and that repeating the same action on the same

@@ -84,8 +84,8 @@ TEST(JsonLer, WhatATextBecomesIsCountedAsItIsParsed) {
   EXPECT_EQ(marcado["c"][0]["d"], 3);
 }
 
-// Every refusal of the reader is the shop's own sentence, with the byte where the fault is: the same
-// for a document, for a command's arguments and behind the arguments' prefix.
+// Every refusal of the reader is the shop's own sentence, with the byte where the fault is: the
+// same for a document, for a command's arguments and behind the arguments' prefix.
 TEST(JsonLer, EveryRefusalIsToldInPortugueseWithItsByte) {
   struct Caso {
     std::string texto;
@@ -125,8 +125,7 @@ TEST(JsonLer, EveryRefusalIsToldInPortugueseWithItsByte) {
   }
   // A refusal quotes a long text by its start only.
   const std::string longo(2'000'000, 'x');
-  EXPECT_EQ(json_tipo(Json(longo)),
-            "texto \"" + std::string(40, 'x') + "…\" (2000000 bytes)");
+  EXPECT_EQ(json_tipo(Json(longo)), "texto \"" + std::string(40, 'x') + "…\" (2000000 bytes)");
   EXPECT_EQ(json_tipo(Json("curto")), "texto \"curto\"");
 }
 
