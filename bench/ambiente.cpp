@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "despacho/diretos.hpp"
 
@@ -112,6 +113,14 @@ void medir_par(benchmark::State& st, Comandos& comandos, const std::string& corp
   }
   st.counters["servico"] = benchmark::Counter(total_servico, benchmark::Counter::kAvgIterations);
   if (total_servico > 0) st.counters["razao"] = total_estrada / total_servico;
+}
+
+double residente_mib() {
+  std::ifstream statm("/proc/self/statm");
+  long total = 0, residente = 0;
+  statm >> total >> residente;
+  return static_cast<double>(residente) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
 }
 
 }  // namespace zantu::bench

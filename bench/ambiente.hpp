@@ -27,6 +27,9 @@ struct PastaPropria {
   PastaPropria& operator=(const PastaPropria&) = delete;
 };
 
+// This process's resident memory, in MiB: the memory of a server or terminal that runs in it.
+double residente_mib();
+
 struct Comandos {
   std::unique_ptr<AppState> estado;
   std::unique_ptr<PoolTrabalhadores> pool;

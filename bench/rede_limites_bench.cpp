@@ -9,6 +9,7 @@
 // process: its memory is the process's resident set, sampled every 2 ms, against what it was at
 // rest just before.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -32,14 +34,6 @@
 
 namespace zantu::bench {
 namespace {
-
-double residente_mib() {
-  std::ifstream statm("/proc/self/statm");
-  long total = 0, residente = 0;
-  statm >> total >> residente;
-  return static_cast<double>(residente) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
-         (1024.0 * 1024.0);
-}
 
 // The kinds of request, each a beginning and a pattern sent over and over after it; without a
 // pattern the connection holds what it sent and waits.
@@ -394,24 +388,29 @@ const bool resumo = [] {
 }();
 
 // A terminal's photo of 1,000,000 bytes while 40 clients of another computer each announce a body
-// of 2,000,000 bytes and send it a byte a second (each opened again as soon as the server closes
-// it): the time until the photo's answer, and how many were answered 503.
+// of 2,000,000 bytes and send it at a rate (a byte a second, 32, 64 or 96 KiB/s; each opened again
+// as soon as the server closes it or answers): the time until the photo's answer, how many were
+// answered 503, and the server's memory meanwhile.
 struct Foto {
   double mediana_ms = -1;
   double pior_ms = -1;
   int ocupados = 0;
   int perdidos = 0;
   int enviadas = 0;
+  double repouso_mib = 0;
+  double pico_mib = 0;
 };
 
-Foto& foto() {
-  static Foto f;
+std::map<int64_t, Foto>& fotos() {
+  static std::map<int64_t, Foto> f;
   return f;
 }
 
 class Lentos {
  public:
-  Lentos(uint16_t porta, int n) : porta_(porta), fds_(static_cast<std::size_t>(n), -1) {
+  // `ritmo`: the bytes each connection sends a second.
+  Lentos(uint16_t porta, int n, std::size_t ritmo)
+      : porta_(porta), ritmo_(ritmo), fds_(static_cast<std::size_t>(n), -1) {
     thread_ = std::thread([this] { rodar(); });
   }
   ~Lentos() {
@@ -427,6 +426,10 @@ class Lentos {
     const std::string cabecalhos =
         "POST /api/chamar HTTP/1.1\r\nHost: x\r\nx-terminal: 00000000000000b2\r\nContent-Type: "
         "application/json\r\nContent-Length: 2000000\r\n\r\n{\"cmd\":\"ping\",\"args\":\"";
+    // A byte a second, or a twentieth of the rate every 50 ms.
+    const auto passo =
+        ritmo_ <= 1 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(50);
+    const std::string pedaco(ritmo_ <= 1 ? 1 : ritmo_ / 20, 'x');
     auto proximo = std::chrono::steady_clock::now();
     while (!parar_) {
       for (int& fd : fds_) {
@@ -435,11 +438,13 @@ class Lentos {
         if (fd >= 0) ::send(fd, cabecalhos.data(), cabecalhos.size(), MSG_NOSIGNAL);
       }
       const bool hora = std::chrono::steady_clock::now() >= proximo;
-      if (hora) proximo += std::chrono::seconds(1);
+      if (hora) proximo += passo;
       std::vector<pollfd> p;
       for (int& fd : fds_) {
         if (fd < 0) continue;
-        if (hora && ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+        // A socket whose buffer is full takes part of it: the rate is the most it sends.
+        if (hora && ::send(fd, pedaco.data(), pedaco.size(), MSG_NOSIGNAL | MSG_DONTWAIT) <= 0 &&
+            errno != EAGAIN) {
           ::close(fd);
           fd = -1;
           continue;
@@ -460,6 +465,7 @@ class Lentos {
   }
 
   uint16_t porta_;
+  std::size_t ritmo_;
   std::vector<int> fds_;
   std::atomic<bool> parar_ = false;
   std::thread thread_;
@@ -467,6 +473,7 @@ class Lentos {
 
 void BM_foto_sob_lentos(benchmark::State& st) {
   const bool pequena = tamanho_da_execucao() == Tamanho::pequena();
+  const auto ritmo = static_cast<std::size_t>(st.range(0));
   PastaPropria pasta("rede-foto");
   std::unique_ptr<AppState> estado = estado_preparar(pasta.pasta);
   const uint16_t porta = servidor_abrir(*estado);
@@ -476,9 +483,11 @@ void BM_foto_sob_lentos(benchmark::State& st) {
       "application/json\r\nContent-Length: " +
       std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
   Foto f;
+  f.repouso_mib = residente_mib();
+  f.pico_mib = f.repouso_mib;
   std::vector<double> tempos;
   for (auto _ : st) {
-    Lentos lentos(porta, 40);
+    Lentos lentos(porta, 40, ritmo);
     std::this_thread::sleep_for(std::chrono::seconds(pequena ? 1 : 3));  // the load in place
     for (int i = 0; i < (pequena ? 3 : 30); ++i) {
       const auto inicio = std::chrono::steady_clock::now();
@@ -494,6 +503,7 @@ void BM_foto_sob_lentos(benchmark::State& st) {
       char buf[4096];
       for (ssize_t n; fd >= 0 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) resposta.append(buf, n);
       if (fd >= 0) ::close(fd);
+      f.pico_mib = std::max(f.pico_mib, residente_mib());
       ++f.enviadas;
       if (resposta.starts_with("HTTP/1.1 503")) {
         ++f.ocupados;
@@ -515,20 +525,30 @@ void BM_foto_sob_lentos(benchmark::State& st) {
   }
   st.counters["mediana_ms"] = f.mediana_ms;
   st.counters["ocupados"] = f.ocupados;
-  if (foto().enviadas == 0 || f.pior_ms > foto().pior_ms) foto() = f;
+  Foto& guardada = fotos()[st.range(0)];
+  if (guardada.enviadas == 0 || f.pior_ms > guardada.pior_ms) guardada = f;
 }
-BENCHMARK(BM_foto_sob_lentos)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_foto_sob_lentos)
+    ->Arg(1)
+    ->Arg(32 * 1024)
+    ->Arg(64 * 1024)
+    ->Arg(96 * 1024)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 const bool resumo_foto = [] {
   resumo_registrar([](const std::map<std::string, double>&) {
-    const Foto& f = foto();
-    if (f.enviadas == 0) return;
-    std::printf(
-        "foto de 1.000.000 bytes de um terminal enquanto 40 clientes anunciam corpos de 2.000.000 "
-        "bytes e mandam um byte por segundo: mediana %.1f ms, pior %.1f ms; %d de %d respondidas "
-        "503, %d perdidas\n",
-        f.mediana_ms, f.pior_ms, f.ocupados, f.enviadas, f.perdidos);
-    std::printf("(meta: cada foto em menos de 1 s, nenhuma respondida 503)\n");
+    if (fotos().empty()) return;
+    for (const auto& [ritmo, f] : fotos()) {
+      std::printf(
+          "foto de 1.000.000 bytes de um terminal enquanto 40 clientes de outro endereço anunciam "
+          "corpos de 2.000.000 bytes e mandam %s: mediana %.1f ms, pior %.1f ms; %d de %d "
+          "respondidas 503, %d perdidas; memória do servidor em repouso %.1f MiB, pico %.1f MiB\n",
+          ritmo <= 1 ? "um byte por segundo" : fmt::format("{} KiB/s", ritmo / 1024).c_str(),
+          f.mediana_ms, f.pior_ms, f.ocupados, f.enviadas, f.perdidos, f.repouso_mib, f.pico_mib);
+    }
+    std::printf("(meta: cada foto em menos de 1 s, nenhuma respondida 503, a qualquer ritmo)\n");
   });
   return true;
 }();

@@ -30,6 +30,7 @@
 #include "rede/protocolo.hpp"
 #include "rede/servidor.hpp"
 #include "relatorio.hpp"
+#include "servicos/sistema/senhas.hpp"
 
 namespace zantu::bench {
 namespace {
@@ -291,6 +292,104 @@ BENCHMARK(BM_login_sob_nomes_novos)
     ->Repetitions(1)
     ->UseRealTime();
 
+// 400 connections from 200 addresses (127.0.1.1 to 127.0.1.200, two each), each sending wrong
+// passwords for `admin` one after another for a minute (two seconds on the small shop), while a
+// terminal that logged in before lists its clients every 100 ms and logs in again with the right
+// password every second: its failures, the slowest of each, the checks of admin's password a
+// second, and the server's memory.
+struct Multidao {
+  // Requests of one kind: how many, how many failed, the slowest.
+  struct Pedidos {
+    int n = 0;
+    int falhas = 0;
+    double pior_ms = 0;
+  };
+  Pedidos listas, logins;
+  double conferidas_por_s = 0;
+  double repouso_mib = 0;
+  double pico_mib = 0;
+};
+Multidao& multidao() {
+  static Multidao m;
+  return m;
+}
+
+void BM_senhas_de_muitos_enderecos(benchmark::State& st) {
+  Servidor s;
+  Multidao m;
+  const auto duracao = std::chrono::seconds(so_ver_se_roda() ? 2 : 60);
+  for (auto _ : st) {
+    std::atomic<int> conferidas = 0;
+    senhas_observar([&](OperacaoSenha, std::string_view origem) {
+      if (origem != "127.0.0.1") ++conferidas;
+    });
+    m.repouso_mib = residente_mib();
+    m.pico_mib = m.repouso_mib;
+    std::atomic<bool> parar = false;
+    std::vector<std::thread> ataque;
+    for (int i = 0; i < 400; ++i) {
+      ataque.emplace_back([&, i] {
+        const std::string origem = fmt::format("127.0.1.{}", i / 2 + 1);
+        Cliente c(s.porta, origem.c_str());
+        while (!parar) {
+          if (c.chamar(fmt::format("{:016x}", 0xf000 + i), "", "auth_entrar",
+                       {{"login", "admin"}, {"senha", "errada"}})
+                  .empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the flood in place
+    const int antes = conferidas;
+    const auto inicio = std::chrono::steady_clock::now();
+    Cliente terminal(s.porta);
+    std::string token = s.token;
+    const auto medir = [](const std::function<bool()>& pedir, Multidao::Pedidos& p) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool certo = pedir();
+      ++p.n;
+      p.falhas += !certo;
+      p.pior_ms = std::max(
+          p.pior_ms,
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    };
+    for (int i = 0; std::chrono::steady_clock::now() - inicio < duracao; ++i) {
+      medir(
+          [&] {
+            const Json r = json_ler_ou_nulo(terminal.chamar(Servidor::terminal_real(0), token,
+                                                            "clientes_listar", {{"busca", ""}}));
+            return r.is_object() && r["erro"].is_null() && r["ok"].size() == 50;
+          },
+          m.listas);
+      if (i % 10 == 9) {
+        medir(
+            [&] {
+              const Json r =
+                  json_ler_ou_nulo(terminal.chamar(Servidor::terminal_real(0), "", "auth_entrar",
+                                                   {{"login", "admin"}, {"senha", "admin123"}}));
+              if (!r.is_object() || !r["erro"].is_null() || !r["token"].is_string()) return false;
+              token = r["token"];
+              return true;
+            },
+            m.logins);
+      }
+      m.pico_mib = std::max(m.pico_mib, residente_mib());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    m.conferidas_por_s =
+        (conferidas - antes) /
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    parar = true;
+    for (auto& t : ataque) t.join();
+    senhas_observar(nullptr);
+  }
+  st.counters["lista_max_ms"] = m.listas.pior_ms;
+  st.counters["login_max_ms"] = m.logins.pior_ms;
+  multidao() = m;
+}
+BENCHMARK(BM_senhas_de_muitos_enderecos)->Iterations(1)->Repetitions(1)->UseRealTime();
+
 struct Inundacao {
   int pings = 0;
   double pings_por_segundo = 0;
@@ -373,6 +472,18 @@ const bool resumo = [] {
     }
     if (!entradas().empty()) {
       std::printf("(meta: mediana abaixo de 1 s e nada recusado, com 32, 128 e 250 conexões)\n");
+    }
+    if (const Multidao& m = multidao(); m.listas.n > 0) {
+      std::printf(
+          "400 conexões de 200 endereços mandando senhas erradas de admin: um terminal que já "
+          "entrou listou %d vezes, %d falharam, a mais lenta em %.1f ms; entrou de novo %d vezes, "
+          "%d falharam, a mais lenta em %.1f ms; senhas de admin conferidas %.1f por segundo; "
+          "memória do servidor em repouso %.1f MiB, pico %.1f MiB\n",
+          m.listas.n, m.listas.falhas, m.listas.pior_ms, m.logins.n, m.logins.falhas,
+          m.logins.pior_ms, m.conferidas_por_s, m.repouso_mib, m.pico_mib);
+      std::printf(
+          "(meta: nenhuma lista nem entrada falha, nenhuma entrada passa de 1 s, até 2 senhas "
+          "conferidas por segundo)\n");
     }
     const auto& i = inundacoes();
     const auto sem = i.find(false);

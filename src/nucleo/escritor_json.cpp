@@ -7,6 +7,8 @@
 #include <nlohmann/detail/conversions/to_chars.hpp>
 #include <stdexcept>
 
+#include "nucleo/falha.hpp"
+
 namespace zantu {
 
 void json_acrescentar(std::string& destino, const Json& v) {
@@ -103,8 +105,36 @@ constexpr auto escapes = [] {
 
 }  // namespace
 
+namespace {
+thread_local TetoEscrita* teto_em_vigor = nullptr;
+}  // namespace
+
+TetoEscrita::TetoEscrita(std::size_t bytes, std::string texto)
+    : bytes_(bytes), texto_(std::move(texto)), anterior_(teto_em_vigor) {
+  teto_em_vigor = this;
+}
+
+TetoEscrita::~TetoEscrita() {
+  teto_em_vigor = anterior_;
+}
+
+void TetoEscrita::conferir(std::size_t bytes) {
+  if (teto_em_vigor && bytes > teto_em_vigor->bytes_) falhar(teto_em_vigor->texto_);
+}
+
+std::size_t TetoEscrita::atual() {
+  return teto_em_vigor ? teto_em_vigor->bytes_ : SIZE_MAX;
+}
+
 void EscritorJson::crescer(std::size_t n) {
-  saida_.resize(std::max({usado_ + n, saida_.size() * 2, std::size_t{256}}));
+  TetoEscrita::conferir(usado_ + n);
+  // Growing by doubling never takes more room than the bound allows.
+  saida_.resize(std::min(std::max({usado_ + n, saida_.size() * 2, std::size_t{256}}),
+                         std::max(usado_ + n, TetoEscrita::atual())));
+}
+
+void EscritorJson::reservar(std::size_t n) {
+  saida_.resize(std::min(n, TetoEscrita::atual()));
 }
 
 void EscritorJson::texto(std::string_view t) {

@@ -71,14 +71,33 @@ class TamanhoAnterior {
   std::atomic<std::size_t> tamanho_ = 0;
 };
 
+// The most a writer on this thread may hold while one is in force (the server's answers to its
+// terminals), with the refusal past it: a writer that would grow beyond fails (Falha) instead of
+// taking the memory. None by default; they nest, the innermost in force.
+class TetoEscrita {
+ public:
+  TetoEscrita(std::size_t bytes, std::string texto);
+  ~TetoEscrita();
+  TetoEscrita(const TetoEscrita&) = delete;
+  // Throws Falha when `bytes` pass the bound in force on this thread.
+  static void conferir(std::size_t bytes);
+  // The bound in force on this thread; SIZE_MAX when none.
+  static std::size_t atual();
+
+ private:
+  std::size_t bytes_;
+  std::string texto_;
+  TetoEscrita* anterior_;
+};
+
 class EscritorJson {
  public:
   EscritorJson() = default;
   // Room for the answer's expected size, to spare the text's regrowth.
-  explicit EscritorJson(std::size_t reserva) { crescer(reserva); }
+  explicit EscritorJson(std::size_t reserva) { reservar(reserva); }
   // Room for the size of the list's last text and some more; the size of this one is kept there.
   explicit EscritorJson(TamanhoAnterior& anterior) : anterior_(&anterior) {
-    if (const std::size_t n = anterior.ler(); n > 0) crescer(n + n / 8 + 64);
+    if (const std::size_t n = anterior.ler(); n > 0) reservar(n + n / 8 + 64);
   }
 
   EscritorJson& lista();
@@ -134,6 +153,8 @@ class EscritorJson {
     return saida_.data() + usado_;
   }
   void crescer(std::size_t n);
+  // Room asked ahead, within the bound in force.
+  void reservar(std::size_t n);
   void bruto(const char* p, std::size_t n) {
     std::memcpy(espaco(n), p, n);
     usado_ += n;

@@ -20,6 +20,42 @@ const Json& nulo_json() {
 
 namespace {
 
+// Why the reader stopped, in the shop's words, from the reader's own description: the kinds of
+// fault a text can have, one sentence each, and the byte where it was found.
+std::string json_recusa_texto(std::size_t posicao, int id, std::string_view descricao) {
+  struct Motivo {
+    std::string_view trecho;  // of the reader's description
+    const char* texto;
+  };
+  static constexpr Motivo motivos[] = {
+      {"ill-formed UTF-8", "texto que não é UTF-8 válido"},
+      {"surrogate", "metade de um par \\u (U+D800 a U+DFFF) sem a outra"},
+      {"must be followed by 4 hex digits", "\\u sem quatro dígitos hexadecimais"},
+      {"control character", "caractere de controle sem escape dentro de um texto"},
+      {"missing closing quote", "texto sem as aspas do fim"},
+      {"after backslash", "caractere que não pode vir depois de \\"},
+      {"invalid number", "número malformado"},
+      {"invalid BOM", "marca de início (BOM) inválida"},
+      {"comment", "comentário, que JSON não admite"},
+      {"invalid literal", "valor que não é JSON"},
+      {"end of input", "fim do texto antes do fim do JSON"},
+  };
+  // A number past what a double holds: the reader says so under an id of its own.
+  constexpr int numero_transbordado = 406;
+  const char* motivo = "símbolo fora do lugar";
+  if (id == numero_transbordado) {
+    motivo = "número grande demais";
+  } else {
+    for (const Motivo& m : motivos) {
+      if (descricao.find(m.trecho) != std::string_view::npos) {
+        motivo = m.texto;
+        break;
+      }
+    }
+  }
+  return fmt::format("{} (byte {})", motivo, posicao);
+}
+
 // The mark's subtype; its bytes are the repeated key.
 constexpr std::uint64_t subtipo_repeticao = 0x72;
 
@@ -78,8 +114,8 @@ class Construtor {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
-    throw ErroLeitura(e.what());
+  bool parse_error(std::size_t posicao, const std::string&, const Json::exception& e) {
+    throw ErroLeitura(json_recusa_texto(posicao, e.id, e.what()));
   }
 
  private:
@@ -203,8 +239,17 @@ std::string json_tipo(const Json& v) {
       return "inteiro " + v.dump();
     case Json::value_t::number_float:
       return "número " + v.dump();
-    case Json::value_t::string:
-      return "texto " + v.dump();
+    case Json::value_t::string: {
+      // A long text is named by its start: what a refusal quotes stays a line.
+      constexpr std::size_t inicio = 40;
+      const auto& t = v.get_ref<const std::string&>();
+      if (t.size() <= inicio + 20) return "texto " + v.dump();
+      std::size_t corte = inicio;
+      while (corte > 0 && (static_cast<unsigned char>(t[corte]) & 0xC0) == 0x80) --corte;
+      std::string comeco = Json(t.substr(0, corte)).dump();
+      comeco.pop_back();  // its closing quote, after the ellipsis
+      return fmt::format("texto {}…\" ({} bytes)", comeco, t.size());
+    }
     case Json::value_t::array:
       return "lista";
     case Json::value_t::object:

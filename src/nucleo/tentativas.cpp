@@ -85,7 +85,18 @@ void TentativasLogin::falhou(std::string_view origem, std::string_view login, In
   it->second->sequencia.contar(agora, falhas_maximas);
 }
 
+bool TentativasLogin::conhecida(std::string_view origem) const {
+  return conhecidas_.contains(std::string(origem));
+}
+
 void TentativasLogin::acertou(std::string_view origem, std::string_view login) {
+  std::string chave_origem(origem);
+  if (!conhecidas_.contains(chave_origem) && conhecidas_.size() >= conhecidas_maximo) {
+    conhecidas_.erase(
+        std::min_element(conhecidas_.begin(), conhecidas_.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; }));
+  }
+  conhecidas_[std::move(chave_origem)] = ++sucessos_;
   const auto f = por_origem_.find(std::string(origem));
   if (f == por_origem_.end()) return;
   Fonte& fonte = *f->second;

@@ -6,7 +6,8 @@
 // wait doubles with every failure after it, up to five minutes, and five quiet minutes after it
 // forget the streak. An attempt counts only once its check has failed, so that logins sent
 // together with the right password never hold each other back. A success clears that login's
-// count at that source, so someone else's failures elsewhere never hold back a user.
+// count at that source, so someone else's failures elsewhere never hold back a user, and makes the
+// source one that has logged in before (the newest 1,024 such sources are kept).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,12 @@ class TentativasLogin {
   void falhou(std::string_view origem, std::string_view login, Instante agora);
   // The password was right: the login's count at that source is cleared (the source's own stays).
   void acertou(std::string_view origem, std::string_view login);
+  // Some login succeeded at that source before.
+  bool conhecida(std::string_view origem) const;
+
+  // A digest of a login as logins are compared (ASCII case ignored).
+  static uint64_t login_chave(std::string_view login);
+  static constexpr std::size_t conhecidas_maximo = 1024;
 
   std::size_t size() const { return total_; }
 
@@ -66,7 +73,6 @@ class TentativasLogin {
     std::list<Contagem> logins;  // the one that failed longest ago first
     std::unordered_map<uint64_t, std::list<Contagem>::iterator> por_login;
   };
-  static uint64_t login_chave(std::string_view login);
   // Forgets the oldest count of the source heard from longest ago, or that source once it has
   // none; false when that would be `propria` itself.
   bool esquecer_mais_antiga(const Fonte* propria);
@@ -75,6 +81,9 @@ class TentativasLogin {
   std::size_t total_ = 0;    // sources and their login counts
   std::list<Fonte> fontes_;  // heard from longest ago first
   std::unordered_map<std::string, std::list<Fonte>::iterator> por_origem_;
+  // The sources where a login succeeded, with the order of their last success.
+  std::unordered_map<std::string, uint64_t> conhecidas_;
+  uint64_t sucessos_ = 0;
 };
 
 }  // namespace zantu

@@ -21,6 +21,7 @@
 #include "rede/descoberta.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/repeticao.hpp"
+#include "rede/resposta_limitada.hpp"
 
 namespace zantu {
 
@@ -41,21 +42,17 @@ std::string cabecalho_seguro(std::string_view valor) {
   return std::string(valor);
 }
 
-std::size_t corpo_receber(char* dados, std::size_t tamanho, std::size_t n, void* destino) {
-  static_cast<std::string*>(destino)->append(dados, tamanho * n);
-  return tamanho * n;
-}
-
 // How long a connection to the server may take. A handshake on the shop's network takes
 // milliseconds, and three unanswered SYNs (at 0, 1 and 3 s) mean that no computer answers at the
 // address: one switched off whose address the system still knows is told so at once, not after the
 // whole deadline, by which the system may still not have given up on the address.
 constexpr std::chrono::milliseconds conexao_tempo_limite{4000};
 
-// One request on a connection of its own, bounded as a whole by `prazo`.
+// One request on a connection of its own, bounded as a whole by `prazo`, its answer by `maximo`
+// bytes (one announced longer is not read at all).
 std::expected<RespostaHttp, FalhaRede> http_pedir(
     const std::string& url, const std::vector<std::pair<std::string, std::string>>& cabecalhos,
-    const std::optional<std::string>& corpo, std::chrono::milliseconds prazo) {
+    const std::optional<std::string>& corpo, std::chrono::milliseconds prazo, std::size_t maximo) {
   static std::once_flag iniciado;
   std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -66,7 +63,7 @@ std::expected<RespostaHttp, FalhaRede> http_pedir(
     const std::string linha = valor.empty() ? nome + ";" : nome + ": " + valor;
     lista.reset(curl_slist_append(lista.release(), linha.c_str()));
   }
-  RespostaHttp resposta;
+  RespostaLimitada leitura{.maximo = maximo};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   // Only plain HTTP to the shop's server: no other scheme, no proxy, no redirect.
@@ -77,8 +74,9 @@ std::expected<RespostaHttp, FalhaRede> http_pedir(
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(prazo.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::min(prazo, conexao_tempo_limite).count()));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, corpo_receber);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.corpo);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, resposta_limitada_receber);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &leitura);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximo));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
   if (corpo) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, corpo->data());
@@ -92,6 +90,10 @@ std::expected<RespostaHttp, FalhaRede> http_pedir(
     curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &erro_sistema);
     curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
     curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+    // Past the bound, announced or counted: the request was answered, and not read.
+    if (leitura.passou || codigo == CURLE_FILESIZE_EXCEEDED) {
+      return std::unexpected(FalhaRede{CURLE_FILESIZE_EXCEEDED, 0, true, prazo, maximo});
+    }
     // Out of time before any computer answered at the address: a connection that failed, with
     // nothing sent, and not a request lost on the way to be tried again.
     if (codigo == CURLE_OPERATION_TIMEDOUT && conectado == 0) {
@@ -100,6 +102,7 @@ std::expected<RespostaHttp, FalhaRede> http_pedir(
     return std::unexpected(
         FalhaRede{static_cast<int>(codigo), static_cast<int>(erro_sistema), enviados > 0, prazo});
   }
+  RespostaHttp resposta{.corpo = std::move(leitura.corpo)};
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.status);
   return resposta;
 }
@@ -190,7 +193,7 @@ bool perdida_no_caminho(const FalhaRede& falha) {
 }  // namespace
 
 bool falha_talvez_recebida(const FalhaRede& falha) {
-  return falha.enviado && perdida_no_caminho(falha);
+  return falha.enviado && (perdida_no_caminho(falha) || falha.codigo == CURLE_FILESIZE_EXCEEDED);
 }
 
 std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
@@ -229,6 +232,10 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado) {
       break;
     case CURLE_GOT_NOTHING:
       descricao = "o servidor fechou a conexão sem responder";
+      break;
+    case CURLE_FILESIZE_EXCEEDED:
+      descricao = fmt::format("a resposta do servidor passou de {} e não foi lida",
+                              tamanho_texto(falha.limite));
       break;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -308,7 +315,7 @@ std::expected<RespostaHttp, FalhaRede> pedir_com_tentativas(
     const auto comeco = steady_clock::now();
     const milliseconds tentativa =
         tentativa_escrita ? std::min(restante(), *tentativa_escrita) : restante();
-    auto resposta = http_pedir(url, cabecalhos, corpo, tentativa);
+    auto resposta = http_pedir(url, cabecalhos, corpo, tentativa, resposta_chamar_maxima);
     if (resposta) return resposta;
     recebido = recebido || falha_talvez_recebida(resposta.error());
     // A try that failed at once is not repeated in a tight loop: a second between tries.
@@ -629,8 +636,8 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
 }
 
 std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_view endereco) {
-  const auto resposta =
-      http_pedir(fmt::format("http://{}/api/info", endereco), {}, std::nullopt, info_tempo_limite);
+  const auto resposta = http_pedir(fmt::format("http://{}/api/info", endereco), {}, std::nullopt,
+                                   info_tempo_limite, resposta_info_maxima);
   if (!resposta) return std::unexpected(falha_rede_texto(resposta.error(), false));
   constexpr const char* nao_servidor = "Este endereço não é um servidor do Zantu OS.";
   const std::string_view corpo = resposta->corpo;

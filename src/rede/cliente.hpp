@@ -32,15 +32,17 @@ std::string servidor_identidade_ler(Banco& banco);
 std::string terminal_id_obter(Banco& banco);
 
 // A failure of the HTTP client: its code (a CURLcode), the system's error number of a connection
-// that failed, whether the request had gone out, and the deadline it had.
+// that failed, whether the request had gone out, and the deadline it had. An answer longer than
+// its bound is CURLE_FILESIZE_EXCEEDED: received by the server, and never tried again.
 struct FalhaRede {
   int codigo = 0;
   int erro_sistema = 0;
   bool enviado = false;
   std::chrono::milliseconds prazo{0};
+  std::size_t limite = 0;  // the bound of the answer, of one that went past it
 };
-// The request had gone out and its answer never came whole (a time-out, a connection cut): the
-// server may have received it and run the command.
+// The request had gone out and its answer never came whole (a time-out, a connection cut, an answer
+// past its bound): the server may have received it and run the command.
 bool falha_talvez_recebida(const FalhaRede& falha);
 // The SERVIDOR_INDISPONIVEL text of a failure, in the shop's words, naming no address. When the
 // server may have recorded the command, it says so and that repeating the same action on the same

@@ -77,7 +77,8 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
         espera_aceitar(io),
         rotas(std::move(r)),
         limites(l),
-        corpos_livres(l.corpos - std::min(l.corpos, l.conexoes * l.corpo_livre)) {
+        corpos_livres(l.corpos - std::min(l.corpos, l.conexoes * l.corpo_livre)),
+        corpos_partilhados(corpos_livres) {
     ErroRede ec;
     aceitador.assign(asio::ip::tcp::v4(), descritor, ec);
     if (ec) {
@@ -99,8 +100,20 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   const ServidorHttp::Rota* rota(const PedidoHttp& p, int& status) const;
   // Room handed back to the bodies' budget, which goes to the connections waiting for it: first
   // those whose bytes have come, in the order they asked, as long as the first of them fits; then,
-  // when none of those waits, the others likewise.
+  // when none of those waits, the others likewise. While another address waits, a body that would
+  // take its address past its share waits behind the others, and one within its share that does
+  // not fit takes the room back from the bodies of addresses past theirs.
   void corpos_devolver(std::size_t n);
+  // The share of the budget of each address that holds or waits for room.
+  std::size_t cota() const { return corpos_partilhados / std::max<std::size_t>(1, partes.size()); }
+  void parte_mudar(const std::string& ip, std::size_t mais, std::size_t menos, int esperando);
+  bool outra_espera(const std::string& ip) const;
+  // Room taken back, for a body of `para`, from the bodies of the addresses past their share, the
+  // one that gives the most first, until `falta` is free or none has more to give.
+  void corpos_retomar(const std::string& para, std::size_t falta);
+  // Requests from this address carried a valid session: its connections are shed last.
+  void sessao_marcar(const std::string& ip);
+  bool com_sessao(const std::string& ip) const { return sessoes_origem.contains(ip); }
   void retidos_mudar(std::size_t antes, std::size_t depois) {
     const std::size_t agora = corpos_retidos - antes + depois;
     corpos_retidos = agora;
@@ -124,7 +137,19 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   std::unordered_map<std::string, std::size_t> por_origem;
   // The bodies' budget beyond the room each one always has, and who waits for it.
   std::size_t corpos_livres;
+  const std::size_t corpos_partilhados;  // that budget when every body's room is back
   std::list<Conexao*> a_espera;
+  // By address, the budget's room its bodies hold and how many of them wait for room.
+  struct Parte {
+    std::size_t retido = 0;
+    std::size_t esperando = 0;
+  };
+  std::unordered_map<std::string, Parte> partes;
+  bool devolvendo = false;
+  // The addresses whose requests carried a valid session, with when the last did; the one heard
+  // from longest ago is forgotten past the bound.
+  std::unordered_map<std::string, Relogio::time_point> sessoes_origem;
+  static constexpr std::size_t sessoes_origem_maximo = 1024;
   // The room the bodies hold, as their reader took it.
   std::atomic<std::size_t> corpos_retidos = 0;
   std::atomic<std::size_t> corpos_pico = 0;
@@ -179,6 +204,17 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   }
 
   Fase fase() const { return fase_; }
+  // Its requests carried a valid session.
+  bool sessao() const { return sessao_; }
+  // The room its body holds from the budget and could give back now, keeping what it holds.
+  std::size_t cedivel() const {
+    if (fase_ != Fase::lendo || esperando_) return 0;
+    const std::size_t livre = s_.limites.corpo_livre;
+    const std::size_t fica = pedido_.corpo.size() > livre ? pedido_.corpo.size() - livre : 0;
+    return reservado_ - std::min(reservado_, fica);
+  }
+  // Gives that room back for a body of another address and waits for it again.
+  void espaco_ceder() { espaco_perder(); }
   Relogio::time_point desde() const { return desde_; }
   Relogio::time_point esperando_desde() const { return espera_desde_; }
   bool tem_bytes() {
@@ -228,6 +264,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   // The room waited for is this body's from now on; its reading goes on from the loop.
   void espaco_conceder() {
     esperando_ = false;
+    s_.parte_mudar(ip_, 0, 0, -1);
     espaco_receber(espaco_falta());
     asio::post(s_.io, [self = shared_from_this()] {
       if (self->fase_ == Fase::lendo && !self->esperando_) self->corpo_seguir();
@@ -421,6 +458,8 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
 
   // Room for `desejada` bytes of body: at once when the budget has it and nobody waits for it
   // before this one; otherwise the connection waits in line, not read, until espaco_conceder.
+  // Within its address's share, the budget may give it room taken back from others at once: then
+  // its reading goes on from the loop as well.
   bool espaco_pedir(std::size_t desejada) {
     if (desejada <= teto()) return true;
     desejada_ = desejada;
@@ -428,14 +467,21 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
       espaco_receber(espaco_falta());
       return true;
     }
+    espera_entrar();
+    s_.corpos_devolver(0);
+    return false;
+  }
+
+  void espera_entrar() {
     esperando_ = true;
     lugar_espera_ = s_.a_espera.insert(s_.a_espera.end(), this);
-    return false;
+    s_.parte_mudar(ip_, 0, 0, 1);
   }
 
   void espaco_receber(std::size_t n) {
     s_.corpos_livres -= n;
     reservado_ += n;
+    s_.parte_mudar(ip_, n, 0, 0);
     leitor_->teto_mudar(teto());
     ritmo_.cancel();
     concedido_em_ = Relogio::now();
@@ -487,11 +533,11 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
         capacidade > s_.limites.corpo_livre ? capacidade - s_.limites.corpo_livre : 0;
     const std::size_t devolvido = reservado_ - std::min(reservado_, fica);
     reservado_ -= devolvido;
+    s_.parte_mudar(ip_, 0, devolvido, 0);
     leitor_->teto_mudar(teto());
     s_.retidos_mudar(retido_, capacidade);
     retido_ = capacidade;
-    esperando_ = true;
-    lugar_espera_ = s_.a_espera.insert(s_.a_espera.end(), this);
+    espera_entrar();
     s_.corpos_devolver(devolvido);
   }
 
@@ -501,13 +547,17 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     if (esperando_) {
       esperando_ = false;
       s_.a_espera.erase(lugar_espera_);
+      s_.parte_mudar(ip_, 0, 0, -1);
       // It may have been the one the others waited behind.
       s_.corpos_devolver(0);
     }
     pedido_.corpo = CorpoPedido();
     s_.retidos_mudar(retido_, 0);
     retido_ = 0;
-    if (reservado_ > 0) s_.corpos_devolver(std::exchange(reservado_, 0));
+    if (reservado_ > 0) {
+      s_.parte_mudar(ip_, 0, reservado_, 0);
+      s_.corpos_devolver(std::exchange(reservado_, 0));
+    }
   }
 
   void despachar() {
@@ -544,6 +594,10 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   // in, so they go in already sorted. An answer after which the connection closes says so, once.
   void responder_texto(RespostaHttp r, bool cabeca) {
     corpo_liberar();
+    if (r.sessao) {
+      sessao_ = true;
+      s_.sessao_marcar(ip_);
+    }
     --restantes_;
     const bool fechar = r.fechar || restantes_ <= 0 || fechar_depois_;
     std::vector<std::pair<const char*, std::string>> cabecalhos;
@@ -614,6 +668,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   bool fechar_depois_ = false;
   bool fechar_apos_escrita_ = false;
   bool cabeca_ = false;
+  bool sessao_ = false;
   Relogio::time_point corpo_inicio_;
   // The body's room: what the budget gave it, what it holds, and what it waits for.
   std::size_t reservado_ = 0;
@@ -646,8 +701,50 @@ const ServidorHttp::Rota* ServidorHttp::Estado::rota(const PedidoHttp& p, int& s
   return nullptr;
 }
 
+void ServidorHttp::Estado::parte_mudar(const std::string& ip, std::size_t mais, std::size_t menos,
+                                       int esperando) {
+  Parte& p = partes[ip];
+  p.retido = p.retido + mais - menos;
+  p.esperando = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.esperando) + esperando);
+  if (p.retido == 0 && p.esperando == 0) partes.erase(ip);
+}
+
+bool ServidorHttp::Estado::outra_espera(const std::string& ip) const {
+  for (const auto& [origem, parte] : partes) {
+    if (parte.esperando > 0 && origem != ip) return true;
+  }
+  return false;
+}
+
+void ServidorHttp::Estado::corpos_retomar(const std::string& para, std::size_t falta) {
+  while (corpos_livres < falta) {
+    const std::size_t parte = cota();
+    Conexao* maior = nullptr;
+    std::size_t mais = 0;
+    for (const auto& c : conexoes) {
+      if (c->ip() == para) continue;
+      const auto p = partes.find(c->ip());
+      if (p == partes.end() || p->second.retido <= parte) continue;
+      if (const std::size_t n = c->cedivel(); n > mais) {
+        mais = n;
+        maior = c.get();
+      }
+    }
+    if (!maior) return;
+    maior->espaco_ceder();
+  }
+}
+
 void ServidorHttp::Estado::corpos_devolver(std::size_t n) {
   corpos_livres += n;
+  // Room taken back while the waiting bodies are looked at comes back here, not in a walk of its
+  // own over the same list.
+  if (devolvendo) return;
+  devolvendo = true;
+  const struct Fim {
+    bool& devolvendo;
+    ~Fim() { devolvendo = false; }
+  } fim{devolvendo};
   for (const bool prontos : {true, false}) {
     for (auto i = a_espera.begin(); i != a_espera.end();) {
       Conexao* c = *i;
@@ -655,12 +752,30 @@ void ServidorHttp::Estado::corpos_devolver(std::size_t n) {
         ++i;
         continue;
       }
+      const std::size_t falta = c->espaco_falta();
+      const bool na_cota = partes[c->ip()].retido + falta <= cota();
+      // Past its address's share while another address waits, it waits, and holds up none of
+      // those behind it.
+      if (!na_cota && outra_espera(c->ip())) {
+        ++i;
+        continue;
+      }
+      if (na_cota && falta > corpos_livres) corpos_retomar(c->ip(), falta);
       // Those after it never pass one that does not fit, which would wait for ever.
-      if (c->espaco_falta() > corpos_livres) return;
+      if (falta > corpos_livres) return;
       i = a_espera.erase(i);
       c->espaco_conceder();
     }
   }
+}
+
+void ServidorHttp::Estado::sessao_marcar(const std::string& ip) {
+  if (!sessoes_origem.contains(ip) && sessoes_origem.size() >= sessoes_origem_maximo) {
+    sessoes_origem.erase(
+        std::min_element(sessoes_origem.begin(), sessoes_origem.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; }));
+  }
+  sessoes_origem[ip] = Relogio::now();
 }
 
 void ServidorHttp::Estado::vaga_liberada() {
@@ -677,58 +792,70 @@ void ServidorHttp::Estado::vaga_liberada() {
   });
 }
 
-// Past the bound, a connection being closed goes first; then, among the connections of the address
-// that holds the most, the one that has waited longest for a request with nothing of it arrived,
-// then the one that has waited longest without completing its request. A connection just accepted
-// goes only when nothing else can: however fast others come and go, its request has the moment it
-// needs to arrive. One whose command runs or whose answer is written never goes. When a descriptor
-// is wanted at once, a connection waiting for a place goes before all.
+// Past the bound, a connection being closed goes first; then, in turn, the connections that never
+// carried a valid session from addresses none of whose requests did, those of addresses that did,
+// and last those that carried one. Among those, the connections of the address that holds the most
+// of them: the one that has waited longest for a request with nothing of it arrived, then the one
+// that has waited longest without completing its request. A connection just accepted goes only
+// when nothing else of its kind can: however fast others come and go, its request has the moment
+// it needs to arrive. One whose command runs or whose answer is written never goes. When a
+// descriptor is wanted at once, a connection waiting for a place goes before all.
 void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
   if (de_vez && !em_espera.empty()) return em_espera.front()->fechar();
-  const auto agora = Relogio::now();
-  const auto nova = [&](const Conexao& c) {
-    return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
-  };
-  std::unordered_map<std::string_view, std::size_t> contagem;
-  std::string_view maior;
-  std::size_t mais = 0;
-  for (const auto& c : conexoes) {
-    if (const std::size_t n = ++contagem[c->ip()]; n > mais) {
-      mais = n;
-      maior = c->ip();
-    }
-  }
   Conexao* encerrando = nullptr;
-  Conexao* ociosa = nullptr;
   for (const auto& c : conexoes) {
     if (c->fase() == Conexao::Fase::encerrando &&
         (!encerrando || c->desde() < encerrando->desde())) {
       encerrando = c.get();
-    } else if (c->ip() != maior) {
-      continue;
-    } else if (c->fase() == Conexao::Fase::ocioso && !nova(*c) &&
-               (!ociosa || c->desde() < ociosa->desde())) {
-      ociosa = c.get();
     }
   }
   if (encerrando) return encerrando->fechar();
-  // Its request may be in the socket already, not yet read: then it is no longer idle.
-  if (ociosa && !ociosa->tem_bytes()) return ociosa->fechar();
-  Conexao* esperando = nullptr;
-  Conexao* recente = nullptr;
-  const auto mais_antiga = [](Conexao*& atual, Conexao& c) {
-    if (!atual || c.esperando_desde() < atual->esperando_desde()) atual = &c;
+  const auto agora = Relogio::now();
+  const auto nova = [&](const Conexao& c) {
+    return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
   };
-  for (const auto& c : conexoes) {
-    if (c.get() == ociosa || c->ip() != maior) continue;
-    if (c->fase() == Conexao::Fase::lendo || (c->fase() == Conexao::Fase::ocioso && !nova(*c))) {
-      mais_antiga(esperando, *c);
-    } else if (nova(*c)) {
-      mais_antiga(recente, *c);
+  const auto nivel = [&](const Conexao& c) { return c.sessao() ? 2 : com_sessao(c.ip()) ? 1 : 0; };
+  for (int n = 0; n < 3; ++n) {
+    const auto candidata = [&](const Conexao& c) {
+      return nivel(c) == n &&
+             (c.fase() == Conexao::Fase::ocioso || c.fase() == Conexao::Fase::lendo);
+    };
+    std::unordered_map<std::string_view, std::size_t> contagem;
+    std::string_view maior;
+    std::size_t mais = 0;
+    for (const auto& c : conexoes) {
+      if (!candidata(*c)) continue;
+      if (const std::size_t k = ++contagem[c->ip()]; k > mais) {
+        mais = k;
+        maior = c->ip();
+      }
     }
+    if (mais == 0) continue;
+    Conexao* ociosa = nullptr;
+    for (const auto& c : conexoes) {
+      if (candidata(*c) && c->ip() == maior && c->fase() == Conexao::Fase::ocioso && !nova(*c) &&
+          (!ociosa || c->desde() < ociosa->desde())) {
+        ociosa = c.get();
+      }
+    }
+    // Its request may be in the socket already, not yet read: then it is no longer idle.
+    if (ociosa && !ociosa->tem_bytes()) return ociosa->fechar();
+    Conexao* esperando = nullptr;
+    Conexao* recente = nullptr;
+    const auto mais_antiga = [](Conexao*& atual, Conexao& c) {
+      if (!atual || c.esperando_desde() < atual->esperando_desde()) atual = &c;
+    };
+    for (const auto& c : conexoes) {
+      if (c.get() == ociosa || !candidata(*c) || c->ip() != maior) continue;
+      if (c->fase() == Conexao::Fase::lendo || !nova(*c)) {
+        mais_antiga(esperando, *c);
+      } else {
+        mais_antiga(recente, *c);
+      }
+    }
+    if (!esperando) esperando = recente ? recente : ociosa;
+    if (esperando) return esperando->despedir(de_vez);
   }
-  if (!esperando) esperando = recente ? recente : ociosa;
-  if (esperando) esperando->despedir(de_vez);
 }
 
 void ServidorHttp::Estado::aceitar() {

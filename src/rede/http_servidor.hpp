@@ -6,23 +6,25 @@
 // the answer's writing), and the number of open connections is bounded: past the bound a new
 // connection from an address that holds few makes room among the connections of the address that
 // holds the most, the oldest idle one first, then the one that has waited longest without
-// completing its request, never one whose command runs; one that has sent something of a request
-// is answered 503 before it closes. A new connection from an address that holds many waits, not
-// read, for a place: shedding its own would only have it reconnect at once. A request RFC 9112
-// refuses (its target, its Host, its framing: transfer codings, lengths, field lines) is answered
-// 400, or 501 for a coding it cannot decode, and its connection closed (the framing itself:
-// rede/http_enquadramento). What a connection holds of a request is bounded in every part: the
-// header section, each chunk-size line, the trailer section (431 past it) and the body (413), so a
-// client that never ends one costs no more than its limit. The bodies of all connections together
-// have a budget: a body that would pass it waits, its connection not read, until others end, and is
-// answered 503 when its deadline passes first; the first bytes of every body are always free, so a
-// small request never waits. A body that holds room and arrives slower than a floor rate gives it
-// back and waits behind the bodies whose bytes have come, so slow senders never keep the room from
-// a body that arrives. A route that blocks runs on the pool of workers, but for a request whose
-// body is large (corpo_memoria_propria or more): those run one at a time on a thread of their own,
-// so that what they took stays, once freed, in one thread's heap. Every answer after which the
-// connection closes says "Connection: close". The bodies and statuses on the wire are those the
-// program's terminals have always read.
+// completing its request, never one whose command runs, and those that carried a valid session (or
+// come from an address whose requests did) only when no other can go; one that has sent something
+// of a request is answered 503 before it closes. A new connection from an address that holds many
+// waits, not read, for a place: shedding its own would only have it reconnect at once. A request
+// RFC 9112 refuses (its target, its Host, its framing: transfer codings, lengths, field lines) is
+// answered 400, or 501 for a coding it cannot decode, and its connection closed (the framing
+// itself: rede/http_enquadramento). What a connection holds of a request is bounded in every part:
+// the header section, each chunk-size line, the trailer section (431 past it) and the body (413),
+// so a client that never ends one costs no more than its limit. The bodies of all connections
+// together have a budget: a body that would pass it waits, its connection not read, until others
+// end, and is answered 503 when its deadline passes first; the first bytes of every body are always
+// free, so a small request never waits. A body that holds room and arrives slower than a floor rate
+// gives it back and waits behind the bodies whose bytes have come, so slow senders never keep the
+// room from a body that arrives; and while another address waits, no address holds more than its
+// share of the budget, the room past it taken back for a body within its own. A route that blocks
+// runs on the pool of workers, but for a request whose body is large (corpo_memoria_propria or
+// more): those run one at a time on a thread of their own, so that what they took stays, once
+// freed, in one thread's heap. Every answer after which the connection closes says "Connection:
+// close". The bodies and statuses on the wire are those the program's terminals have always read.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,9 @@ struct RespostaHttp {
   std::string tipo;  // Content-Type; none when empty
   std::string corpo;
   bool fechar = false;  // answered with "Connection: close" and the connection closed after it
+  // The request carried a valid session: its connection, and for a while its address, are the last
+  // the connection bound closes.
+  bool sessao = false;
 };
 
 struct LimitesHttp {

@@ -10,6 +10,7 @@
 #include "nucleo/config.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/memoria.hpp"
+#include "nucleo/texto.hpp"
 
 namespace zantu {
 
@@ -146,7 +147,7 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   } catch (const ErroTamanhoJson& e) {
     return std::unexpected(RecusaPedido{413, e.what()});
   } catch (const ErroLeitura& e) {
-    return std::unexpected(RecusaPedido{400, std::string("Invalid JSON body: ") + e.what()});
+    return std::unexpected(RecusaPedido{400, std::string("Corpo JSON inválido: ") + e.what()});
   } catch (const SemMemoria&) {
     return std::unexpected(RecusaPedido{
         503,
@@ -175,13 +176,30 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json(), std::move(memoria)};
 }
 
+namespace {
+
+// The first `maximo` characters of a UTF-8 text, with "…" when it had more.
+std::string texto_cortar(std::string_view t, std::size_t maximo) {
+  if (escalares_contar(t) <= maximo) return std::string(t);
+  std::size_t fim = 0;
+  for (std::size_t caracteres = 0; fim < t.size(); ++fim) {
+    if ((static_cast<unsigned char>(t[fim]) & 0xC0) == 0x80) continue;
+    if (caracteres++ == maximo - 1) break;
+  }
+  return std::string(t.substr(0, fim)) + "…";
+}
+
+}  // namespace
+
 std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,
                                const std::optional<std::string>& token) {
   auto opcional = [](const std::optional<std::string>& s) {
     return s ? json_texto(Json(*s)) : std::string("null");
   };
   return std::move(ok).texto_entre(
-      "{\"ok\":", fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})", opcional(erro),
+      "{\"ok\":", fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})",
+                              opcional(erro ? std::optional(texto_cortar(*erro, erro_texto_maximo))
+                                            : std::nullopt),
                               opcional(token), versao_programa));
 }
 
@@ -203,6 +221,10 @@ std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
     return std::nullopt;
   };
   if (auto e = texto_opcional("erro", r.erro)) return std::unexpected(*e);
+  if (r.erro && escalares_contar(*r.erro) > erro_texto_maximo) {
+    return std::unexpected(fmt::format("resposta ilegível: texto de erro com mais de {} caracteres",
+                                       erro_texto_maximo));
+  }
   if (auto e = texto_opcional("token", r.token)) return std::unexpected(*e);
   const auto versao = v.find("versao");
   if (versao == v.end() || !versao->is_string()) {

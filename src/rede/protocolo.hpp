@@ -23,6 +23,17 @@ inline constexpr uint16_t porta_descoberta = 7421;
 inline constexpr std::string_view sonda_descoberta = "ZEVURUZ?";
 // The body cap of POST /api/chamar; never raised for any command.
 inline constexpr std::size_t corpo_pedido_maximo = 2097152;
+// The longest answer of POST /api/chamar the server writes, and a terminal reads: past it the
+// server answers texto_resposta_grande instead, and a terminal stops reading and tells the clerk.
+inline constexpr std::size_t resposta_chamar_maxima = 32 * 1024 * 1024;
+inline constexpr const char* texto_resposta_grande =
+    "A resposta deste pedido passaria de 32 MB, o máximo que o servidor manda de uma vez. Peça "
+    "menos de cada vez (um período menor, uma busca mais estreita).";
+// What a terminal reads of GET /api/info, a few hundred bytes when a server writes it.
+inline constexpr std::size_t resposta_info_maxima = 16 * 1024;
+// The longest error text (in characters) an answer carries: the server cuts a longer one there,
+// and a terminal takes an answer with a longer one for unreadable.
+inline constexpr std::size_t erro_texto_maximo = 500;
 
 inline constexpr const char* texto_sessao_expirada_remota =
     "SESSAO_EXPIRADA: Sessão expirada. Entre novamente.";

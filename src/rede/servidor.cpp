@@ -339,6 +339,8 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
                                  : std::nullopt};
   ResultadoRemoto r;
   try {
+    // What the command writes stops at the answer's bound, its envelope aside.
+    const TetoEscrita teto(resposta_chamar_maxima - 4096, texto_resposta_grande);
     r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args, &repeticoes);
   } catch (const std::exception& e) {
     r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
@@ -346,10 +348,22 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
   // Its outcome is in the database now, or nothing of it ever will be.
   if (const auto chave = chave_em_curso(req))
     repeticoes.em_curso().sair(chave->first, chave->second);
+  // A request that carried a valid session, or opened one: its connection and its address are the
+  // last the connection bound closes.
+  bool com_sessao = r && r->token;
+  if (!com_sessao && !cab.token.empty()) {
+    const SessaoServidor* sessao = estado.sessoes.travar()->achar(cab.token);
+    com_sessao = sessao && !sessao->fim;
+  }
   try {
-    return {200, "application/json",
-            r ? resposta_para_json(std::move(r->valor), std::nullopt, r->token)
-              : resposta_para_json(nullptr, r.error(), std::nullopt)};
+    std::string texto = r ? resposta_para_json(std::move(r->valor), std::nullopt, r->token)
+                          : resposta_para_json(nullptr, r.error(), std::nullopt);
+    // A value built whole rather than written is measured once it is text.
+    if (texto.size() > resposta_chamar_maxima) {
+      texto = resposta_para_json(nullptr, std::string(texto_resposta_grande), std::nullopt);
+    }
+    return {
+        .status = 200, .tipo = "application/json", .corpo = std::move(texto), .sessao = com_sessao};
   } catch (const std::exception& e) {
     return resposta_texto(500, e.what());
   }

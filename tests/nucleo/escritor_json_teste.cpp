@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nucleo/escritor_json.hpp"
+#include "nucleo/falha.hpp"
 
 namespace zantu {
 namespace {
@@ -103,6 +104,34 @@ TEST(EscritorJson, KeysOutOfOrderAreRefusedInDebugBuilds) {
   EXPECT_THROW(std::move(aberta).terminar(), std::logic_error);
 }
 #endif
+
+// Under a bound, a writer fails before it takes more room than the bound, however it grows; the
+// room it asks ahead is cut to it; and outside the bound's scope nothing is bounded.
+TEST(EscritorJson, UnderABoundAWriterStopsBeforeItsRoomPassesIt) {
+  const std::string linha(100, 'x');
+  const auto escrever = [&](EscritorJson& e, int linhas) {
+    e.lista();
+    for (int i = 0; i < linhas; ++i) e.valor(linha);
+    e.fim_lista();
+  };
+  {
+    const TetoEscrita teto(10'000, "grande demais");
+    EscritorJson antecipado(1'000'000);
+    escrever(antecipado, 90);
+    EXPECT_LE(std::move(antecipado).terminar().texto.capacity(), 10'000u);
+    EscritorJson e;
+    try {
+      escrever(e, 1000);
+      ADD_FAILURE();
+    } catch (const Falha& f) {
+      EXPECT_STREQ(f.what(), "grande demais");
+    }
+    EXPECT_LE(e.tamanho(), 10'000u);
+  }
+  EscritorJson livre;
+  escrever(livre, 1000);
+  EXPECT_EQ(livre.tamanho(), 1000u * 103 + 1);
+}
 
 TEST(ValorResposta, ATextTravelsAsItIsAndReadsBackAsItsValue) {
   EscritorJson e;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "despacho/argumentos.hpp"
+#include "despacho/diretos.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/json.hpp"
 
@@ -81,6 +82,51 @@ TEST(JsonLer, WhatATextBecomesIsCountedAsItIsParsed) {
   const Json marcado = json_ler_argumentos(R"({"a": {"b": 1, "b": 2}, "c": [{"d": 3}]})");
   EXPECT_TRUE(json_repeticao(marcado["a"]["b"], false));
   EXPECT_EQ(marcado["c"][0]["d"], 3);
+}
+
+// Every refusal of the reader is the shop's own sentence, with the byte where the fault is: the
+// same for a document, for a command's arguments and behind the arguments' prefix.
+TEST(JsonLer, EveryRefusalIsToldInPortugueseWithItsByte) {
+  struct Caso {
+    std::string texto;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"{\"a\": \"x\xff\"}", "texto que não é UTF-8 válido (byte 9)"},
+      {"{\"a\": \"\xc3\"}", "texto que não é UTF-8 válido (byte 9)"},
+      {R"({"a": "\ud800"})", "metade de um par \\u (U+D800 a U+DFFF) sem a outra (byte 14)"},
+      {R"({"a": "\udc00"})", "metade de um par \\u (U+D800 a U+DFFF) sem a outra (byte 13)"},
+      {R"({"a": 1e400})", "número grande demais (byte 11)"},
+      {R"({"a": -1e999})", "número grande demais (byte 12)"},
+      {R"({"a": "\u12"})", "\\u sem quatro dígitos hexadecimais (byte 12)"},
+      {"{\"a\": \"x\ny\"}", "caractere de controle sem escape dentro de um texto (byte 9)"},
+      {R"({"a": "abc)", "texto sem as aspas do fim (byte 11)"},
+      {R"({"a": "\x"})", "caractere que não pode vir depois de \\ (byte 9)"},
+      {R"({"a": -})", "número malformado (byte 8)"},
+      {R"({"a": tru})", "valor que não é JSON (byte 10)"},
+      {R"({"a": 1)", "fim do texto antes do fim do JSON (byte 8)"},
+      {"", "fim do texto antes do fim do JSON (byte 1)"},
+      {R"({"a" 1})", "símbolo fora do lugar (byte 6)"},
+      {R"({} x)", "valor que não é JSON (byte 4)"},
+  };
+  for (const Caso& c : casos) {
+    for (const bool argumentos : {false, true}) {
+      try {
+        argumentos ? json_ler_argumentos(c.texto) : json_ler(c.texto);
+        ADD_FAILURE() << c.texto;
+      } catch (const ErroLeitura& e) {
+        EXPECT_EQ(std::string(e.what()), c.esperado) << c.texto;
+      }
+    }
+    if (c.texto.empty()) continue;  // no arguments at all read as {}
+    EXPECT_EQ(argumentos_ler(c.texto).error(),
+              std::string("Argumentos JSON inválidos: ") + c.esperado)
+        << c.texto;
+  }
+  // A refusal quotes a long text by its start only.
+  const std::string longo(2'000'000, 'x');
+  EXPECT_EQ(json_tipo(Json(longo)), "texto \"" + std::string(40, 'x') + "…\" (2000000 bytes)");
+  EXPECT_EQ(json_tipo(Json("curto")), "texto \"curto\"");
 }
 
 TEST(Argumentos, OneRuleForEveryReader) {

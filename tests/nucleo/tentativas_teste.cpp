@@ -126,5 +126,22 @@ TEST(TentativasLogin, PastTheBoundTheSourceHeardFromLongestAgoIsForgottenFirst) 
   EXPECT_TRUE(so.admitir("x", "caio", r.agora));
 }
 
+// A source where a login succeeded is one that logged in before, whatever login it was; past the
+// bound the one whose last success is oldest is forgotten first.
+TEST(TentativasLogin, ASourceThatLoggedInIsKnownAndTheNewestAreKept) {
+  TentativasLogin t;
+  EXPECT_FALSE(t.conhecida("10.0.0.1"));
+  t.acertou("10.0.0.1", "ana");
+  EXPECT_TRUE(t.conhecida("10.0.0.1"));
+  EXPECT_FALSE(t.conhecida("10.0.0.2"));
+  for (std::size_t i = 0; i < TentativasLogin::conhecidas_maximo; ++i) {
+    if (i == 1) t.acertou("10.0.0.1", "bia");  // its success is the newest but one thousand
+    t.acertou("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256), "ana");
+  }
+  EXPECT_TRUE(t.conhecida("10.0.0.1"));
+  EXPECT_FALSE(t.conhecida("10.1.0.0"));
+  EXPECT_TRUE(t.conhecida("10.1.0.2"));
+}
+
 }  // namespace
 }  // namespace zantu

@@ -63,6 +63,12 @@ struct TerminalTeste {
     return valor_de(entrega.esperar());
   }
   std::string token() { return estado->token_terminal.copiar().value_or(""); }
+  // In mode terminal, its server at 127.0.0.1:`porta`.
+  void servidor_usar(int porta) {
+    auto banco = estado->banco.travar();
+    config_gravar(*banco, "sistema.modo", "terminal");
+    config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(porta));
+  }
 };
 
 // A port nobody listens on (bound for a moment, then closed).

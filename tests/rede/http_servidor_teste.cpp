@@ -250,6 +250,13 @@ struct ServidorCurto {
              return RespostaHttp{200, "application/json", std::string(p.corpo)};
            },
            true}}},
+        {"/sessao",
+         {{"GET",
+           [](const PedidoHttp&) {
+             RespostaHttp r{200, "application/json", "true"};
+             r.sessao = true;
+             return r;
+           }}}},
         {"/marca",
          {{"GET", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }},
           {"POST", [m = marcas](const PedidoHttp&) { return ++*m, RespostaHttp{}; }}}},
@@ -333,6 +340,30 @@ TEST(ServidorHttpHostil, PastTheBoundTheOldestIdleConnectionGoesFirst) {
   EXPECT_FALSE(fechada(lendo)) << "a request in progress goes only when no idle one is left";
   for (int fd : ociosos) ::close(fd);
   ::close(lendo);
+}
+
+// Past the bound, the connections that never carried a session from addresses none did go first,
+// then those of an address that did, and the one that carried a session last.
+TEST(ServidorHttpHostil, AConnectionThatCarriedASessionIsTheLastToGo) {
+  ServidorCurto s(4);
+  const int sessao = conectar(s.porta);
+  enviar(sessao, "GET /sessao HTTP/1.1\r\nHost: x\r\n\r\n");
+  char buf[4096];
+  ASSERT_GT(::recv(sessao, buf, sizeof buf, 0), 0);
+  std::vector<int> outras = {conectar(s.porta, "127.0.0.3"), conectar(s.porta, "127.0.0.3")};
+  const int mesma_origem = conectar(s.porta);
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 4; }));
+  std::vector<int> novas;
+  for (const int primeira_a_sair : {outras[0], outras[1], mesma_origem}) {
+    // Past the moment a new connection is spared.
+    std::this_thread::sleep_for(60ms);
+    novas.push_back(conectar(s.porta));
+    EXPECT_TRUE(esperar_que([&] { return fechada(primeira_a_sair); }));
+    EXPECT_FALSE(fechada(sessao));
+  }
+  for (const int fd : novas) EXPECT_FALSE(fechada(fd));
+  for (const int fd : {sessao, mesma_origem, outras[0], outras[1]}) ::close(fd);
+  for (const int fd : novas) ::close(fd);
 }
 
 TEST(ServidorHttpHostil, AConnectionShedWithItsRequestUnderWayIsToldItWasNotReceived) {
@@ -886,6 +917,31 @@ TEST(ServidorHttpCorpos, ASlowBodyGivesItsRoomToABodyThatArrives) {
   enviar(lento, std::string(149000, 'x'));
   EXPECT_TRUE(ler_ate_fechar(lento).ends_with("\r\n\r\n150000"));
   ::close(lento);
+  EXPECT_LE(s.http->corpos_retidos_pico(), 4 * 1024 + 200000u);
+  EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
+}
+
+// One address's bodies, however slowly they come, hold no more than their share of the budget while
+// another address's body waits: it takes its room back from them at once, and they go on after.
+TEST(ServidorHttpCorpos, AnotherAddresssBodyTakesItsShareFromSlowBodiesOfOne) {
+  // At one byte a second, the slow bodies never lose their room by the floor.
+  ServidorCurto s = servidor_de_um_corpo(60s, 1);
+  const char* lento = "127.0.0.2";
+  std::vector<int> lentos;
+  for (int i = 0; i < 3; ++i) {
+    lentos.push_back(conectar(s.porta, lento));
+    enviar(lentos.back(), com_tamanho_pedido(100000) + std::string(1000, 'x'));
+  }
+  // Two of them hold the whole budget, the third waits.
+  ASSERT_TRUE(esperar_que([&] { return s.http->corpos_retidos() >= 2000; }));
+  EXPECT_TRUE(troca(s.porta, com_tamanho_pedido(90000) + std::string(90000, 'y'))
+                  .ends_with("\r\n\r\n90000"));
+  for (const int fd : lentos) EXPECT_FALSE(fechada(fd)) << "the slow bodies wait, unanswered";
+  for (const int fd : lentos) enviar(fd, std::string(99000, 'x'));
+  for (const int fd : lentos) {
+    EXPECT_TRUE(ler_ate_fechar(fd).ends_with("\r\n\r\n100000"));
+    ::close(fd);
+  }
   EXPECT_LE(s.http->corpos_retidos_pico(), 4 * 1024 + 200000u);
   EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
 }

@@ -51,9 +51,9 @@ TEST(ServidorJson, DeepAndWideBodiesAreRefusedWithTheirTextAndTheServerGoesOn) {
   };
   const std::string foto(corpo_pedido_maximo - 64, 'A');
   const Caso casos[] = {
-      {"100,000 levels", ping_com(listas(100'000)), 400, "Invalid JSON body: " + texto_profundo},
+      {"100,000 levels", ping_com(listas(100'000)), 400, "Corpo JSON inválido: " + texto_profundo},
       {"65 levels with the request's own", ping_com(listas(64)), 400,
-       "Invalid JSON body: " + texto_profundo},
+       "Corpo JSON inválido: " + texto_profundo},
       {"64 levels with the request's own", ping_com(listas(63)), 200, ok_ping},
       {"empty lists to the body's limit", ping_com(largo((corpo_pedido_maximo - 64) / 3)), 413,
        "JSON grande demais: ocuparia mais de 16 MiB de memória depois de lido"},

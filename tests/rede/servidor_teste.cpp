@@ -598,6 +598,76 @@ TEST(ServidorSenhas, SixteenRightLoginsAtOnceFromOneAddressAllGetIn) {
   EXPECT_EQ(s.estado->sessoes.travar()->size(), static_cast<std::size_t>(juntas));
 }
 
+// The checks of one login from computers that never logged in are held, all addresses together, to
+// its rate: five at once, then one per moment of the rate as the clock moves, those that would wait
+// more than a second refused at once; a computer that logged in before is checked at once
+// meanwhile, its right password let in.
+TEST(ServidorSenhas, OneLoginsChecksFromManyAddressesAreHeldToItsRate) {
+  ServidorTeste s(false);
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const Json certa = {{"login", "ana"}, {"senha", "1234"}};
+  const std::string conhecido = "192.168.0.10";
+  ASSERT_TRUE((Remoto{s, terminal_2}("auth_entrar", certa, "", conhecido)));
+  const auto base = std::chrono::steady_clock::now();
+  std::atomic<int64_t> passado_ms = 0;
+  senhas_relogio([&] { return base + std::chrono::milliseconds(passado_ms.load()); });
+  std::atomic<int> conferidas = 0;
+  senhas_observar([&](OperacaoSenha, std::string_view) { ++conferidas; });
+  const auto passar = [&](int64_t ms) {
+    passado_ms += ms;
+    senhas_relogio_mudou();
+  };
+  std::atomic<int> respondidas = 0;
+  const auto ate = [&](int n, std::size_t esperando, int prontas) {
+    for (int i = 0; i < 60000; ++i) {
+      if (conferidas == n && senhas_esperando() == esperando && respondidas == prontas) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  constexpr int tentativas = 10;
+  // Two wait a second at most for their moments, behind the five of the burst.
+  constexpr int aguardam = 2;
+  constexpr int recusadas = tentativas - senhas_rajada_login - aguardam;
+  std::vector<std::expected<SucessoRemoto, std::string>> erradas(tentativas);
+  {
+    std::vector<std::jthread> threads;
+    // Before the threads are joined: those still waiting go on by the real clock.
+    const struct Fim {
+      ~Fim() {
+        senhas_relogio(nullptr);
+        senhas_observar(nullptr);
+      }
+    } fim;
+    for (int i = 0; i < tentativas; ++i) {
+      threads.emplace_back([&, i] {
+        erradas[i] = Remoto{s, fmt::format("{:016x}", 0xc0 + i)}(
+            "auth_entrar", {{"login", "ANA"}, {"senha", "errada"}}, "",
+            fmt::format("192.168.1.{}", i + 1));
+        ++respondidas;
+      });
+    }
+    ASSERT_TRUE(ate(senhas_rajada_login, aguardam, senhas_rajada_login + recusadas));
+    const auto entrada = Remoto{s, terminal_2}("auth_entrar", certa, "", conhecido);
+    EXPECT_TRUE(entrada) << entrada.error();
+    const int certas = 1;
+    passar(senhas_intervalo_login.count() - 1);
+    EXPECT_TRUE(ate(senhas_rajada_login + certas, aguardam, senhas_rajada_login + recusadas));
+    passar(1);
+    EXPECT_TRUE(
+        ate(senhas_rajada_login + certas + 1, aguardam - 1, senhas_rajada_login + recusadas + 1));
+    passar(senhas_intervalo_login.count());
+    EXPECT_TRUE(ate(tentativas - recusadas + certas, 0, tentativas));
+  }
+  EXPECT_EQ(std::count_if(erradas.begin(), erradas.end(),
+                          [](const auto& r) { return r.error() == texto_senhas_ritmo; }),
+            recusadas);
+  EXPECT_EQ(
+      std::count_if(erradas.begin(), erradas.end(),
+                    [](const auto& r) { return r.error() == "Usuário ou senha incorretos."; }),
+      tentativas - recusadas);
+}
+
 // Wrong logins under a new name each time pass the count of each login: the source's own count
 // holds them back after twenty checks, whatever the name, and no other source.
 TEST(ServidorSenhas, WrongLoginsUnderFreshNamesAreHeldBackAtTheirSource) {

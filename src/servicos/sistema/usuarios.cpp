@@ -184,6 +184,12 @@ void tentativas_admitir(Protegido<TentativasLogin>* tentativas, std::string_view
   }
 }
 
+// A login's check, held to the logins' rate unless its source logged in before.
+LoginNaVez login_na_vez(Protegido<TentativasLogin>* tentativas, std::string_view origem,
+                        std::string_view login) {
+  return {.login = login, .conhecida = tentativas && tentativas->travar()->conhecida(origem)};
+}
+
 // After a check that failed: counted, and answered with `texto`.
 [[noreturn]] void tentativa_falhou(Protegido<TentativasLogin>* tentativas, std::string_view origem,
                                    std::string_view login, const char* texto) {
@@ -222,8 +228,8 @@ Sessao auth_entrar(EtapasBanco& etapas, Protegido<TentativasLogin>* tentativas,
   constexpr const char* incorretos = "Usuário ou senha incorretos.";
   const std::optional<Usuario> lido = ler(por_login, login);
   // An unknown login costs a check all the same: how long the answer takes tells nothing.
-  const bool confere =
-      senha_conferir_na_vez(origem, senha, lido ? lido->senha_hash : hash_ficticio);
+  const bool confere = senha_conferir_na_vez(origem, senha, lido ? lido->senha_hash : hash_ficticio,
+                                             login_na_vez(tentativas, origem, login));
   if (!lido || !confere) tentativa_falhou(tentativas, origem, login, incorretos);
   // The user as he is now: a password changed meanwhile is no longer the one checked.
   const std::optional<Usuario> agora = ler(por_id, lido->id);
@@ -353,7 +359,8 @@ ValorResposta auth_recuperar(EtapasBanco& etapas, Protegido<TentativasLogin>* te
   const std::optional<Recuperavel> lido =
       etapas.passo([&](Banco& banco) { return recuperavel_ler(banco, login); });
   const bool confere =
-      senha_conferir_na_vez(origem, chave_normalizar(chave), lido ? lido->hash : hash_ficticio);
+      senha_conferir_na_vez(origem, chave_normalizar(chave), lido ? lido->hash : hash_ficticio,
+                            login_na_vez(tentativas, origem, login));
   if (!lido || !confere) tentativa_falhou(tentativas, origem, login, texto_chave_incorreta);
   if (tentativas) tentativas->travar()->acertou(origem, login);
   const std::string novo = senha_hash_gerar_na_vez(origem, nova);
