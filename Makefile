@@ -11,9 +11,9 @@ deps:
 	@bash scripts/deps.sh
 
 # The web page into ui/dist: the program embeds it, so every build that makes the program needs it
-# first.
+# first. It says the program's version: ZANTU_VERSAO's, else the project's (ui/vite.config.ts).
 ui: deps
-	cd ui && npm run build
+	cd ui && ZANTU_VERSAO=$(ZANTU_VERSAO) npm run build
 
 build: deps ui
 	cmake --preset teste

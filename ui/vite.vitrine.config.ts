@@ -2,6 +2,8 @@ import {readFileSync} from 'node:fs';
 import {fileURLToPath} from 'node:url';
 import {defineConfig} from 'vite';
 
+import {definicoes} from './vite.config';
+
 // The test page runs under the very policy of the program's page.
 const politica = /<meta\s+http-equiv="Content-Security-Policy"[^>]*>/.exec(
   readFileSync(fileURLToPath(new URL('./index.html', import.meta.url)), 'utf8'),
@@ -18,6 +20,7 @@ export default defineConfig({
     },
   ],
   esbuild: {jsx: 'automatic', jsxImportSource: 'preact'},
+  define: definicoes,
   root: fileURLToPath(new URL('./vitrine', import.meta.url)),
   base: '/vitrine/',
   build: {

@@ -100,4 +100,11 @@ std::size_t destino_inicial(const std::vector<Impressora>& impressoras,
   return 0;
 }
 
+std::string destino_aviso(Papel papel, const Impressora* impressora) {
+  if (papel == Papel::a4 && impressora && impressora->rolo_80mm) {
+    return "Este documento é A4 e não cabe no rolo de 80 mm desta impressora.";
+  }
+  return {};
+}
+
 }  // namespace zantu

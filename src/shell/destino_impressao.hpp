@@ -53,4 +53,10 @@ bool destino_lembrar(const std::filesystem::path& pasta_dados, Papel papel, cons
 std::size_t destino_inicial(const std::vector<Impressora>& impressoras,
                             const std::optional<Destino>& lembrado, Papel papel);
 
+// What the dialog tells the clerk under the destination chosen for a document on `papel`
+// (`impressora` null: "Salvar como PDF"), empty when nothing is amiss: an A4 sheet does not fit a
+// receipt printer's 80 mm roll. A roll's document on another printer goes without a word: a queue
+// not known to be 80 mm wide may still take a roll (a 58 mm one, a driver that tells no paper).
+std::string destino_aviso(Papel papel, const Impressora* impressora);
+
 }  // namespace zantu

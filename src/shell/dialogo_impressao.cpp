@@ -2,15 +2,19 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "shell/destino_impressao.hpp"
 
 namespace zantu {
 
@@ -67,8 +71,11 @@ DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
                                    const DocumentoImpresso& documento, std::size_t inicial,
                                    QWidget* pai)
     : QDialog(pai),
-      total_impressoras_(impressoras.size()),
+      impressoras_(impressoras),
+      papel_(documento.papel),
       destinos_(new QListWidget),
+      aviso_(new QWidget),
+      aviso_texto_(new QLabel),
       copias_(new QSpinBox),
       confirmar_(nullptr) {
   setWindowTitle("Imprimir");
@@ -81,6 +88,26 @@ DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
   destinos_->addItem("Salvar como PDF");
   destinos_->setCurrentRow(static_cast<int>(std::min(inicial, impressoras.size())));
   destinos_->setObjectName("destinos");
+
+  // The warning's sign and its sentence, on one line under the list, while the destination asks it.
+  auto* sinal = new QLabel;
+  const int lado = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  sinal->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(lado));
+  aviso_texto_->setTextFormat(Qt::PlainText);
+  aviso_texto_->setObjectName("aviso");
+  auto* linha_aviso = new QHBoxLayout(aviso_);
+  linha_aviso->setContentsMargins(0, 0, 0, 0);
+  linha_aviso->addWidget(sinal);
+  linha_aviso->addWidget(aviso_texto_, 1);
+  int largura_aviso = 0;
+  for (const Impressora& i : impressoras) {
+    const QString texto = QString::fromStdString(destino_aviso(papel_, &i));
+    if (!texto.isEmpty()) {
+      largura_aviso =
+          std::max(largura_aviso, lado + std::max(0, linha_aviso->spacing()) +
+                                      aviso_texto_->fontMetrics().horizontalAdvance(texto) + 2);
+    }
+  }
 
   copias_->setRange(1, copias_maximo);
   copias_->setValue(1);
@@ -101,18 +128,23 @@ DialogoImpressao::DialogoImpressao(const std::vector<Impressora>& impressoras,
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Destino:"));
   layout->addWidget(destinos_);
+  layout->addWidget(aviso_);
   layout->addLayout(formulario);
   layout->addWidget(botoes);
   // Enter confirms from anywhere in the dialog; only a button inside the dialog can be its default.
   confirmar_->setDefault(true);
-  resize(std::clamp(sizeHint().width(), largura_minima, largura_maxima), 0);
+  aviso_->hide();
+  const QMargins margens = layout->contentsMargins();
+  resize(std::clamp(std::max(sizeHint().width(), largura_aviso + margens.left() + margens.right()),
+                    largura_minima, largura_maxima),
+         0);
   destino_mudou();
   destinos_->setFocus();
 }
 
 std::optional<std::size_t> DialogoImpressao::impressora() const {
   const int linha = destinos_->currentRow();
-  if (linha < 0 || static_cast<std::size_t>(linha) >= total_impressoras_) return std::nullopt;
+  if (linha < 0 || static_cast<std::size_t>(linha) >= impressoras_.size()) return std::nullopt;
   return static_cast<std::size_t>(linha);
 }
 
@@ -121,9 +153,16 @@ int DialogoImpressao::copias() const {
 }
 
 void DialogoImpressao::destino_mudou() {
-  const bool impressora_escolhida = impressora().has_value();
-  copias_->setEnabled(impressora_escolhida);
-  confirmar_->setText(impressora_escolhida ? "Imprimir" : "Salvar");
+  const auto escolhida = impressora();
+  copias_->setEnabled(escolhida.has_value());
+  // Shown, the line makes the dialog as tall as it needs; hidden again, its room goes to the list.
+  const QString aviso = QString::fromStdString(
+      destino_aviso(papel_, escolhida ? &impressoras_[*escolhida] : nullptr));
+  aviso_texto_->setText(aviso);
+  aviso_->setVisible(!aviso.isEmpty());
+  confirmar_->setText(!escolhida        ? "Salvar"
+                      : aviso.isEmpty() ? "Imprimir"
+                                        : "Imprimir mesmo assim");
 }
 
 }  // namespace zantu

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own print dialog: where the document goes (this computer's printers and "Salvar
-// como PDF") and, for a printer, how many copies.
+// como PDF") and, for a printer, how many copies; under the destination, a word where the
+// document's paper does not fit the printer chosen.
 #include <QDialog>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "shell/documento_impresso.hpp"
 #include "shell/impressoras.hpp"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -29,8 +31,11 @@ class DialogoImpressao : public QDialog {
  private:
   void destino_mudou();
 
-  std::size_t total_impressoras_;
+  std::vector<Impressora> impressoras_;
+  Papel papel_;
   QListWidget* destinos_;
+  QWidget* aviso_;
+  QLabel* aviso_texto_;
   QSpinBox* copias_;
   QPushButton* confirmar_;
 };

@@ -114,9 +114,15 @@ def conferir_fontes_e_textos(raiz, programa, versao):
     changelog = gzip.open(os.path.join(raiz, "usr/share/doc/zantu-os/changelog.gz"), "rt").read()
     verificar(changelog.startswith(f"zantu-os ({projeto}) "),
               f"o changelog começa pela versão do projeto, {projeto}")
-    pagina = open(os.path.join(ARVORE, "ui/src/ponte/registros.ts")).read()
-    verificar(re.search(r"export const VERSAO = '([^']+)'", pagina)[1] == projeto,
-              "a página diz a versão do projeto (ui/src/ponte/registros.ts)")
+    # The page the program embeds, as make pacote built it: the one version it names is the
+    # program's (its build takes it from ZANTU_VERSAO, else from the project's).
+    pasta_pagina = os.path.join(ARVORE, "ui/dist/assets")
+    codigo = "".join(open(os.path.join(pasta_pagina, nome), encoding="utf-8").read()
+                     for nome in os.listdir(pasta_pagina) if nome.endswith(".js"))
+    outras = set(re.findall(r"[\"']([0-9]+\.[0-9]+\.[0-9]+)[\"']", codigo)) - {versao}
+    verificar((f'"{versao}"' in codigo or f"'{versao}'" in codigo) and not outras,
+              f"a página embutida diz a versão do programa, {versao}, e nenhuma outra "
+              f"(ui/dist: {sorted(outras)})")
     metainfo = open(os.path.join(raiz, f"usr/share/metainfo/{ID}.metainfo.xml")).read()
     verificar(re.search(r'<release version="([^"]+)"', metainfo)[1] == projeto,
               "o primeiro lançamento dos metadados é a versão do projeto")

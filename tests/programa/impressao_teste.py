@@ -1026,7 +1026,8 @@ def comeca_em_pdf(descricao):
 def impressora(s, cups, pasta_dados):
     """A shop with an A4 printer (the default) and a thermal one: each paper starts where it went
     last on this computer, a roll that went nowhere yet starts at the printer whose paper is 80 mm
-    wide, a printer that is gone gives way to the default, and a refusal is told in Portuguese."""
+    wide, a sheet sent to the roll's printer is told and goes only when confirmed, a printer that is
+    gone gives way to the default, and a refusal is told in Portuguese."""
     motivo = cups.iniciar()
     if motivo:
         print(f"pulado: impressão pela fila do CUPS: {motivo}", flush=True)
@@ -1119,6 +1120,36 @@ def impressora(s, cups, pasta_dados):
             png(impresso, "impressora-a4")
             controle = esperar(lambda: cups.controle(4), 10, 0.05) or b""
             verificar(b"\x00\x05media\x00\x02A4" in controle, "o trabalho pede o papel A4")
+        cups.esvaziar()
+
+        # The sheet to the thermal printer: under the list the dialog says it does not fit the
+        # roll (a line that makes it taller), as soon as that printer is chosen and again when it
+        # opens there; the clerk who means it still prints it there (job 5), and back at the
+        # counter's printer (job 6) the sheets start there again.
+        def caixa_do_dia():
+            s.clicar("Imprimir")
+            esperar(lambda: janela("Imprimir"), 30, 0.01)
+            time.sleep(0.3)
+            return janela("Imprimir")
+
+        na_folha = caixa_do_dia()
+        teclas("Down")
+        time.sleep(0.3)
+        no_rolo = janela("Imprimir")
+        verificar(na_folha and no_rolo and no_rolo[5] > na_folha[5],
+                  "o A4 na térmica: o diálogo diz que a folha não cabe no rolo (uma linha a mais, "
+                  f"{na_folha and na_folha[5]} → {no_rolo and no_rolo[5]} px)")
+        foto(os.path.join(PASTA_PNG, "dialogo-imprimir-a4-no-rolo.png"))
+        teclas("Return")
+        verificar(bool(cups.impresso("Termica")) and not os.path.exists(cups.saidas["Balcao"]),
+                  "o A4 ainda vai para a térmica, quando o usuário confirma")
+        cups.esvaziar()
+        reaberto = caixa_do_dia()
+        verificar(na_folha and reaberto and reaberto[5] > na_folha[5],
+                  "o diálogo que abre na térmica, onde o A4 foi, já traz o aviso")
+        teclas("Up", "Return")
+        verificar(bool(cups.impresso("Balcao")) and not os.path.exists(cups.saidas["Termica"]),
+                  "de volta ao balcão, o A4 sai na impressora de folha")
         cups.esvaziar()
         abrir_venda(s)
         imprimir_cupom(s)

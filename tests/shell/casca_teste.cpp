@@ -242,6 +242,32 @@ TEST(DestinoImpressao, TheRememberedDestinationWhileItIsThereElseTheFirstRow) {
   }
 }
 
+// The dialog speaks up only where the paper cannot come out right: a sheet on a receipt printer.
+TEST(DestinoImpressao, AnA4DocumentOnTheRollPrinterIsTold) {
+  const Impressora laser{"Laser", "Laser do escritório", true};
+  const Impressora termica{"Termica", "Térmica do balcão", false, true};
+  const Impressora termica_padrao{"Termica", "Térmica", true, true};
+  const std::string aviso = "Este documento é A4 e não cabe no rolo de 80 mm desta impressora.";
+  struct Caso {
+    const char* porque;
+    Papel papel;
+    const Impressora* impressora;
+    std::string aviso;
+  };
+  const Caso casos[] = {
+      {"A4 na térmica", Papel::a4, &termica, aviso},
+      {"A4 na térmica que é a padrão", Papel::a4, &termica_padrao, aviso},
+      {"A4 na laser", Papel::a4, &laser, ""},
+      {"A4 no PDF", Papel::a4, nullptr, ""},
+      {"rolo na térmica", Papel::rolo, &termica, ""},
+      {"rolo na laser", Papel::rolo, &laser, ""},
+      {"rolo no PDF", Papel::rolo, nullptr, ""},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(destino_aviso(c.papel, c.impressora), c.aviso) << c.porque;
+  }
+}
+
 // A queue's paper as CUPS names it: what its driver gives (a PPD's size, turned into a PWG name
 // by the print service), what a driverless printer tells, what a user chose with lpoptions.
 TEST(Impressoras, ARollPrinterIsOneWhosePaperIs80mmWide) {

@@ -2,7 +2,9 @@
 import type {Cliente, Empresa, Fornecedor, Perfil, Prioridade} from './comandos';
 import {CAMPOS_EMPRESA} from './comandos';
 
-export const VERSAO = '1.0.0';
+// The program's version, given by the build (vite.config.ts).
+declare const __ZANTU_VERSAO__: string;
+export const VERSAO: string = __ZANTU_VERSAO__;
 export const PRODUTO = 'Zantu OS';
 
 export function empresaPadrao(): Empresa {
