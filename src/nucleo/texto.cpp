@@ -1,6 +1,7 @@
 #include "nucleo/texto.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -152,6 +153,39 @@ void dobrar_em(std::string_view s, std::string& saida) {
       saida += escalar_dobrar(c);
     }
   }
+}
+
+namespace {
+// A collator for pt_BR, weighing case or not; none when ICU has no data for it.
+struct Colador {
+  UCollator* c = nullptr;
+  explicit Colador(bool caixa) {
+    UErrorCode erro = U_ZERO_ERROR;
+    c = ucol_open("pt_BR", &erro);
+    if (U_FAILURE(erro)) {
+      c = nullptr;
+      return;
+    }
+    if (!caixa) ucol_setStrength(c, UCOL_SECONDARY);
+  }
+  Colador(const Colador&) = delete;
+  ~Colador() {
+    if (c) ucol_close(c);
+  }
+};
+}  // namespace
+
+int nomes_comparar(std::string_view a, std::string_view b, bool caixa) {
+  // Each thread its own collators: no two threads ever compare through one.
+  thread_local const Colador com_caixa(true), sem_caixa(false);
+  if (UCollator* c = (caixa ? com_caixa : sem_caixa).c) {
+    UErrorCode erro = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(c, a.data(), static_cast<int32_t>(a.size()),
+                                                b.data(), static_cast<int32_t>(b.size()), &erro);
+    if (U_SUCCESS(erro)) return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+  }
+  const int r = a.compare(b);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 std::string dobrar(std::string_view s) {

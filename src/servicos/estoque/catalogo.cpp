@@ -36,14 +36,13 @@ constexpr Colunas colunas_item{"c.id",
                                "s.reservado"};
 #define ZANTU_ITEM_SALDOS "JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
-// ?1 search text (name and category folded, the barcode exact), ?2 type, ?3 category, ?4 inactive
-// items too.
-#define ZANTU_FILTRO_CATALOGO                                                    \
-  "(?1 = '' OR busca_confere(c.nome, '%' || ?1 || '%') OR c.codigo_barras = ?1 " \
-  "OR busca_confere(c.categoria, '%' || ?1 || '%')) "                            \
+// ?1 search text (its words in the folded name and category, or the whole text the barcode), ?2
+// type, ?3 category, ?4 inactive items too.
+#define ZANTU_FILTRO_CATALOGO                                        \
+  "(?1 = '' OR c.codigo_barras = ?1 OR busca_confere(?1, c.busca)) " \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
 
-#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000"
+#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE pt_BR, c.id LIMIT 1000"
 
 constexpr std::string_view sql_item_por_id = "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
 
@@ -225,7 +224,7 @@ TextoJson catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
 TextoJson catalogo_categorias(Banco& banco) {
   auto c = banco.preparar(
       "SELECT DISTINCT categoria FROM catalogo WHERE categoria <> '' "
-      "ORDER BY categoria COLLATE NOCASE");
+      "ORDER BY categoria COLLATE pt_BR, categoria");
   EscritorJson e;
   e.lista();
   while (c.passo()) e.valor(c.vista(0));
