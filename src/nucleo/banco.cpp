@@ -183,9 +183,9 @@ std::string_view valor_texto(sqlite3_value* v) {
   return std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
 }
 
-// A function of one text that answers another (NULL for NULL): the folded copies the schema keeps
-// beside its rows are written through these.
-template <std::string (*F)(std::string_view)>
+// A function of one text that answers another, or a blob (NULL for NULL): the folded copies and
+// the keys of names the schema keeps beside its rows are written through these.
+template <std::string (*F)(std::string_view), bool blob = false>
 void texto_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
@@ -193,7 +193,11 @@ void texto_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   try {
     const std::string r = F(valor_texto(argv[0]));
-    sqlite3_result_text64(ctx, r.data(), r.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if constexpr (blob) {
+      sqlite3_result_blob64(ctx, r.data(), r.size(), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_result_text64(ctx, r.data(), r.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(ctx);
   }
@@ -266,6 +270,7 @@ int funcoes_registrar(sqlite3* db) {
     void (*f)(sqlite3_context*, int, sqlite3_value**);
   } funcoes[] = {
       {"dobrar", 1, texto_sql<dobrar>},
+      {"nomes_chave", 1, texto_sql<nomes_chave, true>},
       {"digitos", 1, texto_sql<digitos_de>},
       {"alfanumericos", 1, texto_sql<alfanumericos_de>},
       {"busca_confere", -1, busca_sql<Resposta::confere>},

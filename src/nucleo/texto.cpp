@@ -188,6 +188,29 @@ int nomes_comparar(std::string_view a, std::string_view b, bool caixa) {
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
+std::string nomes_chave(std::string_view nome) {
+  thread_local const Colador colador(true);
+  if (!colador.c) return std::string(nome);
+  std::vector<UChar> u16(nome.size() + 1);
+  UErrorCode erro = U_ZERO_ERROR;
+  int32_t n16 = 0;
+  u_strFromUTF8WithSub(u16.data(), static_cast<int32_t>(u16.size()), &n16, nome.data(),
+                       static_cast<int32_t>(nome.size()), 0xFFFD, nullptr, &erro);
+  if (U_FAILURE(erro)) return std::string(nome);
+  std::string chave(static_cast<std::size_t>(n16) * 4 + 16, '\0');
+  for (;;) {
+    const int32_t n =
+        ucol_getSortKey(colador.c, u16.data(), n16, reinterpret_cast<uint8_t*>(chave.data()),
+                        static_cast<int32_t>(chave.size()));
+    if (n <= static_cast<int32_t>(chave.size())) {
+      // Without the terminating zero byte the key ends in.
+      chave.resize(n > 0 ? static_cast<std::size_t>(n) - 1 : 0);
+      return chave;
+    }
+    chave.resize(static_cast<std::size_t>(n));
+  }
+}
+
 std::string dobrar(std::string_view s) {
   std::string saida;
   dobrar_em(s, saida);

@@ -30,6 +30,9 @@ void dobrar_em(std::string_view s, std::string& saida);
 // form no character compare as U+FFFD. Without `caixa`, names that differ only in case compare
 // equal.
 int nomes_comparar(std::string_view a, std::string_view b, bool caixa = true);
+// The key of a name in that order (with case): two keys compare byte by byte as nomes_comparar
+// compares their names, so a list sorts by keys kept with its rows without calling ICU.
+std::string nomes_chave(std::string_view nome);
 
 // True when the text is valid UTF-8.
 bool utf8_valido(std::string_view s);

@@ -406,21 +406,23 @@ TEST(Migracoes, BuscaDobradaNasceDasLinhasESegueCadaMudanca) {
   migracoes_aplicar(banco);
   ASSERT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
   const char* copias =
-      "SELECT (SELECT json_array(busca_nome, busca_email, busca_telefones, busca_documento) "
+      "SELECT (SELECT json_array(busca_nome, busca_email, busca_telefones, busca_documento, "
+      "hex(nome_ordem) = hex(nomes_chave(nome)), hex(nome_ordem) <> '') "
       "FROM clientes WHERE id = 1), (SELECT busca FROM equipamentos WHERE id = 1), "
       "(SELECT busca FROM tipos_equipamento WHERE id = 100), "
-      "(SELECT busca FROM catalogo WHERE id = 1), (SELECT busca FROM fornecedores WHERE id = 1)";
+      "(SELECT busca || (nome_ordem = nomes_chave(nome)) FROM catalogo WHERE id = 1), "
+      "(SELECT busca FROM fornecedores WHERE id = 1)";
   const char* recalculadas =
       "SELECT (SELECT json_array(dobrar(nome), dobrar(email), "
-      "digitos(telefone) || digitos(whatsapp), alfanumericos(cpf_cnpj)) FROM clientes "
+      "digitos(telefone) || digitos(whatsapp), alfanumericos(cpf_cnpj), 1, 1) FROM clientes "
       "WHERE id = 1), (SELECT dobrar(marca || ' ' || modelo) || char(10) || dobrar(serie_imei) "
       "FROM equipamentos WHERE id = 1), (SELECT dobrar(nome) FROM tipos_equipamento "
-      "WHERE id = 100), (SELECT dobrar(nome) || char(10) || dobrar(categoria) FROM catalogo "
+      "WHERE id = 100), (SELECT dobrar(nome) || char(10) || dobrar(categoria) || 1 FROM catalogo "
       "WHERE id = 1), (SELECT dobrar(nome) || char(10) || dobrar(contato) || char(10) || "
       "dobrar(cnpj_cpf) FROM fornecedores WHERE id = 1)";
   EXPECT_EQ(linhas(banco, 5, copias),
-            (Linhas{{R"(["ecio luis","ecio@ex.com","813333444481999991234","12abc34501de35"])",
-                     "motorola moto g\nzy22", "camera", "pasta termica\npecas",
+            (Linhas{{R"(["ecio luis","ecio@ex.com","813333444481999991234","12abc34501de35",1,1])",
+                     "motorola moto g\nzy22", "camera", "pasta termica\npecas1",
                      "distribuidora sul\nze\n"}}));
   for (const char* mudanca : {
            "UPDATE clientes SET nome = 'JOÃO' WHERE id = 1",

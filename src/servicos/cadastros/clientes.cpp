@@ -38,7 +38,7 @@ constexpr Colunas colunas_cliente{
 constexpr std::string_view sql_listar_resto =
     "FROM clientes c WHERE busca_confere_numeros(?1, ?2, "
     "c.busca_telefones || c.busca_documento, c.busca_nome, c.busca_email) "
-    "ORDER BY c.nome COLLATE pt_BR, c.id LIMIT 200";
+    "ORDER BY c.nome_ordem, c.id LIMIT 200";
 
 Cliente cliente_da_linha(const Comando& c) {
   Cliente x;

@@ -42,7 +42,7 @@ constexpr Colunas colunas_item{"c.id",
   "(?1 = '' OR c.codigo_barras = ?1 OR busca_confere(?1, c.busca)) " \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
 
-#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE pt_BR, c.id LIMIT 1000"
+#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome_ordem, c.id LIMIT 1000"
 
 constexpr std::string_view sql_item_por_id = "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
 
