@@ -4,7 +4,6 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
-#include "nucleo/busca.hpp"
 #include "nucleo/colunas.hpp"
 #include "nucleo/documentos.hpp"
 #include "nucleo/falha.hpp"
@@ -35,10 +34,15 @@ constexpr Colunas colunas_cliente{
 // Each word of the search in the folded name or e-mail, or, from three digits on, in the phones'
 // digits or the document's letters and digits (busca_confere_numeros: a phone typed in pieces,
 // an alphanumeric CNPJ as typed without its punctuation).
-constexpr std::string_view sql_listar_resto =
-    "FROM clientes c WHERE busca_confere_numeros(?1, ?2, "
-    "c.busca_telefones || c.busca_documento, c.busca_nome, c.busca_email) "
-    "ORDER BY c.nome_ordem, c.id LIMIT 200";
+#define ZANTU_CLIENTES_BUSCA                                                     \
+  "WHERE busca_confere_numeros(?1, ?2, c.busca_telefones || c.busca_documento, " \
+  "c.busca_nome, c.busca_email) ORDER BY c.nome_ordem, c.id LIMIT 200"
+// Without a search the index of names gives the first 200 at once; a search looks at every
+// customer, and a plain scan that sorts only the matches beats a walk of that index with a row
+// lookup for each entry.
+constexpr std::string_view sql_listar_todos = "FROM clientes c " ZANTU_CLIENTES_BUSCA;
+constexpr std::string_view sql_listar_busca = "FROM clientes c NOT INDEXED " ZANTU_CLIENTES_BUSCA;
+#undef ZANTU_CLIENTES_BUSCA
 
 Cliente cliente_da_linha(const Comando& c) {
   Cliente x;
@@ -57,10 +61,6 @@ Cliente cliente_da_linha(const Comando& c) {
 }
 
 }  // namespace
-
-std::string texto_digitos(std::string_view texto) {
-  return digitos_de(texto);
-}
 
 constexpr Campo campos_cliente[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
@@ -170,8 +170,9 @@ Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t
 std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& sessao,
                                      std::string_view busca) {
   sessao_exigir(sessao);
-  static const std::string sql = colunas_cliente.selecionar(sql_listar_resto);
-  auto c = banco.preparar(sql);
+  static const std::string todos = colunas_cliente.selecionar(sql_listar_todos);
+  static const std::string com_busca = colunas_cliente.selecionar(sql_listar_busca);
+  auto c = banco.preparar(aparar(busca).empty() ? todos : com_busca);
   c.com(busca, static_cast<int64_t>(busca_digitos_minimo));
   std::vector<Cliente> lista;
   while (c.passo()) lista.push_back(cliente_da_linha(c));
