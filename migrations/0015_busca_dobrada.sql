@@ -62,6 +62,8 @@ ALTER TABLE catalogo ADD COLUMN busca TEXT NOT NULL DEFAULT '';
 ALTER TABLE catalogo ADD COLUMN nome_ordem BLOB NOT NULL DEFAULT x'';
 UPDATE catalogo
 SET nome_ordem = nomes_chave(nome), busca = dobrar(nome) || char(10) || dobrar(categoria);
+-- A search reads the folded texts alone, from this index, far narrower than the rows.
+CREATE INDEX ix_catalogo_busca ON catalogo (busca);
 CREATE TRIGGER tg_busca_catalogo_inserir AFTER INSERT ON catalogo BEGIN
   UPDATE catalogo SET nome_ordem = nomes_chave(NEW.nome),
     busca = dobrar(NEW.nome) || char(10) || dobrar(NEW.categoria)

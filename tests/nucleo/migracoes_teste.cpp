@@ -193,7 +193,7 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
   for (const char* i :
        {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
         "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal",
-        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade"})
+        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade", "ix_catalogo_busca"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});

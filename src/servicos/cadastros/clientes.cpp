@@ -37,11 +37,13 @@ constexpr Colunas colunas_cliente{
 #define ZANTU_CLIENTES_BUSCA                                                     \
   "WHERE busca_confere_numeros(?1, ?2, c.busca_telefones || c.busca_documento, " \
   "c.busca_nome, c.busca_email) ORDER BY c.nome_ordem, c.id LIMIT 200"
-// Without a search the index of names gives the first 200 at once; a search looks at every
-// customer, and a plain scan that sorts only the matches beats a walk of that index with a row
-// lookup for each entry.
+// Without a search the index of names gives the first 200 at once. A search looks at every
+// customer: a plain scan that sorts only the matches' keys beats a walk of that index with a row
+// lookup for each entry, and the 200 chosen are then read whole.
 constexpr std::string_view sql_listar_todos = "FROM clientes c " ZANTU_CLIENTES_BUSCA;
-constexpr std::string_view sql_listar_busca = "FROM clientes c NOT INDEXED " ZANTU_CLIENTES_BUSCA;
+constexpr std::string_view sql_listar_busca =
+    "FROM clientes c WHERE c.id IN (SELECT c.id FROM clientes c NOT INDEXED " ZANTU_CLIENTES_BUSCA
+    ") ORDER BY c.nome_ordem, c.id";
 #undef ZANTU_CLIENTES_BUSCA
 
 Cliente cliente_da_linha(const Comando& c) {
