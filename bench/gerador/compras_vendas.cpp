@@ -194,7 +194,10 @@ std::unordered_map<int64_t, int64_t> disponivel_ler(Banco& banco) {
 
 void gerar_vendas(Gerador& g, const std::vector<Produto>& catalogo) {
   auto disponivel = disponivel_ler(g.banco);
-  const auto clientes = ids_ler(g.banco, "SELECT id FROM clientes");
+  // In the order a scan of the old NOCASE index of names gave them, so that the shop generated
+  // stays the very same.
+  const auto clientes =
+      ids_ler(g.banco, "SELECT id FROM clientes ORDER BY nome COLLATE NOCASE, id");
   const auto usuarios = ids_ler(g.banco, "SELECT id FROM usuarios WHERE perfil <> 'tecnico'");
   if (usuarios.empty()) return;
   int64_t numero = [&] {

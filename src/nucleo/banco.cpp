@@ -1,11 +1,16 @@
 #include "nucleo/banco.hpp"
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 
+#include "nucleo/busca.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/texto.hpp"
 
@@ -172,80 +177,115 @@ class Leitor {
 
 namespace {
 
-// The length of the character at byte i: a UTF-8 sequence, or one byte that starts none.
-std::size_t caractere_tamanho(std::string_view s, std::size_t i) {
-  std::size_t n = 1;
-  if (static_cast<unsigned char>(s[i]) >= 0xC0) {
-    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
-  }
-  return n;
-}
-
-// The engine's LIKE without ESCAPE on texts already folded: "%" any run of characters, "_" any
-// one character, every other byte itself.
-bool como(std::string_view texto, std::string_view padrao) {
-  constexpr auto nenhum = std::string_view::npos;
-  std::size_t t = 0, p = 0, depois_estrela = nenhum, retomada = 0;
-  while (t < texto.size()) {
-    if (p < padrao.size() && padrao[p] == '%') {
-      depois_estrela = ++p;
-      retomada = t;
-    } else if (p < padrao.size() && padrao[p] == '_') {
-      t += caractere_tamanho(texto, t);
-      ++p;
-    } else if (p < padrao.size() && padrao[p] == texto[t]) {
-      ++t;
-      ++p;
-    } else if (depois_estrela != nenhum) {
-      retomada += caractere_tamanho(texto, retomada);
-      t = retomada;
-      p = depois_estrela;
-    } else {
-      return false;
-    }
-  }
-  while (p < padrao.size() && padrao[p] == '%') ++p;
-  return p == padrao.size();
-}
-
 std::string_view valor_texto(sqlite3_value* v) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
   if (!p) return {};
   return std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
 }
 
-// busca_confere(texto, padrao): whether the folded text (dobrar: accents and the case of every
-// letter count for nothing) is LIKE the folded pattern; NULL when either is. Searches call it for
-// every row they read, so the row's text is folded into one buffer per thread and the pattern
-// once per statement, and no text is handed back to the engine.
-void busca_confere_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+// A function of one text that answers another, or a blob (NULL for NULL): the folded copies and
+// the keys of names the schema keeps beside its rows are written through these.
+template <std::string (*F)(std::string_view), bool blob = false>
+void texto_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
     return;
   }
   try {
-    thread_local std::string texto;
-    texto.clear();
-    dobrar_em(valor_texto(argv[0]), texto);
-    if (const auto* guardado = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1))) {
-      sqlite3_result_int(ctx, como(texto, *guardado));
-      return;
+    const std::string r = F(valor_texto(argv[0]));
+    if constexpr (blob) {
+      sqlite3_result_blob64(ctx, r.data(), r.size(), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_result_text64(ctx, r.data(), r.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    auto padrao = std::make_unique<std::string>(dobrar(valor_texto(argv[1])));
-    sqlite3_result_int(ctx, como(texto, *padrao));
-    // Kept while the pattern stays the same; the engine may also drop it at once.
-    sqlite3_set_auxdata(ctx, 1, padrao.release(),
-                        [](void* p) { delete static_cast<std::string*>(p); });
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(ctx);
   }
 }
 
-// The functions every connection's statements may call. Innocuous: a schema may use them too.
+// The search of argument 0, read once for each statement that calls a search function with it.
+const Busca* busca_do_argumento(sqlite3_context* ctx, sqlite3_value* v) {
+  if (const auto* guardada = static_cast<const Busca*>(sqlite3_get_auxdata(ctx, 0))) {
+    return guardada;
+  }
+  auto busca = std::make_unique<Busca>(valor_texto(v));
+  const Busca* b = busca.get();
+  sqlite3_set_auxdata(ctx, 0, busca.release(), [](void* p) { delete static_cast<Busca*>(p); });
+  // The engine may drop it at once (and did, when this is null): asked again, it reads it anew.
+  return static_cast<const Busca*>(sqlite3_get_auxdata(ctx, 0)) == b ? b : nullptr;
+}
+
+// The search functions, on a row's folded texts (NULL ones are left out):
+//   busca_confere(busca, texto, ...): 1 when every word of `busca` is found (Busca::confere);
+//   busca_confere_numeros(busca, minimo, numeros, texto, ...): the same with the row's numbers;
+//   busca_achadas(busca, minimo, numeros, texto, ...): the mask of the words found.
+enum class Resposta { confere, confere_numeros, achadas };
+template <Resposta R>
+void busca_sql(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  try {
+    std::optional<Busca> lida;
+    const Busca* b = busca_do_argumento(ctx, argv[0]);
+    if (!b) b = &lida.emplace(valor_texto(argv[0]));
+    int primeiro = 1;
+    std::size_t minimo = 0;
+    std::string_view numeros;
+    if constexpr (R != Resposta::confere) {
+      if (argc < 3) {
+        sqlite3_result_error(ctx, "busca: faltam argumentos", -1);
+        return;
+      }
+      minimo = static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])));
+      numeros = valor_texto(argv[2]);
+      primeiro = 3;
+    }
+    std::array<std::string_view, 8> textos;
+    std::size_t n = 0;
+    for (int i = primeiro; i < argc && n < textos.size(); ++i) {
+      if (sqlite3_value_type(argv[i]) != SQLITE_NULL) textos[n++] = valor_texto(argv[i]);
+    }
+    const std::span<const std::string_view> lista(textos.data(), n);
+    if constexpr (R == Resposta::achadas) {
+      sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(b->achadas(lista, numeros, minimo)));
+    } else {
+      sqlite3_result_int(ctx, b->confere(lista, numeros, minimo));
+    }
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
+}
+
+int nomes_sql(void*, int na, const void* a, int nb, const void* b) {
+  return nomes_comparar(
+      std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+      std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+}
+
+// The functions and collations every connection's statements may call. The functions are
+// innocuous: the schema's triggers call them too.
 int funcoes_registrar(sqlite3* db) {
-  return sqlite3_create_function_v2(db, "busca_confere", 2,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                    busca_confere_sql, nullptr, nullptr, nullptr);
+  constexpr int opcoes = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  const struct {
+    const char* nome;
+    int argumentos;
+    void (*f)(sqlite3_context*, int, sqlite3_value**);
+  } funcoes[] = {
+      {"dobrar", 1, texto_sql<dobrar>},
+      {"nomes_chave", 1, texto_sql<nomes_chave, true>},
+      {"digitos", 1, texto_sql<digitos_de>},
+      {"alfanumericos", 1, texto_sql<alfanumericos_de>},
+      {"busca_confere", -1, busca_sql<Resposta::confere>},
+      {"busca_confere_numeros", -1, busca_sql<Resposta::confere_numeros>},
+      {"busca_achadas", -1, busca_sql<Resposta::achadas>},
+  };
+  for (const auto& f : funcoes) {
+    if (const int rc = sqlite3_create_function_v2(db, f.nome, f.argumentos, opcoes, nullptr, f.f,
+                                                  nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+      return rc;
+    }
+  }
+  // Names in the order Portuguese puts them: ORDER BY nome COLLATE pt_BR.
+  return sqlite3_create_collation_v2(db, "pt_BR", SQLITE_UTF8, nullptr, nomes_sql, nullptr);
 }
 
 [[noreturn]] void abertura_falhar(sqlite3* db, int rc) {

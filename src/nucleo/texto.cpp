@@ -1,6 +1,7 @@
 #include "nucleo/texto.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -151,6 +152,62 @@ void dobrar_em(std::string_view s, std::string& saida) {
     } else {
       saida += escalar_dobrar(c);
     }
+  }
+}
+
+namespace {
+// A collator for pt_BR, weighing case or not; none when ICU has no data for it.
+struct Colador {
+  UCollator* c = nullptr;
+  explicit Colador(bool caixa) {
+    UErrorCode erro = U_ZERO_ERROR;
+    c = ucol_open("pt_BR", &erro);
+    if (U_FAILURE(erro)) {
+      c = nullptr;
+      return;
+    }
+    if (!caixa) ucol_setStrength(c, UCOL_SECONDARY);
+  }
+  Colador(const Colador&) = delete;
+  ~Colador() {
+    if (c) ucol_close(c);
+  }
+};
+}  // namespace
+
+int nomes_comparar(std::string_view a, std::string_view b, bool caixa) {
+  // Each thread its own collators: no two threads ever compare through one.
+  thread_local const Colador com_caixa(true), sem_caixa(false);
+  if (UCollator* c = (caixa ? com_caixa : sem_caixa).c) {
+    UErrorCode erro = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(c, a.data(), static_cast<int32_t>(a.size()),
+                                                b.data(), static_cast<int32_t>(b.size()), &erro);
+    if (U_SUCCESS(erro)) return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+  }
+  const int r = a.compare(b);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+std::string nomes_chave(std::string_view nome) {
+  thread_local const Colador colador(true);
+  if (!colador.c) return std::string(nome);
+  std::vector<UChar> u16(nome.size() + 1);
+  UErrorCode erro = U_ZERO_ERROR;
+  int32_t n16 = 0;
+  u_strFromUTF8WithSub(u16.data(), static_cast<int32_t>(u16.size()), &n16, nome.data(),
+                       static_cast<int32_t>(nome.size()), 0xFFFD, nullptr, &erro);
+  if (U_FAILURE(erro)) return std::string(nome);
+  std::string chave(static_cast<std::size_t>(n16) * 4 + 16, '\0');
+  for (;;) {
+    const int32_t n =
+        ucol_getSortKey(colador.c, u16.data(), n16, reinterpret_cast<uint8_t*>(chave.data()),
+                        static_cast<int32_t>(chave.size()));
+    if (n <= static_cast<int32_t>(chave.size())) {
+      // Without the terminating zero byte the key ends in.
+      chave.resize(n > 0 ? static_cast<std::size_t>(n) - 1 : 0);
+      return chave;
+    }
+    chave.resize(static_cast<std::size_t>(n));
   }
 }
 

@@ -25,6 +25,15 @@ std::string dobrar(std::string_view s);
 // The same, appended to `saida`.
 void dobrar_em(std::string_view s, std::string& saida);
 
+// The order of two names as Portuguese puts them (ICU's collator for pt_BR): letters first, then
+// their accents, then their case, so "Écio" stands among the E's, not after "Thaís". Bytes that
+// form no character compare as U+FFFD. Without `caixa`, names that differ only in case compare
+// equal.
+int nomes_comparar(std::string_view a, std::string_view b, bool caixa = true);
+// The key of a name in that order (with case): two keys compare byte by byte as nomes_comparar
+// compares their names, so a list sorts by keys kept with its rows without calling ICU.
+std::string nomes_chave(std::string_view nome);
+
 // True when the text is valid UTF-8.
 bool utf8_valido(std::string_view s);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.

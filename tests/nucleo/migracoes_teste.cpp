@@ -169,12 +169,18 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "respostas_registradas",
                         "respostas_horizonte"})
     esperados.push_back({"table", t});
-  for (const char* t :
-       {"tg_saldos_catalogo_inserir", "tg_saldos_lancar", "tg_saldos_catalogo_excluir",
-        "tg_saldos_movimento_inserir", "tg_saldos_movimento_excluir", "tg_saldos_movimento_alterar",
-        "tg_comissionavel_lancar", "tg_comissionavel_item_inserir", "tg_comissionavel_item_excluir",
-        "tg_comissionavel_item_alterar", "tg_respostas_guardadas_inserir",
-        "tg_respostas_guardadas_excluir", "tg_respostas_guardadas_alterar"})
+  for (const char* t : {"tg_saldos_catalogo_inserir",     "tg_saldos_lancar",
+                        "tg_saldos_catalogo_excluir",     "tg_saldos_movimento_inserir",
+                        "tg_saldos_movimento_excluir",    "tg_saldos_movimento_alterar",
+                        "tg_comissionavel_lancar",        "tg_comissionavel_item_inserir",
+                        "tg_comissionavel_item_excluir",  "tg_comissionavel_item_alterar",
+                        "tg_respostas_guardadas_inserir", "tg_respostas_guardadas_excluir",
+                        "tg_respostas_guardadas_alterar", "tg_busca_clientes_inserir",
+                        "tg_busca_clientes_alterar",      "tg_busca_equipamentos_inserir",
+                        "tg_busca_equipamentos_alterar",  "tg_busca_tipos_inserir",
+                        "tg_busca_tipos_alterar",         "tg_busca_catalogo_inserir",
+                        "tg_busca_catalogo_alterar",      "tg_busca_fornecedores_inserir",
+                        "tg_busca_fornecedores_alterar"})
     esperados.push_back({"trigger", t});
   for (const char* i :
        {"ix_clientes_nome",   "ix_equip_cliente", "ix_equip_serie", "ix_catalogo_nome",
@@ -187,7 +193,7 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
   for (const char* i :
        {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
         "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal",
-        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade"})
+        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade", "ix_catalogo_busca"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});
@@ -381,6 +387,62 @@ TEST(Migracoes, SomaComissionavelNasceDosItensESegueCadaMudanca) {
     EXPECT_EQ(linhas(banco, 2, somas), linhas(banco, 2, recalculadas));
   }
   EXPECT_EQ(linhas(banco, 2, somas), (Linhas{{"1", "0"}, {"2", "0"}}));
+}
+
+// The folded copies the searches read: made for the rows a database already holds, and kept by
+// every later write of a searched field (and only of those).
+TEST(Migracoes, BuscaDobradaNasceDasLinhasESegueCadaMudanca) {
+  Banco banco = banco_memoria();
+  migracoes_aplicar(banco, primeiras(14));
+  banco.executar_lote(R"(
+    INSERT INTO clientes (id, nome, email, telefone, whatsapp, cpf_cnpj) VALUES
+      (1, 'Écio Luís', 'ÉCIO@Ex.com', '(81) 3333-4444', '81 99999-1234', '12.ABC.345/01DE-35');
+    INSERT INTO tipos_equipamento (id, nome) VALUES (100, 'Câmera');
+    INSERT INTO equipamentos (id, cliente_id, tipo_id, marca, modelo, serie_imei)
+    VALUES (1, 1, 100, 'Motorola', 'Moto G', 'ZY22');
+    INSERT INTO catalogo (id, tipo, nome, categoria) VALUES (1, 'produto', 'Pasta Térmica', 'Peças');
+    INSERT INTO fornecedores (id, nome, contato, cnpj_cpf) VALUES (1, 'Distribuidora Sul', 'Zé', '');
+  )");
+  migracoes_aplicar(banco);
+  ASSERT_EQ(versao_esquema_ler(banco), versao_esquema_atual);
+  const char* copias =
+      "SELECT (SELECT json_array(busca_nome, busca_email, busca_telefones, busca_documento, "
+      "hex(nome_ordem) = hex(nomes_chave(nome)), hex(nome_ordem) <> '') "
+      "FROM clientes WHERE id = 1), (SELECT busca FROM equipamentos WHERE id = 1), "
+      "(SELECT busca FROM tipos_equipamento WHERE id = 100), "
+      "(SELECT busca || (nome_ordem = nomes_chave(nome)) FROM catalogo WHERE id = 1), "
+      "(SELECT busca FROM fornecedores WHERE id = 1)";
+  const char* recalculadas =
+      "SELECT (SELECT json_array(dobrar(nome), dobrar(email), "
+      "digitos(telefone) || digitos(whatsapp), alfanumericos(cpf_cnpj), 1, 1) FROM clientes "
+      "WHERE id = 1), (SELECT dobrar(marca || ' ' || modelo) || char(10) || dobrar(serie_imei) "
+      "FROM equipamentos WHERE id = 1), (SELECT dobrar(nome) FROM tipos_equipamento "
+      "WHERE id = 100), (SELECT dobrar(nome) || char(10) || dobrar(categoria) || 1 FROM catalogo "
+      "WHERE id = 1), (SELECT dobrar(nome) || char(10) || dobrar(contato) || char(10) || "
+      "dobrar(cnpj_cpf) FROM fornecedores WHERE id = 1)";
+  EXPECT_EQ(linhas(banco, 5, copias),
+            (Linhas{{R"(["ecio luis","ecio@ex.com","813333444481999991234","12abc34501de35",1,1])",
+                     "motorola moto g\nzy22", "camera", "pasta termica\npecas1",
+                     "distribuidora sul\nze\n"}}));
+  for (const char* mudanca : {
+           "UPDATE clientes SET nome = 'JOÃO' WHERE id = 1",
+           "UPDATE clientes SET email = 'Ção@x.com', telefone = '', whatsapp = '+33 6 12' "
+           "WHERE id = 1",
+           "UPDATE clientes SET cpf_cnpj = '529.982.247-25', endereco = 'Rua' WHERE id = 1",
+           "UPDATE equipamentos SET marca = 'LG', serie_imei = 'ÁB' WHERE id = 1",
+           "UPDATE equipamentos SET modelo = 'K10' WHERE id = 1",
+           "UPDATE tipos_equipamento SET nome = 'Órgão' WHERE id = 100",
+           "UPDATE catalogo SET nome = 'Película' WHERE id = 1",
+           "UPDATE catalogo SET categoria = 'Ações', preco = 5 WHERE id = 1",
+           "UPDATE fornecedores SET contato = 'Inês', cnpj_cpf = 'X.Y' WHERE id = 1",
+           "INSERT INTO clientes (id, nome) VALUES (2, 'Ângela')",
+           "UPDATE clientes SET id = 1 + 2 WHERE id = 2",
+       }) {
+    SCOPED_TRACE(mudanca);
+    banco.executar_lote(mudanca);
+    EXPECT_EQ(linhas(banco, 5, copias), linhas(banco, 5, recalculadas));
+  }
+  EXPECT_EQ(valor(banco, "SELECT busca_nome FROM clientes WHERE id = 3"), "angela");
 }
 
 // The step fails on its first statement (vendas) or after most of it has run (caixa_movimentos):

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "nucleo/texto.hpp"
 
 namespace zantu {
@@ -120,6 +124,33 @@ TEST(Texto, DobraAcentosECaixa) {
        "b\xC3"},  // bytes that form no character are kept
   };
   for (const auto& c : casos) EXPECT_EQ(dobrar(c.texto), c.dobrado) << c.texto;
+}
+
+// Names in the order Portuguese puts them, by the collator and by the keys kept with the rows
+// alike; invalid UTF-8 takes a place of its own and breaks neither.
+TEST(Texto, NomesEmOrdemPortuguesaPeloColadorEPelaChave) {
+  const std::vector<std::string> esperada = {
+      "ana", "Ana", "Ângela", "Écio Luís Tavares", "Eduardo", "eva", "Ótima", "Thaís", "Zé",
+  };
+  std::vector<std::string> nomes = {
+      "Zé", "Thaís", "Écio Luís Tavares", "Ótima", "eva", "Eduardo", "Ana", "Ângela", "ana"};
+  auto por_colador = nomes;
+  std::ranges::sort(por_colador, [](const std::string& a, const std::string& b) {
+    return nomes_comparar(a, b) < 0;
+  });
+  EXPECT_EQ(por_colador, esperada);
+  auto por_chave = nomes;
+  std::ranges::sort(por_chave, [](const std::string& a, const std::string& b) {
+    return nomes_chave(a) < nomes_chave(b);
+  });
+  EXPECT_EQ(por_chave, esperada);
+  EXPECT_EQ(nomes_comparar("ANA", "ana", false), 0);
+  EXPECT_LT(nomes_comparar("ana", "ANA"), 0);
+  EXPECT_NE(nomes_comparar("a\xFF", "a"), 0);
+  EXPECT_FALSE(nomes_chave("a\xFF"
+                           "b")
+                   .empty());
+  EXPECT_LT(nomes_chave(""), nomes_chave("a"));
 }
 
 }  // namespace

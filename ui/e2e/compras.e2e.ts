@@ -320,11 +320,15 @@ test('in the product picker Enter takes the product highlighted, or the first fo
     .getByRole('listbox', {name: 'Produtos encontrados'})
     .getByRole('option');
 
-  // "t" finds both, by name: Enter takes the first.
+  // "t" finds both, the one whose name starts with it first: Enter takes it.
   await seletor.fill('t');
   await aguardar(() => opcoes.allInnerTexts()).toHaveLength(2);
+  expect((await opcoes.allInnerTexts()).map((t) => t.split('\n')[0])).toEqual([
+    'Tela T',
+    'Bateria B',
+  ]);
   await seletor.press('Enter');
-  await pedido.campo('Qtd: Bateria B').waitFor();
+  await pedido.campo('Qtd: Tela T').waitFor();
   expect(await seletor.inputValue()).toBe('');
   expect(await opcoes.count()).toBe(0);
 
@@ -336,10 +340,10 @@ test('in the product picker Enter takes the product highlighted, or the first fo
   const destacada = pedido.raiz
     .getByRole('listbox', {name: 'Produtos encontrados'})
     .getByRole('option', {selected: true});
-  expect(await destacada.innerText()).toMatch(/^Tela T/);
+  expect(await destacada.innerText()).toMatch(/^Bateria B/);
   await seletor.press('Enter');
-  await pedido.campo('Qtd: Tela T').waitFor();
-  expect(await pedido.campo('Qtd: Bateria B').inputValue()).toBe('1');
+  await pedido.campo('Qtd: Bateria B').waitFor();
+  expect(await pedido.campo('Qtd: Tela T').inputValue()).toBe('1');
 
   // Escape closes the list only; Down opens it again.
   await seletor.fill('bat');

@@ -497,20 +497,17 @@ async function orcamentoComPeca(ponte: Ponte, loja: Loja) {
   expect(await estoque(ponte, loja.peca)).toEqual({fisico: 5, reservado: 1});
 }
 
-test("Enter in the quote's catalogue search takes the first result, or the one the arrows chose", async ({
-  ponte,
-  pagina,
-}) => {
-  await montarLoja(ponte);
-  await ponte.chamar('catalogo_salvar', {
+/** An item of the catalogue through the core, without stock control. */
+function noCatalogo(ponte: Ponte, tipo: 'servico' | 'produto', nome: string, preco: number) {
+  return ponte.chamar('catalogo_salvar', {
     x: {
       id: null,
-      tipo: 'servico',
-      nome: 'Troca de tela',
+      tipo,
+      nome,
       codigo_barras: '',
       categoria: '',
       unidade: 'UN',
-      preco: 12000,
+      preco,
       custo_medio: 0,
       estoque_minimo: 0,
       controla_estoque: false,
@@ -519,6 +516,14 @@ test("Enter in the quote's catalogue search takes the first result, or the one t
       estoque_inicial: 0,
     },
   });
+}
+
+test("Enter in the quote's catalogue search takes the first result, or the one the arrows chose", async ({
+  ponte,
+  pagina,
+}) => {
+  await montarLoja(ponte);
+  await noCatalogo(ponte, 'servico', 'Troca de tela', 12000);
   const principal = await entrar(pagina, ponte, 'admin', 'admin123');
   const d = await ModeloDetalheOs.abrir(principal, 1);
   const aba = await d.aba('Orçamento');
@@ -561,6 +566,57 @@ test("Enter in the quote's catalogue search takes the first result, or the one t
   await busca.press('Enter');
   await pagina.waitForTimeout(500);
   expect(await pagina.getByRole('dialog').count()).toBe(0);
+});
+
+test("the quote's catalogue search finds the words in any order, the name that starts with them first", async ({
+  ponte,
+  pagina,
+}) => {
+  await montarLoja(ponte);
+  for (const [tipo, nome] of [
+    ['servico', 'Limpeza interna e troca de pasta térmica'],
+    ['produto', 'Pasta térmica Arctic MX-4 4 g'],
+    ['produto', 'Tela LCD iPhone 11 com aro'],
+  ] as const) {
+    await noCatalogo(ponte, tipo, nome, 3500);
+  }
+  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+  const aba = await d.aba('Orçamento');
+  const busca = aba.getByPlaceholder('Adicionar do catálogo: serviço, peça ou código de barras');
+  const opcoes = aba.getByRole('listbox', {name: 'Catálogo'}).getByRole('option');
+  const nomes = async () => (await opcoes.allInnerTexts()).map((t) => t.split('\n')[0]);
+
+  for (const texto of ['tela iphone', 'iphone tela', 'TELA IPHONE']) {
+    await busca.fill(texto);
+    await expect.poll(nomes, {message: texto}).toEqual(['Tela LCD iPhone 11 com aro']);
+  }
+  await busca.fill('pasta termica');
+  await expect
+    .poll(nomes)
+    .toEqual(['Pasta térmica Arctic MX-4 4 g', 'Limpeza interna e troca de pasta térmica']);
+  await fotografar(pagina, 'os-busca-palavras');
+  await busca.press('Enter');
+  const dialogo = d.dialogo('Adicionar peça');
+  expect(await dialogo.campo('Descrição').inputValue()).toBe('Pasta térmica Arctic MX-4 4 g');
+  await dialogo.botaoRodape('Cancelar').click();
+  await dialogo.raiz.waitFor({state: 'detached'});
+
+  // Nothing found is said, and Enter leaves the text selected for the next one.
+  await busca.fill('tela samsung');
+  await aba.getByText('Nenhum item do catálogo encontrado.').waitFor();
+  await fotografar(pagina, 'os-busca-nada');
+  await busca.press('Enter');
+  await expect
+    .poll(() =>
+      busca.evaluate(
+        (e: HTMLInputElement) =>
+          e === document.activeElement &&
+          e.selectionStart === 0 &&
+          e.selectionEnd === e.value.length,
+      ),
+    )
+    .toBe(true);
 });
 
 test('Enter confirms the removal of an item: its button has the focus, the reserved part is freed', async ({

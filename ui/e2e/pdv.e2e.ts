@@ -518,3 +518,74 @@ test('of several results Enter says how many it found, leaves them to choose, an
   await qtd.fill('9'.repeat(30));
   expect(await qtd.inputValue()).toBe('9'.repeat(10));
 });
+
+test('the counter finds the words in any order, takes the name that starts with them, and after a message the next scan replaces the text', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  await cadastrar(ponte, {
+    nome: 'Limpeza interna e troca de pasta térmica',
+    preco: 12000,
+    tipo: 'servico',
+  });
+  await cadastrar(ponte, {nome: 'Pasta térmica Arctic MX-4 4 g', preco: 3500, estoque: 3});
+  await cadastrar(ponte, {nome: 'SSD 480 GB', preco: 25000, estoque: 2});
+  await cadastrar(ponte, {nome: 'SSD 240 GB', preco: 18000, estoque: 2});
+  await cadastrar(ponte, {nome: 'Memória DDR4 8 GB', preco: 16000, estoque: 2});
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  const opcoes = pdv.sugestoes.getByRole('option');
+  const nomes = async () => (await opcoes.allInnerTexts()).map((t) => t.split('\n')[0]);
+
+  // The product whose name starts with the words before the service that has them in the middle,
+  // and Enter takes it.
+  await pdv.busca.fill('pasta termica');
+  await expect
+    .poll(nomes)
+    .toEqual(['Pasta térmica Arctic MX-4 4 g', 'Limpeza interna e troca de pasta térmica']);
+  await fotografar(pagina, 'pdv-busca-palavras');
+  await pdv.busca.press('Enter');
+  await pdv.linha('Pasta térmica Arctic MX-4 4 g').waitFor();
+  expect(await pdv.busca.inputValue()).toBe('');
+
+  // Words in any order, in any case.
+  for (const texto of ['termica limpeza', 'LIMPEZA TÉRMICA']) {
+    await pdv.busca.fill(texto);
+    await expect
+      .poll(nomes, {message: texto})
+      .toEqual(['Limpeza interna e troca de pasta térmica']);
+  }
+
+  // Two that start alike: the message, and the text selected, so the next typing replaces it.
+  await pdv.busca.fill('');
+  await pdv.lerCodigo('ssd');
+  await expect
+    .poll(() => pdv.erro.textContent())
+    .toBe('2 itens encontrados com "ssd". Escolha na lista.');
+  await expect
+    .poll(() =>
+      pdv.busca.evaluate(
+        (e: HTMLInputElement) =>
+          e === document.activeElement &&
+          e.selectionStart === 0 &&
+          e.selectionEnd === e.value.length,
+      ),
+    )
+    .toBe(true);
+  await pagina.keyboard.type('memoria ddr4', {delay: 2});
+  expect(await pdv.busca.inputValue()).toBe('memoria ddr4');
+  await pagina.keyboard.press('Enter');
+  await pdv.linha('Memória DDR4 8 GB').waitFor();
+  expect((await pdv.lerCarrinho()).map((l) => l[0])).toEqual([
+    'Pasta térmica Arctic MX-4 4 g',
+    'Memória DDR4 8 GB',
+  ]);
+
+  // A code that names nothing: the same, the next scan replaces it.
+  await pdv.lerCodigo('7890000');
+  await expect.poll(() => pdv.erro.textContent()).toBe('Nada encontrado com o código "7890000".');
+  await pagina.keyboard.type('SSD 240 GB', {delay: 2});
+  expect(await pdv.busca.inputValue()).toBe('SSD 240 GB');
+  await pagina.keyboard.press('Enter');
+  await pdv.linha('SSD 240 GB').waitFor();
+});

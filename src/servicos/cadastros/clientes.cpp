@@ -31,17 +31,20 @@ constexpr Colunas colunas_cliente{
     "c.criado_em",
     "(SELECT COUNT(*) FROM equipamentos e WHERE e.cliente_id = c.id) AS equipamentos"};
 
-// Names and e-mails are compared folded (busca_confere: accents and case count for nothing);
-// punctuation people type in phones and tax numbers is removed before the digits are compared.
-constexpr std::string_view sql_listar_resto =
-    "FROM clientes c WHERE busca_confere(c.nome, ?1) OR busca_confere(c.email, ?1) OR "
-    "(?2 IS NOT NULL AND "
-    "replace(replace(replace(replace(replace(replace("
-    "c.telefone || ' ' || c.whatsapp || ' ' || c.cpf_cnpj, "
-    "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?2) OR (?3 IS NOT NULL AND "
-    "replace(replace(replace(replace(replace(replace(c.cpf_cnpj, "
-    "'(', ''), ')', ''), '-', ''), ' ', ''), '.', ''), '/', '') LIKE ?3) "
-    "ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 200";
+// Each word of the search in the folded name or e-mail, or, from three digits on, in the phones'
+// digits or the document's letters and digits (busca_confere_numeros: a phone typed in pieces,
+// an alphanumeric CNPJ as typed without its punctuation).
+#define ZANTU_CLIENTES_BUSCA                                                     \
+  "WHERE busca_confere_numeros(?1, ?2, c.busca_telefones || c.busca_documento, " \
+  "c.busca_nome, c.busca_email) ORDER BY c.nome_ordem, c.id LIMIT 200"
+// Without a search the index of names gives the first 200 at once. A search looks at every
+// customer: a plain scan that sorts only the matches' keys beats a walk of that index with a row
+// lookup for each entry, and the 200 chosen are then read whole.
+constexpr std::string_view sql_listar_todos = "FROM clientes c " ZANTU_CLIENTES_BUSCA;
+constexpr std::string_view sql_listar_busca =
+    "FROM clientes c WHERE c.id IN (SELECT c.id FROM clientes c NOT INDEXED " ZANTU_CLIENTES_BUSCA
+    ") ORDER BY c.nome_ordem, c.id";
+#undef ZANTU_CLIENTES_BUSCA
 
 Cliente cliente_da_linha(const Comando& c) {
   Cliente x;
@@ -59,27 +62,6 @@ Cliente cliente_da_linha(const Comando& c) {
   return x;
 }
 
-}  // namespace
-
-std::string texto_digitos(std::string_view texto) {
-  std::string digitos;
-  for (char ch : texto) {
-    if (ch >= '0' && ch <= '9') digitos.push_back(ch);
-  }
-  return digitos;
-}
-
-namespace {
-// The ASCII letters and digits of the text, in their order.
-std::string texto_alfanumerico(std::string_view texto) {
-  std::string saida;
-  for (char ch : texto) {
-    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
-      saida.push_back(ch);
-    }
-  }
-  return saida;
-}
 }  // namespace
 
 constexpr Campo campos_cliente[] = {
@@ -190,22 +172,10 @@ Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t
 std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& sessao,
                                      std::string_view busca) {
   sessao_exigir(sessao);
-  const std::string padrao = "%" + aparar(busca) + "%";
-  const std::string digitos = texto_digitos(busca);
-  std::optional<std::string> padrao_digitos;
-  if (digitos.size() >= busca_digitos_minimo) padrao_digitos = "%" + digitos + "%";
-  // Letters and digits together may be part of an alphanumeric CNPJ: its characters are searched
-  // in the documents as the digits are.
-  const std::string caracteres = texto_alfanumerico(busca);
-  std::optional<std::string> padrao_caracteres;
-  if (caracteres.size() >= busca_digitos_minimo && !digitos.empty() &&
-      digitos.size() < caracteres.size()) {
-    padrao_caracteres = "%" + caracteres + "%";
-  }
-
-  static const std::string sql = colunas_cliente.selecionar(sql_listar_resto);
-  auto c = banco.preparar(sql);
-  c.com(padrao, padrao_digitos, padrao_caracteres);
+  static const std::string todos = colunas_cliente.selecionar(sql_listar_todos);
+  static const std::string com_busca = colunas_cliente.selecionar(sql_listar_busca);
+  auto c = banco.preparar(aparar(busca).empty() ? todos : com_busca);
+  c.com(busca, static_cast<int64_t>(busca_digitos_minimo));
   std::vector<Cliente> lista;
   while (c.passo()) lista.push_back(cliente_da_linha(c));
   return lista;

@@ -39,15 +39,11 @@ int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
 // "Cliente não encontrado." when no row has this id. The service-order detail calls it with its own
 // caller's session.
 Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
-// At most 200 by name: name or e-mail LIKE the search, both folded (accents and case count for
-// nothing), or, with three digits or more in the search,
-// phones and tax number with their punctuation removed LIKE those digits.
+// At most 200 by name: each word of the search (busca.hpp) in the name or the e-mail, or, from
+// three digits on, in the phones' and the tax number's digits.
 std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& sessao,
                                      std::string_view busca);
 // Refused while the customer has equipment; an unknown id deletes nothing.
 void cliente_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id);
-
-// The ASCII digits 0-9 of the text, in order; everything else is dropped.
-std::string texto_digitos(std::string_view texto);
 
 }  // namespace zantu

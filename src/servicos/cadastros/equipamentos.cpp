@@ -74,7 +74,7 @@ std::vector<TipoEquipamento> tipos_equipamento_listar(Banco& banco) {
   // The comparison with 'Outro' uses the column's NOCASE collation: any case of it goes last.
   constexpr Colunas colunas{"id", "nome", "checklist_padrao"};
   static const std::string sql =
-      colunas.selecionar("FROM tipos_equipamento ORDER BY nome = 'Outro', nome COLLATE NOCASE");
+      colunas.selecionar("FROM tipos_equipamento ORDER BY nome = 'Outro', nome COLLATE pt_BR, id");
   auto c = banco.preparar(sql);
   std::vector<TipoEquipamento> tipos;
   while (c.passo()) {
@@ -317,14 +317,13 @@ std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<S
                                              std::optional<int64_t> cliente_id,
                                              std::string_view busca) {
   sessao_exigir(sessao);
-  static const std::string sql = colunas_equipamento.selecionar(
-      ZANTU_EQUIPAMENTO_JUNCOES
-      "WHERE (?1 IS NULL OR e.cliente_id = ?1) AND (busca_confere(e.marca || ' ' || e.modelo, ?2) "
-      "OR busca_confere(e.serie_imei, ?2) OR busca_confere(c.nome, ?2) "
-      "OR busca_confere(t.nome, ?2)) "
-      "ORDER BY e.id DESC LIMIT 300");
+  static const std::string sql =
+      colunas_equipamento.selecionar(ZANTU_EQUIPAMENTO_JUNCOES
+                                     "WHERE (?1 IS NULL OR e.cliente_id = ?1) "
+                                     "AND busca_confere(?2, e.busca, c.busca_nome, t.busca) "
+                                     "ORDER BY e.id DESC LIMIT 300");
   auto c = banco.preparar(sql);
-  c.com(cliente_id, "%" + aparar(busca) + "%");
+  c.com(cliente_id, busca);
   std::vector<Equipamento> lista;
   while (c.passo()) lista.push_back(equipamento_da_linha(c));
   return lista;

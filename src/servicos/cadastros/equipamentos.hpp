@@ -94,8 +94,8 @@ std::string equipamento_ver_senha(Banco& banco, const std::optional<Sessao>& ses
                                   const ChaveDados& chave, int64_t id);
 // One piece of equipment by id, whoever owns it now.
 std::optional<Equipamento> equipamento_obter(Banco& banco, int64_t id);
-// At most 300, newest first; `cliente_id` none lists every customer's. The search (trimmed, LIKE)
-// looks at brand and model, serial, customer name and type name; empty matches all. The
+// At most 300, newest first; `cliente_id` none lists every customer's. Each word of the search
+// (busca.hpp) in brand and model, serial, customer name or type name; empty matches all. The
 // service-order detail calls it with its caller's session, the order's customer and "".
 std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<Sessao>& sessao,
                                              std::optional<int64_t> cliente_id,

@@ -68,11 +68,8 @@ TextoJson fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
                               std::string_view busca) {
   sessao_exigir(sessao);
   static const std::string sql = colunas_fornecedor.selecionar(
-      "FROM fornecedores f "
-      "WHERE busca_confere(f.nome, '%' || ?1 || '%') "
-      "OR busca_confere(f.contato, '%' || ?1 || '%') "
-      "OR busca_confere(f.cnpj_cpf, '%' || ?1 || '%') "
-      "ORDER BY f.nome COLLATE NOCASE");
+      "FROM fornecedores f WHERE busca_confere(?1, f.busca) "
+      "ORDER BY f.nome COLLATE pt_BR, f.id");
   auto c = banco.preparar(sql);
   c.com(aparar(busca));
   EscritorJson e;

@@ -36,14 +36,14 @@ constexpr Colunas colunas_item{"c.id",
                                "s.reservado"};
 #define ZANTU_ITEM_SALDOS "JOIN estoque_saldos s ON s.catalogo_id = c.id "
 
-// ?1 search text (name and category folded, the barcode exact), ?2 type, ?3 category, ?4 inactive
-// items too.
-#define ZANTU_FILTRO_CATALOGO                                                    \
-  "(?1 = '' OR busca_confere(c.nome, '%' || ?1 || '%') OR c.codigo_barras = ?1 " \
-  "OR busca_confere(c.categoria, '%' || ?1 || '%')) "                            \
+// ?1 search text (its words in the folded name and category, or the whole text the barcode), ?2
+// type, ?3 category, ?4 inactive items too.
+#define ZANTU_FILTRO_RESTO \
   "AND (?2 = '' OR c.tipo = ?2) AND (?3 = '' OR c.categoria = ?3) AND (?4 OR c.ativo = 1)"
+#define ZANTU_FILTRO_CATALOGO \
+  "(?1 = '' OR c.codigo_barras = ?1 OR busca_confere(?1, c.busca)) " ZANTU_FILTRO_RESTO
 
-#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome COLLATE NOCASE, c.id LIMIT 1000"
+#define ZANTU_ORDEM_PAGINA " ORDER BY c.nome_ordem, c.id LIMIT 1000"
 
 constexpr std::string_view sql_item_por_id = "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE c.id = ?1";
 
@@ -55,11 +55,19 @@ constexpr std::string_view sql_item_por_codigo =
 constexpr std::string_view sql_listar_pagina =
     "FROM catalogo c " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
 
-// A search, a type or category, or the balances choose the rows: every item is looked at, and a
-// plain scan that sorts only the matches beats a walk of the name index with a row lookup for each
-// entry several times over.
+// A type or category, or the balances choose the rows: every item is looked at, and a plain scan
+// that sorts only the matches beats a walk of the name index with a row lookup for each entry
+// several times over.
 constexpr std::string_view sql_listar_filtrado = "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS
                                                  "WHERE " ZANTU_FILTRO_CATALOGO ZANTU_ORDEM_PAGINA;
+
+// A search: the folded texts alone are read, from their own index (far narrower than the rows), and
+// only the items they name, with the one the barcode names, are looked up.
+constexpr std::string_view sql_listar_busca =
+    "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS
+    "WHERE c.id IN (SELECT id FROM catalogo INDEXED BY ix_catalogo_busca "
+    "WHERE busca_confere(?1, busca) UNION ALL SELECT id FROM catalogo WHERE codigo_barras = "
+    "?1) " ZANTU_FILTRO_RESTO ZANTU_ORDEM_PAGINA;
 
 constexpr std::string_view sql_listar_abaixo_minimo =
     "FROM catalogo c NOT INDEXED " ZANTU_ITEM_SALDOS "WHERE " ZANTU_FILTRO_CATALOGO
@@ -68,6 +76,7 @@ constexpr std::string_view sql_listar_abaixo_minimo =
 #undef ZANTU_ORDEM_PAGINA
 #undef ZANTU_ITEM_SALDOS
 #undef ZANTU_FILTRO_CATALOGO
+#undef ZANTU_FILTRO_RESTO
 
 ItemCatalogo item_da_linha(const Comando& c) {
   ItemCatalogo i;
@@ -192,11 +201,15 @@ TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
                           const FiltroCatalogo& f) {
   sessao_exigir(sessao);
   const std::string busca = aparar(f.busca);
-  const bool filtrado = !busca.empty() || !f.tipo.empty() || !f.categoria.empty();
+  const bool filtrado = !f.tipo.empty() || !f.categoria.empty();
   static const std::string abaixo_minimo = colunas_item.selecionar(sql_listar_abaixo_minimo);
+  static const std::string com_busca = colunas_item.selecionar(sql_listar_busca);
   static const std::string com_filtro = colunas_item.selecionar(sql_listar_filtrado);
   static const std::string pagina = colunas_item.selecionar(sql_listar_pagina);
-  auto c = banco.preparar(f.abaixo_minimo ? abaixo_minimo : filtrado ? com_filtro : pagina);
+  auto c = banco.preparar(f.abaixo_minimo  ? abaixo_minimo
+                          : !busca.empty() ? com_busca
+                          : filtrado       ? com_filtro
+                                           : pagina);
   c.com(busca, f.tipo, f.categoria, f.inativos);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
@@ -225,7 +238,7 @@ TextoJson catalogo_por_codigo(Banco& banco, const std::optional<Sessao>& sessao,
 TextoJson catalogo_categorias(Banco& banco) {
   auto c = banco.preparar(
       "SELECT DISTINCT categoria FROM catalogo WHERE categoria <> '' "
-      "ORDER BY categoria COLLATE NOCASE");
+      "ORDER BY categoria COLLATE pt_BR, categoria");
   EscritorJson e;
   e.lista();
   while (c.passo()) e.valor(c.vista(0));

@@ -128,7 +128,7 @@ constexpr std::string_view sql_sugestao =
     "ON e.catalogo_id = c.id "
     "WHERE c.controla_estoque = 1 AND c.ativo = 1 "
     "AND s.fisico - s.reservado < c.estoque_minimo "
-    "ORDER BY c.nome COLLATE NOCASE, c.id";
+    "ORDER BY c.nome_ordem, c.id";
 
 int64_t checado(std::optional<int64_t> v, const char* texto) {
   if (!v) falhar(texto);

@@ -33,7 +33,7 @@ constexpr std::string_view sql_itens =
     "FROM inventario_itens ii "
     "JOIN catalogo c ON c.id = ii.catalogo_id "
     "JOIN estoque_saldos s ON s.catalogo_id = ii.catalogo_id "
-    "WHERE ii.inventario_id = ?1 ORDER BY c.nome COLLATE NOCASE, c.id";
+    "WHERE ii.inventario_id = ?1 ORDER BY c.nome_ordem, c.id";
 
 constexpr const char* sql_foto =
     "INSERT INTO inventario_itens (inventario_id, catalogo_id, saldo_sistema) "

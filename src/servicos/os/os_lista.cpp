@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <unordered_map>
 
 #include "despacho/argumentos.hpp"
 #include "despacho/tabela.hpp"
-#include "nucleo/colunas.hpp"
+#include "nucleo/busca.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
-#include "servicos/cadastros/clientes.hpp"
 
 namespace zantu {
 
@@ -43,11 +43,13 @@ FiltroOs filtro_os_de_json(const Json& v) {
 namespace {
 
 // What every row of the list must satisfy: the search (?1 the trimmed text, ?2 the number, ?3 and
-// ?4 the ids of the customers and equipment it matches, as JSON arrays) and the filters (?5 status,
-// ?6 technician, ?7 customer, ?8 equipment, ?9 and ?10 the period, ?11 only open ones).
+// ?4 the ids of the customers and equipment that hold every word, ?17 those of the orders whose
+// customer and equipment hold them between them, as JSON arrays) and the filters (?5 status, ?6
+// technician, ?7 customer, ?8 equipment, ?9 and ?10 the period, ?11 only open ones).
 #define OS_LISTAR_CONDICOES                                                             \
   " AND (?1 = '' OR o.numero = ?2 OR o.cliente_id IN (SELECT value FROM json_each(?3))" \
-  " OR o.equipamento_id IN (SELECT value FROM json_each(?4)))"                          \
+  " OR o.equipamento_id IN (SELECT value FROM json_each(?4))"                           \
+  " OR o.id IN (SELECT value FROM json_each(?17)))"                                     \
   " AND (?5 IS NULL OR o.status_id = ?5)"                                               \
   " AND (?6 IS NULL OR EXISTS (SELECT 1 FROM os_tecnicos t WHERE t.os_id = o.id"        \
   " AND t.usuario_id = ?6))"                                                            \
@@ -61,8 +63,9 @@ namespace {
 // constant, so SQLite skips their branches at once.
 // ?12 = 0: walk the orders from the highest number down and stop at the thousandth match (best
 //   when matches are many).
-// ?12 = 1: look up only the candidates named by ?13 (a number) and the JSON arrays ?14 (customers)
-//   and ?15 (equipment) through their indexes, then sort them (best when they are few).
+// ?12 = 1: look up only the candidates named by ?13 (a number) and the JSON arrays ?14 (customers),
+//   ?15 (equipment) and ?18 (orders) through their indexes, then sort them (best when they are
+//   few).
 // ?12 = 2: the same from the statuses in ?16; the index is named because the planner, knowing only
 //   the average count per status, would otherwise walk every order for a status that has few.
 constexpr ClausulaResumo clausula_listar =
@@ -72,7 +75,8 @@ constexpr ClausulaResumo clausula_listar =
     " UNION ALL "
     "SELECT id FROM (SELECT o.id FROM ordens_servico o WHERE ?12 = 1 AND (o.numero = ?13"
     " OR o.cliente_id IN (SELECT value FROM json_each(?14))"
-    " OR o.equipamento_id IN (SELECT value FROM json_each(?15)))" OS_LISTAR_CONDICOES
+    " OR o.equipamento_id IN (SELECT value FROM json_each(?15))"
+    " OR o.id IN (SELECT value FROM json_each(?18)))" OS_LISTAR_CONDICOES
     " ORDER BY o.numero DESC LIMIT 1000)"
     " UNION ALL "
     "SELECT id FROM (SELECT o.id FROM ordens_servico o INDEXED BY ix_os_status WHERE ?12 = 2"
@@ -102,54 +106,63 @@ std::string ids_para_json(const std::vector<int64_t>& ids) {
   return fmt::format("[{}]", fmt::join(ids, ","));
 }
 
-// The phone followed by the WhatsApp number without "(", ")", "-" and blanks, then a plain
-// substring test: the same as LIKE '%digits%' on that text, at a fraction of the cost of four
-// nested replace() calls per customer.
-bool telefones_contem(std::string_view telefones, std::string_view digitos) {
-  std::string limpo;
-  limpo.reserve(telefones.size());
-  for (char ch : telefones) {
-    if (ch != '(' && ch != ')' && ch != '-' && ch != ' ') limpo.push_back(ch);
-  }
-  return limpo.find(digitos) != std::string::npos;
-}
+// What a search matched: the customers and the equipment that hold every word, and the orders whose
+// customer and equipment hold them between them.
+struct Achados {
+  std::vector<int64_t> clientes, equipamentos, ordens;
+};
 
-// Every customer, whether its name is LIKE the pattern (?1, both folded: accents and case count for
-// nothing), and its phones run together.
-constexpr Colunas colunas_cliente_busca{"id", "busca_confere(nome, ?1) AS nome_confere",
-                                        "telefone || whatsapp AS telefones"};
-
-// Customers whose folded name is LIKE the folded pattern or, with four digits or more, whose phones
-// hold them.
-std::vector<int64_t> clientes_da_busca(Banco& banco, std::string_view padrao,
-                                       std::string_view digitos) {
-  std::vector<int64_t> ids;
-  if (digitos.size() < 4) {
-    auto c = banco.preparar("SELECT id FROM clientes WHERE busca_confere(nome, ?1)");
-    c.com(padrao);
-    while (c.passo()) ids.push_back(c.inteiro(0));
-    return ids;
-  }
-  static const std::string sql = colunas_cliente_busca.selecionar("FROM clientes");
+// The rows of `sql` (an id and the mask of the words it holds, for the rows that hold any), split
+// into those that hold every word and the mask of the others.
+void mascaras_ler(Banco& banco, std::string_view sql, const std::string& busca, uint64_t todas,
+                  std::vector<int64_t>& inteiros, std::unordered_map<int64_t, uint64_t>& partes) {
   auto c = banco.preparar(sql);
-  c.com(padrao);
-  constexpr const auto& k = colunas_cliente_busca;
+  c.com(busca);
   while (c.passo()) {
-    if (c.booleano(k["nome_confere"]) || telefones_contem(c.texto(k["telefones"]), digitos)) {
-      ids.push_back(c.inteiro(k["id"]));
+    const auto m = static_cast<uint64_t>(c.inteiro(1));
+    if (m == todas) {
+      inteiros.push_back(c.inteiro(0));
+    } else {
+      partes.emplace(c.inteiro(0), m);
     }
   }
-  return ids;
 }
 
-std::vector<int64_t> equipamentos_da_busca(Banco& banco, std::string_view padrao) {
-  auto c = banco.preparar(
-      "SELECT id FROM equipamentos WHERE busca_confere(serie_imei, ?1) "
-      "OR busca_confere(marca || ' ' || modelo, ?1)");
-  c.com(padrao);
+// Each word in the customer's folded name or, from four digits on, in his phones' digits (a phone
+// typed in pieces too); or in the equipment's folded brand and model or serial.
+Achados achados_da_busca(Banco& banco, const std::string& busca) {
+  const Busca b(busca);
+  const uint64_t todas = b.todas();
+  Achados a;
+  std::unordered_map<int64_t, uint64_t> clientes, equipamentos;
+  mascaras_ler(banco,
+               "SELECT id, busca_achadas(?1, 4, busca_telefones, busca_nome) FROM clientes "
+               "WHERE busca_achadas(?1, 4, busca_telefones, busca_nome) <> 0",
+               busca, todas, a.clientes, clientes);
+  mascaras_ler(banco,
+               "SELECT id, busca_achadas(?1, 0, NULL, busca) FROM equipamentos "
+               "WHERE busca_achadas(?1, 0, NULL, busca) <> 0",
+               busca, todas, a.equipamentos, equipamentos);
+  if (clientes.empty() || equipamentos.empty()) return a;
+  // Words shared between an order's customer and its equipment: the orders of the side that
+  // holds fewer, each judged by both.
+  const bool por_equipamento = equipamentos.size() <= clientes.size();
   std::vector<int64_t> ids;
-  while (c.passo()) ids.push_back(c.inteiro(0));
-  return ids;
+  for (const auto& [id, m] : por_equipamento ? equipamentos : clientes) ids.push_back(id);
+  auto c = banco.preparar(por_equipamento
+                              ? "SELECT o.id, o.cliente_id, o.equipamento_id FROM ordens_servico o "
+                                "WHERE o.equipamento_id IN (SELECT value FROM json_each(?1))"
+                              : "SELECT o.id, o.cliente_id, o.equipamento_id FROM ordens_servico o "
+                                "WHERE o.cliente_id IN (SELECT value FROM json_each(?1))");
+  c.com(ids_para_json(ids));
+  while (c.passo()) {
+    const auto ic = clientes.find(c.inteiro(1));
+    const auto ie = equipamentos.find(c.inteiro(2));
+    if (ic != clientes.end() && ie != equipamentos.end() && (ic->second | ie->second) == todas) {
+      a.ordens.push_back(c.inteiro(0));
+    }
+  }
+  return a;
 }
 
 template <class... A>
@@ -163,16 +176,14 @@ int64_t contar(Banco& banco, std::string_view sql, const A&... valores) {
 struct Candidatos {
   int64_t caminho = 0;
   std::optional<int64_t> numero;
-  std::vector<int64_t> clientes, equipamentos, status;
+  std::vector<int64_t> clientes, equipamentos, ordens, status;
 };
 
 // The narrowest way in among what the filter gives: a customer's or an equipment's orders, a
 // search that matches few customers and equipment, or a status (or the open statuses) with few
 // orders. A hint only: the rows are still held to every condition.
 Candidatos candidatos_escolher(Banco& banco, const FiltroOs& f, bool com_busca,
-                               const std::optional<int64_t>& numero,
-                               const std::vector<int64_t>& clientes_busca,
-                               const std::vector<int64_t>& equipamentos_busca) {
+                               const std::optional<int64_t>& numero, const Achados& achados) {
   Candidatos k;
   if (f.cliente_id) {
     k.caminho = 1;
@@ -184,11 +195,13 @@ Candidatos candidatos_escolher(Banco& banco, const FiltroOs& f, bool com_busca,
     k.equipamentos = {*f.equipamento_id};
     return k;
   }
-  if (com_busca && clientes_busca.size() + equipamentos_busca.size() <= busca_ids_maximo) {
+  if (com_busca && achados.clientes.size() + achados.equipamentos.size() + achados.ordens.size() <=
+                       busca_ids_maximo) {
     k.caminho = 1;
     k.numero = numero;
-    k.clientes = clientes_busca;
-    k.equipamentos = equipamentos_busca;
+    k.clientes = achados.clientes;
+    k.equipamentos = achados.equipamentos;
+    k.ordens = achados.ordens;
     return k;
   }
   if (f.status_id) {
@@ -220,21 +233,17 @@ TextoJson os_listar(Banco& banco, const std::optional<Sessao>& sessao, const Fil
   sessao_exigir(sessao);
   const std::string busca = aparar(f.busca);
   const std::optional<int64_t> numero = busca_numero(busca);
-  std::vector<int64_t> clientes, equipamentos;
-  if (!busca.empty()) {
-    const std::string padrao = "%" + busca + "%";
-    clientes = clientes_da_busca(banco, padrao, texto_digitos(busca));
-    equipamentos = equipamentos_da_busca(banco, padrao);
-  }
-  const Candidatos k =
-      candidatos_escolher(banco, f, !busca.empty(), numero, clientes, equipamentos);
+  Achados achados;
+  if (!busca.empty()) achados = achados_da_busca(banco, busca);
+  const Candidatos k = candidatos_escolher(banco, f, !busca.empty(), numero, achados);
   static TamanhoAnterior anterior;
   EscritorJson e(anterior);
   os_resumos_para_json(e, banco, data_hoje(), clausula_listar, busca, numero,
-                       ids_para_json(clientes), ids_para_json(equipamentos), f.status_id,
-                       f.tecnico_id, f.cliente_id, f.equipamento_id, f.inicio, f.fim, f.abertas,
-                       k.caminho, k.numero, ids_para_json(k.clientes),
-                       ids_para_json(k.equipamentos), ids_para_json(k.status));
+                       ids_para_json(achados.clientes), ids_para_json(achados.equipamentos),
+                       f.status_id, f.tecnico_id, f.cliente_id, f.equipamento_id, f.inicio, f.fim,
+                       f.abertas, k.caminho, k.numero, ids_para_json(k.clientes),
+                       ids_para_json(k.equipamentos), ids_para_json(k.status),
+                       ids_para_json(achados.ordens), ids_para_json(k.ordens));
   return std::move(e).terminar();
 }
 

@@ -15,7 +15,8 @@ namespace zantu {
 
 // The filter of os_listar; every field may be absent.
 struct FiltroOs {
-  std::string busca;  // number, customer name, serial/IMEI, brand and model, phones (≥ 4 digits)
+  // The number, or each word in customer name, serial/IMEI, brand and model, phones (≥ 4 digits)
+  std::string busca;
   std::optional<int64_t> status_id;
   std::optional<int64_t> tecnico_id;
   std::optional<int64_t> cliente_id;

@@ -10,6 +10,7 @@
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
+#include "nucleo/texto.hpp"
 #include "servicos/limites.hpp"
 #include "servicos/os/os.hpp"
 #include "servicos/os/os_tecnicos.hpp"
@@ -186,26 +187,14 @@ LinhasComissao comissoes_ler(Banco& banco, std::string_view inicio, std::string_
   return r;
 }
 
-// The engine's NOCASE order: bytes compared with ASCII letters folded, then the shorter first.
-int nocase_comparar(std::string_view a, std::string_view b) {
-  const auto dobrar = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; };
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int d =
-        dobrar(static_cast<unsigned char>(a[i])) - dobrar(static_cast<unsigned char>(b[i]));
-    if (d != 0) return d;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 // A line of one of the parts.
 struct RefLinha {
   const LinhasComissao* parte;
   const LinhasComissao::Linha* linha;
 };
 
-// Every line of the parts in the report's order: by technician name without regard to ASCII case
-// (the engine's NOCASE, so technicians whose names differ only so share their place, their lines
+// Every line of the parts in the report's order: by technician name as Portuguese orders names,
+// without regard to case (technicians whose names differ only so share their place, their lines
 // interleaved), then delivery date, then number.
 std::vector<RefLinha> comissoes_ordenar(const std::vector<LinhasComissao>& partes) {
   std::vector<std::string_view> nomes;
@@ -213,12 +202,12 @@ std::vector<RefLinha> comissoes_ordenar(const std::vector<LinhasComissao>& parte
     for (const auto& t : p.tecnicos) nomes.push_back(t.nome);
   }
   const auto antes = [](std::string_view a, std::string_view b) {
-    return nocase_comparar(a, b) < 0;
+    return nomes_comparar(a, b, false) < 0;
   };
   std::sort(nomes.begin(), nomes.end(), antes);
   nomes.erase(std::unique(nomes.begin(), nomes.end(),
                           [](std::string_view a, std::string_view b) {
-                            return nocase_comparar(a, b) == 0;
+                            return nomes_comparar(a, b, false) == 0;
                           }),
               nomes.end());
   std::vector<std::vector<RefLinha>> grupos(nomes.size());

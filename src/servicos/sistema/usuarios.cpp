@@ -65,7 +65,7 @@ constexpr Colunas colunas_usuario{"id", "nome", "login", "perfil", "ativo", "com
 TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
   static const std::string sql = colunas_usuario.selecionar(
-      "FROM usuarios WHERE ativo = 1 ORDER BY perfil <> 'tecnico', nome COLLATE NOCASE");
+      "FROM usuarios WHERE ativo = 1 ORDER BY perfil <> 'tecnico', nome COLLATE pt_BR, id");
   auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();
@@ -84,7 +84,7 @@ TextoJson usuarios_ativos(Banco& banco, const std::optional<Sessao>& sessao) {
 TextoJson usuarios_listar(Banco& banco, const std::optional<Sessao>& sessao) {
   admin_exigir(sessao);
   static const std::string sql =
-      colunas_usuario.selecionar("FROM usuarios ORDER BY ativo DESC, nome COLLATE NOCASE");
+      colunas_usuario.selecionar("FROM usuarios ORDER BY ativo DESC, nome COLLATE pt_BR, id");
   auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();

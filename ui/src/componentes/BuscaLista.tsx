@@ -17,7 +17,8 @@ export interface PropsBuscaLista<T> {
   rotuloCampo?: string;
   chave: (item: T) => string | number;
   aoEscolher: (item: T) => void;
-  aoEnter: (texto: string) => void;
+  /** See CampoBusca's: false when Enter took nothing. */
+  aoEnter: (texto: string) => unknown;
   children: (item: T) => ComponentChildren;
   classe?: string;
   /** The list stands in the flow under the field instead of over what follows. */

@@ -3,7 +3,11 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 export interface PropsCampoBusca {
   valor: string;
   aoMudar: (texto: string) => void;
-  aoEnter?: (texto: string) => void;
+  /**
+   * Enter, with the text as it stands. When it answers (or resolves to) false, Enter took nothing:
+   * the text is selected, so that the next scan or typing replaces it.
+   */
+  aoEnter?: (texto: string) => unknown;
   placeholder?: string;
   autoFocus?: boolean;
   /** The most characters of the search the core takes. */
@@ -53,9 +57,14 @@ export function CampoBusca({
         if (e.key !== 'Enter') return;
         e.preventDefault();
         clearTimeout(timer.current);
-        const t = e.currentTarget.value;
+        const campo = e.currentTarget;
+        const t = campo.value;
         aoMudar(t);
-        aoEnter?.(t);
+        void Promise.resolve(aoEnter?.(t)).then((tomou) => {
+          if (tomou === false && document.activeElement === campo && campo.value === t) {
+            campo.select();
+          }
+        });
       }}
     />
   );

@@ -2,6 +2,7 @@
 // a click or Enter chooses. Every such list of the page keeps these rules.
 import {useRef, useState} from 'preact/hooks';
 
+import {melhoresPrimeiro, unicoMelhor} from '../formatos';
 import {usarCarga} from '../ganchos/usarCarga';
 import {usarDestaque} from './ListaSugestoes';
 
@@ -21,20 +22,36 @@ export interface EscolhaEnter<T> {
   achados: number;
 }
 
-/** The entry Enter takes from the results of its own text, by `regra`; null when none. */
-export function escolhaDaLista<T>(itens: readonly T[], regra: RegraEnter): T | null {
+/**
+ * The entry Enter takes from the results of `texto`, as listed, by `regra`: the first, or for
+ * 'unico' the one that stands out (the only one, or by its name: see unicoMelhor); null when none.
+ */
+export function escolhaDaLista<T>(
+  itens: readonly T[],
+  regra: RegraEnter,
+  texto = '',
+  nome?: (item: T) => string,
+): T | null {
   if (itens.length === 0) return null;
-  return regra === 'primeiro' || itens.length === 1 ? itens[0] : null;
+  if (regra === 'primeiro' || itens.length === 1) return itens[0];
+  return nome ? unicoMelhor(itens, texto, nome) : null;
+}
+
+/** The first `maximo` of a search's results, those best named first when `nome` is given. */
+function emOrdem<T>(todos: T[], texto: string, maximo: number, nome?: (item: T) => string): T[] {
+  return (nome ? melhoresPrimeiro(todos, texto, nome) : todos).slice(0, maximo);
 }
 
 /**
  * `buscar` is asked for the text typed (not for a blank one) and its first `maximo` results are
- * listed. A failed search leaves what `falha` says: the last list, or none.
+ * listed, those whose `nome` is the text or starts with it first (melhoresPrimeiro). A failed
+ * search leaves what `falha` says: the last list, or none.
  */
 export function usarBuscaLista<T>(
   buscar: (texto: string) => Promise<T[]>,
   maximo: number,
   falha: 'manter' | 'vazia',
+  nome?: (item: T) => string,
 ) {
   const [busca, setTexto] = useState('');
   // Closed by Escape, or by an Enter that took nothing (its error is then in view); the next
@@ -44,11 +61,17 @@ export function usarBuscaLista<T>(
   // The search of the latest drawing: a new text asks again, a new function alone does not.
   const pesquisa = useRef(buscar);
   pesquisa.current = buscar;
+  const nomeDe = useRef(nome);
+  nomeDe.current = nome;
   // Each answer remembers its text: Enter takes from the list only when it answers the text typed.
   const carga = usarCarga(
     () =>
       (busca.trim() ? pesquisa.current(busca) : Promise.resolve([])).then(
-        (r): Resposta<T> => ({busca, itens: r.slice(0, maximo), total: r.length}),
+        (r): Resposta<T> => ({
+          busca,
+          itens: emOrdem(r, busca, maximo, nomeDe.current),
+          total: r.length,
+        }),
       ),
     [busca, maximo],
     falha === 'vazia' ? {falha, vazio: vazia} : {falha},
@@ -92,10 +115,13 @@ export function usarBuscaLista<T>(
         r?.busca === texto
           ? r
           : await pesquisa.current(texto).then(
-              (todos) => ({itens: todos.slice(0, maximo), total: todos.length}),
+              (todos) => ({
+                itens: emOrdem(todos, texto, maximo, nomeDe.current),
+                total: todos.length,
+              }),
               () => ({itens: [] as T[], total: 0}),
             );
-      item = escolhaDaLista(achou.itens, regra);
+      item = escolhaDaLista(achou.itens, regra, texto, nomeDe.current);
       achados = achou.total;
     }
     if (item) return {item, achados: 1};
@@ -125,16 +151,21 @@ export type BuscaListaEstado<T> = ReturnType<typeof usarBuscaLista<T>>;
 
 /**
  * Enter of a list where it only chooses: the entry `doEnter` takes (its first by default) goes to
- * `escolher`; nothing found, or a lookup that failed, leaves the text as typed.
+ * `escolher`. Nothing found, or a lookup that failed, leaves the text as typed, and the promise
+ * answers false (the search box then selects it, see CampoBusca).
  */
 export function enterEscolhe<T>(
   doEnter: (texto: string, regra: RegraEnter) => Promise<EscolhaEnter<T>>,
   escolher: (item: T) => void,
-): (texto: string) => void {
-  return (texto) => {
-    if (!texto.trim()) return;
-    doEnter(texto, 'primeiro')
-      .then(({item}) => item && escolher(item))
-      .catch(() => undefined);
+): (texto: string) => Promise<boolean> {
+  return async (texto) => {
+    if (!texto.trim()) return true;
+    try {
+      const {item} = await doEnter(texto, 'primeiro');
+      if (item) escolher(item);
+      return !!item;
+    } catch {
+      return false;
+    }
   };
 }

@@ -7,3 +7,4 @@ export * from './tamanhos';
 export * from './inteiros';
 export * from './contagens';
 export * from './parcelas';
+export * from './busca';

@@ -21,6 +21,7 @@ export function usarBuscaCatalogo(
     async (busca: string) => (await cmd.catalogo(tipo ? {busca, tipo} : {busca})).filter(aceita),
     maximo,
     falha,
+    (item) => item.nome,
   );
   const porCodigo = async (texto: string) => {
     const item = await cmd.catalogoPorCodigo(texto);

@@ -99,7 +99,12 @@ function BuscaCliente({
   aoEscolher: (c: Cliente) => void;
   autoFocus?: boolean;
 }) {
-  const b = usarBuscaLista((busca) => cmd.clientes(busca.trim()), MAXIMO_SUGESTOES, 'manter');
+  const b = usarBuscaLista(
+    (busca) => cmd.clientes(busca.trim()),
+    MAXIMO_SUGESTOES,
+    'manter',
+    (c) => c.nome,
+  );
 
   return (
     <div class="seletor-cliente" ref={autoFocus ? focarAoMontar : undefined}>

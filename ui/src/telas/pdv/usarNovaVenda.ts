@@ -79,22 +79,28 @@ export function usarNovaVenda() {
   // A barcode reader ends its input with Enter: the code is looked up whatever the name search
   // does; a name takes the list's single item (or the one the arrows chose). A name of several
   // items leaves their list open to choose from.
-  const lerCodigo = async (texto: string) => {
+  // Answers whether it added: after a message the search box selects its text, so that the next
+  // scan or typing replaces it.
+  const lerCodigo = async (texto: string): Promise<boolean> => {
     let escolha: EscolhaEnter<ItemCatalogo>;
     try {
       escolha = await catalogo.doEnter(texto, 'unico');
     } catch (e) {
       setErro(mensagemErro(e));
-      return;
+      return false;
     }
-    if (escolha.item) return adicionar(escolha.item);
+    if (escolha.item) {
+      adicionar(escolha.item);
+      return true;
+    }
     const t = texto.trim();
-    if (!t) return;
+    if (!t) return true;
     setErro(
       escolha.achados > 1
         ? textoVariosAchados(escolha.achados, t)
         : `Nada encontrado com o código "${t}".`,
     );
+    return false;
   };
 
   const mudarLinha = (n: number, mudanca: Partial<LinhaCarrinho>) =>

@@ -19,28 +19,30 @@ export function SeletorCatalogo({aoEscolher}: {aoEscolher: (i: ItemCatalogo) => 
   };
 
   return (
-    <BuscaLista
-      maximo={maximos.FiltroCatalogo.busca}
-      b={b}
-      chave={(i) => i.id}
-      classe="seletor-catalogo"
-      placeholder="Adicionar do catálogo: serviço, peça ou código de barras"
-      rotulo="Catálogo"
-      aoEscolher={escolher}
-      aoEnter={enterEscolhe(b.doEnter, escolher)}
-    >
-      {(i) => (
-        <>
-          <b>{i.nome}</b>
-          <span class="pequeno suave">
-            {i.tipo === 'servico'
-              ? 'serviço'
-              : `peça · estoque ${i.controla_estoque ? i.disponivel : '—'}`}
-            {' · '}
-            {dinheiro(i.preco)}
-          </span>
-        </>
-      )}
-    </BuscaLista>
+    <div class="seletor-catalogo">
+      <BuscaLista
+        maximo={maximos.FiltroCatalogo.busca}
+        b={b}
+        chave={(i) => i.id}
+        placeholder="Adicionar do catálogo: serviço, peça ou código de barras"
+        rotulo="Catálogo"
+        aoEscolher={escolher}
+        aoEnter={enterEscolhe(b.doEnter, escolher)}
+      >
+        {(i) => (
+          <>
+            <b>{i.nome}</b>
+            <span class="pequeno suave">
+              {i.tipo === 'servico'
+                ? 'serviço'
+                : `peça · estoque ${i.controla_estoque ? i.disponivel : '—'}`}
+              {' · '}
+              {dinheiro(i.preco)}
+            </span>
+          </>
+        )}
+      </BuscaLista>
+      {b.nada && <div class="pequeno suave">Nenhum item do catálogo encontrado.</div>}
+    </div>
   );
 }
