@@ -113,7 +113,8 @@ describe('a write refused because the session ended', () => {
     await new Promise((r) => setTimeout(r, 0));
     expect(enviados).toHaveLength(2);
     retomada.retomar('sessao');
-    expect(await feito).toEqual({ok: true, valor: 'feito'});
+    // The run that succeeded names the base its keys went under, for the page to say it is shown.
+    expect(await feito).toEqual({ok: true, valor: 'feito', base: enviados[0].chave?.split('-')[0]});
     expect(enviados.map((e) => e.chave)).toEqual([
       enviados[0].chave,
       enviados[1].chave,
