@@ -20,7 +20,8 @@ export async function rodarAcao<R>(
     let resultado: Resultado<R>;
     try {
       const valor = await corpo(escritasDaRodada(rodada));
-      resultado = {ok: true, valor, base: chave.base};
+      // The run's own base: the key may have been let go while it was on its way (a cart cleared).
+      resultado = {ok: true, valor, base: rodada.base()};
     } catch (erro) {
       resultado = {ok: false, erro};
     }
