@@ -23,8 +23,9 @@ export interface OpcoesAcao {
    */
   repetirAposLogin?: boolean;
   /**
-   * The screen says when the outcome of a run that succeeded is on screen (`mostrada`), as when its
-   * text with the number is drawn only after a read; otherwise it is once the run's end is drawn.
+   * The screen says when the outcome of a run that succeeded is on screen (`mostrada`, from an
+   * effect: after the paint), as when its text with the number is drawn only after a read;
+   * otherwise it is once the run's end is drawn.
    */
   mostrarNaTela?: boolean;
 }
@@ -97,10 +98,11 @@ export function usarAcoes<A extends unknown[], R>(
   const emCurso = useRef<ChaveAcao | null>(null);
   // The base of the last run that succeeded, until the screen says its outcome is shown.
   const aMostrar = useRef<string | null>(null);
+  // Called by the screen from an effect, once its text is drawn: said at once.
   const mostrada = useCallback(() => {
     const base = aMostrar.current;
     aMostrar.current = null;
-    if (base !== null) depoisDePintar(() => mostradas.anotar(base));
+    if (base !== null) mostradas.anotar(base);
   }, []);
 
   const chaveDe = useCallback((tipo: string): ChaveAcao => {
@@ -135,10 +137,9 @@ export function usarAcoes<A extends unknown[], R>(
         );
         if (r.ok) {
           // The program keeps the answer noted until its outcome is on screen.
-          if (r.base !== null) {
-            aMostrar.current = r.base;
-            if (!atual.current.opcoes.mostrarNaTela) mostrada();
-          }
+          const base = r.base;
+          if (base !== null && atual.current.opcoes.mostrarNaTela) aMostrar.current = base;
+          else if (base !== null) depoisDePintar(() => mostradas.anotar(base));
           return r.valor;
         }
         if (montado.current) {
@@ -155,7 +156,7 @@ export function usarAcoes<A extends unknown[], R>(
         if (duvidas && !duvidas.retida(chave) && chave.base !== null) duvidas.avisar();
       }
     },
-    [montado, retomada, duvidas, chaveDe, mostrada],
+    [montado, retomada, duvidas, chaveDe],
   );
 
   // A form that closes lets its keys go; a key that lives outside it (a cart) is the cart's. The
