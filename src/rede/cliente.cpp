@@ -559,9 +559,8 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
   Modo modo = Modo::local;
   try {
     auto banco = estado.banco.travar();
-    const auto lido = modo_obter(*banco);
-    if (!lido) return Json::array();
-    modo = *lido;
+    // No mode chosen yet: the commands run here, as alone.
+    modo = modo_obter(*banco).value_or(Modo::local);
     servidor = rede_servidor_ler(*banco);
     identidade = servidor_identidade_ler(*banco);
   } catch (const Falha& f) {

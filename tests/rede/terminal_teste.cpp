@@ -861,78 +861,84 @@ TEST(Terminal, AWriteInDoubtIsToldInItsAreasWords) {
 // of the answer, it tells the write at its next start from its own database, once; a write that
 // never committed is told as not recorded; a key repeated runs nothing.
 TEST(ProgramaSozinho, AWriteNeverShownIsToldAtTheNextStart) {
-  teste::PastaTemporaria pasta;
-  auto estado = estado_preparar(pasta.caminho());
-  {
+  // Alone, and before any mode was chosen (the commands run here then too).
+  for (const std::string modo : {"local", ""}) {
+    SCOPED_TRACE(modo);
+    teste::PastaTemporaria pasta;
+    auto estado = estado_preparar(pasta.caminho());
+    {
+      auto banco = estado->banco.travar();
+      config_gravar(*banco, "sistema.modo", modo);
+    }
+    PoolTrabalhadores pool{2};
+    auto chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
+    const auto chamar = [&](const std::string& cmd, const Json& args,
+                            const std::string& chave = "") {
+      return teste::valor_de(chamador->chamar_e_esperar(cmd, args, chave));
+    };
+    const auto pendentes = [&](Json args = Json::object()) {
+      Entrega<RespostaChamada> entrega;
+      comando_direto(*chamador, "rede_pendentes", std::move(args),
+                     [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+      return teste::valor_de(entrega.esperar()).value();
+    };
+    ASSERT_TRUE(chamar("auth_criar_admin", admin));
+    const Json item = {{"tipo", "produto"},        {"nome", "Fone"},         {"preco", 4990},
+                       {"controla_estoque", true}, {"comissionavel", false}, {"ativo", true},
+                       {"estoque_inicial", 9}};
+    const int64_t id = chamar("catalogo_salvar", {{"x", item}}).value();
+    const Json venda = {
+        {"v",
+         {{"itens",
+           {{{"catalogo_id", id}, {"descricao", "Fone"}, {"qtd", 1}, {"valor_unit", 4990}}}},
+          {"pagamentos", {{{"forma_pagamento_id", 1}, {"valor", 4990}}}}}}};
+    const std::string mostrada = "VendaMostradaVendaMostra";
+    const std::string perdida = "VendaPerdidaVendaPerdida";
+    const std::string sem_nota = "VendaSemNotaVendaSemNota";
+    const Json primeira = chamar("venda_finalizar", venda, mostrada + "-1").value();
+    ASSERT_TRUE(chamar("venda_finalizar", venda, perdida + "-1"));
+    ASSERT_TRUE(chamar("venda_finalizar", venda, sem_nota + "-1"));
+    // Shown: forgotten. The others wait while the page could still show them.
+    Entrega<RespostaChamada> mostrou;
+    comando_direto(*chamador, "rede_mostradas", {{"mostradas", {mostrada}}},
+                   [&](RespostaChamada r) { mostrou.entregar(std::move(r)); });
+    ASSERT_TRUE(mostrou.esperar());
+    EXPECT_EQ(pendentes(), Json::array());
+
+    // Stopped before the answer was noted, and a write noted that never committed.
+    const std::string nome = "pedidos_pendentes.json";
+    Json lista =
+        json_ler(arquivo_ler_sem_links(pasta.caminho(), std::span(&nome, 1), 1 << 20).value());
+    ASSERT_EQ(lista.size(), 2u) << lista.dump();
+    lista[1]["respondida"] = false;
+    lista[1]["gravado"] = nullptr;
+    Json nunca = lista[1];
+    nunca["chave"] = "NuncaGravadaNuncaGravada-1";
+    lista.push_back(nunca);
+    std::ofstream(pasta.caminho() / nome) << lista.dump();
+
+    chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
+    ASSERT_TRUE(chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+    const Json textos = pendentes();
+    ASSERT_EQ(textos.size(), 3u) << textos.dump();
+    const std::vector<std::string> fins = {" foi registrada (Venda nº 2).",
+                                           " foi registrada (Venda nº 3).", " não foi registrada."};
+    for (std::size_t i = 0; i < fins.size(); ++i) {
+      const std::string texto = textos[i];
+      EXPECT_TRUE(texto.starts_with("A venda de R$ 49,90 enviada às ")) << texto;
+      EXPECT_TRUE(texto.ends_with(fins[i])) << texto;
+    }
+    EXPECT_EQ(pendentes(), Json::array());
+    // The first sale's key again records nothing.
+    EXPECT_EQ(chamar("venda_finalizar", venda, mostrada + "-1").value(), primeira);
     auto banco = estado->banco.travar();
-    config_gravar(*banco, "sistema.modo", "local");
+    EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 3);
+    EXPECT_EQ(banco->preparar("SELECT fisico FROM estoque_saldos WHERE catalogo_id = ?1")
+                  .com(id)
+                  .uma_linha()
+                  .inteiro(0),
+              6);
   }
-  PoolTrabalhadores pool{2};
-  auto chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
-  const auto chamar = [&](const std::string& cmd, const Json& args, const std::string& chave = "") {
-    return teste::valor_de(chamador->chamar_e_esperar(cmd, args, chave));
-  };
-  const auto pendentes = [&](Json args = Json::object()) {
-    Entrega<RespostaChamada> entrega;
-    comando_direto(*chamador, "rede_pendentes", std::move(args),
-                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
-    return teste::valor_de(entrega.esperar()).value();
-  };
-  ASSERT_TRUE(chamar("auth_criar_admin", admin));
-  const Json item = {{"tipo", "produto"},        {"nome", "Fone"},         {"preco", 4990},
-                     {"controla_estoque", true}, {"comissionavel", false}, {"ativo", true},
-                     {"estoque_inicial", 9}};
-  const int64_t id = chamar("catalogo_salvar", {{"x", item}}).value();
-  const Json venda = {
-      {"v",
-       {{"itens", {{{"catalogo_id", id}, {"descricao", "Fone"}, {"qtd", 1}, {"valor_unit", 4990}}}},
-        {"pagamentos", {{{"forma_pagamento_id", 1}, {"valor", 4990}}}}}}};
-  const std::string mostrada = "VendaMostradaVendaMostra";
-  const std::string perdida = "VendaPerdidaVendaPerdida";
-  const std::string sem_nota = "VendaSemNotaVendaSemNota";
-  const Json primeira = chamar("venda_finalizar", venda, mostrada + "-1").value();
-  ASSERT_TRUE(chamar("venda_finalizar", venda, perdida + "-1"));
-  ASSERT_TRUE(chamar("venda_finalizar", venda, sem_nota + "-1"));
-  // Shown: forgotten. The others wait while the page could still show them.
-  Entrega<RespostaChamada> mostrou;
-  comando_direto(*chamador, "rede_mostradas", {{"mostradas", {mostrada}}},
-                 [&](RespostaChamada r) { mostrou.entregar(std::move(r)); });
-  ASSERT_TRUE(mostrou.esperar());
-  EXPECT_EQ(pendentes(), Json::array());
-
-  // Stopped before the answer was noted, and a write noted that never committed.
-  const std::string nome = "pedidos_pendentes.json";
-  Json lista =
-      json_ler(arquivo_ler_sem_links(pasta.caminho(), std::span(&nome, 1), 1 << 20).value());
-  ASSERT_EQ(lista.size(), 2u) << lista.dump();
-  lista[1]["respondida"] = false;
-  lista[1]["gravado"] = nullptr;
-  Json nunca = lista[1];
-  nunca["chave"] = "NuncaGravadaNuncaGravada-1";
-  lista.push_back(nunca);
-  std::ofstream(pasta.caminho() / nome) << lista.dump();
-
-  chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
-  ASSERT_TRUE(chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
-  const Json textos = pendentes();
-  ASSERT_EQ(textos.size(), 3u) << textos.dump();
-  const std::vector<std::string> fins = {" foi registrada (Venda nº 2).",
-                                         " foi registrada (Venda nº 3).", " não foi registrada."};
-  for (std::size_t i = 0; i < fins.size(); ++i) {
-    const std::string texto = textos[i];
-    EXPECT_TRUE(texto.starts_with("A venda de R$ 49,90 enviada às ")) << texto;
-    EXPECT_TRUE(texto.ends_with(fins[i])) << texto;
-  }
-  EXPECT_EQ(pendentes(), Json::array());
-  // The first sale's key again records nothing.
-  EXPECT_EQ(chamar("venda_finalizar", venda, mostrada + "-1").value(), primeira);
-  auto banco = estado->banco.travar();
-  EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 3);
-  EXPECT_EQ(banco->preparar("SELECT fisico FROM estoque_saldos WHERE catalogo_id = ?1")
-                .com(id)
-                .uma_linha()
-                .inteiro(0),
-            6);
 }
 
 TEST(ComandosRede, PortAndLocalState) {
