@@ -84,7 +84,8 @@ struct Loja {
     }
     for (int i = 0; i < terminais_maximo; ++i) {
       auto t = std::make_unique<Computador>(fmt::format("terminal{}", i));
-      if (!rede_conectar(*t->estado, fmt::format("127.0.0.1:{}", porta))) {
+      PedidosPendentes pendentes;
+      if (!rede_conectar(*t->estado, pendentes, fmt::format("127.0.0.1:{}", porta))) {
         std::fprintf(stderr, "terminal %d não conectou\n", i);
       }
       t->chamar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});

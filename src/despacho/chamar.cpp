@@ -4,6 +4,7 @@
 
 #include "despacho/argumentos.hpp"
 #include "despacho/despachante.hpp"
+#include "despacho/tabela.hpp"
 #include "nucleo/empresa_nome.hpp"
 #include "nucleo/falha.hpp"
 
@@ -47,6 +48,13 @@ EncaixesRede encaixes_rede_padrao() {
   g.rede_pendentes = [](AppState&, const std::vector<std::string>&) -> RespostaChamada {
     return Json::array();
   };
+  g.rede_mostradas = [](AppState&, const std::vector<std::string>&) -> RespostaChamada {
+    return nullptr;
+  };
+  g.escrita_local = [](AppState&, const std::string&, const Json&, const std::string&,
+                       const EncaixesRede::ExecutarGuardado& executar) {
+    return executar(nullptr);
+  };
   return g;
 }
 
@@ -87,11 +95,12 @@ void saida_aplicar(AppState& estado, const SaidaComando& saida) {
 namespace {
 
 // Dispatch with this computer's session (remoto = false), the outcome applied to this computer.
-ResultadoComando despachar_local(AppState& estado, std::string_view cmd, const Json& args) {
+ResultadoComando despachar_local(AppState& estado, std::string_view cmd, const Json& args,
+                                 GuardaResposta* guarda = nullptr) {
   const std::optional<Sessao> sessao = sessao_local_copiar(estado);
   const ContextoComando ctx{estado.banco,         estado.pasta_dados, estado.chave_dados,
                             &estado.sessao_local, &estado.sessoes,    &estado.tentativas_login};
-  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false);
+  ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false, guarda);
   if (resultado) saida_aplicar(estado, *resultado);
   return resultado;
 }
@@ -124,16 +133,24 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
     return encaixes_.encaminhar(estado_, cmd, args, chave);
   }
 
-  ResultadoComando resultado = despachar_local(estado_, cmd, args);
-  if (!resultado) return std::unexpected(std::move(resultado.error()));
-  if (const auto* definido = std::get_if<saida::ModoDefinido>(&*resultado);
-      definido && definido->modo == Modo::servidor) {
-    // The mode is already stored; a server that cannot start is this command's error.
-    if (auto porta = encaixes_.servidor_iniciar(estado_); !porta) {
-      return std::unexpected(porta.error());
+  const auto executar_aqui = [&](GuardaResposta* guarda) -> RespostaChamada {
+    ResultadoComando resultado = despachar_local(estado_, cmd, args, guarda);
+    if (!resultado) return std::unexpected(std::move(resultado.error()));
+    if (const auto* definido = std::get_if<saida::ModoDefinido>(&*resultado);
+        definido && definido->modo == Modo::servidor) {
+      // The mode is already stored; a server that cannot start is this command's error.
+      if (auto porta = encaixes_.servidor_iniciar(estado_); !porta) {
+        return std::unexpected(porta.error());
+      }
     }
+    return saida_valor(std::move(*resultado));
+  };
+  // A clerk's write whose outcome is kept with it: noted until the page has shown it.
+  const LinhaComando* linha = comando_encontrar(cmd);
+  if (!chave.empty() && linha && linha->efeito == Efeito::escrita && comando_guardavel(*linha)) {
+    return encaixes_.escrita_local(estado_, cmd, args, chave, executar_aqui);
   }
-  return saida_valor(std::move(*resultado));
+  return executar_aqui(nullptr);
 }
 
 void Chamador::chamar(std::string cmd, Json args, std::string chave,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "despacho/despachante.hpp"
 #include "despacho/saida.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
@@ -52,6 +53,17 @@ struct EncaixesRede {
   // What became of the writes left without an answer, but those under the key bases the page's
   // screens still hold.
   std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas)> rede_pendentes;
+  // The page has shown the outcome of the answered writes under these key bases: they are
+  // forgotten.
+  std::function<RespostaChamada(AppState&, const std::vector<std::string>& mostradas)>
+      rede_mostradas;
+  // A keyed write run on this computer (modes local and servidor): `executar` runs it with the
+  // guard under which its outcome is kept in its own transaction (none: nothing is kept), so that a
+  // program stopped between the commit and the screen tells it at its next start.
+  using ExecutarGuardado = std::function<RespostaChamada(GuardaResposta*)>;
+  std::function<RespostaChamada(AppState&, const std::string& cmd, const Json& args,
+                                const std::string& chave, const ExecutarGuardado& executar)>
+      escrita_local;
 };
 
 // The hooks in use until the network area provides its own.

@@ -83,6 +83,17 @@ void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
       std::move(resposta));
 }
 
+// The bases of the keys whose answered outcome the page has shown, in the same form.
+void rede_mostradas(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto mostradas = argumento_direto("rede_mostradas", args, "mostradas", ler_retidas);
+  if (!mostradas) return resposta(std::unexpected(std::move(mostradas.error())));
+  chamador.tarefa(
+      [&chamador, mostradas = std::move(*mostradas)] {
+        return chamador.encaixes().rede_mostradas(chamador.estado(), mostradas);
+      },
+      std::move(resposta));
+}
+
 void rede_definir_porta(Chamador& chamador, Json& args, Resposta& resposta) {
   auto porta = argumento_direto("rede_definir_porta", args, "porta", ler_porta);
   if (!porta) return resposta(std::unexpected(std::move(porta.error())));
@@ -98,7 +109,7 @@ struct LinhaDireta {
   void (*executar)(Chamador&, Json&, Resposta&);
 };
 
-constexpr std::array<LinhaDireta, 10> diretos{{
+constexpr std::array<LinhaDireta, 11> diretos{{
     {"chamar", chamar_direto},
     {"rede_conectar", rede_conectar},
     {"rede_definir_porta", rede_definir_porta},
@@ -107,6 +118,7 @@ constexpr std::array<LinhaDireta, 10> diretos{{
     {"rede_firewall", rede_sem_argumentos<&EncaixesRede::rede_firewall>},
     {"rede_info_servidor", rede_sem_argumentos<&EncaixesRede::rede_info_servidor>},
     {"rede_local", rede_sem_argumentos<&EncaixesRede::rede_local>},
+    {"rede_mostradas", rede_mostradas},
     {"rede_pendentes", rede_pendentes},
     {"rede_terminais", rede_sem_argumentos<&EncaixesRede::rede_terminais>},
 }};

@@ -25,6 +25,8 @@ struct ServidorExecucao;
 // The local server: its port while it runs, and what stops it.
 struct ServidorEstado {
   std::optional<uint16_t> porta;
+  // The server's identity as /api/info announces it (rede.identidade, as last read).
+  std::string identidade;
   std::shared_ptr<ServidorExecucao> execucao;
 };
 

@@ -424,8 +424,14 @@ std::expected<Json, std::string> desfecho_tratar(
   // The server answered about the key: its outcome is known. Unless the session had ended, which
   // the server checks before it looks at the key: then an earlier try may still have been
   // recorded, and the clerk logs in again and repeats the action.
+  // A success stays noted until the page has shown it, with what it recorded, so that a terminal
+  // that stops first tells it at its next start.
   if (envio.duvidosa && (!sessao_encerrada || (!envio.recebido && !envio.ja_pendente))) {
-    pendentes.esquecer(estado.pasta_dados, envio.chave);
+    if (lida->erro) {
+      pendentes.esquecer(estado.pasta_dados, envio.chave);
+    } else {
+      pendentes.responder(estado.pasta_dados, envio.chave, lida->gravado);
+    }
   }
   if (lida->erro) {
     if (sessao_encerrada) token_trocar(estado, std::nullopt);
@@ -496,6 +502,14 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
 
 namespace {
 
+// Whether the program's own write under `chave` was recorded (its kept answer's row commits with
+// it). Under the database lock.
+bool local_registrada(Banco& banco, const std::string& chave) {
+  auto c = banco.preparar("SELECT 1 FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
+  c.com(pendente_local, chave);
+  return c.passo();
+}
+
 // What the server answered about a set of keys, and who it is (empty for a server of the earlier
 // version, which does not say).
 struct Situacao {
@@ -549,35 +563,65 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
                                                 const OpcoesTerminal& opcoes) {
   std::optional<std::string> servidor;
   std::string identidade;
+  Modo modo = Modo::local;
   try {
     auto banco = estado.banco.travar();
-    if (modo_obter(*banco) != Modo::terminal) return Json::array();
+    // No mode chosen yet: the commands run here, as alone.
+    modo = modo_obter(*banco).value_or(Modo::local);
     servidor = rede_servidor_ler(*banco);
     identidade = servidor_identidade_ler(*banco);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
-  // A write on its way, or one a screen still holds and will send again, is told by its own
-  // answer: never here, where it could only be guessed.
+  // A write on its way, or one a screen still holds and will send again, or answered while its
+  // screen is there to show it, is told by its own answer: never here, where it could only be
+  // guessed or be told twice.
   const auto retida = [&](const std::string& chave) {
-    return pendentes.a_caminho(chave) ||
-           std::any_of(retidas.begin(), retidas.end(), [&](const std::string& base) {
-             return chave == base || (chave.size() > base.size() && chave.starts_with(base) &&
-                                      chave[base.size()] == '-');
-           });
+    return pendentes.a_caminho(chave) || pendentes.respondida_agora(chave) ||
+           std::any_of(retidas.begin(), retidas.end(),
+                       [&](const std::string& base) { return chave_da_base(chave, base); });
   };
   auto lista = pendentes.listar(estado.pasta_dados);
   std::erase_if(lista, [&](const PedidoPendente& p) { return retida(p.chave); });
+  const std::string hoje = data_hoje();
+  Json textos = Json::array();
+  // An answer the page never showed is told in its own words, from here: nobody is asked again.
+  std::erase_if(lista, [&](const PedidoPendente& p) {
+    if (!p.respondida) return false;
+    textos.push_back(pendente_texto(p, Desfecho::registrado, p.gravado, hoje));
+    pendentes.esquecer(estado.pasta_dados, p.chave);
+    return true;
+  });
+  // The program's own writes are the business of its own database.
+  const auto locais =
+      std::stable_partition(lista.begin(), lista.end(),
+                            [](const PedidoPendente& p) { return p.servidor != pendente_local; });
+  if (locais != lista.end()) {
+    try {
+      auto banco = estado.banco.travar();
+      for (auto it = locais; it != lista.end(); ++it) {
+        // Nothing of this program is running the write now: what is not recorded never will be.
+        const bool registrada = local_registrada(*banco, it->chave);
+        textos.push_back(pendente_texto(
+            *it, registrada ? Desfecho::registrado : Desfecho::nao_registrado,
+            registrada ? registro_da_chave(*banco, pendente_local, it->chave) : std::nullopt,
+            hoje));
+        pendentes.esquecer(estado.pasta_dados, it->chave);
+      }
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
+    lista.erase(locais, lista.end());
+  }
+  if (modo != Modo::terminal) return textos;
   // The server's identity is learnt even when nothing is in doubt, so that the writes to come are
   // known by it.
   if ((lista.empty() && !identidade.empty()) || !servidor || !estado.token_terminal.copiar()) {
-    return Json::array();
+    return textos;
   }
 
   using namespace std::chrono;
   const auto fim = steady_clock::now() + opcoes.prazo.value_or(encaminhar_tempo_limite(""));
-  const std::string hoje = data_hoje();
-  Json textos = Json::array();
   for (;;) {
     // Only what went to another server by its identity needs no question.
     std::vector<PedidoPendente> perguntados;
@@ -593,6 +637,8 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
       // A session the server ended is told (its token is gone, so every later call is refused): the
       // page asks for the login, and the next session asks again.
       if (!perguntada && perguntada.error().starts_with("SESSAO_EXPIRADA")) {
+        // What was told already is not lost: the next call meets the ended session.
+        if (!textos.empty()) return textos;
         return std::unexpected(std::move(perguntada.error()));
       }
       // Kept for the next time the server can be asked.
@@ -696,7 +742,8 @@ std::expected<std::string, std::string> endereco_normalizar(std::string_view dad
   return endereco + ":" + std::to_string(porta_padrao_servidor);
 }
 
-std::expected<Json, std::string> rede_conectar(AppState& estado, const std::string& dado) {
+std::expected<Json, std::string> rede_conectar(AppState& estado, PedidosPendentes& pendentes,
+                                               const std::string& dado) {
   const auto endereco = endereco_normalizar(dado);
   if (!endereco) return std::unexpected(endereco.error());
   const auto info = servidor_info_consultar(*endereco);
@@ -709,9 +756,17 @@ std::expected<Json, std::string> rede_conectar(AppState& estado, const std::stri
           "Este computador já tem dados próprios. Para usá-lo como terminal, peça ajuste ao "
           "suporte.");
     }
-    // Who answers there is learnt at the first question: the same server at a new address is
-    // known by its identity, another one is not taken for it.
-    if (rede_servidor_ler(*banco) != *endereco) {
+    // The same server at a new address is known by its identity, another one is not taken for
+    // it; one that does not tell it (an earlier version) is learnt at the first question.
+    const auto anterior = rede_servidor_ler(*banco);
+    const std::string identidade_anterior = servidor_identidade_ler(*banco);
+    if (!info->identidade.empty()) {
+      // The writes sent to the old address before its identity was known went to this server.
+      if (anterior && *anterior != *endereco && identidade_anterior == info->identidade) {
+        pendentes.identificar(estado.pasta_dados, *anterior, info->identidade);
+      }
+      config_gravar(*banco, "rede.servidor_identidade", info->identidade);
+    } else if (anterior != *endereco) {
       config_gravar(*banco, "rede.servidor_identidade", "");
     }
     config_gravar(*banco, "rede.servidor", *endereco);

@@ -73,7 +73,9 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
 // those under a key that starts with one of `retidas` and a "-" (the bases of the keys the page's
 // screens still hold and will send again). Empty when there is nothing to tell, when this computer
 // is no terminal, or while the server cannot be asked (they are kept for later); the server's
-// SESSAO_EXPIRADA when it ended the session (kept too).
+// SESSAO_EXPIRADA when it ended the session (kept too). An answered write the page never showed
+// (the program stopped first) is told from its answer, without a question; the program's own
+// writes (modes local and servidor) from its own database.
 std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
                                                 const std::vector<std::string>& retidas = {},
                                                 const OpcoesTerminal& opcoes = {});
@@ -86,7 +88,10 @@ std::expected<InfoServidor, std::string> servidor_info_consultar(std::string_vie
 // no port is given. The error is the text for the user.
 std::expected<std::string, std::string> endereco_normalizar(std::string_view endereco);
 
-std::expected<Json, std::string> rede_conectar(AppState& estado, const std::string& endereco);
+// Makes this computer a terminal of the server at `endereco`. When the server tells its identity,
+// it is kept; the same server found at a new address takes the doubts noted for the old one.
+std::expected<Json, std::string> rede_conectar(AppState& estado, PedidosPendentes& pendentes,
+                                               const std::string& endereco);
 std::expected<Json, std::string> rede_info_servidor(AppState& estado);
 std::expected<Json, std::string> rede_descobrir(AppState& estado);
 

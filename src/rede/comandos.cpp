@@ -11,6 +11,7 @@
 #include "rede/cliente.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
+#include "rede/repeticao.hpp"
 #include "rede/servidor.hpp"
 
 namespace zantu {
@@ -105,6 +106,36 @@ std::expected<Json, std::string> rede_desconectar(AppState& estado) {
   });
 }
 
+RespostaChamada escrita_local(AppState& estado, PedidosPendentes& pendentes, const std::string& cmd,
+                              const Json& args, const std::string& chave,
+                              const EncaixesRede::ExecutarGuardado& executar) {
+  const int64_t agora = std::chrono::system_clock::to_time_t(relogio_agora());
+  auto descricao = pedido_descrever(cmd, args);
+  // Noted before it runs, so that a program stopped at any moment of it asks its own database.
+  const Anotacao anotada = pendentes.anotar(
+      estado.pasta_dados,
+      {chave, cmd, std::string(pendente_local), std::move(descricao.texto), descricao.feminino,
+       data_hora_agora(), false, std::string(pendente_local), agora});
+  if (anotada == Anotacao::cheia) return std::unexpected(texto_pendentes_cheio);
+  GuardaBanco guarda(std::string(pendente_local), chave, cmd, pedido_impressao(cmd, args), agora);
+  RespostaChamada r = executar(&guarda);
+  pendentes.concluir(chave);
+  if (!r) {
+    // Nothing of it stayed.
+    pendentes.esquecer(estado.pasta_dados, chave);
+    return r;
+  }
+  std::optional<std::string> gravado;
+  try {
+    auto banco = estado.banco.travar();
+    gravado = registro_da_chave(*banco, pendente_local, chave);
+  } catch (const Falha&) {
+    // Only the words of what it recorded are missing.
+  }
+  pendentes.responder(estado.pasta_dados, chave, std::move(gravado));
+  return r;
+}
+
 std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t porta) {
   return comando([&]() -> Json {
     admin_exigir(sessao_local_copiar(estado));
@@ -124,7 +155,9 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
     return encaminhar(e, *pendentes, cmd, args, chave, opcoes);
   };
   g.rede_local = rede_local;
-  g.rede_conectar = rede_conectar;
+  g.rede_conectar = [pendentes](AppState& e, const std::string& endereco) {
+    return rede_conectar(e, *pendentes, endereco);
+  };
   g.rede_descobrir = rede_descobrir;
   g.rede_info_servidor = rede_info_servidor;
   g.rede_firewall = rede_firewall;
@@ -133,6 +166,15 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
   g.rede_definir_porta = rede_definir_porta;
   g.rede_pendentes = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas) {
     return rede_pendentes(e, *pendentes, retidas, opcoes);
+  };
+  g.rede_mostradas = [pendentes](AppState& e, const std::vector<std::string>& mostradas) {
+    pendentes->mostrar(e.pasta_dados, mostradas);
+    return RespostaChamada(nullptr);
+  };
+  g.escrita_local = [pendentes](AppState& e, const std::string& cmd, const Json& args,
+                                const std::string& chave,
+                                const EncaixesRede::ExecutarGuardado& executar) {
+    return escrita_local(e, *pendentes, cmd, args, chave, executar);
   };
   return g;
 }

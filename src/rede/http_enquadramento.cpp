@@ -340,7 +340,8 @@ class Analisador : public http::basic_parser<true> {
       ++hosts_;
       host_valido_ = host_valido_ && uri_valida(v, ":[]");
     }
-    if (!v.empty()) p_.cabecalhos.emplace_back(std::string_view(nome.data(), nome.size()), v);
+    // An empty value is kept: a header may say something by being there (x-duvidas: none in doubt).
+    p_.cabecalhos.emplace_back(std::string_view(nome.data(), nome.size()), v);
   }
 
   void on_header_impl(ErroRede& ec) override {

@@ -19,11 +19,17 @@ namespace {
 constexpr std::size_t tamanho_maximo_arquivo = 4 * 1024 * 1024;
 
 Json pendente_para_json(const PedidoPendente& p) {
-  return {{"chave", p.chave},         {"cmd", p.cmd},
-          {"servidor", p.servidor},   {"descricao", p.descricao},
-          {"feminino", p.feminino},   {"enviado_em", p.enviado_em},
-          {"declarada", p.declarada}, {"servidor_id", p.servidor_id},
-          {"enviado_s", p.enviado_s}};
+  return {{"chave", p.chave},
+          {"cmd", p.cmd},
+          {"servidor", p.servidor},
+          {"descricao", p.descricao},
+          {"feminino", p.feminino},
+          {"enviado_em", p.enviado_em},
+          {"declarada", p.declarada},
+          {"servidor_id", p.servidor_id},
+          {"enviado_s", p.enviado_s},
+          {"respondida", p.respondida},
+          {"gravado", p.gravado ? Json(*p.gravado) : Json(nullptr)}};
 }
 
 std::optional<PedidoPendente> pendente_de_json(const Json& v) {
@@ -56,7 +62,9 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
       std::move(*enviado_em),
       verdade("declarada"),
       texto("servidor_id").value_or(""),
-      enviado_s != v.end() && enviado_s->is_number_integer() ? enviado_s->get<int64_t>() : 0};
+      enviado_s != v.end() && enviado_s->is_number_integer() ? enviado_s->get<int64_t>() : 0,
+      verdade("respondida"),
+      texto("gravado")};
 }
 
 void pendentes_gravar(const std::filesystem::path& pasta,
@@ -117,13 +125,23 @@ Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
                                   const PedidoPendente& pedido) {
   std::lock_guard trava(mutex_);
   auto& pedidos = lidos(pasta);
-  if (std::any_of(pedidos.begin(), pedidos.end(),
-                  [&](const PedidoPendente& p) { return p.chave == pedido.chave; })) {
+  if (const auto it =
+          std::find_if(pedidos.begin(), pedidos.end(),
+                       [&](const PedidoPendente& p) { return p.chave == pedido.chave; });
+      it != pedidos.end()) {
     a_caminho_.insert(pedido.chave);
+    // Sent again after its answer: in doubt again until the new answer comes.
+    if (it->respondida) {
+      it->respondida = false;
+      respondidas_agora_.erase(it->chave);
+      pendentes_gravar(pasta, pedidos);
+    }
     return Anotacao::ja_anotada;
   }
   // Every doubt is told one day: none is dropped to make room.
-  if (pedidos.size() >= pendentes_maximo) return Anotacao::cheia;
+  const auto duvidas = std::count_if(pedidos.begin(), pedidos.end(),
+                                     [](const PedidoPendente& p) { return !p.respondida; });
+  if (static_cast<std::size_t>(duvidas) >= pendentes_maximo) return Anotacao::cheia;
   a_caminho_.insert(pedido.chave);
   pedidos.push_back(pedido);
   pendentes_gravar(pasta, pedidos);
@@ -153,7 +171,9 @@ std::vector<std::string> PedidosPendentes::chaves(const std::filesystem::path& p
   std::vector<std::string> chaves;
   const auto& pedidos = lidos(pasta);
   for (auto it = pedidos.rbegin(); it != pedidos.rend() && chaves.size() < duvidas_maximo; ++it) {
-    if (pendente_do_servidor(*it, servidor, identidade)) chaves.push_back(it->chave);
+    if (!it->respondida && pendente_do_servidor(*it, servidor, identidade)) {
+      chaves.push_back(it->chave);
+    }
   }
   return chaves;
 }
@@ -175,9 +195,60 @@ void PedidosPendentes::identificar(const std::filesystem::path& pasta, std::stri
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::string& chave) {
   std::lock_guard trava(mutex_);
   auto& pedidos = lidos(pasta);
+  respondidas_agora_.erase(chave);
   if (std::erase_if(pedidos, [&](const PedidoPendente& p) { return p.chave == chave; }) > 0) {
     pendentes_gravar(pasta, pedidos);
   }
+}
+
+void PedidosPendentes::responder(const std::filesystem::path& pasta, const std::string& chave,
+                                 std::optional<std::string> gravado) {
+  std::lock_guard trava(mutex_);
+  auto& pedidos = lidos(pasta);
+  const auto it = std::find_if(pedidos.begin(), pedidos.end(),
+                               [&](const PedidoPendente& p) { return p.chave == chave; });
+  if (it == pedidos.end()) return;
+  respondidas_agora_.insert(chave);
+  it->respondida = true;
+  it->gravado = std::move(gravado);
+  // The newest stay: the order of the list is the order the writes were noted in.
+  std::size_t respondidas = 0;
+  for (auto r = pedidos.rbegin(); r != pedidos.rend(); ++r) {
+    if (r->respondida) ++respondidas;
+  }
+  while (respondidas-- > respondidas_maximo) {
+    const auto velha = std::find_if(pedidos.begin(), pedidos.end(),
+                                    [](const PedidoPendente& p) { return p.respondida; });
+    respondidas_agora_.erase(velha->chave);
+    pedidos.erase(velha);
+  }
+  pendentes_gravar(pasta, pedidos);
+}
+
+bool chave_da_base(std::string_view chave, std::string_view base) {
+  return chave == base ||
+         (chave.size() > base.size() && chave.starts_with(base) && chave[base.size()] == '-');
+}
+
+void PedidosPendentes::mostrar(const std::filesystem::path& pasta,
+                               const std::vector<std::string>& bases) {
+  if (bases.empty()) return;
+  std::lock_guard trava(mutex_);
+  auto& pedidos = lidos(pasta);
+  const auto mostrada = [&](const PedidoPendente& p) {
+    return p.respondida && std::any_of(bases.begin(), bases.end(), [&](const std::string& b) {
+             return chave_da_base(p.chave, b);
+           });
+  };
+  for (const PedidoPendente& p : pedidos) {
+    if (mostrada(p)) respondidas_agora_.erase(p.chave);
+  }
+  if (std::erase_if(pedidos, mostrada) > 0) pendentes_gravar(pasta, pedidos);
+}
+
+bool PedidosPendentes::respondida_agora(const std::string& chave) {
+  std::lock_guard trava(mutex_);
+  return respondidas_agora_.contains(chave);
 }
 
 std::vector<PedidoPendente> PedidosPendentes::listar(const std::filesystem::path& pasta) {
@@ -206,6 +277,8 @@ std::string pendente_texto(const PedidoPendente& p, Desfecho desfecho,
     case Desfecho::registrado:
       return fmt::format("{} foi registrad{}{}.", inicio, a, gravado ? " (" + *gravado + ")" : "");
     case Desfecho::nao_registrado:
+      // The program's own write: its database says so, no server is involved.
+      if (p.servidor == pendente_local) return fmt::format("{} não foi registrad{}.", inicio, a);
       return fmt::format("{} não chegou ao servidor e não foi registrad{}.", inicio, a);
     case Desfecho::outro_servidor: {
       // Where it went, and where to look there.

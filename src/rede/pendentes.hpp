@@ -35,6 +35,10 @@ struct PedidoPendente {
   std::string servidor_id = {};
   // When it was sent, in seconds on this computer's clock; 0 when not known (an earlier version).
   int64_t enviado_s = 0;
+  // Answered, and kept until the page has shown its outcome: a program that stops before that
+  // tells it at its next start, in the words of the answer, without asking anyone.
+  bool respondida = false;
+  std::optional<std::string> gravado = {};  // what it recorded, as its answer named it
 };
 
 // Whether a pending write went to the server at `endereco` whose identity is `identidade` (empty
@@ -44,6 +48,13 @@ bool pendente_do_servidor(const PedidoPendente& pedido, std::string_view enderec
 
 // More doubts than a shop has in a day: past it a write is refused rather than a doubt dropped.
 inline constexpr std::size_t pendentes_maximo = 1000;
+// The answered writes whose outcome the page has not shown yet: past it the oldest goes (a page
+// that never says it has shown them). They never hold a new write back.
+inline constexpr std::size_t respondidas_maximo = 64;
+
+// The server named for the program's own writes (modes local and servidor): they are settled in
+// its own database.
+inline constexpr std::string_view pendente_local = "local";
 inline constexpr const char* texto_pendentes_cheio =
     "Este terminal já tem 1.000 pedidos sem resposta do servidor, o máximo que ele guarda, e não "
     "envia outro antes de conferi-los. Eles são conferidos em \"Pedidos sem resposta\" assim que o "
@@ -68,6 +79,15 @@ class PedidosPendentes {
   Anotacao anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
   void concluir(const std::string& chave);
   void esquecer(const std::filesystem::path& pasta, const std::string& chave);
+  // The write was answered with success: it stays, marked so, until the page has shown its outcome
+  // (`mostrar`). Answered in this process, it is not told here (its screen tells it).
+  void responder(const std::filesystem::path& pasta, const std::string& chave,
+                 std::optional<std::string> gravado);
+  // The page has shown the outcome of the answered writes under these key bases (a key that is one
+  // of them or starts with one and a "-"): they are forgotten.
+  void mostrar(const std::filesystem::path& pasta, const std::vector<std::string>& bases);
+  // Whether the key was answered in this process.
+  bool respondida_agora(const std::string& chave);
   std::vector<PedidoPendente> listar(const std::filesystem::path& pasta);
   // The newest keys still in doubt with the server (pendente_do_servidor), at most the 64 a header
   // carries, for the server to keep their answers (x-duvidas).
@@ -87,7 +107,11 @@ class PedidosPendentes {
   std::filesystem::path pasta_;
   std::optional<std::vector<PedidoPendente>> pedidos_;
   std::multiset<std::string> a_caminho_;
+  std::set<std::string> respondidas_agora_;
 };
+
+// Whether `chave` is `base` or `base` followed by a "-" and more (the keys of one action).
+bool chave_da_base(std::string_view chave, std::string_view base);
 
 // What a write is, for the clerk who sent it: in the words of its row ("A venda de R$ 79,90"), or
 // "O pedido".

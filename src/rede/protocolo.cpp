@@ -50,10 +50,12 @@ InfoServidor info_servidor_montar(std::string empresa, uint16_t porta) {
 }
 
 nlohmann::ordered_json info_servidor_para_json(const InfoServidor& info) {
-  return {{"produto", info.produto},
-          {"versao", info.versao},
-          {"empresa", info.empresa},
-          {"porta", info.porta}};
+  nlohmann::ordered_json v = {{"produto", info.produto},
+                              {"versao", info.versao},
+                              {"empresa", info.empresa},
+                              {"porta", info.porta}};
+  if (!info.identidade.empty()) v["identidade"] = info.identidade;
+  return v;
 }
 
 std::string info_servidor_texto(const InfoServidor& info) {
@@ -75,7 +77,11 @@ std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view text
     return static_cast<uint16_t>(n);
   };
   const Json *produto, *versao, *empresa, *porta_json;
+  std::string identidade;
   if (v.is_object()) {
+    if (const auto id = v.find("identidade"); id != v.end() && id->is_string()) {
+      identidade = id->get<std::string>();
+    }
     auto campo = [&](const char* chave) -> const Json* {
       const auto it = v.find(chave);
       return it == v.end() ? nullptr : &*it;
@@ -99,7 +105,7 @@ std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view text
   const auto p = porta(*porta_json);
   if (!p) return std::unexpected("porta inválida em InfoServidor");
   return InfoServidor{produto->get<std::string>(), versao->get<std::string>(),
-                      empresa->get<std::string>(), *p};
+                      empresa->get<std::string>(), *p, std::move(identidade)};
 }
 
 std::string pedido_para_json(std::string_view cmd, const Json& args) {
@@ -192,15 +198,17 @@ std::string texto_cortar(std::string_view t, std::size_t maximo) {
 }  // namespace
 
 std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,
-                               const std::optional<std::string>& token) {
+                               const std::optional<std::string>& token,
+                               const std::optional<std::string>& gravado) {
   auto opcional = [](const std::optional<std::string>& s) {
     return s ? json_texto(Json(*s)) : std::string("null");
   };
   return std::move(ok).texto_entre(
-      "{\"ok\":", fmt::format(R"(,"erro":{},"token":{},"versao":"{}"}})",
+      "{\"ok\":", fmt::format(R"(,"erro":{},"token":{},"versao":"{}"{}}})",
                               opcional(erro ? std::optional(texto_cortar(*erro, erro_texto_maximo))
                                             : std::nullopt),
-                              opcional(token), versao_programa));
+                              opcional(token), versao_programa,
+                              gravado ? ",\"gravado\":" + json_texto(Json(*gravado)) : ""));
 }
 
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
@@ -226,6 +234,10 @@ std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
                                        erro_texto_maximo));
   }
   if (auto e = texto_opcional("token", r.token)) return std::unexpected(*e);
+  // Only told to the clerk: an answer whose `gravado` is no text still counts.
+  if (const auto g = v.find("gravado"); g != v.end() && g->is_string()) {
+    r.gravado = g->get<std::string>();
+  }
   const auto versao = v.find("versao");
   if (versao == v.end() || !versao->is_string()) {
     return std::unexpected("resposta ilegível: `versao` ausente");

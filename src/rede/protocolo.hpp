@@ -70,17 +70,21 @@ struct InfoServidor {
   std::string versao;
   std::string empresa;
   uint16_t porta = 0;
+  // The server's identity (rede.identidade), told by /api/info so that a terminal finds the same
+  // server at a new address; empty where it is not told (the discovery reply, an earlier version).
+  std::string identidade = {};
   bool operator==(const InfoServidor&) const = default;
 };
 
 // This server's identity on `porta`.
 InfoServidor info_servidor_montar(std::string empresa, uint16_t porta);
-// The record, keys in the order produto, versao, empresa, porta.
+// The record, keys in the order produto, versao, empresa, porta, and identidade when known.
 nlohmann::ordered_json info_servidor_para_json(const InfoServidor& info);
 // Its compact text, as it travels; invalid UTF-8 is replaced, never refused.
 std::string info_servidor_texto(const InfoServidor& info);
 // One JSON value and nothing after it but white space: an object with the four keys exactly once
-// (other keys ignored), or the array of the four values. The value of `produto` is not checked.
+// (other keys ignored but a text `identidade`), or the array of the four values. The value of
+// `produto` is not checked.
 std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto);
 
 // What one body may become once parsed, in memory (413 past it: 16 MiB holds a count of 40,000
@@ -137,10 +141,14 @@ struct Resposta {
   std::optional<std::string> erro;
   std::optional<std::string> token;
   std::string versao;
+  // What a keyed write recorded, in the clerk's words ("Venda nº 8"), when its row names it.
+  std::optional<std::string> gravado = {};
 };
-// Compact, keys ok, erro, token, versao; an answer the service wrote as text goes in as it is.
+// Compact, keys ok, erro, token, versao, and gravado when given; an answer the service wrote as
+// text goes in as it is.
 std::string resposta_para_json(ValorResposta ok, const std::optional<std::string>& erro,
-                               const std::optional<std::string>& token);
+                               const std::optional<std::string>& token,
+                               const std::optional<std::string>& gravado = std::nullopt);
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto);
 
 // A header's value as the server reads it: usable only when every byte is a tab or visible ASCII;

@@ -314,6 +314,15 @@ void GuardaBanco::guardar(Banco& banco, const ValorResposta& valor) {
   guardadas_podar(banco, terminal_, ordem, agora_, limites_);
 }
 
+std::optional<std::string> registro_da_chave(Banco& banco, std::string_view terminal,
+                                             std::string_view chave) {
+  auto c = banco.preparar(
+      "SELECT registro FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
+  c.com(terminal, chave);
+  if (!c.passo()) return std::nullopt;
+  return c.texto_opcional(0);
+}
+
 std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
                                              std::string_view resposta) {
   const SentidoEscrita* sentido = comando_sentido(cmd);

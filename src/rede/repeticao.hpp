@@ -30,6 +30,8 @@ namespace zantu {
 struct SucessoRemoto {
   ValorResposta valor;
   std::optional<std::string> token;
+  // What a keyed write recorded, in the words of its row ("Venda nº 8"), told with the answer.
+  std::optional<std::string> gravado = {};
 };
 using ResultadoRemoto = std::expected<SucessoRemoto, std::string>;
 
@@ -139,6 +141,11 @@ class GuardaBanco final : public GuardaResposta {
   LimitesGuardadas limites_;
   DuvidasPedido duvidas_;
 };
+
+// What the terminal's keyed write under `chave` recorded, as respostas_registradas remembers it;
+// none when it recorded nothing the clerk looks up, or is not remembered. Under the database lock.
+std::optional<std::string> registro_da_chave(Banco& banco, std::string_view terminal,
+                                             std::string_view chave);
 
 // What a kept answer recorded, in the words of its command's row ("Venda nº 8", "OS 000012"), when
 // the row names what the clerk looks up; none otherwise.

@@ -168,12 +168,18 @@ ResultadoRemoto entrada_registrar(AppState& estado, saida::Entrou& e, const std:
 
 // This server's identity, made once for its database: a terminal that finds it at another address
 // knows it is the same server, and asks it about the writes it sent to the old one.
-std::string servidor_identidade(Banco& banco) {
-  if (auto id = config_obter(banco, "rede.identidade"); id && !id->empty()) return *id;
-  unsigned char bytes[16];
-  bytes_aleatorios(bytes, sizeof bytes);
-  const std::string id = hex_minusculo(bytes, sizeof bytes);
-  config_gravar(banco, "rede.identidade", id);
+// Under the database lock; /api/info, which never waits for it, announces it as last read.
+std::string servidor_identidade(AppState& estado, Banco& banco) {
+  std::string id;
+  if (auto lida = config_obter(banco, "rede.identidade"); lida && !lida->empty()) {
+    id = std::move(*lida);
+  } else {
+    unsigned char bytes[16];
+    bytes_aleatorios(bytes, sizeof bytes);
+    id = hex_minusculo(bytes, sizeof bytes);
+    config_gravar(banco, "rede.identidade", id);
+  }
+  estado.servidor_porta.travar()->identidade = id;
   return id;
 }
 
@@ -225,7 +231,8 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
     Json situacao =
         respostas_situacao(*banco, cab.terminal, it->get<std::vector<std::string>>(), pergunta);
     if (identidade != args.end() && *identidade == true) {
-      situacao = {{"servidor", servidor_identidade(*banco)}, {"situacao", std::move(situacao)}};
+      situacao = {{"servidor", servidor_identidade(estado, *banco)},
+                  {"situacao", std::move(situacao)}};
     }
     t.confirmar();
     return SucessoRemoto{std::move(situacao), std::nullopt};
@@ -296,8 +303,19 @@ ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const Cab
     return entrada_registrar(estado, *entrou, cab.terminal, duvidas);
   }
   if (std::holds_alternative<saida::Saiu>(*resultado)) sessao_remover(estado, cab.token);
+  // What a kept write recorded goes with its answer: the terminal tells it, should the page not
+  // show it before it stops.
+  std::optional<std::string> gravado;
+  if (guarda) {
+    try {
+      auto banco = estado.banco.travar();
+      gravado = registro_da_chave(*banco, cab.terminal, cab.chave);
+    } catch (const Falha&) {
+      // The answer itself stands: only its words are missing.
+    }
+  }
   // Restaurado cannot come this way: the dispatcher refuses a restore to a terminal.
-  return SucessoRemoto{saida_valor(std::move(*resultado)), std::nullopt};
+  return SucessoRemoto{saida_valor(std::move(*resultado)), std::nullopt, std::move(gravado)};
 }
 
 RespostaHttp resposta_texto(int status, std::string texto) {
@@ -306,9 +324,16 @@ RespostaHttp resposta_texto(int status, std::string texto) {
 
 RespostaHttp api_info_responder(AppState& estado, const PedidoHttp& req) {
   if (!ip_rede_local_verificar(req.ip)) return {200, "application/json", "null"};
-  const uint16_t porta = estado.servidor_porta.travar()->porta.value_or(porta_padrao_servidor);
-  return {200, "application/json",
-          info_servidor_texto(info_servidor_montar(empresa_nome_atual(), porta))};
+  uint16_t porta = porta_padrao_servidor;
+  std::string identidade;
+  {
+    auto servidor = estado.servidor_porta.travar();
+    porta = servidor->porta.value_or(porta_padrao_servidor);
+    identidade = servidor->identidade;
+  }
+  InfoServidor info = info_servidor_montar(empresa_nome_atual(), porta);
+  info.identidade = std::move(identidade);
+  return {200, "application/json", info_servidor_texto(info)};
 }
 
 // The terminal and key of a keyed request, as its headers name them; none for another request.
@@ -356,8 +381,9 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
     com_sessao = sessao && !sessao->fim;
   }
   try {
-    std::string texto = r ? resposta_para_json(std::move(r->valor), std::nullopt, r->token)
-                          : resposta_para_json(nullptr, r.error(), std::nullopt);
+    std::string texto =
+        r ? resposta_para_json(std::move(r->valor), std::nullopt, r->token, r->gravado)
+          : resposta_para_json(nullptr, r.error(), std::nullopt);
     // A value built whole rather than written is measured once it is text.
     if (texto.size() > resposta_chamar_maxima) {
       texto = resposta_para_json(nullptr, std::string(texto_resposta_grande), std::nullopt);
@@ -440,6 +466,13 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   {
     auto banco = estado.banco.travar();
     porta = rede_porta_ler(*banco);
+    try {
+      // Announced by /api/info from now on.
+      servidor_identidade(estado, *banco);
+    } catch (const Falha&) {
+      // Announced once a terminal's question has it made: until then, terminals know it by its
+      // address.
+    }
   }
   empresa_nome_recarregar(estado);
 

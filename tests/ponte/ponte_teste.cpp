@@ -139,6 +139,12 @@ TEST(Ponte, RepeatedKeysRefuseOnlyTheirArgument) {
          "Parâmetro \"chave\" de chamar inválido: esperado texto, encontrado inteiro "
          "12345678901234567"}}},
       {"rede_pendentes", "{}", {{"ok", Json::array()}}},
+      {"rede_mostradas", R"({"mostradas":["k7Qm2Z9aB3xYp0LrT4wE5uIo"]})", {{"ok", nullptr}}},
+      {"rede_mostradas",
+       R"({"mostradas":["curta"]})",
+       {{"erro",
+         "Parâmetro \"mostradas\" de rede_mostradas inválido: uma chave de 16 a 64 letras sem "
+         "acento, algarismos, \"-\" ou \"_\""}}},
       {"rede_definir_porta",
        R"({"porta":65536})",
        {{"erro",

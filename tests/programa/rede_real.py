@@ -20,9 +20,32 @@ server's database is read with sqlite3: every sale the clerk was told recorded i
 stock exit and its receipt too), none told "não foi registrada" is ever there, and the server
 process never died but where the tool killed it. A server fault is reported as a failure.
 
+Every step says what the clerk must be told (the text, within how long) and what the database must
+then hold, and fails by name otherwise: each sale the clerk was told recorded is there once, and
+there are as many sales as he was told (none told "não foi registrada", none left "não pôde ser
+conferida"); the product's stock is what it was less the units sold, and the day's receipts are
+the sales' totals. The cases:
+- vendas: two sales, each told "Venda nº N concluída";
+- parado: the server frozen during a sale, the cart cleared, "Pedidos sem resposta" tells it;
+- corrida: "Limpar" while the sale is on its way, in both orders (the server resumed after the
+  sale's deadline, and before it), three rounds each: told once, by its own dialog or the list;
+- servidor-morto: kill -9 of the server, started again, a sale;
+- parado-morto: frozen during a sale, killed while frozen, started again, "Limpar" at once: the
+  login is asked for over the screen, and the doubt told;
+- terminal-morto: the terminal killed while its sale is on its way;
+- apos-o-clique: the terminal killed 0, 30, 60, 100 and 200 ms after "Finalizar venda", started
+  again: a recorded sale is told with its number after the login (it is never left untold);
+- sem-endereco: the server's address removed from the link: within 5 s "não foi encontrado na
+  rede", nothing recorded; the address back, the same cart sold;
+- hostis: from a third process, a body nested 100,000 levels (400 within 5 s), wide 2 MB bodies of
+  empty lists (413 each within 15 s), wrong logins under 200 fresh names (each refused, most held
+  back, within 30 s), slow senders (each cut by the server before it ends, within 12 s), while the
+  clerk sells; then the clerk leaves and logs in again on the same computer (within 3 tries).
+
 It takes minutes (the program's deadline for a sale is 30 s), so it is a tool, not a test:
-    rede_real.py <zantu-os> <output folder>
-Exit 0 when everything held, 1 when something did not, 77 when namespaces or Xvfb cannot run here.
+    rede_real.py <zantu-os> <output folder> [case ...]
+(all the cases when none is named). Exit 0 when everything held, 1 when something did not, 77 when
+namespaces or Xvfb cannot run here.
 """
 import http.client
 import json
@@ -48,9 +71,12 @@ CODIGO = "7891234500017"
 PRECO = 4990
 ESTOQUE = 300
 NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
+NAO_CONFERIDA = "não pôde ser conferida"
+CASOS = ("vendas", "parado", "corrida", "servidor-morto", "parado-morto", "terminal-morto",
+         "apos-o-clique", "sem-endereco", "hostis")
 
 
-def dentro_de_um_namespace(programa, saida):
+def dentro_de_um_namespace(programa, saida, casos):
     if not shutil.which("Xvfb"):
         print("pulado: sem Xvfb")
         return 77
@@ -62,7 +88,7 @@ def dentro_de_um_namespace(programa, saida):
     # the system gives the stopped members of an orphaned group when one of its processes ends.
     dentro = subprocess.Popen(
         ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$0" "$@"', sys.executable,
-         os.path.abspath(__file__), programa, saida],
+         os.path.abspath(__file__), programa, saida, *casos],
         env=dict(os.environ, **{NO_NAMESPACE: "1"}), process_group=0)
     try:
         return dentro.wait()
@@ -214,8 +240,11 @@ class Caixa:
             "const b = Z.botao('Finalizar venda'); return !!b && !b.disabled;"), 20))
 
     def finalizar(self, segundos=90):
-        """Presses "Finalizar venda"; answers what the clerk is shown once the sale is answered."""
+        """Presses "Finalizar venda"; answers what the clerk is shown once the sale is answered,
+        and keeps how long that took (`segundos`)."""
         self.clicar("Finalizar venda", 10)
+        inicio = time.monotonic()
+        self.segundos = None
 
         def respondida():
             a = self.avisos()
@@ -236,7 +265,13 @@ class Caixa:
                 return a
             return None
 
-        return esperar(respondida, segundos, 0.5) or self.avisos()
+        def medida():
+            a = respondida()
+            if a and self.segundos is None:
+                self.segundos = time.monotonic() - inicio
+            return a
+
+        return esperar(medida, segundos, 0.1) or self.avisos()
 
     def fechar_dialogo(self):
         for rotulo in ("Nova venda", "OK", "Fechar"):
@@ -361,8 +396,26 @@ class Loja:
             "origem_id NOT IN (SELECT id FROM vendas)) + (SELECT count(*) FROM recebimentos "
             "WHERE venda_id IS NOT NULL AND venda_id NOT IN (SELECT id FROM vendas))")
         ditas = [n for _, o, n in self.disse if o == "registrada" and n is not None]
+        sem_numero = sum(1 for _, o, n in self.disse if o == "registrada" and n is None)
         verificar(all(numeros.count(n) == 1 for n in ditas) and len(set(ditas)) == len(ditas),
                   f"{titulo}: cada venda dita registrada está lá uma vez ({ditas} em {numeros})")
+        verificar(len(numeros) == len(ditas) + sem_numero,
+                  f"{titulo}: tantas vendas quantas o caixa ouviu registradas ({len(numeros)} no "
+                  f"banco, {len(ditas)} ditas com número e {sem_numero} sem)")
+        nao_conferidas = [t for t, o, _ in self.disse if o == "não conferida"]
+        verificar(not nao_conferidas, f"{titulo}: nenhuma venda ficou sem conferir "
+                  f"({nao_conferidas or 'nenhuma'})")
+        unidades = int(self.banco("SELECT coalesce(sum(qtd), 0) FROM venda_itens") or -1)
+        fisico = int(self.banco(
+            f"SELECT fisico FROM estoque_saldos WHERE catalogo_id = "
+            f"(SELECT id FROM catalogo WHERE codigo_barras = '{CODIGO}')") or -1)
+        verificar(fisico == ESTOQUE - unidades,
+                  f"{titulo}: o estoque é {ESTOQUE} menos as {unidades} unidades vendidas ({fisico})")
+        caixa = int(self.banco(
+            "SELECT coalesce(sum(valor), 0) FROM recebimentos WHERE venda_id IS NOT NULL AND "
+            "date(coalesce(pago_em, criado_em)) = date('now', 'localtime')") or -1)
+        verificar(caixa == len(numeros) * PRECO,
+                  f"{titulo}: o caixa do dia recebeu {caixa} de {len(numeros)} venda(s) de {PRECO}")
         verificar(len(numeros) == len(set(numeros)) and tortas == "" and orfas == "0",
                   f"{titulo}: {len(numeros)} venda(s), cada uma com as suas saídas de estoque "
                   f"({saidas}) e os seus recebimentos ({recebimentos}) (diferentes: "
@@ -385,21 +438,33 @@ class Loja:
                 return "registrada"
         return "duvidosa" if "Servidor indisponível" in texto else "erro"
 
-    def anotar_pendentes(self, titulo):
+    def anotar_pendentes(self, titulo, segundos=60, obrigatorio=True):
         """What "Pedidos sem resposta" tells about a doubtful sale (the sale numbers it names),
-        photographed before the clerk presses "OK"."""
-        texto = self.terminal.pendentes()
+        photographed before the clerk presses "OK": each sale once, recorded (with its number) or
+        not, or else counted as left unchecked. Answers the told numbers and how many were told not
+        recorded; None when nothing was told."""
+        texto = self.terminal.pendentes(segundos)
         print(f"pendentes {titulo}: {texto}", flush=True)
         self.fotos(titulo)
-        if not verificar(bool(texto), f"{titulo}: \"Pedidos sem resposta\" conta o que houve"):
-            return
+        if not texto:
+            if obrigatorio:
+                verificar(False, f"{titulo}: \"Pedidos sem resposta\" conta o que houve")
+            return None
         self.terminal.clicar("OK", 10)
+        numeros, nao = [], 0
         for parte in texto.split("A venda de ")[1:]:
             if "foi registrada (Venda nº " in parte:
                 numero = int(parte.split("Venda nº ")[1].split(")")[0])
                 self.disse.append((titulo, "registrada", numero))
+                numeros.append(numero)
             elif NAO_REGISTRADA in parte:
                 self.disse.append((titulo, "não registrada", None))
+                nao += 1
+            else:
+                self.disse.append((titulo, "não conferida" if NAO_CONFERIDA in parte else
+                                   "não entendida", None))
+                verificar(False, f"{titulo}: cada venda é dita registrada ou não ({parte!r})")
+        return numeros, nao
 
     def parar(self):
         for nome in ("terminal", "servidor"):
@@ -439,13 +504,15 @@ def cabecalhos(terminal):
 
 
 def pedir(corpo, terminal="f00dfeedf00dfeed", prazo=60):
+    """The status, the start of the body and the seconds it took."""
     c = http.client.HTTPConnection(IP_SERVIDOR, PORTA, timeout=prazo)
+    inicio = time.monotonic()
     try:
         c.request("POST", "/api/chamar", body=corpo, headers=cabecalhos(terminal))
         r = c.getresponse()
-        return r.status, r.read()[:300].decode(errors="replace")
+        return r.status, r.read()[:300].decode(errors="replace"), time.monotonic() - inicio
     except OSError as e:
-        return None, str(e)
+        return None, str(e), time.monotonic() - inicio
     finally:
         c.close()
 
@@ -478,18 +545,27 @@ def hostil(caso):
                       f"Content-Type: application/json\r\nx-terminal: {n:016x}\r\n"
                       f"Content-Length: {len(corpo) + 4000}\r\n\r\n").encode() + corpo
             inicio = time.monotonic()
+            # Cut by the server: an answer or the connection closed while it still sends; "não
+            # cortado" when it sent for 12 s (or all of it) untouched.
+            resposta = "não cortado"
+            s.setblocking(False)
             try:
                 for b in range(0, len(pedido) + 4000, 1 if n % 2 else 50):
                     s.sendall((pedido + b" " * 4000)[b:b + (1 if n % 2 else 50)])
                     time.sleep(0.1)
+                    try:
+                        chegou = s.recv(300)
+                    except BlockingIOError:
+                        chegou = None
+                    if chegou is not None:
+                        resposta = chegou.decode(errors="replace") or "fechada pelo servidor"
+                        break
                     if time.monotonic() - inicio > 12:
                         break
-                s.settimeout(10)
-                resposta = s.recv(300).decode(errors="replace")
             except OSError as e:
-                resposta = str(e)
+                resposta = f"fechada pelo servidor ({e})"
             s.close()
-            return (None, resposta)
+            return (None, resposta, time.monotonic() - inicio)
 
         r = []
         fios = [threading.Thread(target=lambda n=n: r.append(lento(n))) for n in range(6)]
@@ -497,14 +573,39 @@ def hostil(caso):
             f.start()
         for f in fios:
             f.join()
+    print(json.dumps(r, ensure_ascii=False))
+
+
+def julgar_hostil(caso, resultados):
+    """Each hostile request answered as the server must, in time."""
     resumo = {}
-    for status, texto in r:
-        chave = f"{status} {texto[:160]}"
+    for status, texto, _ in resultados:
+        chave = f"{status} {texto[:120]}"
         resumo[chave] = resumo.get(chave, 0) + 1
-    print(json.dumps(resumo, ensure_ascii=False))
+    lento = max((seg for _, _, seg in resultados), default=0)
+    print(f"terceiro {caso}: {json.dumps(resumo, ensure_ascii=False)}; o mais lento {lento:.1f} s",
+          flush=True)
+    if caso == "aninhado":
+        certo = all(st == 400 and "JSON aninhado em mais de 64 níveis" in tx and seg < 5
+                    for st, tx, seg in resultados)
+        verificar(certo and resultados, "aninhado: recusado com 400 \"JSON aninhado…\" em menos de 5 s")
+    elif caso == "largos":
+        verificar(len(resultados) == 8 and all(st == 413 and seg < 15 for st, _, seg in resultados),
+                  "largos: cada corpo recusado com 413 em menos de 15 s")
+    elif caso == "senhas":
+        recusados = all(st == 200 and tx.startswith('{"ok":null,"erro":"') and seg < 30
+                        for st, tx, seg in resultados)
+        contidos = sum(1 for _, tx, _ in resultados if "Aguarde" in tx)
+        verificar(len(resultados) == 200 and recusados and contidos >= 100,
+                  f"senhas: as 200 recusadas em menos de 30 s, {contidos} contidas na origem")
+    elif caso == "lentos":
+        cortados = all(tx != "não cortado" and not tx.startswith("HTTP/1.1 200") and seg < 12
+                       for _, tx, seg in resultados)
+        verificar(len(resultados) == 6 and cortados,
+                  "lentos: cada remetente lento cortado pelo servidor antes de 12 s")
 
 
-def jogar(l):
+def jogar(l, casos):
     l.semear_servidor()
     l.abrir("servidor")
     t = l.abrir("terminal")
@@ -538,109 +639,188 @@ def jogar(l):
             c.fechar_dialogo()
         return disse
 
-    for n in (1, 2):
-        vender(f"venda {n}")
-    l.contar("duas vendas")
-
-    # Frozen during a sale: it times out; once it is resumed the clerk clears the cart and the
-    # page asks about it.
     def parar_servidor():
         os.kill(l.servidor.programa.processo.pid, signal.SIGSTOP)
 
-    vender("o servidor parado durante a venda", "duvidosa", parar_servidor)
-    os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
-    sumiu = esperar(lambda: not l.terminal.indisponivel(), 30)
-    l.fotos(f"o servidor retomado (aviso {'fechou' if sumiu else 'continua'})")
-    verificar(l.terminal.clicar("Limpar", 20), "o caixa limpa o carrinho")
-    l.anotar_pendentes("o carrinho limpo depois do servidor parado")
-    l.contar("o servidor parado durante a venda")
+    def retomar_servidor():
+        os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
 
-    # "Limpar" while the sale is still on its way (the server frozen, its deadline not yet past):
-    # the page asks about it once its call has ended, when the server answers again.
-    l.terminal.carrinho()
-    parar_servidor()
-    l.terminal.clicar("Finalizar venda", 10)
-    time.sleep(3)
-    verificar(l.terminal.clicar("Limpar", 10), "o caixa limpa o carrinho com a venda a caminho")
-    l.fotos("limpar com a venda a caminho")
-    esperar(l.terminal.indisponivel, 60)
-    print(f"disse com a venda a caminho: "
-          f"{json.dumps(l.terminal.avisos(), ensure_ascii=False)}", flush=True)
-    os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
-    l.anotar_pendentes("limpar com a venda a caminho")
-    l.contar("limpar com a venda a caminho")
+    if "vendas" in casos:
+        for n in (1, 2):
+            vender(f"venda {n}")
+        l.contar("duas vendas")
 
-    # kill -9 of the server, started again: the clerk sells.
-    l.matar("servidor")
-    l.abrir("servidor")
-    vender("depois do kill -9 do servidor")
-    l.contar("o servidor morto e reaberto")
+    if "parado" in casos:
+        # Frozen during a sale: it times out; once it is resumed the clerk clears the cart and the
+        # page asks about it.
+        vender("o servidor parado durante a venda", "duvidosa", parar_servidor)
+        retomar_servidor()
+        sumiu = esperar(lambda: not l.terminal.indisponivel(), 30)
+        l.fotos(f"o servidor retomado (aviso {'fechou' if sumiu else 'continua'})")
+        verificar(l.terminal.clicar("Limpar", 20), "o caixa limpa o carrinho")
+        l.anotar_pendentes("o carrinho limpo depois do servidor parado")
+        l.contar("o servidor parado durante a venda")
 
-    # Frozen during a sale, killed while frozen, started again: "Limpar" at once.
-    vender("o servidor parado e depois morto", "duvidosa", parar_servidor)
-    l.matar("servidor")
-    l.abrir("servidor")
-    aberto = time.monotonic()
-    verificar(l.terminal.clicar("Limpar", 60), "o caixa limpa o carrinho logo que o servidor volta")
-    print(f"medida: \"Limpar\" clicável {time.monotonic() - aberto:.1f} s depois de a página do "
-          "servidor reaberto abrir", flush=True)
-    l.fotos("limpar logo depois do servidor reaberto")
-    if esperar(l.terminal.login_pedido, 30):
-        l.fotos("o novo login pedido")
-        l.terminal.entrar()
-    l.anotar_pendentes("limpar depois do servidor reaberto")
-    l.contar("o servidor morto parado")
+    if "corrida" in casos:
+        # "Limpar" while the sale is on its way (the server frozen): the page asks about it once
+        # its call has ended. Resumed after the sale's deadline, the question tells it; resumed
+        # before, the sale's own answer does (its dialog), or the question after it: told once.
+        for rodada in range(1, 4):
+            for depois_do_prazo in (True, False):
+                titulo = (f"limpar com a venda a caminho, retomado {'depois' if depois_do_prazo else 'antes'}"
+                          f" do prazo ({rodada})")
+                antes = len(l.banco("SELECT id FROM vendas").split())
+                l.terminal.carrinho()
+                parar_servidor()
+                l.terminal.clicar("Finalizar venda", 10)
+                time.sleep(2)
+                verificar(l.terminal.clicar("Limpar", 10), f"{titulo}: o caixa limpa o carrinho")
+                if depois_do_prazo:
+                    verificar(bool(esperar(l.terminal.indisponivel, 60)),
+                              f"{titulo}: \"Servidor indisponível\" depois do prazo")
+                retomar_servidor()
+                visto = esperar(lambda: next((d for d in l.terminal.avisos()["dialogos"]
+                                              if d.startswith("Venda nº ")), None), 10)
+                if visto:
+                    numero = int(visto.split()[2])
+                    l.disse.append((titulo, "registrada", numero))
+                    print(f"disse {titulo}: {visto}", flush=True)
+                    l.terminal.fechar_dialogo()
+                contado = l.anotar_pendentes(titulo, 20 if visto else 60, obrigatorio=not visto)
+                depois = len(l.banco("SELECT id FROM vendas").split())
+                ditas = (1 if visto else 0) + (len(contado[0]) if contado else 0)
+                verificar(ditas == depois - antes,
+                          f"{titulo}: dita registrada {ditas} vez(es), {depois - antes} gravada(s)")
+                l.contar(titulo)
 
-    # kill -9 of the terminal during a sale (the server frozen, so that it is on its way).
-    l.terminal.carrinho()
-    parar_servidor()
-    l.terminal.clicar("Finalizar venda", 10)
-    time.sleep(3)
-    l.fotos("a venda a caminho")
-    l.matar("terminal")
-    os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
-    esperar(lambda: False, 3)
-    t = l.abrir("terminal")
-    verificar(t.entrar(), "o terminal reaberto mostra o login")
-    l.anotar_pendentes("o terminal morto no meio da venda")
-    verificar(t.ao_balcao(), "o caixa volta à Venda balcão")
-    l.contar("o terminal morto no meio da venda")
+    if "servidor-morto" in casos:
+        # kill -9 of the server, started again: the clerk sells.
+        l.matar("servidor")
+        l.abrir("servidor")
+        vender("depois do kill -9 do servidor")
+        l.contar("o servidor morto e reaberto")
 
-    # The server's address removed from the link, which stays up; then put back.
-    def endereco(acao):
-        subprocess.run(["nsenter", f"--net={l.computador.caminho}", "ip", "addr", acao,
-                        f"{IP_SERVIDOR}/24", "dev", "cabo-srv"], check=True)
+    if "parado-morto" in casos:
+        # Frozen during a sale, killed while frozen, started again: "Limpar" at once.
+        vender("o servidor parado e depois morto", "duvidosa", parar_servidor)
+        l.matar("servidor")
+        l.abrir("servidor")
+        aberto = time.monotonic()
+        verificar(l.terminal.clicar("Limpar", 60),
+                  "o caixa limpa o carrinho logo que o servidor volta")
+        print(f"medida: \"Limpar\" clicável {time.monotonic() - aberto:.1f} s depois de a página do "
+              "servidor reaberto abrir", flush=True)
+        l.fotos("limpar logo depois do servidor reaberto")
+        # The server started again knows no session: the login is asked for over the screen.
+        if verificar(bool(esperar(l.terminal.login_pedido, 60)),
+                     "o login é pedido sobre a tela depois do servidor reaberto"):
+            l.fotos("o novo login pedido")
+            l.terminal.entrar()
+        l.anotar_pendentes("limpar depois do servidor reaberto")
+        l.contar("o servidor morto parado")
 
-    disse = vender("sem o endereço do servidor", None, lambda: endereco("del"))
-    endereco("add")
-    esperar(lambda: not l.terminal.indisponivel(), 30)
-    if disse != "registrada":
+    if "terminal-morto" in casos:
+        # kill -9 of the terminal during a sale (the server frozen, so that it is on its way).
+        l.terminal.carrinho()
+        parar_servidor()
+        l.terminal.clicar("Finalizar venda", 10)
+        time.sleep(3)
+        l.fotos("a venda a caminho")
+        l.matar("terminal")
+        retomar_servidor()
+        esperar(lambda: False, 3)
+        t = l.abrir("terminal")
+        verificar(t.entrar(), "o terminal reaberto mostra o login")
+        l.anotar_pendentes("o terminal morto no meio da venda")
+        verificar(t.ao_balcao(), "o caixa volta à Venda balcão")
+        l.contar("o terminal morto no meio da venda")
+
+    if "apos-o-clique" in casos:
+        # The terminal killed right after "Finalizar venda" (a power cut), around the moment its
+        # answer comes: a sale recorded is told with its number after the restart and the login,
+        # unless the clerk had its number on screen before the kill.
+        for atraso in (0, 30, 60, 100, 200):
+            titulo = f"o terminal morto {atraso} ms depois de \"Finalizar venda\""
+            antes = len(l.banco("SELECT id FROM vendas").split())
+            if not l.terminal.carrinho():
+                verificar(False, f"{titulo}: o carrinho fica pronto")
+            l.terminal.js("Z.clicar('Finalizar venda'); return true;")
+            time.sleep(atraso / 1000)
+            visto = next((d for d in l.terminal.avisos()["dialogos"]
+                          if d.startswith("Venda nº ") and " concluída" in d), None)
+            l.matar("terminal")
+            t = l.abrir("terminal")
+            verificar(t.entrar(), f"{titulo}: o terminal reaberto mostra o login")
+            depois = len(l.banco("SELECT id FROM vendas").split())
+            contado = l.anotar_pendentes(titulo, 30, obrigatorio=False)
+            numeros = contado[0] if contado else []
+            if visto:
+                n = int(visto.split()[2])
+                l.disse.append((titulo, "registrada", n))
+                if n in numeros:
+                    # Seen and told again: counted once, noted.
+                    l.disse.remove((titulo, "registrada", n))
+                    print(f"observação: {titulo}: Venda nº {n} vista e contada de novo", flush=True)
+            ditas = len(set(numeros) | ({int(visto.split()[2])} if visto else set()))
+            verificar(ditas == depois - antes,
+                      f"{titulo}: {depois - antes} venda(s) gravada(s), {ditas} dita(s) ao caixa"
+                      f" ({'vista antes: ' + visto if visto else 'nada visto antes'};"
+                      f" depois: {numeros})")
+            verificar(t.ao_balcao(), f"{titulo}: o caixa volta à Venda balcão")
+            l.contar(titulo)
+
+    if "sem-endereco" in casos:
+        # The server's address removed from the link, which stays up; then put back.
+        def endereco(acao):
+            subprocess.run(["nsenter", f"--net={l.computador.caminho}", "ip", "addr", acao,
+                            f"{IP_SERVIDOR}/24", "dev", "cabo-srv"], check=True)
+
+        antes = len(l.banco("SELECT id FROM vendas").split())
+        vender("sem o endereço do servidor", None, lambda: endereco("del"))
+        texto = json.dumps(l.terminal.avisos(), ensure_ascii=False)
+        segundos = l.terminal.segundos
+        verificar("não foi encontrado na rede" in texto and segundos is not None and segundos <= 5,
+                  f"sem o endereço do servidor: \"não foi encontrado na rede\" em até 5 s "
+                  f"({'não dito' if segundos is None else f'{segundos:.1f} s'})")
+        endereco("add")
+        esperar(lambda: not l.terminal.indisponivel(), 30)
+        verificar(len(l.banco("SELECT id FROM vendas").split()) == antes,
+                  "sem o endereço do servidor: nada gravado")
         vender("de novo, com o endereço de volta", carrinho=False)
-    l.contar("o endereço do servidor removido e devolvido")
+        l.contar("o endereço do servidor removido e devolvido")
 
-    # The third process, while the clerk sells.
-    for caso in ("aninhado", "largos", "senhas", "lentos"):
-        terceiro = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--hostil", caso],
-                                    stdout=subprocess.PIPE, text=True)
-        vender(f"vendendo durante {caso}")
-        saida, _ = terceiro.communicate(timeout=240)
-        print(f"terceiro {caso}: {saida.strip()}", flush=True)
-        l.servidor_vivo(f"depois de {caso}")
-        l.contar(f"depois de {caso}")
-        if caso == "senhas":
-            # The clerk, on the same computer as the wrong logins, leaves and logs in again.
-            l.terminal.clicar("Sair", 10)
-            for vez in range(3):
-                l.terminal.entrar()
-                if l.terminal.ao_balcao(15):
-                    break
-                print(f"disse ao entrar depois das senhas erradas ({vez + 1}): "
-                      f"{json.dumps(l.terminal.avisos(), ensure_ascii=False)}", flush=True)
-                l.fotos("o login do caixa depois das senhas erradas")
-                time.sleep(31)
-            # The server holds back the logins of an address past 20 wrong ones: the clerk waits.
-            print(f"observação: o caixa entrou de novo na {vez + 1}ª tentativa depois das senhas "
-                  "erradas", flush=True)
+    if "hostis" in casos:
+        # The third process, while the clerk sells.
+        for caso in ("aninhado", "largos", "senhas", "lentos"):
+            terceiro = subprocess.Popen(
+                [sys.executable, os.path.abspath(__file__), "--hostil", caso],
+                stdout=subprocess.PIPE, text=True)
+            vender(f"vendendo durante {caso}")
+            saida, _ = terceiro.communicate(timeout=240)
+            try:
+                resultados = json.loads(saida.strip().splitlines()[-1])
+            except (ValueError, IndexError):
+                resultados = []
+            julgar_hostil(caso, resultados)
+            l.servidor_vivo(f"depois de {caso}")
+            l.contar(f"depois de {caso}")
+            if caso == "senhas":
+                # The clerk, on the same computer as the wrong logins, leaves and logs in again.
+                l.terminal.clicar("Sair", 10)
+                entrou = False
+                for vez in range(3):
+                    l.terminal.entrar()
+                    if l.terminal.ao_balcao(15):
+                        entrou = True
+                        break
+                    print(f"disse ao entrar depois das senhas erradas ({vez + 1}): "
+                          f"{json.dumps(l.terminal.avisos(), ensure_ascii=False)}", flush=True)
+                    l.fotos("o login do caixa depois das senhas erradas")
+                    time.sleep(31)
+                # The server holds back the logins of an address past 20 wrong ones: the clerk
+                # waits.
+                verificar(entrou, f"o caixa entra de novo depois das senhas erradas "
+                          f"({vez + 1}ª tentativa)")
 
     # A sale told recorded without its number (its reading failed) is counted, not named.
     numeros = sorted(int(n) for n in l.banco("SELECT numero FROM vendas").split())
@@ -652,12 +832,16 @@ def jogar(l):
     l.servidor_vivo("no fim")
 
 
-def main(programa, saida):
+def main(programa, saida, casos):
+    desconhecidos = [c for c in casos if c not in CASOS]
+    if desconhecidos:
+        print(f"casos desconhecidos: {desconhecidos}; os casos: {' '.join(CASOS)}")
+        return 2
     os.makedirs(saida, exist_ok=True)
     base = tempfile.mkdtemp(prefix="zantu-rede-real-")
     l = Loja(programa, saida, base)
     try:
-        jogar(l)
+        jogar(l, casos or CASOS)
     finally:
         l.parar()
         shutil.rmtree(base, ignore_errors=True)
@@ -669,6 +853,6 @@ if __name__ == "__main__":
     if sys.argv[1] == "--hostil":
         hostil(sys.argv[2])
     elif os.environ.get(NO_NAMESPACE) == "1":
-        sys.exit(main(sys.argv[1], sys.argv[2]))
+        sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
     else:
-        sys.exit(dentro_de_um_namespace(sys.argv[1], sys.argv[2]))
+        sys.exit(dentro_de_um_namespace(sys.argv[1], sys.argv[2], sys.argv[3:]))

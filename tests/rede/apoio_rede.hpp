@@ -71,6 +71,15 @@ struct TerminalTeste {
   }
 };
 
+// The server's identity, fixed in its database for the answers a test expects.
+inline std::string identidade_fixar(ServidorTeste& s) {
+  const std::string id = "0123456789abcdef0123456789abcdef";
+  auto banco = s.estado->banco.travar();
+  config_gravar(*banco, "rede.identidade", id);
+  s.estado->servidor_porta.travar()->identidade = id;
+  return id;
+}
+
 // A port nobody listens on (bound for a moment, then closed).
 inline uint16_t porta_livre() {
   const auto s = tcp_escutar(0, 1).value();

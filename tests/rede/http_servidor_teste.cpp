@@ -105,7 +105,9 @@ std::string ok_json(const std::string& corpo, bool fechar) {
 
 TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   teste::ServidorTeste s;
-  const std::string info = info_servidor_texto(info_servidor_montar(empresa_nome_atual(), s.porta));
+  InfoServidor quem = info_servidor_montar(empresa_nome_atual(), s.porta);
+  quem.identidade = teste::identidade_fixar(s);
+  const std::string info = info_servidor_texto(quem);
   const std::string texto = "Content-Type: text/plain; charset=utf-8\r\n";
   const std::string vazio_fecha = "Connection: close\r\nContent-Length: 0\r\n\r\n";
   std::string grande(corpo_pedido_maximo + 1, ' ');

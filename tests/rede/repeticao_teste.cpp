@@ -570,6 +570,25 @@ TEST_F(Rota, NothingInDoubtEndsTheExemption) {
             Json({{chave_a, {{"registrado", true}, {"gravado", nullptr}}}}));
 }
 
+// A list of doubts that is there and empty says the same as "-": none is in doubt any longer.
+TEST_F(Rota, AnEmptyListOfDoubtsIsNothingInDoubt) {
+  const auto em_duvida = [&] {
+    auto banco = servidor.estado->banco.travar();
+    return banco->preparar("SELECT COUNT(*) FROM respostas_guardadas WHERE em_duvida")
+        .uma_linha()
+        .inteiro(0);
+  };
+  const Json cliente = {{"x", {{"nome", "Bia"}}}};
+  int i = 0;
+  for (const std::string nenhuma : {std::string(duvidas_nenhuma), std::string()}) {
+    const std::string chave = fmt::format("nada-em-duvida-{:04}", i++);
+    ASSERT_EQ(postar("cliente_salvar", cliente, chave, proprio, chave)["erro"], nullptr);
+    EXPECT_EQ(em_duvida(), 1) << '"' << nenhuma << '"';
+    ASSERT_EQ(postar("clientes_listar", {{"busca", ""}}, "", proprio, nenhuma)["erro"], nullptr);
+    EXPECT_EQ(em_duvida(), 0) << '"' << nenhuma << '"';
+  }
+}
+
 // A busy terminal's answers kept while the server's clock was two days ahead: once it is
 // corrected, a new answer is still the newest, and its repeat runs nothing.
 TEST_F(Rota, AfterTheClockWentAheadAndBackANewAnswerStaysForItsRepeat) {

@@ -289,9 +289,17 @@ class Retentor:
         self.escuta.close()
 
 
+def escrever(ponte, cmd, args, chave):
+    """A keyed write whose answer the page shows, as the page tells the terminal once it is on
+    screen (the terminal keeps an answer until then)."""
+    valor = ponte.chamar(cmd, args, chave)
+    ponte.direto("rede_mostradas", {"mostradas": [base_de(chave)]})
+    return valor
+
+
 def resultado(ponte, cmd, args, chave=None):
     try:
-        return ("ok", ponte.chamar(cmd, args, chave))
+        return ("ok", escrever(ponte, cmd, args, chave) if chave else ponte.chamar(cmd, args))
     except RuntimeError as e:
         return ("erro", str(e).removeprefix("chamar: "))
     except OSError as e:
@@ -324,10 +332,11 @@ class Loja:
         return os.path.join(self.base, "terminal", "dados", "Zantu OS", "pedidos_pendentes.json")
 
     def pendentes(self):
-        """The keys the terminal keeps in its data folder, as a power cut leaves them."""
+        """The keys the terminal keeps in doubt in its data folder, as a power cut leaves them (an
+        answered one waits there only for its page to show it)."""
         try:
             with open(self.arquivo_pendentes()) as f:
-                return [p["chave"] for p in json.load(f)]
+                return [p["chave"] for p in json.load(f) if not p.get("respondida")]
         except FileNotFoundError:
             return []
 
@@ -515,8 +524,8 @@ def casos(l):
     conferir(4, "um carrinho novo igual depois de uma venda duvidosa")
 
     # Without a failure between them, the same sale twice is two sales.
-    a = l.terminal.chamar("venda_finalizar", venda(), acao())
-    b = l.terminal.chamar("venda_finalizar", venda(), acao())
+    a = escrever(l.terminal, "venda_finalizar", venda(), acao())
+    b = escrever(l.terminal, "venda_finalizar", venda(), acao())
     verificar(a != b, f"duas vendas iguais de propósito são duas ({a}, {b})")
     conferir(6, "duas vendas iguais de propósito")
 
@@ -624,7 +633,7 @@ def casos(l):
     l.reabrir_servidor(signal.SIGKILL, desvio=25 * 3600)
     l.entrar()
     for n in range(300):
-        l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Cliente {n}"}}, acao())
+        escrever(l.terminal, "cliente_salvar", {"x": {"nome": f"Cliente {n}"}}, acao())
     avisos = conferidos()
     uma_registrada(avisos, vendas()[0]["numero"], "depois de 25 h e 300 escritas")
     conferir(14, "uma venda duvidosa depois de 25 h e 300 escritas")
@@ -637,7 +646,7 @@ def casos(l):
     l.reabrir_servidor(signal.SIGKILL, desvio=2 * 24 * 3600)
     reentrar()
     for n in range(260):
-        l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Adiantado {n}"}}, acao())
+        escrever(l.terminal, "cliente_salvar", {"x": {"nome": f"Adiantado {n}"}}, acao())
     l.reabrir_servidor(signal.SIGKILL)
     reentrar()
     k = acao()
@@ -682,7 +691,7 @@ def casos(l):
             nao_registradas += 1
             verificar(agora == feitas, f"rodada {rodada}: dita não registrada e nunca registrada")
             # The clerk makes it again: a new action.
-            verificar(l.terminal.chamar("venda_finalizar", venda(), acao()) is not None,
+            verificar(escrever(l.terminal, "venda_finalizar", venda(), acao()) is not None,
                       f"rodada {rodada}: feita de novo")
         else:
             verificar(False, f"rodada {rodada}: um só aviso, e verdadeiro: {avisos}")
@@ -708,7 +717,7 @@ def casos(l):
     for n in range(300):
         if not guardada():
             break
-        l.terminal.chamar("cliente_salvar", {"x": {"nome": f"Depois {n}"}}, acao())
+        escrever(l.terminal, "cliente_salvar", {"x": {"nome": f"Depois {n}"}}, acao())
     verificar(guardada() == 0, "a resposta guardada da venda foi podada")
     l.gravar_pendentes(copia)
     l.entrar()
@@ -719,10 +728,10 @@ def casos(l):
 
     # 100 sales whose answers were lost (a long outage): every one told.
     modelo = dict(copia[0], enviado_em=time.strftime("%Y-%m-%d %H:%M:%S"),
-                  enviado_s=int(time.time()))
+                  enviado_s=int(time.time()), respondida=False, gravado=None)
     chaves = [acao() for _ in range(100)]
     for c in chaves:
-        l.terminal.chamar("venda_finalizar", venda(), c)
+        escrever(l.terminal, "venda_finalizar", venda(), c)
     feitas += 100
     l.gravar_pendentes([dict(modelo, chave=c) for c in chaves])
     l.entrar()

@@ -68,6 +68,8 @@ int status_sem_corpo(uint16_t porta, const std::string& tipo, std::size_t tamanh
 
 TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
   ServidorTeste s;
+  InfoServidor quem = info_servidor_montar(empresa_nome_atual(), s.porta);
+  quem.identidade = teste::identidade_fixar(s);
   const std::string json = "application/json";
   struct Caso {
     const char* descricao;
@@ -151,14 +153,7 @@ TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
       {"GET on the command route", "GET", "/api/chamar", {}, "", "", 405, {}},
       {"POST on the information route", "POST", "/api/info", {}, json, "{}", 405, {}},
       {"another path", "GET", "/", {}, "", "", 404, {}},
-      {"who the server is",
-       "GET",
-       "/api/info",
-       {},
-       "",
-       "",
-       200,
-       info_servidor_texto(info_servidor_montar(empresa_nome_atual(), s.porta))},
+      {"who the server is", "GET", "/api/info", {}, "", "", 200, info_servidor_texto(quem)},
   };
   auto cli = s.cliente();
   for (const Caso& c : casos) {
@@ -926,11 +921,12 @@ TEST(ServidorInicio, TheAnnouncedNameIsKeptAndRefreshed) {
     auto banco = s.estado->banco.travar();
     config_gravar(*banco, "empresa.nome_fantasia", "Assistência Zé");
   }
+  const std::string identidade = teste::identidade_fixar(s);
   s.porta = servidor_iniciar(*s.estado, {.porta_descoberta = 0}).value();
   auto cli = s.cliente();
   EXPECT_EQ(cli.Get("/api/info")->body,
             R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Assistência Zé","porta":)" +
-                std::to_string(s.porta) + "}");
+                std::to_string(s.porta) + R"(,"identidade":")" + identidade + R"("})");
   // Saving the company record changes what is announced at once...
   const auto salvo = s.local("empresa_salvar", {{"e", {{"nome_fantasia", " Oficina Nova "}}}});
   ASSERT_TRUE(salvo) << salvo.error();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fstream>
 #include <future>
+#include <span>
 #include <thread>
 
 #include "apoio_rede.hpp"
@@ -211,6 +212,66 @@ TEST_F(Loja, AskingAboutDoubtsTellsASessionTheServerEnded) {
   EXPECT_TRUE(pendentes.listar(terminal.pasta.caminho()).empty());
 }
 
+// A sale the server recorded, answered with its number, and the terminal stopped before its page
+// showed it: told at the next start with the number the server gave, the server gone meanwhile.
+TEST_F(Loja, ASaleAnsweredButNeverShownIsToldWithItsNumberAtTheNextStart) {
+  const Json item = {{"tipo", "produto"},        {"nome", "Fone"},         {"preco", 4990},
+                     {"controla_estoque", true}, {"comissionavel", false}, {"ativo", true},
+                     {"estoque_inicial", 5}};
+  const int64_t id = servidor.local("catalogo_salvar", {{"x", item}}).value();
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const Json venda = {
+      {"v",
+       {{"itens", {{{"catalogo_id", id}, {"descricao", "Fone"}, {"qtd", 1}, {"valor_unit", 4990}}}},
+        {"pagamentos", {{{"forma_pagamento_id", 1}, {"valor", 4990}}}}}}};
+  ASSERT_TRUE(teste::valor_de(
+      terminal.chamador.chamar_e_esperar("venda_finalizar", venda, "VendaNoCaixaVendaNoCaixa-1")));
+  Chamador reiniciado(*terminal.estado, terminal.pool, encaixes_rede());
+  servidor_parar(*servidor.estado);
+  Entrega<RespostaChamada> entrega;
+  comando_direto(reiniciado, "rede_pendentes", Json::object(),
+                 [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+  const Json textos = teste::valor_de(entrega.esperar()).value();
+  ASSERT_EQ(textos.size(), 1u) << textos.dump();
+  EXPECT_TRUE(textos[0].get<std::string>().ends_with(" foi registrada (Venda nº 1).")) << textos;
+}
+
+// The same server found at a new address (the same identity in /api/info) takes the doubts noted
+// for the old one, those noted before its identity was known too, and tells what it recorded.
+TEST_F(Loja, TheSameServerAtANewAddressSettlesTheDoubtsSentToTheOld) {
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const std::string chave = "ClienteNovoClienteNovo-1";
+  ASSERT_TRUE(teste::valor_de(
+      terminal.chamador.chamar_e_esperar("cliente_salvar", {{"x", {{"nome", "Bia"}}}}, chave)));
+  // As if the answer had been lost and the write noted before the server told who it is.
+  const auto arquivo = terminal.pasta.caminho() / "pedidos_pendentes.json";
+  Json lista =
+      json_ler(arquivo_ler_sem_links(terminal.pasta.caminho(),
+                                     std::vector<std::string>{"pedidos_pendentes.json"}, 1 << 20)
+                   .value());
+  ASSERT_EQ(lista.size(), 1u);
+  lista[0]["respondida"] = false;
+  lista[0]["servidor_id"] = "";
+  std::ofstream(arquivo) << lista.dump();
+
+  const std::string novo = "127.0.0.2:" + std::to_string(servidor.porta);
+  Chamador reiniciado(*terminal.estado, terminal.pool, encaixes_rede());
+  const auto direto = [&](const std::string& nome, Json args) {
+    Entrega<RespostaChamada> entrega;
+    comando_direto(reiniciado, nome, std::move(args),
+                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+    return teste::valor_de(entrega.esperar());
+  };
+  ASSERT_TRUE(direto("rede_conectar", {{"endereco", novo}}));
+  ASSERT_TRUE(teste::valor_de(
+      reiniciado.chamar_e_esperar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}})));
+  const Json textos = direto("rede_pendentes", Json::object()).value();
+  ASSERT_EQ(textos.size(), 1u) << textos.dump();
+  const std::string texto = textos[0];
+  EXPECT_NE(texto.find(" foi registrad"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("outro servidor"), std::string::npos) << texto;
+}
+
 TEST_F(Loja, DisconnectingKeepsTheAddressAndTheId) {
   ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
   const std::string id = terminal_id();
@@ -223,10 +284,19 @@ TEST_F(Loja, DisconnectingKeepsTheAddressAndTheId) {
   // Without a chosen mode it is not checked for its own data; the id survives.
   ASSERT_TRUE(terminal.direto("rede_conectar", {{"endereco", servidor.endereco()}}));
   EXPECT_EQ(terminal_id(), id);
+  std::string identidade;
+  {
+    auto banco = servidor.estado->banco.travar();
+    identidade = config_obter(*banco, "rede.identidade").value();
+  }
   EXPECT_EQ(*terminal.direto("rede_info_servidor"), Json({{"produto", "zevuruz"},
                                                           {"versao", "1.0.0"},
                                                           {"empresa", empresa_nome_atual()},
-                                                          {"porta", servidor.porta}}));
+                                                          {"porta", servidor.porta},
+                                                          {"identidade", identidade}}));
+  // Learnt as it connected: its writes are known by it from the first.
+  auto banco = terminal.estado->banco.travar();
+  EXPECT_EQ(config_obter(*banco, "rede.servidor_identidade"), identidade);
 }
 
 TEST(Terminal, ConnectingChecksTheServerAndThisComputer) {
@@ -386,8 +456,12 @@ struct ServidorFalso {
       if (calado || calados.fetch_sub(1) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
       }
+      const int n = ++respostas;
+      // What a kept write recorded goes with its answer.
       res.set_content(
-          fmt::format(R"({{"ok":{},"erro":null,"token":null,"versao":"1.0.0"}})", ++respostas),
+          fmt::format(
+              R"({{"ok":{},"erro":null,"token":null,"versao":"1.0.0"{}}})", n,
+              req.has_header("x-chave") ? fmt::format(R"(,"gravado":"Venda nº {}")", n) : ""),
           "application/json");
     });
     porta = na_porta ? (http->bind_to_port("127.0.0.1", na_porta) ? na_porta : -1)
@@ -444,15 +518,22 @@ struct TerminalFalso {
                    [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
     return teste::valor_de(entrega.esperar());
   }
-  // The keys the terminal keeps of its writes whose outcome is unknown.
-  std::vector<std::string> pendentes() {
+  // The keys the terminal keeps of its writes whose outcome is unknown, or (`respondidas`) of
+  // those answered whose outcome the page has not shown yet.
+  std::vector<std::string> pendentes(bool respondidas = false) {
     std::vector<std::string> chaves;
     const std::string texto =
         arquivo_ler_sem_links(pasta.caminho(), std::vector<std::string>{"pedidos_pendentes.json"},
                               1 << 20)
             .value_or("[]");
-    for (const Json& p : json_ler(texto)) chaves.push_back(p["chave"]);
+    for (const Json& p : json_ler(texto)) {
+      if (p.value("respondida", false) == respondidas) chaves.push_back(p["chave"]);
+    }
     return chaves;
+  }
+  // The program stops and starts again: what it knew in memory is gone, its data folder stays.
+  void reiniciar(OpcoesTerminal opcoes) {
+    chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede(opcoes));
   }
 };
 
@@ -552,6 +633,54 @@ TEST(Terminal, TheDoubtIsNotedBeforeTheRequestLeaves) {
   // A read lists what is in doubt: nothing now.
   ASSERT_TRUE(t.chamar("ping", {}));
   EXPECT_EQ(t.falso.duvidas_de(1), duvidas_nenhuma);
+}
+
+// An answer stays noted until the page has shown it: a terminal stopped between the answer and the
+// screen (a power cut 30 ms after "Finalizar venda") tells it at its next start, once, in the words
+// of the answer and asking nobody, and it is never a doubt the server is asked or told about. The
+// answers not shown are bounded, and never hold a new write back.
+TEST(Terminal, AnAnswerIsKeptUntilThePageHasShownIt) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 3000ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  const Json venda = {
+      {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 8000}}}}}}};
+  const std::string mostrada = "VendaMostradaVendaMostra";
+  const std::string perdida = "VendaPerdidaVendaPerdida";
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, mostrada + "-1"));
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, perdida + "-1"));
+  EXPECT_TRUE(t.pendentes().empty());
+  EXPECT_EQ(t.pendentes(true), (std::vector<std::string>{mostrada + "-1", perdida + "-1"}));
+  // While the page is there to show them, nothing is told here; the one it showed is forgotten.
+  EXPECT_EQ(t.direto("rede_mostradas", {{"mostradas", {mostrada}}}).value(), nullptr);
+  EXPECT_EQ(t.direto("rede_pendentes", {}).value(), Json::array());
+  EXPECT_EQ(t.pendentes(true), std::vector<std::string>{perdida + "-1"});
+  ASSERT_TRUE(t.chamar("ping", {}));
+  EXPECT_EQ(t.falso.duvidas_de(t.falso.quantos() - 1), duvidas_nenhuma);
+
+  // Started again, with the server gone: the sale is told from its answer.
+  t.reiniciar({.prazo = 3000ms});
+  t.falso.fechar();
+  const Json textos = t.direto("rede_pendentes", {}).value();
+  ASSERT_EQ(textos.size(), 1u) << textos.dump();
+  const std::string texto = textos[0];
+  EXPECT_TRUE(texto.starts_with("A venda enviada às ")) << texto;
+  EXPECT_TRUE(texto.ends_with(" foi registrada (Venda nº 2).")) << texto;
+  EXPECT_TRUE(t.pendentes(true).empty());
+  EXPECT_EQ(t.direto("rede_pendentes", {}).value(), Json::array());
+
+  // A page that never says so: the newest answers are kept, as many as a screen could still show.
+  t.falso.abrir();
+  {
+    auto banco = t.estado->banco.travar();
+    config_gravar(*banco, "rede.servidor", "127.0.0.1:" + std::to_string(t.falso.porta));
+  }
+  for (std::size_t i = 0; i <= respondidas_maximo; ++i) {
+    ASSERT_TRUE(t.chamar("venda_finalizar", venda, fmt::format("SemTelaSemTelaSemTela-{}", i)));
+  }
+  const auto guardadas = t.pendentes(true);
+  ASSERT_EQ(guardadas.size(), respondidas_maximo);
+  EXPECT_EQ(guardadas.front(), "SemTelaSemTelaSemTela-1");
 }
 
 // A failure where nothing could have left is told at once, and leaves no doubt behind; one after a
@@ -726,6 +855,91 @@ TEST(Terminal, AWriteInDoubtIsToldInItsAreasWords) {
 }
 
 // ---- the direct commands on the server's side ----------------------------------------------
+
+// The program alone keeps a keyed write noted until the page has shown it, with the write's answer
+// kept in its own transaction: stopped after the commit, before the screen or even before the note
+// of the answer, it tells the write at its next start from its own database, once; a write that
+// never committed is told as not recorded; a key repeated runs nothing.
+TEST(ProgramaSozinho, AWriteNeverShownIsToldAtTheNextStart) {
+  // Alone, and before any mode was chosen (the commands run here then too).
+  for (const std::string modo : {"local", ""}) {
+    SCOPED_TRACE(modo);
+    teste::PastaTemporaria pasta;
+    auto estado = estado_preparar(pasta.caminho());
+    {
+      auto banco = estado->banco.travar();
+      config_gravar(*banco, "sistema.modo", modo);
+    }
+    PoolTrabalhadores pool{2};
+    auto chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
+    const auto chamar = [&](const std::string& cmd, const Json& args,
+                            const std::string& chave = "") {
+      return teste::valor_de(chamador->chamar_e_esperar(cmd, args, chave));
+    };
+    const auto pendentes = [&](Json args = Json::object()) {
+      Entrega<RespostaChamada> entrega;
+      comando_direto(*chamador, "rede_pendentes", std::move(args),
+                     [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+      return teste::valor_de(entrega.esperar()).value();
+    };
+    ASSERT_TRUE(chamar("auth_criar_admin", admin));
+    const Json item = {{"tipo", "produto"},        {"nome", "Fone"},         {"preco", 4990},
+                       {"controla_estoque", true}, {"comissionavel", false}, {"ativo", true},
+                       {"estoque_inicial", 9}};
+    const int64_t id = chamar("catalogo_salvar", {{"x", item}}).value();
+    const Json venda = {
+        {"v",
+         {{"itens",
+           {{{"catalogo_id", id}, {"descricao", "Fone"}, {"qtd", 1}, {"valor_unit", 4990}}}},
+          {"pagamentos", {{{"forma_pagamento_id", 1}, {"valor", 4990}}}}}}};
+    const std::string mostrada = "VendaMostradaVendaMostra";
+    const std::string perdida = "VendaPerdidaVendaPerdida";
+    const std::string sem_nota = "VendaSemNotaVendaSemNota";
+    const Json primeira = chamar("venda_finalizar", venda, mostrada + "-1").value();
+    ASSERT_TRUE(chamar("venda_finalizar", venda, perdida + "-1"));
+    ASSERT_TRUE(chamar("venda_finalizar", venda, sem_nota + "-1"));
+    // Shown: forgotten. The others wait while the page could still show them.
+    Entrega<RespostaChamada> mostrou;
+    comando_direto(*chamador, "rede_mostradas", {{"mostradas", {mostrada}}},
+                   [&](RespostaChamada r) { mostrou.entregar(std::move(r)); });
+    ASSERT_TRUE(mostrou.esperar());
+    EXPECT_EQ(pendentes(), Json::array());
+
+    // Stopped before the answer was noted, and a write noted that never committed.
+    const std::string nome = "pedidos_pendentes.json";
+    Json lista =
+        json_ler(arquivo_ler_sem_links(pasta.caminho(), std::span(&nome, 1), 1 << 20).value());
+    ASSERT_EQ(lista.size(), 2u) << lista.dump();
+    lista[1]["respondida"] = false;
+    lista[1]["gravado"] = nullptr;
+    Json nunca = lista[1];
+    nunca["chave"] = "NuncaGravadaNuncaGravada-1";
+    lista.push_back(nunca);
+    std::ofstream(pasta.caminho() / nome) << lista.dump();
+
+    chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
+    ASSERT_TRUE(chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+    const Json textos = pendentes();
+    ASSERT_EQ(textos.size(), 3u) << textos.dump();
+    const std::vector<std::string> fins = {" foi registrada (Venda nº 2).",
+                                           " foi registrada (Venda nº 3).", " não foi registrada."};
+    for (std::size_t i = 0; i < fins.size(); ++i) {
+      const std::string texto = textos[i];
+      EXPECT_TRUE(texto.starts_with("A venda de R$ 49,90 enviada às ")) << texto;
+      EXPECT_TRUE(texto.ends_with(fins[i])) << texto;
+    }
+    EXPECT_EQ(pendentes(), Json::array());
+    // The first sale's key again records nothing.
+    EXPECT_EQ(chamar("venda_finalizar", venda, mostrada + "-1").value(), primeira);
+    auto banco = estado->banco.travar();
+    EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM vendas").uma_linha().inteiro(0), 3);
+    EXPECT_EQ(banco->preparar("SELECT fisico FROM estoque_saldos WHERE catalogo_id = ?1")
+                  .com(id)
+                  .uma_linha()
+                  .inteiro(0),
+              6);
+  }
+}
 
 TEST(ComandosRede, PortAndLocalState) {
   ServidorTeste s(false);

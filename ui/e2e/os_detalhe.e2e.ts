@@ -1,6 +1,7 @@
 import {type Locator, type Page, chromium} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
+import {INFO_SERVIDOR, fingirTerminal} from './apoio/terminal';
 import {ModeloDetalheEmEstados, ModeloDetalheOs} from './modelos/ModeloDetalheOs';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {DialogoImpressao, DialogoMensagem} from './modelos/ModeloImpressao';
@@ -905,4 +906,43 @@ test('the detail drawn from its state alone: edits, boxes, busy, refusal, no sta
   d = await vitrine.estado('aberta', 'administrador');
   expect(await d.status.isDisabled()).toBe(false);
   await fotografar(pagina, 'vitrine-detalhe-entregue');
+});
+
+test('a payment recorded while its answer was lost shows once the server answers again, without being registered twice', async ({
+  ponte,
+  pagina,
+}) => {
+  const loja = await montarLoja(ponte);
+  await itemAvulso(ponte, loja.os, 5000);
+  const fora =
+    'SERVIDOR_INDISPONIVEL: Servidor indisponível (o servidor não respondeu em 30 s; ele pode ter registrado o pedido, e repetir a mesma ação nesta tela é seguro). Confira se o computador servidor está ligado e com o Zantu OS aberto.';
+  // A terminal whose server records the payment and goes away before its answer arrives.
+  let noAr = true;
+  await fingirTerminal(pagina, ponte, {info: () => (noAr ? {ok: INFO_SERVIDOR} : {erro: fora})});
+  await pagina.route(`${ponte.url}/ponte/chamar`, async (r) => {
+    if (noAr && r.request().postDataJSON()?.cmd === 'os_recebimento_adicionar') {
+      await r.fetch();
+      noAr = false;
+      return r.fulfill({json: {erro: fora}});
+    }
+    return r.fallback();
+  });
+  const principal = await entrar(pagina, ponte, 'admin', 'admin123');
+  const d = await ModeloDetalheOs.abrir(principal, 1);
+  const aba = await d.aba('Pagamento');
+  await aba.getByText('Nenhum pagamento lançado.').waitFor();
+  await aba.getByLabel('Forma').selectOption({label: 'Dinheiro'});
+  await aba.getByLabel('Valor recebido').fill('5000');
+  await aba.getByRole('button', {name: 'Registrar pagamento'}).click();
+  const aviso = principal.titulo('Servidor indisponível');
+  await aviso.waitFor();
+  noAr = true;
+  await aviso.waitFor({state: 'detached', timeout: 10_000});
+  // The order is read again: the payment the server recorded is there, and nothing is due.
+  await expect
+    .poll(() => d.linhas('Pagamentos'))
+    .toEqual([expect.stringMatching(/Dinheiro\tR\$.50,00\tPago/)]);
+  expect(await aba.getByText('Nenhum pagamento lançado.').count()).toBe(0);
+  const os = await ponte.chamar('os_obter', {id: loja.os});
+  expect(os.recebimentos).toHaveLength(1);
 });

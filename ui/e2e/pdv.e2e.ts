@@ -141,6 +141,15 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   );
   await fotografar(pagina, 'pdv-nova-venda');
 
+  // The program keeps the sale's answer until the page says its number is on screen.
+  const chaves: string[] = [];
+  const mostradas: unknown[] = [];
+  pagina.on('request', (r) => {
+    if (r.url().endsWith('/ponte/chamar') && r.postDataJSON()?.cmd === 'venda_finalizar') {
+      chaves.push(r.postDataJSON().chave);
+    }
+    if (r.url().endsWith('/ponte/rede_mostradas')) mostradas.push(r.postDataJSON().mostradas);
+  });
   // One click sends one sale, however fast the second comes.
   const finalizar = pdv.botao('Finalizar venda');
   await finalizar.evaluate((b: HTMLButtonElement) => {
@@ -149,6 +158,8 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   });
   const dialogo = pdv.venda('Venda nº 1 concluída');
   await dialogo.raiz.waitFor();
+  expect(chaves).toHaveLength(1);
+  await expect.poll(() => mostradas).toEqual([[chaves[0].replace(/-1$/, '')]]);
   // Its primary button "Nova venda" is focused: Enter goes on to the next sale.
   expect(await dialogo.botao('Nova venda').evaluate((e) => e === document.activeElement)).toBe(
     true,

@@ -199,6 +199,10 @@ test('the terminal panel: the server’s identity, another version in amber, and
   await pagina.getByText(/seus dados ficam no servidor da loja\.$/).waitFor();
   await principal.ir('Rede');
   await principal.botao('Trocar de servidor').click();
+  // The safe choice has the focus: Enter goes back.
+  await expect
+    .poll(() => pagina.evaluate(() => document.activeElement?.textContent))
+    .toBe('Voltar');
   await principal.dialogo('Trocar de servidor').botao('Desligar do servidor').click();
   await new ModeloEntrada(pagina).titulo('Bem-vindo ao Zantu OS').waitFor();
 });

@@ -137,6 +137,20 @@ test('the terminal’s reactions, with the server played by the test: the overla
   await principal.botao('Trocar de servidor').click();
   await principal.botao('Desligar este terminal do servidor e escolher outro').waitFor();
   await fotografar(pagina, 'terminal-indisponivel');
+  // Disconnecting asks first, where the button stood, with the safe choice focused: a second
+  // click or Enter leaves the terminal as it was.
+  await principal.botao('Desligar este terminal do servidor e escolher outro').click();
+  const pergunta = pagina.locator('#indisponivel-pergunta');
+  expect(await pergunta.textContent()).toBe(
+    `Desligar este terminal do servidor? Ele deixa de usar o servidor ${endereco} e volta para a tela de escolha do servidor. Nenhum dado da loja é apagado: eles continuam no servidor.`,
+  );
+  await expect
+    .poll(() => pagina.evaluate(() => document.activeElement?.textContent))
+    .toBe('Voltar');
+  await fotografar(pagina, 'terminal-indisponivel-pergunta');
+  await pagina.keyboard.press('Enter');
+  await principal.botao('Trocar de servidor').waitFor();
+  expect(await pergunta.count()).toBe(0);
 
   // Back, but without the session: the overlay goes, and the next call asks for the login over
   // the dialog; after it the save the user pressed runs again (and meets the core's own rule: no

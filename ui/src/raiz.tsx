@@ -96,6 +96,7 @@ function Conteudo({e}: {e: EstadoRaiz}) {
         <DialogoPedidosPendentes
           textos={e.pendentes}
           erro={e.erroPendentes}
+          terminal={terminal}
           aoFechar={e.fecharPendentes}
         />
       )}

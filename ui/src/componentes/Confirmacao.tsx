@@ -11,17 +11,20 @@ export interface PropsConfirmacao {
   texto: ComponentChildren;
   botao: string;
   perigo?: boolean;
+  /** "Voltar" takes the focus, not the button that confirms: Enter does nothing grave. */
+  focarVoltar?: boolean;
   /** What confirming does; its writes go through `c`, with the confirmation's key. */
   aoConfirmar: (c: Escritas) => unknown;
   aoFechar: () => void;
 }
 
-/** A question before an action; its button takes the focus, so Enter confirms. */
+/** A question before an action; its button takes the focus, so Enter confirms (unless `focarVoltar`). */
 export function Confirmacao({
   titulo,
   texto,
   botao,
   perigo,
+  focarVoltar,
   aoConfirmar,
   aoFechar,
 }: PropsConfirmacao) {
@@ -42,7 +45,8 @@ export function Confirmacao({
           rotulo={botao}
           perigo={perigo}
           desativado={rodando}
-          focarPrincipal
+          focarPrincipal={!focarVoltar}
+          focarFechar={focarVoltar}
           aoConfirmar={confirmar}
           aoFechar={aoFechar}
         />

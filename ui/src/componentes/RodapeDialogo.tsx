@@ -23,6 +23,8 @@ export type PropsRodapeDialogo = {
   fecharPrincipal?: boolean;
   /** The primary button takes the focus on opening: Enter runs it (a dialog without fields). */
   focarPrincipal?: boolean;
+  /** The closing button takes the focus instead: the safe choice before a grave one. */
+  focarFechar?: boolean;
 } & (
   | {/** The id of the form the primary button submits. */ formulario: string; aoConfirmar?: never}
   | {/** Runs the primary action; none given, no primary button. */ aoConfirmar?: () => void}
@@ -39,6 +41,7 @@ export function RodapeDialogo(p: PropsRodapeDialogo) {
       type="button"
       class={!principal && p.fecharPrincipal ? 'btn primario' : 'btn'}
       onClick={p.aoFechar}
+      autoFocus={p.focarFechar || undefined}
     >
       {p.fechar ?? 'Cancelar'}
     </button>

@@ -32,6 +32,17 @@ const rodar = (chave: ChaveAcao, corpo: (c: Escritas) => Promise<unknown> = duas
   rodarAcao(chave, corpo, semLogin);
 
 describe('the key of an action', () => {
+  it('a run that succeeded names the base its writes went under, also when its key was let go meanwhile', async () => {
+    const enviados = nucleo(null, null);
+    const chave = novaChaveAcao();
+    const r = await rodar(chave, async (c) => {
+      await c.osAtualizar(1, {} as never);
+      // The cart cleared while the write was on its way.
+      chave.base = null;
+    });
+    expect(r).toEqual({ok: true, valor: undefined, base: enviados[0].chave?.replace(/-1$/, '')});
+  });
+
   it('stays while the outcome is unknown: the same action sends the same keys in the same order', async () => {
     const enviados = nucleo(null, FORA_DO_AR);
     const chave = novaChaveAcao();
@@ -113,7 +124,8 @@ describe('a write refused because the session ended', () => {
     await new Promise((r) => setTimeout(r, 0));
     expect(enviados).toHaveLength(2);
     retomada.retomar('sessao');
-    expect(await feito).toEqual({ok: true, valor: 'feito'});
+    // The run that succeeded names the base its keys went under, for the page to say it is shown.
+    expect(await feito).toEqual({ok: true, valor: 'feito', base: enviados[0].chave?.split('-')[0]});
     expect(enviados.map((e) => e.chave)).toEqual([
       enviados[0].chave,
       enviados[1].chave,

@@ -2,7 +2,8 @@
 // ended by the answers, and the run again after a login over an ended session (usarAcao).
 import {type ChaveAcao, type Escritas, escritasDaRodada, novaRodada} from '../ponte';
 
-export type Resultado<R> = {ok: true; valor: R} | {ok: false; erro: unknown};
+/** A run that succeeded says the base of the keys its writes went under (null: it sent none). */
+export type Resultado<R> = {ok: true; valor: R; base: string | null} | {ok: false; erro: unknown};
 
 /**
  * Runs `corpo` with the writes keyed by `chave`. When a write was refused because the session
@@ -18,7 +19,9 @@ export async function rodarAcao<R>(
     const rodada = novaRodada(chave);
     let resultado: Resultado<R>;
     try {
-      resultado = {ok: true, valor: await corpo(escritasDaRodada(rodada))};
+      const valor = await corpo(escritasDaRodada(rodada));
+      // The run's own base: the key may have been let go while it was on its way (a cart cleared).
+      resultado = {ok: true, valor, base: rodada.base()};
     } catch (erro) {
       resultado = {ok: false, erro};
     }

@@ -1,6 +1,6 @@
 import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 
-import {type ChaveAcao, type Escritas, novaChaveAcao} from '../ponte';
+import {type ChaveAcao, type Escritas, depoisDePintar, mostradas, novaChaveAcao} from '../ponte';
 import {mensagemErro, registradoAntes} from '../ponte/erros';
 import {rodarAcao} from './acao';
 import {usarDuvidas} from './usarDuvidas';
@@ -22,6 +22,12 @@ export interface OpcoesAcao {
    * for the login itself, which is what that wait waits for.
    */
   repetirAposLogin?: boolean;
+  /**
+   * The screen says when the outcome of a run that succeeded is on screen (`mostrada`, from an
+   * effect: after the paint), as when its text with the number is drawn only after a read;
+   * otherwise it is once the run's end is drawn.
+   */
+  mostrarNaTela?: boolean;
 }
 
 interface Comum {
@@ -35,6 +41,8 @@ interface Comum {
    * stays, so running it again is told the same; only a new key (`novaChave`) makes a new record.
    */
   anterior: {id: number | null} | null;
+  /** With `mostrarNaTela`: the outcome of the last run that succeeded is on screen now. */
+  mostrada: () => void;
 }
 
 export interface Acao<A extends unknown[], R> extends Comum {
@@ -88,6 +96,14 @@ export function usarAcoes<A extends unknown[], R>(
   const chaves = useRef(new Map<string, ChaveAcao>());
   // The key whose run is on its way.
   const emCurso = useRef<ChaveAcao | null>(null);
+  // The base of the last run that succeeded, until the screen says its outcome is shown.
+  const aMostrar = useRef<string | null>(null);
+  // Called by the screen from an effect, once its text is drawn: said at once.
+  const mostrada = useCallback(() => {
+    const base = aMostrar.current;
+    aMostrar.current = null;
+    if (base !== null) mostradas.anotar(base);
+  }, []);
 
   const chaveDe = useCallback((tipo: string): ChaveAcao => {
     const externa = atual.current.opcoes.chave;
@@ -119,7 +135,13 @@ export function usarAcoes<A extends unknown[], R>(
             (await retomada.aguardarLogin()) &&
             montado.current,
         );
-        if (r.ok) return r.valor;
+        if (r.ok) {
+          // The program keeps the answer noted until its outcome is on screen.
+          const base = r.base;
+          if (base !== null && atual.current.opcoes.mostrarNaTela) aMostrar.current = base;
+          else if (base !== null) depoisDePintar(() => mostradas.anotar(base));
+          return r.valor;
+        }
         if (montado.current) {
           setErro(mensagemErro(r.erro));
           setAnterior(registradoAntes(r.erro));
@@ -169,5 +191,5 @@ export function usarAcoes<A extends unknown[], R>(
     [duvidas, chaveDe],
   );
 
-  return {rodar, rodando, erro, setErro, anterior, novaChave};
+  return {rodar, rodando, erro, setErro, anterior, novaChave, mostrada};
 }

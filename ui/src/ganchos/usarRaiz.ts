@@ -11,6 +11,7 @@ import {
   type Sessao,
   cmd,
   mensagemErro,
+  mostradas,
   rede,
 } from '../ponte';
 import {type Duvidas, criarDuvidas} from './duvidas';
@@ -87,8 +88,6 @@ export function usarRaiz(): EstadoRaiz {
   const retomada = useMemo(criarRetomada, []);
   const duvidas = useMemo(criarDuvidas, []);
   const terminal = local?.modo === 'terminal';
-  const ehTerminal = useRef(false);
-  ehTerminal.current = terminal;
 
   const carregar = useCallback(async () => {
     const vale = ultimo.novo();
@@ -152,7 +151,7 @@ export function usarRaiz(): EstadoRaiz {
    */
   const perguntando = useRef<'nao' | 'sim' | 'de novo'>('nao');
   const conferirPendentes = useCallback(() => {
-    if (!ehTerminal.current) return;
+    // Asked in every mode: the program alone keeps its own writes' answers until shown too.
     if (perguntando.current !== 'nao') {
       perguntando.current = 'de novo';
       return;
@@ -180,6 +179,15 @@ export function usarRaiz(): EstadoRaiz {
       });
   }, [duvidas]);
   useEffect(() => duvidas.assinar(conferirPendentes), [duvidas, conferirPendentes]);
+  // Said at once, apart from the question (which may wait on a frozen server).
+  useEffect(
+    () =>
+      mostradas.ouvir(() => {
+        const bases = mostradas.tirar();
+        if (bases.length) void rede.mostradas(bases).catch(() => undefined);
+      }),
+    [],
+  );
 
   const entrou = (s: Sessao) => {
     setSessao(s);

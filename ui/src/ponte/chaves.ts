@@ -56,6 +56,8 @@ export type Desfecho = 'concluida' | 'incerta' | 'sessao' | 'anterior';
 /** One run of an action: its writes, in the order sent, take the action's key and their position. */
 export interface Rodada {
   proxima: () => string;
+  /** The base its writes went under; null while it sent none (kept if the key is let go meanwhile). */
+  base: () => string | null;
   /** A write of the run failed so. */
   anotar: (f: FalhaLida) => void;
   /** The run is over: its key ends unless the outcome is unknown or the session ended. */
@@ -64,11 +66,13 @@ export interface Rodada {
 
 export function novaRodada(chave: ChaveAcao, criar: () => string = novaBase): Rodada {
   let enviadas = 0;
+  let usada: string | null = null;
   let incerta = false;
   let sessao = false;
   let anterior = false;
   return {
-    proxima: () => `${(chave.base ??= criar())}-${++enviadas}`,
+    proxima: () => `${(usada = chave.base ??= criar())}-${++enviadas}`,
+    base: () => usada,
     anotar: (f) => {
       if (f.eventos.includes(EVENTO_SERVIDOR_INDISPONIVEL)) incerta = true;
       if (f.eventos.includes(EVENTO_SESSAO_EXPIRADA)) sessao = true;

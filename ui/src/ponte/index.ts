@@ -15,6 +15,7 @@ export {
 } from './chaves';
 export {escritaAvulsa, escritasDaRodada} from './escritas';
 export {ESPERA_MS, espera} from './espera';
+export {depoisDePintar, mostradas} from './mostradas';
 export {plugins} from './plugins';
 export {rede} from './rede';
 export type * from './rede';

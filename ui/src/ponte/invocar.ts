@@ -2,6 +2,7 @@ import {type FalhaLida, lerFalha, mensagemErro} from './erros';
 import {espera} from './espera';
 import {type Argumentos, type OpcoesChamada, transporte} from './transporte';
 import {type Rodada, novaBase} from './chaves';
+import {depoisDePintar, mostradas} from './mostradas';
 import type {NomeEscrita, NomeLeitura} from './comandos/leituras';
 import type {Comandos} from './comandos/tipos';
 
@@ -76,6 +77,14 @@ export function enviarNaRodada(r: Rodada): Enviar {
   return (cmd, args = {} as never) => chamar(cmd, args, r.proxima(), r.anotar) as never;
 }
 
-/** A write outside any action of the clerk: a key of its own per call. */
-export const enviarAvulsa: Enviar = (cmd, args = {} as never) =>
-  chamar(cmd, args, novaBase()) as never;
+/**
+ * A write outside any action of the clerk: a key of its own per call, its answer on screen once
+ * drawn (what it changed is what the screen shows).
+ */
+export const enviarAvulsa: Enviar = (cmd, args = {} as never) => {
+  const chave = novaBase();
+  return chamar(cmd, args, chave).then((r) => {
+    depoisDePintar(() => mostradas.anotar(chave));
+    return r;
+  }) as never;
+};

@@ -17,6 +17,7 @@ import {
   fornecedorPadrao,
   lerFalha,
   mensagemErro,
+  mostradas,
   registradoAntes,
   nomePerfil,
   novaBase,
@@ -148,6 +149,33 @@ describe('request keys', () => {
     expect(a).toMatch(FORMATO_CHAVE);
     expect(b).toMatch(FORMATO_CHAVE);
     expect(a).not.toBe(b);
+  });
+
+  it('a write answered is said shown once drawn; a failed one never is', async () => {
+    let falhar = false;
+    gravarChamadas(async () => {
+      if (falhar) throw 'Erro do núcleo.';
+      return null;
+    });
+    // What earlier tests' writes left noted.
+    await new Promise((r) => setTimeout(r, 20));
+    mostradas.tirar();
+    const ditas: string[] = [];
+    const parar = mostradas.ouvir(() => ditas.push(...mostradas.tirar()));
+    try {
+      const enviada = escritaAvulsa.osMudarStatus(1, 2);
+      await enviada;
+      expect(ditas).toEqual([]);
+      await new Promise((r) => setTimeout(r, 20));
+      expect(ditas).toHaveLength(1);
+      expect(ditas[0]).toMatch(FORMATO_CHAVE);
+      falhar = true;
+      await expect(escritaAvulsa.osMudarStatus(1, 2)).rejects.toBe('Erro do núcleo.');
+      await new Promise((r) => setTimeout(r, 20));
+      expect(ditas).toHaveLength(1);
+    } finally {
+      parar();
+    }
   });
 });
 

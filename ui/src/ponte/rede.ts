@@ -19,6 +19,8 @@ export interface InfoServidor {
   versao: string;
   empresa: string;
   porta: number;
+  /** The server's identity, when it tells it. */
+  identidade?: string;
 }
 
 export interface ServidorEncontrado {
@@ -47,10 +49,12 @@ export const rede = {
   definirPorta: (porta: number) => invocar<null>('rede_definir_porta', {porta}),
   firewall: () => invocar<null>('rede_firewall'),
   /**
-   * What became of a terminal's writes left without an answer: one sentence each, told once. The
-   * writes under the key bases `retidas` (held by a screen that will send them again) are left out.
-   * Asked in the session: one the server ended fails as a business call's does (`anotar`).
+   * What became of the writes left without an answer: one sentence each, told once. The writes
+   * under the key bases `retidas` (held by a screen that will send them again) are left out. Asked
+   * in the session: one the server ended fails as a business call's does (`anotar`).
    */
   pendentes: (retidas: string[] = [], anotar?: (f: FalhaLida) => void) =>
     naSessao(invocar<string[]>('rede_pendentes', {retidas}), anotar),
+  /** The answers of the writes under these key bases are on screen: the program forgets them. */
+  mostradas: (mostradas: string[]) => invocar<null>('rede_mostradas', {mostradas}),
 };

@@ -1,4 +1,6 @@
 // The finished sale: its change, its total and the receipt ready to print.
+import {useEffect} from 'preact/hooks';
+
 import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
@@ -17,13 +19,20 @@ export function DialogoVendaConcluida({
   troco,
   aoFechar,
   anterior,
+  aoMostrar,
 }: {
   id: Id;
   troco: Centavos;
   aoFechar: () => void;
   anterior?: {aoRegistrarCarrinho: () => void; aoVoltar: () => void};
+  /** The sale's number is drawn: the clerk has seen that it was recorded. */
+  aoMostrar?: () => void;
 }) {
   const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id], {falha: 'mostrar'});
+  const numero = venda?.numero;
+  useEffect(() => {
+    if (numero !== undefined) aoMostrar?.();
+  }, [numero, aoMostrar]);
   const titulo = anterior
     ? `Venda${venda ? ` nº ${venda.numero}` : ''} já registrada`
     : venda

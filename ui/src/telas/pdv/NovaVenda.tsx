@@ -253,6 +253,7 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
         <DialogoVendaConcluida
           id={v.concluida.id}
           troco={v.concluida.troco}
+          aoMostrar={v.finalizar.mostrada}
           anterior={
             v.concluida.anterior
               ? {aoRegistrarCarrinho: v.registrarCarrinho, aoVoltar: v.voltarAoCarrinho}

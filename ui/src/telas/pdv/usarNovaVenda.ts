@@ -156,7 +156,8 @@ export function usarNovaVenda() {
         setEnviando(false);
       }
     },
-    {chave: chaveVenda},
+    // The sale is on screen once its number is: the receipt's read comes after the answer.
+    {chave: chaveVenda, mostrarNaTela: true},
   );
 
   /** The edited cart, shown beside the sale recorded before the change, made a sale of its own. */

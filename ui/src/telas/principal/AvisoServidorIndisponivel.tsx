@@ -24,7 +24,12 @@ export interface PropsAviso {
 /** A terminal that cannot reach its server: asks again every 5 seconds until it answers. */
 export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAviso) {
   const [tentativas, setTentativas] = useState(0);
-  const [trocar, setTrocar] = useState(false);
+  // 'botao': the button that disconnects is offered; 'pergunta': the clerk is asked first.
+  const [trocar, setTrocar] = useState<'nao' | 'botao' | 'pergunta'>('nao');
+  const voltarRef = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (trocar === 'pergunta') voltarRef.current?.focus();
+  }, [trocar]);
   const [erro, setErro] = useState('');
   const montado = usarMontado();
   const voltar = useRef(aoVoltar);
@@ -80,12 +85,41 @@ export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAvis
         Tentando de novo a cada 5 segundos{contagemTentativas(tentativas)}...
       </p>
       <CaixaErro msg={erro} />
-      {trocar ? (
-        <button key="desligar" type="button" class="btn perigo-cheio" onClick={desligar}>
+      {trocar === 'pergunta' ? (
+        // Asked where the button stood, the safe choice first and focused: a second click meant
+        // for the button leaves the terminal as it was.
+        <div class="indisponivel-pergunta" role="group" aria-labelledby="indisponivel-pergunta">
+          <p id="indisponivel-pergunta">
+            Desligar este terminal do servidor? Ele deixa de usar o servidor{' '}
+            {servidor ? <b class="mono">{servidor}</b> : 'da loja'} e volta para a tela de escolha
+            do servidor. Nenhum dado da loja é apagado: eles continuam no servidor.
+          </p>
+          <div class="acoes">
+            <button
+              key="voltar"
+              type="button"
+              class="btn"
+              ref={voltarRef}
+              onClick={() => setTrocar('nao')}
+            >
+              Voltar
+            </button>
+            <button key="confirmar" type="button" class="btn perigo-cheio" onClick={desligar}>
+              Desligar do servidor
+            </button>
+          </div>
+        </div>
+      ) : trocar === 'botao' ? (
+        <button
+          key="desligar"
+          type="button"
+          class="btn perigo-cheio"
+          onClick={() => setTrocar('pergunta')}
+        >
           Desligar este terminal do servidor e escolher outro
         </button>
       ) : (
-        <button key="trocar" type="button" class="btn link" onClick={() => setTrocar(true)}>
+        <button key="trocar" type="button" class="btn link" onClick={() => setTrocar('botao')}>
           Trocar de servidor
         </button>
       )}

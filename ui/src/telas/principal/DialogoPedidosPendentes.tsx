@@ -7,10 +7,17 @@ export interface PropsDialogoPedidosPendentes {
   textos: string[];
   /** Why the terminal could not ask its server, or ''. */
   erro: string;
+  /** This computer works through a server (else it checked its own writes in its own data). */
+  terminal: boolean;
   aoFechar: () => void;
 }
 
-export function DialogoPedidosPendentes({textos, erro, aoFechar}: PropsDialogoPedidosPendentes) {
+export function DialogoPedidosPendentes({
+  textos,
+  erro,
+  terminal,
+  aoFechar,
+}: PropsDialogoPedidosPendentes) {
   return (
     <Modal
       titulo="Pedidos sem resposta"
@@ -28,7 +35,11 @@ export function DialogoPedidosPendentes({textos, erro, aoFechar}: PropsDialogoPe
       <CaixaErro msg={erro && `Não foi possível conferir os pedidos sem resposta: ${erro}`} />
       {textos.length > 0 && (
         <>
-          <p class="suave">Estes pedidos ficaram sem resposta. O servidor conferiu:</p>
+          <p class="suave">
+            {terminal
+              ? 'Estes pedidos ficaram sem resposta. O servidor conferiu:'
+              : 'Estes pedidos ficaram sem resposta na tela quando o programa foi fechado:'}
+          </p>
           <ul class="pedidos-pendentes">
             {textos.map((t, i) => (
               <li key={i}>{t}</li>

@@ -191,6 +191,7 @@ export function VistaTerminal({local, e}: {local: RedeLocal; e: EstadoTerminal})
           titulo="Trocar de servidor"
           perigo
           botao="Desligar do servidor"
+          focarVoltar
           texto="Este terminal sai do servidor atual e volta para a tela de escolha. Nenhum dado é apagado (eles estão no servidor)."
           aoFechar={() => e.setConfirmando(false)}
           aoConfirmar={e.confirmar}

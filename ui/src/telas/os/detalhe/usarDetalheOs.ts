@@ -118,7 +118,12 @@ export function usarDetalheOs(id: Id): EstadoDetalheOs {
   // Each kind of action (and the line or payment it acts on) keeps its own key.
   const acao = usarAcoes(async (c, fazer: (c: Escritas) => Promise<unknown>, texto?: string) => {
     setOk('');
-    await fazer(c);
+    // A write that may have been recorded while the server could not be reached: the order is read
+    // again once it answers, so a payment it recorded shows without being registered again.
+    await fazer(c).catch((e: unknown) => {
+      falhouCarga();
+      throw e;
+    });
     await carregar().catch((e: unknown) => {
       falhouCarga();
       throw e;
