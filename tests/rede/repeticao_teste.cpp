@@ -580,7 +580,7 @@ TEST_F(Rota, AnEmptyListOfDoubtsIsNothingInDoubt) {
   };
   const Json cliente = {{"x", {{"nome", "Bia"}}}};
   int i = 0;
-  for (const std::string nenhuma : {std::string(duvidas_nenhuma), std::string()}) {
+  for (const std::string& nenhuma : {std::string(duvidas_nenhuma), std::string()}) {
     const std::string chave = fmt::format("nada-em-duvida-{:04}", i++);
     ASSERT_EQ(postar("cliente_salvar", cliente, chave, proprio, chave)["erro"], nullptr);
     EXPECT_EQ(em_duvida(), 1) << '"' << nenhuma << '"';
