@@ -293,6 +293,19 @@ def origem_da_pagina():
     return int(campos["Absolute upper-left X"]), int(campos["Absolute upper-left Y"])
 
 
+def entrar_como_admin(dt):
+    """Brings the window to the front and logs in by the keys, as the clerk would: the login's
+    first field has the focus."""
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zantu OS$",
+                    "windowactivate"], capture_output=True, timeout=15)
+    time.sleep(0.5)
+    if esperar(lambda: dt.avaliar("!!document.querySelector('input[type=password]')"), 20):
+        digitar("admin")
+        teclas("Tab")
+        digitar("admin123")
+        teclas("Return")
+
+
 def categoria_sugerida(base):
     wm = gerenciador_de_janelas()
     programa = Programa(base, "categoria")
@@ -315,15 +328,7 @@ def categoria_sugerida(base):
         dt.avaliar("location.reload(); true")
         time.sleep(1)
         esperar(lambda: dt.avaliar(DESENHADA), 30)
-        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zantu OS$",
-                        "windowactivate"], capture_output=True, timeout=15)
-        time.sleep(0.5)
-        # The login's first field has the focus.
-        if esperar(lambda: dt.avaliar("!!document.querySelector('input[type=password]')"), 20):
-            digitar("admin")
-            teclas("Tab")
-            digitar("admin123")
-            teclas("Return")
+        entrar_como_admin(dt)
         entrou = esperar(lambda: dt.avaliar(CLICAR % json.dumps("Catálogo")), 30)
         verificar(bool(entrou), "o administrador entra e abre o Catálogo")
         verificar(bool(esperar(lambda: dt.avaliar(CLICAR % json.dumps("+ Novo produto")), 20)),
@@ -725,14 +730,7 @@ def janela_na_tela(largura, altura, escala, maximizada, painel_depois):
                       f"{largura_esperada} × {altura_esperada}: 1240 × 800 cortado à área livre)")
         foto(os.path.join(SAIDA, f"zantu-os-tela-{nome}-1-entrada.png"))
 
-        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zantu OS$",
-                        "windowactivate"], capture_output=True, timeout=15)
-        time.sleep(0.5)
-        if esperar(lambda: dt.avaliar("!!document.querySelector('input[type=password]')"), 20):
-            digitar("admin")
-            teclas("Tab")
-            digitar("admin123")
-            teclas("Return")
+        entrar_como_admin(dt)
         d = Dia(dt, SAIDA, s)
         d.ajuda()
         if not verificar(bool(d.ver("Olá, Ana", 30)), f"{medida}: o administrador entra"):
