@@ -235,8 +235,8 @@ const bool resumo = [] {
         l.pico_mib - l.repouso_mib, l.depois_mib, l.depois_mib - l.repouso_mib);
     if (l.falhas > 0) std::printf("primeira falha: %s\n", l.falha.c_str());
     std::printf(
-        "(meta: cada lista em menos de 50 ms; menos de 32 MiB a mais no pico, menos de 8 MiB a "
-        "mais 5 s depois)\n");
+        "(meta: cada lista em menos de 50 ms e de 4 MB; memória do servidor até 32 MiB acima do "
+        "repouso no pico, até 16 MiB acima 5 s depois)\n");
   });
   return true;
 }();
