@@ -28,7 +28,8 @@ struct Medida {
   std::string cmd;
   std::string args;
   std::size_t bytes = 0;
-  std::string erro;  // the answer's error, when it failed
+  std::size_t linhas = 0;  // of an answer that is a list
+  std::string erro;        // the answer's error, when it failed
 };
 
 std::vector<Medida>& medidas() {
@@ -129,6 +130,8 @@ Medida medir(Comandos& comandos, const std::string& cmd, const Json& args) {
     m.erro = r["erro"].is_string() ? r["erro"].get<std::string>() : r["erro"].dump();
   } else if (!r.contains("ok")) {
     m.erro = "sem resposta";
+  } else if (r["ok"].is_array()) {
+    m.linhas = r["ok"].size();
   }
   return m;
 }
@@ -232,10 +235,11 @@ const bool resumo = [] {
     std::sort(m.begin(), m.end(),
               [](const Medida& a, const Medida& b) { return a.bytes > b.bytes; });
     for (const Medida& x : m) {
-      std::printf("  %-24s %11zu bytes (%6.2f MiB, %5.2f%% do teto) %.80s%s%s\n", x.cmd.c_str(),
+      const std::string linhas = x.linhas ? fmt::format(", {} linhas", x.linhas) : "";
+      std::printf("  %-24s %11zu bytes (%6.2f MiB, %5.2f%% do teto%s) %.80s%s%s\n", x.cmd.c_str(),
                   x.bytes, mib(x.bytes),
-                  100.0 * static_cast<double>(x.bytes) / resposta_chamar_maxima, x.args.c_str(),
-                  x.erro.empty() ? "" : " ERRO: ", x.erro.c_str());
+                  100.0 * static_cast<double>(x.bytes) / resposta_chamar_maxima, linhas.c_str(),
+                  x.args.c_str(), x.erro.empty() ? "" : " ERRO: ", x.erro.c_str());
     }
     for (const auto& [nome, f] : fotos()) {
       std::printf("os_fotos, %s (%zu bytes cada):", nome.c_str(), f.bytes_foto);
