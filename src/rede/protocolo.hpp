@@ -25,9 +25,9 @@ inline constexpr std::string_view sonda_descoberta = "ZEVURUZ?";
 inline constexpr std::size_t corpo_pedido_maximo = 2097152;
 // The longest answer of POST /api/chamar the server writes, and a terminal reads: past it the
 // server answers texto_resposta_grande instead, and a terminal stops reading and tells the clerk.
-inline constexpr std::size_t resposta_chamar_maxima = 32 * 1024 * 1024;
+inline constexpr std::size_t resposta_chamar_maxima = 48 * 1024 * 1024;
 inline constexpr const char* texto_resposta_grande =
-    "A resposta deste pedido passaria de 32 MB, o máximo que o servidor manda de uma vez. Peça "
+    "A resposta deste pedido passaria de 48 MB, o máximo que o servidor manda de uma vez. Peça "
     "menos de cada vez (um período menor, uma busca mais estreita).";
 // What a terminal reads of GET /api/info, a few hundred bytes when a server writes it.
 inline constexpr std::size_t resposta_info_maxima = 16 * 1024;

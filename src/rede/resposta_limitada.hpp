@@ -18,7 +18,7 @@ struct RespostaLimitada {
 std::size_t resposta_limitada_receber(char* dados, std::size_t tamanho, std::size_t n,
                                       void* destino);
 
-// "32 MB", "16 KB": a bound as the clerk reads it.
+// "48 MB", "16 KB": a bound as the clerk reads it.
 std::string tamanho_texto(std::size_t bytes);
 
 }  // namespace zantu

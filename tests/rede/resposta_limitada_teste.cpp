@@ -67,7 +67,7 @@ TEST(TerminalResposta, AnAnswerPastItsBoundIsNotReadNorTriedAgain) {
     return r ? std::string("(lido)") : r.error();
   };
   const std::string grande_demais =
-      servidor_indisponivel_erro("a resposta do servidor passou de 32 MB e não foi lida");
+      servidor_indisponivel_erro("a resposta do servidor passou de 48 MB e não foi lida");
   for (const Modo m : {Modo::anunciada, Modo::corrida}) {
     EXPECT_EQ(erro_de(m), grande_demais) << static_cast<int>(m);
     EXPECT_EQ(pedidos, 1) << static_cast<int>(m);
