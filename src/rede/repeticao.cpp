@@ -330,76 +330,107 @@ std::optional<std::string> gravado_descrever(Banco& banco, std::string_view cmd,
   return sentido->gravado(banco, Json::parse(resposta, nullptr, false));
 }
 
+namespace {
+
+// Whether the server can vouch that a key of which it keeps nothing was not recorded: it remembers
+// every write since ever, or since before the terminal sent the key. The clocks of a terminal and
+// of its server may disagree by a day, and the terminal's may have been set back meanwhile: a key
+// sent about that long before what the server remembers is unknown. The horizon is read once, at
+// the first key that needs it.
+class Lembranca {
+ public:
+  Lembranca(Banco& banco, const PerguntaSituacao& pergunta) : banco_(banco), pergunta_(pergunta) {}
+
+  bool operator()(const std::string& chave) {
+    constexpr int64_t margem = 24 * 3600;
+    if (!horizonte_lido_) {
+      desde_ = banco_.preparar("SELECT desde FROM respostas_horizonte WHERE id = 1")
+                   .uma_linha()
+                   .inteiro_opcional(0);
+      horizonte_lido_ = true;
+    }
+    if (!desde_) return true;
+    if (!pergunta_.idades) return false;
+    const auto idade = pergunta_.idades->find(chave);
+    return idade != pergunta_.idades->end() && idade->second >= 0 &&
+           pergunta_.agora - *desde_ > idade->second + margem;
+  }
+
+ private:
+  Banco& banco_;
+  const PerguntaSituacao& pergunta_;
+  std::optional<int64_t> desde_;
+  bool horizonte_lido_ = false;
+};
+
+// What the server keeps of the key, put in `situacao`: its kept answer (a key marked absent is
+// told only with `ausentes`) or its recorded row. False when it keeps nothing of it.
+bool guardada_situar(Banco& banco, std::string_view terminal, const std::string& chave,
+                     bool ausentes, Json& situacao) {
+  auto c = banco.preparar(
+      "SELECT cmd, resposta, ausente FROM respostas_guardadas WHERE terminal = ?1 AND chave = "
+      "?2");
+  c.com(terminal, chave);
+  if (c.passo()) {
+    if (c.booleano(2)) {
+      if (ausentes) situacao[chave] = {{"registrado", false}};
+      return true;
+    }
+    const std::optional<std::string> resposta = c.texto_opcional(1);
+    const auto gravado = resposta ? gravado_descrever(banco, c.texto(0), *resposta) : std::nullopt;
+    situacao[chave] = {{"registrado", true}, {"gravado", gravado ? Json(*gravado) : Json(nullptr)}};
+    return true;
+  }
+  auto r = banco.preparar(
+      "SELECT registro FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
+  r.com(terminal, chave);
+  if (!r.passo()) return false;
+  const std::optional<std::string> gravado = r.texto_opcional(0);
+  situacao[chave] = {{"registrado", true}, {"gravado", gravado ? Json(*gravado) : Json(nullptr)}};
+  return true;
+}
+
+bool esquecida(Banco& banco, std::string_view terminal, const std::string& chave) {
+  auto e = banco.preparar(
+      "SELECT EXISTS(SELECT 1 FROM respostas_esquecidas WHERE terminal = ?1 AND chave = ?2)");
+  e.com(terminal, chave).uma_linha();
+  return e.booleano(0);
+}
+
+// The promise that the key was not recorded: a row marked absent, under which a later request
+// records nothing. Its order among the kept rows.
+int64_t ausente_marcar(Banco& banco, std::string_view terminal, const std::string& chave,
+                       const PerguntaSituacao& pergunta) {
+  const bool em_duvida = pergunta.duvidas && std::binary_search(pergunta.duvidas->begin(),
+                                                                pergunta.duvidas->end(), chave);
+  banco
+      .preparar(
+          "INSERT INTO respostas_guardadas (terminal, chave, em_duvida, tamanho, guardada_em, "
+          "cmd, pedido, resposta, ausente) VALUES (?1, ?2, ?3, ?4, ?5, '', '', NULL, 1)")
+      .com(terminal, chave, em_duvida,
+           static_cast<int64_t>(terminal.size() + chave.size() + custo_linha_guardada),
+           pergunta.agora)
+      .executar();
+  return banco.ultimo_id();
+}
+
+}  // namespace
+
 Json respostas_situacao(Banco& banco, std::string_view terminal,
                         const std::vector<std::string>& chaves, const PerguntaSituacao& pergunta) {
-  // The clocks of a terminal and of its server may disagree by a day, and the terminal's may have
-  // been set back meanwhile: a key sent about that long before what the server remembers is
-  // unknown.
-  constexpr int64_t margem = 24 * 3600;
-  std::optional<int64_t> desde;
-  bool horizonte_lido = false;
-  const auto lembra = [&](const std::string& chave) {
-    if (!horizonte_lido) {
-      desde = banco.preparar("SELECT desde FROM respostas_horizonte WHERE id = 1")
-                  .uma_linha()
-                  .inteiro_opcional(0);
-      horizonte_lido = true;
-    }
-    if (!desde) return true;
-    if (!pergunta.idades) return false;
-    const auto idade = pergunta.idades->find(chave);
-    return idade != pergunta.idades->end() && idade->second >= 0 &&
-           pergunta.agora - *desde > idade->second + margem;
-  };
+  Lembranca lembra(banco, pergunta);
   Json situacao = Json::object();
   int64_t ultima_marca = 0;
   for (const std::string& chave : chaves) {
-    auto c = banco.preparar(
-        "SELECT cmd, resposta, ausente FROM respostas_guardadas WHERE terminal = ?1 AND chave = "
-        "?2");
-    c.com(terminal, chave);
-    if (c.passo()) {
-      if (c.booleano(2)) {
-        if (pergunta.ausentes) situacao[chave] = {{"registrado", false}};
-        continue;
-      }
-      const std::optional<std::string> resposta = c.texto_opcional(1);
-      const auto gravado =
-          resposta ? gravado_descrever(banco, c.texto(0), *resposta) : std::nullopt;
-      situacao[chave] = {{"registrado", true},
-                         {"gravado", gravado ? Json(*gravado) : Json(nullptr)}};
-      continue;
-    }
-    auto r = banco.preparar(
-        "SELECT registro FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
-    r.com(terminal, chave);
-    if (r.passo()) {
-      const std::optional<std::string> gravado = r.texto_opcional(0);
-      situacao[chave] = {{"registrado", true},
-                         {"gravado", gravado ? Json(*gravado) : Json(nullptr)}};
-      continue;
-    }
+    if (guardada_situar(banco, terminal, chave, pergunta.ausentes, situacao)) continue;
     // Its request may still be read or run: only its own end can tell.
     if (pergunta.em_curso && pergunta.em_curso->contem(std::string(terminal), chave)) {
       situacao[chave] = {{"a_caminho", true}};
       continue;
     }
     if (!pergunta.ausentes) continue;
-    auto e = banco.preparar(
-        "SELECT EXISTS(SELECT 1 FROM respostas_esquecidas WHERE terminal = ?1 AND chave = ?2)");
-    e.com(terminal, chave).uma_linha();
-    if (e.booleano(0) || !lembra(chave)) continue;
-    const bool em_duvida = pergunta.duvidas && std::binary_search(pergunta.duvidas->begin(),
-                                                                  pergunta.duvidas->end(), chave);
-    banco
-        .preparar(
-            "INSERT INTO respostas_guardadas (terminal, chave, em_duvida, tamanho, guardada_em, "
-            "cmd, pedido, resposta, ausente) VALUES (?1, ?2, ?3, ?4, ?5, '', '', NULL, 1)")
-        .com(terminal, chave, em_duvida,
-             static_cast<int64_t>(terminal.size() + chave.size() + custo_linha_guardada),
-             pergunta.agora)
-        .executar();
-    ultima_marca = banco.ultimo_id();
+    if (esquecida(banco, terminal, chave) || !lembra(chave)) continue;
+    ultima_marca = ausente_marcar(banco, terminal, chave, pergunta);
     situacao[chave] = {{"registrado", false}};
   }
   if (ultima_marca) {

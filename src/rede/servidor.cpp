@@ -241,6 +241,56 @@ ResultadoRemoto situacao_responder(AppState& estado, const CabecalhosPedido& cab
   }
 }
 
+// The first-run steps belong to the server's own computer: while no active administrator exists,
+// a terminal may neither create one nor pass the guard that lets everyone through until then.
+std::expected<void, std::string> primeiro_uso_conferir(AppState& estado, std::string_view cmd) {
+  const LinhaComando* linha = comando_encontrar(cmd);
+  if (!linha || linha->remoto != Remoto::recusado_no_primeiro_uso) return {};
+  try {
+    auto banco = estado.banco.travar();
+    if (!admins_ativos_contar(*banco)) return std::unexpected(texto_so_servidor);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  return {};
+}
+
+// A write of the terminal's own session kept under the request's key (`guardar`) gets its guard,
+// which applies the terminal's doubts in the write's own transaction; any other request of that
+// session applies them before it runs.
+std::expected<void, std::string> guarda_preparar(AppState& estado, const CabecalhosPedido& cab,
+                                                 std::string_view cmd, const Json& args,
+                                                 bool guardar, bool do_terminal,
+                                                 const DuvidasPedido& duvidas,
+                                                 std::optional<GuardaBanco>& guarda) {
+  if (!do_terminal) return {};
+  if (guardar) {
+    guarda.emplace(cab.terminal, cab.chave, std::string(cmd), pedido_impressao(cmd, args),
+                   std::chrono::system_clock::to_time_t(relogio_agora()), LimitesGuardadas{},
+                   duvidas);
+  } else if (!duvidas.aplicada(cab.terminal)) {
+    try {
+      auto banco = estado.banco.travar();
+      duvidas.aplicar(*banco, cab.terminal);
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
+  }
+  return {};
+}
+
+// What a kept write recorded goes with its answer: the terminal tells it, should the page not show
+// it before it stops.
+std::optional<std::string> gravado_ler(AppState& estado, const CabecalhosPedido& cab) {
+  try {
+    auto banco = estado.banco.travar();
+    return registro_da_chave(*banco, cab.terminal, cab.chave);
+  } catch (const Falha&) {
+    // The answer itself stands: only its words are missing.
+    return std::nullopt;
+  }
+}
+
 // After admission and registry: the session of the token, the first-run rule, the dispatcher and
 // the login or logout. With `guardar`, a write of a session of this very terminal is run with its
 // answer kept in the database under the request's key.
@@ -260,33 +310,16 @@ ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const Cab
                               memoria ? &memoria->em_curso() : nullptr);
   }
 
-  // The first-run steps belong to the server's own computer: while no active administrator exists,
-  // a terminal may neither create one nor pass the guard that lets everyone through until then.
-  const LinhaComando* linha = comando_encontrar(cmd);
-  if (linha && linha->remoto == Remoto::recusado_no_primeiro_uso) {
-    try {
-      auto banco = estado.banco.travar();
-      if (!admins_ativos_contar(*banco)) return std::unexpected(texto_so_servidor);
-    } catch (const Falha& f) {
-      return std::unexpected(f.what());
-    }
+  if (auto permitido = primeiro_uso_conferir(estado, cmd); !permitido) {
+    return std::unexpected(std::move(permitido.error()));
   }
-
-  // Only a session of the terminal itself keeps answers and tells doubts under its id. A kept
-  // write applies them in its own transaction; any other request before it runs.
+  // Only a session of the terminal itself keeps answers and tells doubts under its id.
   const bool do_terminal = sessao && sessao->terminal_id == cab.terminal;
   std::optional<GuardaBanco> guarda;
-  if (guardar && do_terminal) {
-    guarda.emplace(cab.terminal, cab.chave, std::string(cmd), pedido_impressao(cmd, args),
-                   std::chrono::system_clock::to_time_t(relogio_agora()), LimitesGuardadas{},
-                   duvidas);
-  } else if (do_terminal && !duvidas.aplicada(cab.terminal)) {
-    try {
-      auto banco = estado.banco.travar();
-      duvidas.aplicar(*banco, cab.terminal);
-    } catch (const Falha& f) {
-      return std::unexpected(f.what());
-    }
+  if (auto preparada =
+          guarda_preparar(estado, cab, cmd, args, guardar, do_terminal, duvidas, guarda);
+      !preparada) {
+    return std::unexpected(std::move(preparada.error()));
   }
   const ContextoComando ctx{.banco = estado.banco,
                             .pasta_dados = estado.pasta_dados,
@@ -303,17 +336,7 @@ ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const Cab
     return entrada_registrar(estado, *entrou, cab.terminal, duvidas);
   }
   if (std::holds_alternative<saida::Saiu>(*resultado)) sessao_remover(estado, cab.token);
-  // What a kept write recorded goes with its answer: the terminal tells it, should the page not
-  // show it before it stops.
-  std::optional<std::string> gravado;
-  if (guarda) {
-    try {
-      auto banco = estado.banco.travar();
-      gravado = registro_da_chave(*banco, cab.terminal, cab.chave);
-    } catch (const Falha&) {
-      // The answer itself stands: only its words are missing.
-    }
-  }
+  std::optional<std::string> gravado = guarda ? gravado_ler(estado, cab) : std::nullopt;
   // Restaurado cannot come this way: the dispatcher refuses a restore to a terminal.
   return SucessoRemoto{saida_valor(std::move(*resultado)), std::nullopt, std::move(gravado)};
 }

@@ -1,0 +1,302 @@
+#include "rede/duvidas.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "nucleo/config.hpp"
+#include "nucleo/datas.hpp"
+#include "nucleo/falha.hpp"
+#include "nucleo/modo.hpp"
+#include "rede/conexao.hpp"
+#include "rede/protocolo.hpp"
+#include "rede/repeticao.hpp"
+
+namespace zantu {
+
+namespace {
+
+// The clerk's sentence for a pending write from the server's answer about its key: recorded (with
+// what it recorded, when named), or not recorded when the server vouches for it and the key was
+// declared so from its first request; anything else cannot be known. None while the server says
+// that its request is still on its way: it is asked again.
+std::optional<std::string> situacao_texto(const Json& situacao, const PedidoPendente& p,
+                                          std::string_view hoje) {
+  Desfecho desfecho = Desfecho::desconhecido;
+  std::optional<std::string> gravado;
+  const auto it = situacao.find(p.chave);
+  if (it != situacao.end() && it->is_object()) {
+    if (const auto a = it->find("a_caminho"); a != it->end() && *a == true) return std::nullopt;
+    const auto registrado = it->find("registrado");
+    if (registrado != it->end() && registrado->is_boolean()) {
+      desfecho = registrado->get<bool>() ? Desfecho::registrado
+                 : p.declarada           ? Desfecho::nao_registrado
+                                         : Desfecho::desconhecido;
+    }
+    // A server of the earlier version names it "registro".
+    for (const char* nome : {"gravado", "registro"}) {
+      if (const auto g = it->find(nome); g != it->end() && g->is_string()) {
+        gravado = g->get<std::string>();
+        break;
+      }
+    }
+  }
+  return pendente_texto(p, desfecho, gravado, hoje);
+}
+
+// Whether the program's own write under `chave` was recorded (its kept answer's row commits with
+// it). Under the database lock.
+bool local_registrada(Banco& banco, const std::string& chave) {
+  auto c = banco.preparar("SELECT 1 FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
+  c.com(pendente_local, chave);
+  return c.passo();
+}
+
+// What the server answered about a set of keys, and who it is (empty for a server of the earlier
+// version, which does not say).
+struct Situacao {
+  std::string servidor;
+  Json chaves = Json::object();
+};
+
+// Asks the server about the keys, 64 at a time (the most one question carries), with how long ago
+// each was sent. None while it cannot be asked.
+std::expected<Situacao, std::string> situacao_perguntar(AppState& estado,
+                                                        PedidosPendentes& pendentes,
+                                                        const std::vector<PedidoPendente>& lista,
+                                                        const OpcoesTerminal& opcoes) {
+  constexpr std::size_t por_pergunta = 64;
+  const int64_t agora = std::chrono::system_clock::to_time_t(relogio_agora());
+  Situacao situacao;
+  std::size_t inicio = 0;
+  do {
+    Json chaves = Json::array();
+    Json idades = Json::object();
+    for (std::size_t i = inicio; i < lista.size() && i < inicio + por_pergunta; ++i) {
+      chaves.push_back(lista[i].chave);
+      if (lista[i].enviado_s > 0) idades[lista[i].chave] = agora - lista[i].enviado_s;
+    }
+    inicio += por_pergunta;
+    auto r = encaminhar(estado, pendentes, comando_respostas_situacao,
+                        {{"chaves", std::move(chaves)},
+                         {"ausentes", true},
+                         {"identidade", true},
+                         {"idades", std::move(idades)}},
+                        "", opcoes);
+    if (!r) return std::unexpected(std::move(r.error()));
+    if (!r->is_object()) return std::unexpected(std::string());
+    // A server of the earlier version answers the keys alone.
+    const auto servidor = r->find("servidor");
+    const auto mapa = r->find("situacao");
+    const bool identificada =
+        servidor != r->end() && servidor->is_string() && mapa != r->end() && mapa->is_object();
+    if (identificada) situacao.servidor = servidor->get<std::string>();
+    for (const auto& [chave, fim] : (identificada ? *mapa : *r).items()) {
+      situacao.chaves[chave] = fim;
+    }
+  } while (inicio < lista.size());
+  return situacao;
+}
+
+// What the doubts are weighed against: this computer's mode (none chosen yet: the commands run
+// here, as alone), the address of its server and the server's identity as last told.
+struct Vinculo {
+  Modo modo = Modo::local;
+  std::optional<std::string> servidor;
+  std::string identidade;
+};
+
+std::expected<Vinculo, std::string> vinculo_ler(AppState& estado) {
+  try {
+    auto banco = estado.banco.travar();
+    return Vinculo{.modo = modo_obter(*banco).value_or(Modo::local),
+                   .servidor = rede_servidor_ler(*banco),
+                   .identidade = servidor_identidade_ler(*banco)};
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+}
+
+// A write on its way, or one a screen still holds and will send again, or answered while its
+// screen is there to show it, is told by its own answer: never here, where it could only be
+// guessed or be told twice.
+struct Retidas {
+  PedidosPendentes& pendentes;
+  const std::vector<std::string>& bases;
+
+  bool operator()(const std::string& chave) const {
+    return pendentes.a_caminho(chave) || pendentes.respondida_agora(chave) ||
+           std::any_of(bases.begin(), bases.end(),
+                       [&](const std::string& base) { return chave_da_base(chave, base); });
+  }
+};
+
+// The clerk's sentences gathered so far; a doubt told is forgotten.
+struct Relato {
+  AppState& estado;
+  PedidosPendentes& pendentes;
+  const std::string hoje = data_hoje();
+  Json textos = Json::array();
+
+  void contar(const PedidoPendente& p, std::string texto) {
+    textos.push_back(std::move(texto));
+    pendentes.esquecer(estado.pasta_dados, p.chave);
+  }
+};
+
+// An answer the page never showed is told in its own words, from here: nobody is asked again.
+void respondidas_relatar(Relato& relato, std::vector<PedidoPendente>& lista) {
+  std::erase_if(lista, [&](const PedidoPendente& p) {
+    if (!p.respondida) return false;
+    relato.contar(p, pendente_texto(p, Desfecho::registrado, p.gravado, relato.hoje));
+    return true;
+  });
+}
+
+// The program's own writes are the business of its own database.
+std::expected<void, std::string> locais_relatar(Relato& relato,
+                                                std::vector<PedidoPendente>& lista) {
+  const auto locais =
+      std::stable_partition(lista.begin(), lista.end(),
+                            [](const PedidoPendente& p) { return p.servidor != pendente_local; });
+  if (locais == lista.end()) return {};
+  try {
+    auto banco = relato.estado.banco.travar();
+    for (auto it = locais; it != lista.end(); ++it) {
+      // Nothing of this program is running the write now: what is not recorded never will be.
+      const bool registrada = local_registrada(*banco, it->chave);
+      relato.contar(
+          *it, pendente_texto(
+                   *it, registrada ? Desfecho::registrado : Desfecho::nao_registrado,
+                   registrada ? registro_da_chave(*banco, pendente_local, it->chave) : std::nullopt,
+                   relato.hoje));
+    }
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  lista.erase(locais, lista.end());
+  return {};
+}
+
+// Only what went to another server by its identity needs no question.
+std::vector<PedidoPendente> perguntados_escolher(const std::vector<PedidoPendente>& lista,
+                                                 const Vinculo& vinculo) {
+  std::vector<PedidoPendente> perguntados;
+  for (const PedidoPendente& p : lista) {
+    if (p.servidor_id.empty() || vinculo.identidade.empty() ||
+        p.servidor_id == vinculo.identidade || p.servidor == *vinculo.servidor) {
+      perguntados.push_back(p);
+    }
+  }
+  return perguntados;
+}
+
+// The identity the server told is kept, and the doubts noted at its address before it was known
+// take it.
+std::expected<void, std::string> identidade_aprender(Relato& relato, Vinculo& vinculo,
+                                                     const Situacao& situacao) {
+  if (situacao.servidor.empty()) return {};
+  if (situacao.servidor != vinculo.identidade) {
+    vinculo.identidade = situacao.servidor;
+    try {
+      auto banco = relato.estado.banco.travar();
+      config_gravar(*banco, "rede.servidor_identidade", vinculo.identidade);
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
+  }
+  relato.pendentes.identificar(relato.estado.pasta_dados, *vinculo.servidor, situacao.servidor);
+  return {};
+}
+
+// Tells each doubt the server answered about (or that went to another server), and gives back
+// those whose request the server says is still on its way.
+std::vector<PedidoPendente> situacoes_relatar(Relato& relato,
+                                              const std::vector<PedidoPendente>& lista,
+                                              const Vinculo& vinculo,
+                                              const std::optional<Situacao>& situacao,
+                                              const Retidas& retida) {
+  const std::string respondeu = situacao ? situacao->servidor : std::string();
+  std::vector<PedidoPendente> a_caminho;
+  for (const PedidoPendente& p : lista) {
+    // Settled meanwhile by its own answer.
+    if (retida(p.chave)) continue;
+    std::optional<std::string> texto;
+    const bool desse = situacao && pendente_do_servidor(p, *vinculo.servidor, respondeu);
+    if (!desse) {
+      texto = pendente_texto(p, Desfecho::outro_servidor, std::nullopt, relato.hoje);
+    } else if (!(texto = situacao_texto(situacao->chaves, p, relato.hoje))) {
+      a_caminho.push_back(p);
+      continue;
+    }
+    relato.contar(p, std::move(*texto));
+  }
+  return a_caminho;
+}
+
+// Asks the server about the doubts and tells its answers. A request still on its way is told by
+// the server once it ends: asked again shortly, within a question's deadline, and otherwise left
+// for the next time.
+std::expected<Json, std::string> servidor_relatar(Relato& relato, Vinculo vinculo,
+                                                  std::vector<PedidoPendente> lista,
+                                                  const Retidas& retida,
+                                                  const OpcoesTerminal& opcoes) {
+  using namespace std::chrono;
+  const auto fim = steady_clock::now() + opcoes.prazo.value_or(encaminhar_tempo_limite(""));
+  for (;;) {
+    const auto perguntados = perguntados_escolher(lista, vinculo);
+    std::optional<Situacao> situacao;
+    if (!perguntados.empty() || vinculo.identidade.empty()) {
+      auto perguntada = situacao_perguntar(relato.estado, relato.pendentes, perguntados, opcoes);
+      // A session the server ended is told (its token is gone, so every later call is refused): the
+      // page asks for the login, and the next session asks again.
+      if (!perguntada && perguntada.error().starts_with("SESSAO_EXPIRADA")) {
+        // What was told already is not lost: the next call meets the ended session.
+        if (!relato.textos.empty()) return std::move(relato.textos);
+        return std::unexpected(std::move(perguntada.error()));
+      }
+      // Kept for the next time the server can be asked.
+      if (!perguntada) return std::move(relato.textos);
+      situacao = std::move(*perguntada);
+    }
+    if (situacao) {
+      if (auto aprendida = identidade_aprender(relato, vinculo, *situacao); !aprendida) {
+        return std::unexpected(std::move(aprendida.error()));
+      }
+    }
+    auto a_caminho = situacoes_relatar(relato, lista, vinculo, situacao, retida);
+    if (a_caminho.empty() || steady_clock::now() + seconds(1) >= fim) {
+      return std::move(relato.textos);
+    }
+    std::this_thread::sleep_for(seconds(1));
+    lista = std::move(a_caminho);
+  }
+}
+
+}  // namespace
+
+std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
+                                                const std::vector<std::string>& retidas,
+                                                const OpcoesTerminal& opcoes) {
+  const auto vinculo = vinculo_ler(estado);
+  if (!vinculo) return std::unexpected(vinculo.error());
+  const Retidas retida{pendentes, retidas};
+  auto lista = pendentes.listar(estado.pasta_dados);
+  std::erase_if(lista, [&](const PedidoPendente& p) { return retida(p.chave); });
+  Relato relato{estado, pendentes};
+  respondidas_relatar(relato, lista);
+  if (auto contadas = locais_relatar(relato, lista); !contadas) {
+    return std::unexpected(std::move(contadas.error()));
+  }
+  if (vinculo->modo != Modo::terminal) return std::move(relato.textos);
+  // The server's identity is learnt even when nothing is in doubt, so that the writes to come are
+  // known by it.
+  if ((lista.empty() && !vinculo->identidade.empty()) || !vinculo->servidor ||
+      !estado.token_terminal.copiar()) {
+    return std::move(relato.textos);
+  }
+  return servidor_relatar(relato, *vinculo, std::move(lista), retida, opcoes);
+}
+
+}  // namespace zantu
