@@ -1,9 +1,13 @@
 // A terminal whose server is a fake one of the benchmark that answers 100 MB with no length, until
 // the terminal stops reading, or a 10 MB error text: the time until the clerk is told, what he is
-// told, and the terminal's memory meanwhile. The terminal runs in this process: its memory is the
-// process's resident set, sampled every 2 ms, against what it was at rest just before.
+// told, and the terminal's memory meanwhile. Beside them, a real answer near the ceiling (a large
+// shop's year of receivables, 36 MB), with its length as the server announces it and without one,
+// read whole and turned into the text the page receives. The terminal runs in this process: its
+// memory is the process's resident set, sampled every 2 ms, against what it was at rest just
+// before.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,15 +39,22 @@ std::map<std::string, Teto>& tetos() {
   return t;
 }
 
-// Answers each connection with `cabeca`, then `corpo` (sent again and again while `sem_fim`), until
-// the other side stops reading.
+// How the fake server sends its body: with its length, without one, or again and again without
+// one until the other side stops reading.
+enum class Envio { com_tamanho, sem_tamanho, sem_fim };
+
+// Answers each connection with a 200 and `corpo`, sent as `envio` says.
 class ServidorFalso {
  public:
-  ServidorFalso(std::string cabeca, std::string corpo, bool sem_fim)
+  ServidorFalso(std::string corpo, Envio envio)
       : escuta_(tcp_escutar(0, 16).value()),
-        cabeca_(std::move(cabeca)),
+        cabeca_(fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n{}Connection: "
+                            "close\r\n\r\n",
+                            envio == Envio::com_tamanho
+                                ? fmt::format("Content-Length: {}\r\n", corpo.size())
+                                : std::string())),
         corpo_(std::move(corpo)),
-        sem_fim_(sem_fim) {
+        sem_fim_(envio == Envio::sem_fim) {
     thread_ = std::thread([this] { servir(); });
   }
   ~ServidorFalso() {
@@ -102,6 +113,8 @@ void teto_medir(benchmark::State& st, const std::string& nome, ServidorFalso& fa
   Chamador chamador(*estado, pool, encaixes_rede());
   Teto t;
   for (auto _ : st) {
+    // At rest: what an earlier case freed is not counted as this one's room.
+    malloc_trim(0);
     t.repouso_mib = residente_mib();
     std::atomic<bool> fim = false;
     std::atomic<double> pico = t.repouso_mib;
@@ -112,22 +125,24 @@ void teto_medir(benchmark::State& st, const std::string& nome, ServidorFalso& fa
       }
     });
     const auto inicio = std::chrono::steady_clock::now();
-    const RespostaChamada r = chamador.chamar_e_esperar("ping", Json::object());
+    // What the page receives, as the shell writes it, and the answer's value gone.
+    const auto [lida, texto] = [&] {
+      RespostaChamada r = chamador.chamar_e_esperar("ping", Json::object());
+      return r ? std::pair(true, std::move(*r).texto()) : std::pair(false, r.error());
+    }();
     t.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
                .count();
     fim = true;
     amostras.join();
     t.pico_mib = pico;
-    t.texto = r ? "(lida)" : r.error();
+    t.texto = lida ? fmt::format("(lida: {:.1f} MB para a página)", texto.size() / 1e6) : texto;
   }
   st.counters["ms"] = t.ms;
   tetos()[nome] = t;
 }
 
 void BM_terminal_resposta_sem_fim(benchmark::State& st) {
-  ServidorFalso falso(
-      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n",
-      std::string(1024 * 1024, ' '), true);
+  ServidorFalso falso(std::string(1024 * 1024, ' '), Envio::sem_fim);
   teto_medir(st, "uma resposta sem fim (100 MB ou mais, sem tamanho anunciado)", falso);
 }
 BENCHMARK(BM_terminal_resposta_sem_fim)
@@ -136,21 +151,48 @@ BENCHMARK(BM_terminal_resposta_sem_fim)
     ->Unit(benchmark::kMillisecond);
 
 void BM_terminal_erro_longo(benchmark::State& st) {
-  const std::string corpo = R"({"ok":null,"erro":")" + std::string(10'000'000, 'e') +
-                            R"(","token":null,"versao":"1.0.0"})";
-  ServidorFalso falso(fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-"
-                                  "Length: {}\r\nConnection: close\r\n\r\n",
-                                  corpo.size()),
-                      corpo, false);
+  ServidorFalso falso(R"({"ok":null,"erro":")" + std::string(10'000'000, 'e') +
+                          R"(","token":null,"versao":"1.0.0"})",
+                      Envio::com_tamanho);
   teto_medir(st, "um texto de erro de 10 MB", falso);
 }
 BENCHMARK(BM_terminal_erro_longo)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A year of receivables of a large shop, as the server writes it: about 36 MB.
+std::string recebiveis_ano() {
+  std::string corpo = R"({"erro":null,"ok":[)";
+  for (int i = 1; corpo.size() < 36'000'000; ++i) {
+    if (i > 1) corpo += ',';
+    corpo += fmt::format(
+        R"({{"cliente_id":{},"cliente_nome":"Cliente {} Assistência Técnica Ltda","cliente_telefone":"(11) 9{:04}-{:04}","forma_id":{},"id":{},"os_id":{},"os_numero":{},"pago_em":{},"parcela":"{}/3","valor":{},"vencida":{},"vencimento":"2026-{:02}-{:02}","venda_id":null,"venda_numero":null}})",
+        i % 4000 + 1, i % 4000 + 1, i % 10000, (i * 7) % 10000, i % 5 + 1, i, i / 3 + 1, i / 3 + 1,
+        i % 2 ? R"("2026-03-01")" : "null", i % 3 + 1, 1000 + i % 90000,
+        i % 7 == 0 ? "true" : "false", i % 12 + 1, i % 28 + 1);
+  }
+  corpo += R"(],"token":null,"versao":"1.0.0"})";
+  return corpo;
+}
+
+void BM_terminal_resposta_36mb(benchmark::State& st) {
+  ServidorFalso falso(recebiveis_ano(), Envio::com_tamanho);
+  teto_medir(st, "uma resposta real de 36 MB (um ano de recebíveis), com seu tamanho", falso);
+}
+BENCHMARK(BM_terminal_resposta_36mb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_terminal_resposta_36mb_sem_tamanho(benchmark::State& st) {
+  ServidorFalso falso(recebiveis_ano(), Envio::sem_tamanho);
+  teto_medir(st, "uma resposta real de 36 MB (um ano de recebíveis), sem tamanho anunciado", falso);
+}
+BENCHMARK(BM_terminal_resposta_36mb_sem_tamanho)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>&) {
     for (const auto& [nome, t] : tetos()) {
       std::printf(
-          "terminal cujo servidor manda %s: avisado em %.0f ms (\"%.100s\"); memória em repouso "
+          "terminal cujo servidor manda %s: pronto em %.0f ms (\"%.100s\"); memória em repouso "
           "%.1f MiB, pico %.1f MiB, %.1f MiB a mais\n",
           nome.c_str(), t.ms, t.texto.c_str(), t.repouso_mib, t.pico_mib,
           t.pico_mib - t.repouso_mib);

@@ -152,7 +152,7 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
   const auto pendentes = std::make_shared<PedidosPendentes>();
   g.encaminhar = [pendentes, opcoes](AppState& e, const std::string& cmd, const Json& args,
                                      const std::string& chave) {
-    return encaminhar(e, *pendentes, cmd, args, chave, opcoes);
+    return encaminhar_para_pagina(e, *pendentes, cmd, args, chave, opcoes);
   };
   g.rede_local = rede_local;
   g.rede_conectar = [pendentes](AppState& e, const std::string& endereco) {

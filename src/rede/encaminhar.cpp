@@ -93,6 +93,13 @@ struct Envio {
   bool ja_pendente = false;
 };
 
+// Why resposta_ler refuses an answer whose error text is longer than erro_texto_maximo.
+const std::string& erro_longo_motivo() {
+  static const std::string motivo =
+      fmt::format("resposta ilegível: texto de erro com mais de {} caracteres", erro_texto_maximo);
+  return motivo;
+}
+
 // The request's outcome for its caller: lost on the way, refused, answered with an error or with
 // its value; and what it leaves behind, the doubt forgotten once the server answered about the key
 // and the session's token as the server left it.
@@ -116,6 +123,14 @@ std::expected<Json, std::string> desfecho_tratar(
         pendentes.esquecer(estado.pasta_dados, envio.chave);
       }
       return std::unexpected(*recusa);
+    }
+    // An error text longer than any the server writes (it cuts its own) is told as such: the
+    // answer of a server that broke its word says nothing sure of the request, which stays in
+    // doubt, and a cut text could read as a refusal it never was.
+    if (lida.error() == erro_longo_motivo()) {
+      return std::unexpected(servidor_indisponivel_erro(fmt::format(
+          "o texto de erro da resposta do servidor passou de {} caracteres e não foi mostrado",
+          erro_texto_maximo)));
     }
     return std::unexpected(servidor_indisponivel_erro(
         fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
@@ -150,10 +165,14 @@ std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd) {
   return linha && linha->espera == Espera::longa ? 120000ms : 30000ms;
 }
 
-std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
-                                            const std::string& cmd, const Json& args,
-                                            const std::string& chave_acao,
-                                            const OpcoesTerminal& opcoes) {
+namespace {
+
+// The forwarding, with the size of the answer that came (0 when none came).
+std::expected<Json, std::string> encaminhar_medido(AppState& estado, PedidosPendentes& pendentes,
+                                                   const std::string& cmd, const Json& args,
+                                                   const std::string& chave_acao,
+                                                   const OpcoesTerminal& opcoes,
+                                                   std::size_t& bytes) {
   std::string servidor;
   std::string identidade;
   std::string terminal;
@@ -205,7 +224,32 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
       fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
       opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
       escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, envio.recebido);
+  bytes = resposta ? resposta->corpo.size() : 0;
   return desfecho_tratar(estado, pendentes, envio, resposta);
+}
+
+}  // namespace
+
+std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& pendentes,
+                                            const std::string& cmd, const Json& args,
+                                            const std::string& chave_acao,
+                                            const OpcoesTerminal& opcoes) {
+  std::size_t bytes = 0;
+  return encaminhar_medido(estado, pendentes, cmd, args, chave_acao, opcoes, bytes);
+}
+
+std::expected<ValorResposta, std::string> encaminhar_para_pagina(
+    AppState& estado, PedidosPendentes& pendentes, const std::string& cmd, const Json& args,
+    const std::string& chave_acao, const OpcoesTerminal& opcoes) {
+  std::size_t bytes = 0;
+  auto valor = encaminhar_medido(estado, pendentes, cmd, args, chave_acao, opcoes, bytes);
+  if (!valor) return std::unexpected(std::move(valor.error()));
+  // Written once the answer's body is gone, into room of its size (what the value takes written
+  // again, give or take its escapes), rather than into a text that doubles beside the value.
+  std::string texto;
+  texto.reserve(bytes);
+  json_acrescentar(texto, *valor);
+  return ValorResposta(TextoJson{std::move(texto)});
 }
 
 }  // namespace zantu

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "nucleo/escritor_json.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
 #include "rede/pendentes.hpp"
@@ -35,5 +36,10 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
                                             const std::string& cmd, const Json& args,
                                             const std::string& chave,
                                             const OpcoesTerminal& opcoes = {});
+// The same, its value written as the page receives it, in room of the answer's size: the text
+// never grows beside the value, and the value is gone before the page gets it.
+std::expected<ValorResposta, std::string> encaminhar_para_pagina(
+    AppState& estado, PedidosPendentes& pendentes, const std::string& cmd, const Json& args,
+    const std::string& chave, const OpcoesTerminal& opcoes = {});
 
 }  // namespace zantu

@@ -54,6 +54,28 @@ bool falha_de_percurso(const FalhaRede& falha) {
   return perdida_no_caminho(falha);
 }
 
+// The answer's body as libcurl hands it over (CURLOPT_WRITEDATA): with its first bytes, the length
+// it announced, when it announced one. Past the bound it takes nothing more, which stops the
+// transfer (CURLE_WRITE_ERROR).
+struct Leitura {
+  CURL* curl;
+  RespostaLimitada resposta;
+  bool comecada = false;
+};
+
+std::size_t leitura_receber(char* dados, std::size_t tamanho, std::size_t n, void* destino) {
+  auto& l = *static_cast<Leitura*>(destino);
+  if (!l.comecada) {
+    l.comecada = true;
+    curl_off_t anunciado = -1;
+    if (curl_easy_getinfo(l.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado) == CURLE_OK &&
+        anunciado > 0) {
+      l.resposta.anunciar(static_cast<std::size_t>(anunciado));
+    }
+  }
+  return l.resposta.receber({dados, tamanho * n}) ? tamanho * n : 0;
+}
+
 }  // namespace
 
 std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
@@ -71,8 +93,8 @@ std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
     const std::string linha = valor.empty() ? nome + ";" : nome + ": " + valor;
     lista.reset(curl_slist_append(lista.release(), linha.c_str()));
   }
-  RespostaLimitada leitura{.maximo = maximo};
   CURL* c = curl.get();
+  Leitura leitura{c, RespostaLimitada(maximo)};
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   // Only plain HTTP to the shop's server: no other scheme, no proxy, no redirect.
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
@@ -82,7 +104,7 @@ std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(prazo.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::min(prazo, conexao_tempo_limite).count()));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, resposta_limitada_receber);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, leitura_receber);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &leitura);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximo));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
@@ -99,7 +121,7 @@ std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
     curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
     curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
     // Past the bound, announced or counted: the request was answered, and not read.
-    if (leitura.passou || codigo == CURLE_FILESIZE_EXCEEDED) {
+    if (leitura.resposta.passou() || codigo == CURLE_FILESIZE_EXCEEDED) {
       return std::unexpected(FalhaRede{CURLE_FILESIZE_EXCEEDED, 0, true, prazo, maximo});
     }
     // Out of time before any computer answered at the address: a connection that failed, with
@@ -110,7 +132,7 @@ std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
     return std::unexpected(
         FalhaRede{static_cast<int>(codigo), static_cast<int>(erro_sistema), enviados > 0, prazo});
   }
-  RespostaRecebida resposta{.corpo = std::move(leitura.corpo)};
+  RespostaRecebida resposta{.corpo = std::move(leitura.resposta).concluir()};
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.status);
   return resposta;
 }

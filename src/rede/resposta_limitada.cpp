@@ -3,29 +3,60 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 
 namespace zantu {
 
-std::size_t resposta_limitada_receber(char* dados, std::size_t tamanho, std::size_t n,
-                                      void* destino) {
-  auto& r = *static_cast<RespostaLimitada*>(destino);
-  const std::size_t bytes = tamanho * n;
-  if (bytes > r.maximo - std::min(r.maximo, r.corpo.size())) {
-    r.passou = true;
-    return 0;
+void RespostaLimitada::anunciar(std::size_t tamanho) {
+  if (tamanho == 0 || tamanho > maximo_ || this->tamanho() > 0) return;
+  atual_.reserve(tamanho);
+  anunciado_ = true;
+}
+
+bool RespostaLimitada::receber(std::string_view dados) {
+  if (dados.size() > maximo_ - std::min(maximo_, tamanho())) {
+    passou_ = true;
+    return false;
   }
-  const std::size_t preciso = r.corpo.size() + bytes;
-  if (preciso > r.corpo.capacity()) {
-    // Room in powers of two, as a text grows, but never past the bound: a text's own growth would
-    // double past it. Room asked of an empty text is what it gets.
-    std::string maior;
-    maior.reserve(std::min(r.maximo, std::bit_ceil(preciso)));
-    maior.append(r.corpo);
-    r.corpo.swap(maior);
+  while (!dados.empty()) {
+    if (atual_.size() == atual_.capacity()) abrir_espaco();
+    const std::size_t n = std::min(dados.size(), atual_.capacity() - atual_.size());
+    atual_.append(dados.data(), n);
+    dados.remove_prefix(n);
   }
-  r.corpo.append(dados, bytes);
-  return bytes;
+  return true;
+}
+
+// Called with the room full and bytes still to take, which the bound allows.
+void RespostaLimitada::abrir_espaco() {
+  const std::size_t livre = maximo_ - tamanho();
+  std::string novo;
+  if (blocos_.empty() && !anunciado_ && atual_.capacity() < bloco) {
+    // The first block grows as a text does, so that a small answer takes little room; its room is
+    // asked of an empty text, which gets what it asks.
+    novo.reserve(std::min(
+        {std::max<std::size_t>(2 * atual_.capacity(), 16 * 1024), bloco, atual_.size() + livre}));
+    novo.append(atual_);
+  } else {
+    novo.reserve(std::min(bloco, livre));
+    guardados_ += atual_.size();
+    reservado_blocos_ += atual_.capacity();
+    blocos_.push_back(std::move(atual_));
+  }
+  atual_ = std::move(novo);
+}
+
+std::string RespostaLimitada::concluir() && {
+  if (blocos_.empty()) return std::move(atual_);
+  std::string tudo;
+  tudo.reserve(tamanho());
+  for (std::string& b : blocos_) {
+    tudo.append(b);
+    std::string().swap(b);
+  }
+  tudo.append(atual_);
+  std::string().swap(atual_);
+  blocos_.clear();
+  return tudo;
 }
 
 std::string tamanho_texto(std::size_t bytes) {
