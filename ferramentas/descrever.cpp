@@ -2,11 +2,12 @@
 // and the records its arguments carry (src/despacho/descricao.hpp): each record's fields as the
 // core writes them (Campos*) and as it reads them (Entrada*), each record's keys as the page
 // compares its answers' keys (chaves*), the most characters of each text a record or a command
-// takes (maximos, maximosComandos), each command's argument object and its keys in the order
-// read; and the measures the program prints a document by (the constants of
-// src/shell/documento_impresso.hpp, which need none of the shell's code), so that the page
-// previews a roll's length and a sheet's scale by the same numbers. The text is laid out as
-// prettier lays it out, so the checked-in file is this output byte for byte.
+// takes (maximos, maximosComandos), the most elements of each list (elementos,
+// elementosComandos), each command's argument object and its keys in the order read; and the
+// measures the program prints a document by (the constants of src/shell/documento_impresso.hpp,
+// which need none of the shell's code), so that the page previews a roll's length and a sheet's
+// scale by the same numbers. The text is laid out as prettier lays it out, so the checked-in file
+// is this output byte for byte.
 #include <fmt/core.h>
 
 #include <cstdio>
@@ -118,12 +119,14 @@ void escrever(const std::string& texto) {
   std::fwrite(texto.data(), 1, texto.size(), stdout);
 }
 
-// One member of maximos or maximosComandos: the most characters of each of the fields' texts;
-// nothing when none of them is a text.
-void escrever_maximos(std::string_view nome, std::span<const Campo> campos) {
+// One member of maximos or maximosComandos (the most characters of each of the fields' texts), or
+// of elementos or elementosComandos (the most elements of each of its lists); nothing when no
+// field has one.
+void escrever_maximos(std::string_view nome, std::span<const Campo> campos,
+                      std::size_t Campo::*medida = &Campo::maximo) {
   std::string membros;
   for (const Campo& c : campos) {
-    if (c.maximo > 0) membros += fmt::format("    {}: {},\n", c.chave, c.maximo);
+    if (c.*medida > 0) membros += fmt::format("    {}: {},\n", c.chave, c.*medida);
   }
   if (!membros.empty()) escrever(fmt::format("  {}: {{\n{}  }},\n", nome, membros));
 }
@@ -178,6 +181,19 @@ int main() {
   escrever("\n/** The most characters each command's text arguments may hold. */\n");
   escrever("export const maximosComandos = {\n");
   for (const LinhaComando& l : tabela) escrever_maximos(l.nome, l.argumentos.lista());
+  escrever("} as const;\n");
+
+  escrever(
+      "\n/** The most elements each record's lists may hold: the core refuses a longer one. */\n");
+  escrever("export const elementos = {\n");
+  for (const auto& [nome, r] : registros) escrever_maximos(nome, r->campos, &Campo::elementos);
+  escrever("} as const;\n");
+
+  escrever("\n/** The most elements each command's list arguments may hold. */\n");
+  escrever("export const elementosComandos = {\n");
+  for (const LinhaComando& l : tabela) {
+    escrever_maximos(l.nome, l.argumentos.lista(), &Campo::elementos);
+  }
   escrever("} as const;\n");
 
   escrever("\n/** Every business command's argument object. */\n");

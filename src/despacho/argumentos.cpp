@@ -7,9 +7,13 @@
 namespace zantu {
 
 namespace {
-// Why the value is longer than the field allows (a text, or one text of a list of texts), or
-// none. Values of another type are left to the field's reader.
+// Why the value is longer than the field allows (a list of more elements, a text of more
+// characters, or one such text of a list of texts), or none. Values of another type are left to
+// the field's reader.
 std::optional<std::string> excesso(const Campo& c, const Json& v) {
+  if (c.elementos > 0 && v.is_array() && v.size() > c.elementos) {
+    return fmt::format("no máximo {} itens.", c.elementos);
+  }
   if (c.maximo == 0 || c.medida != Medida::leitor) return std::nullopt;
   const auto longo = [&](const Json& t) {
     return t.is_string() && escalares_contar(t.get_ref<const std::string&>()) > c.maximo;

@@ -22,7 +22,7 @@ std::string arg_invalido_texto(std::string_view chave, std::string_view descrica
 // A row's view of its call's arguments: only the keys its declaration lists can be read; any other
 // is refused with an error text naming the command (a mistake of the row, found by the tests). A
 // text longer than its declared maximum is refused as it is read: "Parâmetro \"k\" inválido: no
-// máximo N caracteres.".
+// máximo N caracteres."; a list of more elements than declared, "... no máximo N itens.".
 class ArgumentosChamada {
  public:
   ArgumentosChamada(const Json& valor, std::string_view comando, std::span<const Campo> declarados)
@@ -56,8 +56,8 @@ auto argumento(const A& args, std::string_view chave, F&& ler)
 // record, those the reader leaves alone included). A shorter array leaves the last fields absent;
 // a longer one is refused. Anything else is refused as LeitorObjeto refuses it. Reading a key the
 // record does not declare is refused with an error text naming the record; reading a text longer
-// than its field's maximum is refused as a malformed field ("campo \"k\": no máximo N
-// caracteres.").
+// than its field's maximum, or a list of more elements, is refused as a malformed field ("campo
+// \"k\": no máximo N caracteres.", "campo \"k\": no máximo N itens.").
 namespace detalhe {
 struct RegistroObjeto {
   Json objeto;

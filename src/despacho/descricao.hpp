@@ -51,7 +51,9 @@ inline constexpr std::size_t caminho = 4096;  // a folder's or a file's path
 struct Registro;
 
 // `maximo`: for a text, or each text of a list of texts, the most characters it may hold; 0 for
-// every other kind (and for a field the reader leaves alone).
+// every other kind (and for a field the reader leaves alone). `elementos`: for a list (of records,
+// of texts or of pairs), the most elements it may hold, refused past it by the reader before
+// anything runs; 0 for every other kind.
 struct Campo {
   std::string_view chave;
   TipoCampo tipo = TipoCampo::texto;
@@ -59,6 +61,7 @@ struct Campo {
   std::size_t maximo = 0;
   Medida medida = Medida::leitor;
   const Registro* registro = nullptr;  // for registro and lista
+  std::size_t elementos = 0;
 };
 
 struct Registro {
@@ -70,9 +73,20 @@ constexpr Campo campo_registro(std::string_view chave, const Registro& r,
                                Leitura leitura = Leitura::obrigatoria) {
   return {chave, TipoCampo::registro, leitura, 0, Medida::leitor, &r};
 }
-constexpr Campo campo_lista(std::string_view chave, const Registro& r,
+// A list of at most `elementos` records.
+constexpr Campo campo_lista(std::string_view chave, const Registro& r, std::size_t elementos,
                             Leitura leitura = Leitura::obrigatoria) {
-  return {chave, TipoCampo::lista, leitura, 0, Medida::leitor, &r};
+  return {chave, TipoCampo::lista, leitura, 0, Medida::leitor, &r, elementos};
+}
+// A list of at most `elementos` texts of at most `maximo` characters each.
+constexpr Campo campo_textos(std::string_view chave, std::size_t maximo, std::size_t elementos,
+                             Leitura leitura = Leitura::obrigatoria) {
+  return {chave, TipoCampo::textos, leitura, maximo, Medida::leitor, nullptr, elementos};
+}
+// A list of at most `elementos` [integer, integer] pairs.
+constexpr Campo campo_pares(std::string_view chave, std::size_t elementos,
+                            Leitura leitura = Leitura::obrigatoria) {
+  return {chave, TipoCampo::pares, leitura, 0, Medida::leitor, nullptr, elementos};
 }
 
 // A command's arguments in the order its row reads them (the first one that cannot be read is the

@@ -1,6 +1,7 @@
 #pragma once
 // Bounds on quantities and money typed by users, so that no sum or product of them can overflow:
 // checked before any transaction opens.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,5 +38,14 @@ int64_t valor_multiplicar(int64_t a, int64_t b);
 // from the int64 range); "Valor fora do limite permitido." otherwise. Both factors are checked
 // first.
 int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit);
+
+// The most elements of a list that two records hold alike (the reader refuses a longer one).
+// A check-list: an equipment type's, and the order's, copied from its device's type at intake.
+// A shop's types list what a clerk looks at when a device comes in, a dozen or two lines.
+inline constexpr std::size_t checklist_itens_maximo = 100;
+// The lines of a purchase order, and the lines a receipt of it names (one per pending line): the
+// suggestion adds at most the 1000 products the catalogue lists at once, and a clerk picks others
+// by hand.
+inline constexpr std::size_t compra_linhas_maximo = 2000;
 
 }  // namespace zantu

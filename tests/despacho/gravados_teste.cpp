@@ -1194,5 +1194,253 @@ TEST(Comprimento, EveryTextPastItsMaximumIsRefusedAndNothingWritten) {
   }
 }
 
+// ---- the number of elements of every list ----------------------------------------------------
+
+bool e_lista(const Campo& c) {
+  return c.tipo == TipoCampo::lista || c.tipo == TipoCampo::textos || c.tipo == TipoCampo::pares;
+}
+
+// Every list a command reads, in an argument or in a record, is held to a number of elements.
+TEST(Elementos, EveryListReadHasAMaximum) {
+  std::set<const Registro*> vistos;
+  std::function<void(const Campo&, const std::string&)> conferir = [&](const Campo& c,
+                                                                       const std::string& onde) {
+    if (c.leitura == Leitura::ignorada) return;
+    if (e_lista(c)) {
+      EXPECT_GT(c.elementos, 0u) << onde << " \"" << c.chave << "\" é uma lista sem máximo";
+    } else {
+      EXPECT_EQ(c.elementos, 0u) << onde << " \"" << c.chave << "\" não é lista e tem máximo";
+    }
+    if (c.registro && vistos.insert(c.registro).second) {
+      for (const Campo& f : c.registro->campos) conferir(f, std::string(c.registro->nome));
+    }
+  };
+  for (const LinhaComando& linha : tabela_comandos()) {
+    for (const Campo& c : linha.argumentos.lista()) conferir(c, std::string(linha.nome));
+  }
+}
+
+// A list held to a number of elements inside an argument's value, found as textos_limitados
+// finds the texts.
+void listas_limitadas(const Campo& c, const Json::json_pointer& caminho, const std::string& nome,
+                      std::vector<TextoLimitado>& saida) {
+  if (c.leitura == Leitura::ignorada) return;
+  if (e_lista(c) && c.elementos > 0) saida.push_back({caminho, &c, nome});
+  if (!c.registro) return;
+  const Json::json_pointer dentro = c.tipo == TipoCampo::lista ? caminho / std::size_t{0} : caminho;
+  const std::string dito = c.tipo == TipoCampo::lista ? nome + "item 0: " : nome;
+  for (const Campo& f : c.registro->campos) {
+    listas_limitadas(f, dentro / std::string(f.chave),
+                     fmt::format("{}campo \"{}\": ", dito, f.chave), saida);
+  }
+}
+
+// A declared list of a command: the argument that holds it, and where it stands in it.
+struct ListaDeclarada {
+  std::string_view cmd;
+  std::string_view argumento;
+  TextoLimitado lista;
+};
+
+std::vector<ListaDeclarada> listas_declaradas() {
+  std::vector<ListaDeclarada> saida;
+  for (const LinhaComando& linha : tabela_comandos()) {
+    for (const Campo& a : linha.argumentos.lista()) {
+      std::vector<TextoLimitado> listas;
+      listas_limitadas(a, Json::json_pointer("/" + std::string(a.chave)), "", listas);
+      for (TextoLimitado& l : listas) saida.push_back({linha.nome, a.chave, std::move(l)});
+    }
+  }
+  return saida;
+}
+
+// Every declared list of every command, one element past its maximum (the rest of the arguments
+// filled from their declarations), is refused by the reader with its field's name and its
+// maximum before anything runs, and nothing is written.
+TEST(Elementos, EveryListPastItsMaximumIsRefusedAndNothingWritten) {
+  Loja loja;
+  for (const auto& [cmd, argumento, lista] : listas_declaradas()) {
+    int n = 0;
+    Json args = Json::object();
+    for (const Campo& c : comando_encontrar(cmd)->argumentos.lista()) {
+      args[std::string(c.chave)] = preencher(c, n);
+    }
+    const std::string onde = fmt::format("{} {}", cmd, lista.caminho.to_string());
+    Json& valor = args[lista.caminho];
+    ASSERT_TRUE(valor.is_array() && !valor.empty()) << onde;
+    const Json primeiro = valor.at(0);
+    valor = Json::array();
+    for (std::size_t i = 0; i <= lista.campo->elementos; ++i) valor.push_back(primeiro);
+    const int64_t antes = loja.alteracoes();
+    EXPECT_EQ(loja.erro(cmd, args), fmt::format("Parâmetro \"{}\" inválido: {}no máximo {} itens.",
+                                                argumento, lista.nome, lista.campo->elementos))
+        << onde;
+    EXPECT_EQ(loja.alteracoes(), antes) << onde << " gravou recusado";
+  }
+}
+
+// One list at its maximum: the arguments that fill it with `n` elements a service takes, and how
+// many of them the shop holds once it is saved.
+struct ListaCheia {
+  std::string_view cmd;
+  std::string_view caminho;
+  std::function<Json(Loja&, std::size_t n)> args;
+  std::function<std::size_t(Loja&, const Json& args, const Json& resposta)> lidos;
+};
+
+Json dados_os(const Json& checklist) {
+  return {{"prioridade", "normal"}, {"defeito_relatado", ""}, {"checklist_entrada", checklist},
+          {"obs_entrada", ""},      {"diagnostico", ""},      {"laudo", ""},
+          {"garantia_dias", 90},    {"numero_nota", ""},      {"desconto", 0}};
+}
+
+Json checklist_de(std::size_t n) {
+  Json lista = Json::array();
+  for (std::size_t i = 0; i < n; ++i) {
+    lista.push_back({{"item", fmt::format("Item {}", i)}, {"resp", "sim"}});
+  }
+  return lista;
+}
+
+// An order of `n` lines of one product, in draft.
+int64_t compra_de(Loja& l, std::size_t n) {
+  Json linhas = Json::array();
+  for (std::size_t i = 0; i < n; ++i) {
+    linhas.push_back({{"catalogo_id", l.produto1}, {"qtd_pedida", 2}, {"custo_unit", 100}});
+  }
+  return l.inteiro("compra_salvar", {{"p", {{"fornecedor_id", l.fornecedor1}, {"itens", linhas}}}});
+}
+
+// A sale of `n` loose lines of R$ 1,00 paid in `pagamentos` equal parts of cash.
+Json venda_de(std::size_t n, std::size_t pagamentos) {
+  Json v = {{"cliente_id", nullptr}, {"itens", Json::array()}, {"pagamentos", Json::array()}};
+  for (std::size_t i = 0; i < n; ++i) {
+    v["itens"].push_back({{"catalogo_id", nullptr},
+                          {"descricao", fmt::format("Avulso {}", i)},
+                          {"qtd", 1},
+                          {"valor_unit", 100 * static_cast<int64_t>(pagamentos)}});
+  }
+  for (std::size_t i = 0; i < pagamentos; ++i) {
+    v["pagamentos"].push_back(
+        {{"forma_pagamento_id", Loja::forma1}, {"valor", 100 * static_cast<int64_t>(n)}});
+  }
+  return {{"v", v}};
+}
+
+std::vector<ListaCheia> listas_cheias() {
+  return {
+      {"tipo_equipamento_salvar", "/t/checklist_padrao",
+       [](Loja&, std::size_t n) {
+         Json itens = Json::array();
+         for (std::size_t i = 0; i < n; ++i) itens.push_back(fmt::format("Item {}", i));
+         return Json{{"t", {{"nome", "Bancada"}, {"checklist_padrao", itens}}}};
+       },
+       [](Loja& l, const Json&, const Json& id) {
+         return Loja::achar(l.chamar("tipos_equipamento_listar", Json::object()), "id", id)
+             .at("checklist_padrao")
+             .size();
+       }},
+      {"os_criar", "/n/checklist_entrada",
+       [](Loja& l, std::size_t n) {
+         return Json{{"n",
+                      {{"cliente_id", l.cliente1},
+                       {"equipamento_id", l.equipamento},
+                       {"checklist_entrada", checklist_de(n)}}}};
+       },
+       [](Loja& l, const Json&, const Json& id) {
+         return l.chamar("os_obter", {{"id", id}}).at("checklist_entrada").size();
+       }},
+      {"os_atualizar", "/d/checklist_entrada",
+       [](Loja& l, std::size_t n) {
+         return Json{{"id", l.os_abrir()}, {"d", dados_os(checklist_de(n))}};
+       },
+       [](Loja& l, const Json& args, const Json&) {
+         return l.chamar("os_obter", {{"id", args.at("id")}}).at("checklist_entrada").size();
+       }},
+      {"compra_salvar", "/p/itens",
+       [](Loja& l, std::size_t n) {
+         Json linhas = Json::array();
+         for (std::size_t i = 0; i < n; ++i) {
+           linhas.push_back({{"catalogo_id", l.produto2}, {"qtd_pedida", 1}, {"custo_unit", 1}});
+         }
+         return Json{{"p", {{"fornecedor_id", l.fornecedor2}, {"itens", linhas}}}};
+       },
+       [](Loja& l, const Json&, const Json& id) {
+         return l.chamar("compra_obter", {{"id", id}}).at("itens").size();
+       }},
+      // One pair for each line of an order of as many lines as an order holds.
+      {"compra_receber", "/r/itens",
+       [](Loja& l, std::size_t n) {
+         const int64_t id = compra_de(l, n);
+         Json pares = Json::array();
+         const Json compra = l.chamar("compra_obter", {{"id", id}});
+         for (const Json& i : compra.at("itens")) {
+           pares.push_back({i.at("id"), 1});
+         }
+         return Json{{"id", id}, {"r", {{"itens", pares}, {"data", datas[0]}}}};
+       },
+       [](Loja& l, const Json& args, const Json&) {
+         std::size_t recebidas = 0;
+         const Json compra = l.chamar("compra_obter", {{"id", args.at("id")}});
+         for (const Json& i : compra.at("itens")) {
+           recebidas += static_cast<std::size_t>(i.at("qtd_recebida").get<int64_t>());
+         }
+         return recebidas;
+       }},
+      {"venda_finalizar", "/v/itens", [](Loja&, std::size_t n) { return venda_de(n, 1); },
+       [](Loja& l, const Json&, const Json& id) {
+         return l.chamar("venda_obter", {{"id", id}}).at("itens").size();
+       }},
+      {"venda_finalizar", "/v/pagamentos", [](Loja&, std::size_t n) { return venda_de(1, n); },
+       [](Loja& l, const Json&, const Json& id) {
+         return l.chamar("venda_obter", {{"id", id}}).at("pagamentos").size();
+       }},
+      // Each count of the same product stands over the one before it: the last is the list's.
+      {"inventario_contar", "/contagens",
+       [](Loja& l, std::size_t n) {
+         Json contagens = Json::array();
+         for (std::size_t i = 0; i < n; ++i) {
+           contagens.push_back({{"catalogo_id", l.produto1}, {"contado", i + 1}});
+         }
+         return Json{{"id", l.inventario}, {"contagens", contagens}};
+       },
+       [](Loja& l, const Json&, const Json&) {
+         const Json itens = l.chamar("inventario_obter", {{"id", l.inventario}}).at("itens");
+         return Loja::achar(itens, "catalogo_id", l.produto1).at("contado").get<std::size_t>();
+       }},
+  };
+}
+
+// Every declared list at its maximum is saved and holds every element; each has its case above.
+TEST(Elementos, EveryListAtItsMaximumIsSavedWhole) {
+  std::set<std::pair<std::string_view, std::string>> declaradas;
+  std::map<std::pair<std::string_view, std::string>, std::size_t> maximos;
+  for (const auto& [cmd, argumento, lista] : listas_declaradas()) {
+    declaradas.insert({cmd, lista.caminho.to_string()});
+    maximos[{cmd, lista.caminho.to_string()}] = lista.campo->elementos;
+  }
+  std::set<std::pair<std::string_view, std::string>> com_caso;
+  Loja loja;
+  for (const ListaCheia& caso : listas_cheias()) {
+    const std::pair<std::string_view, std::string> chave{caso.cmd, std::string(caso.caminho)};
+    com_caso.insert(chave);
+    const std::string onde = fmt::format("{} {}", caso.cmd, caso.caminho);
+    if (!maximos.contains(chave)) {
+      ADD_FAILURE() << onde << " não é uma lista declarada";
+      continue;
+    }
+    const std::size_t n = maximos.at(chave);
+    try {
+      const Json args = caso.args(loja, n);
+      ASSERT_EQ(args.at(Json::json_pointer(std::string(caso.caminho))).size(), n) << onde;
+      const Json resposta = loja.chamar(caso.cmd, args);
+      EXPECT_EQ(caso.lidos(loja, args, resposta), n) << onde;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << onde << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(com_caso, declaradas) << "cada lista declarada tem seu caso em listas_cheias()";
+}
+
 }  // namespace
 }  // namespace zantu

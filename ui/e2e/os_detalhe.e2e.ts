@@ -1,3 +1,6 @@
+import {readdirSync, rmSync} from 'node:fs';
+import {join} from 'node:path';
+
 import {type Locator, type Page, chromium} from 'playwright-core';
 
 import {type Ponte, expect, fotografar, test} from './apoio/ambiente';
@@ -304,6 +307,28 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   await foto.raiz.waitFor({state: 'detached'});
   await aba.getByText('Saída (0)').waitFor();
   await aba.getByText('Entrada (1)').waitFor();
+  // A photo that comes without its image (its file gone, or past what one answer carries) says so.
+  const pastaFotos = join(ponte.dados, 'Zantu OS', 'fotos');
+  for (const arquivo of readdirSync(pastaFotos, {recursive: true, encoding: 'utf8'})) {
+    if (arquivo.includes('entrada-')) rmSync(join(pastaFotos, arquivo));
+  }
+  await d.aba('Execução');
+  aba = await d.aba('Fotos');
+  await aba.getByRole('img', {name: 'Foto de entrada'}).getByText('Sem imagem').waitFor();
+  await aba.getByRole('button', {name: 'Foto de entrada'}).click();
+  const semImagem = new ModeloTela(
+    pagina,
+    pagina.getByRole('dialog', {name: /^Foto de entrada · /}),
+  );
+  await semImagem
+    .texto(
+      'Esta foto não veio com as outras: juntas, as fotos desta OS passam do que se manda de uma ' +
+        'vez, ou o arquivo dela não pôde ser lido. Procure o arquivo dela na pasta de dados, ao ' +
+        'lado do banco.',
+    )
+    .waitFor();
+  await fotografar(pagina, 'os-detalhe-foto-sem-imagem');
+  await semImagem.botaoRodape('Fechar').click();
 
   // Typed text is saved before the status changes.
   await d.aba('Execução');

@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/limites.hpp"
 
 namespace zantu {
 
@@ -34,7 +35,7 @@ class Apagar {
 constexpr Campo campos_tipo_equipamento[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
     {"nome", TipoCampo::texto, Leitura::obrigatoria, 40},
-    {"checklist_padrao", TipoCampo::textos, Leitura::obrigatoria, comprimento::linha},
+    campo_textos("checklist_padrao", comprimento::linha, checklist_itens_maximo),
 };
 constexpr Registro registro_tipo_equipamento{"TipoEquipamento", campos_tipo_equipamento};
 

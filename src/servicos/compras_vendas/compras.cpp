@@ -127,7 +127,7 @@ constexpr Campo campos_compra_in[] = {
     {"frete", TipoCampo::inteiro, Leitura::padrao},
     {"desconto", TipoCampo::inteiro, Leitura::padrao},
     {"observacoes", TipoCampo::texto, Leitura::padrao, 500},
-    campo_lista("itens", registro_item_compra_in),
+    campo_lista("itens", registro_item_compra_in, compra_linhas_maximo),
 };
 constexpr Registro registro_compra_in{"CompraIn", campos_compra_in};
 
@@ -145,7 +145,7 @@ CompraIn compra_in_de_json(const Json& v) {
 }
 
 constexpr Campo campos_recebimento[] = {
-    {"itens", TipoCampo::pares},
+    campo_pares("itens", compra_linhas_maximo),
     {"numero_nota", TipoCampo::texto, Leitura::padrao, 30},
     {"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     campo_registro("conta", registro_conta_in, Leitura::opcional),

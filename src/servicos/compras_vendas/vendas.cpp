@@ -70,9 +70,12 @@ const Sessao& venda_perfil_exigir(const std::optional<Sessao>& sessao) {
 
 constexpr Campo campos_venda_in[] = {
     {"cliente_id", TipoCampo::inteiro, Leitura::opcional},
-    campo_lista("itens", registro_item_venda_in),
+    // A counter sale's lines: a cart filled at the counter, where a product read twice is one line.
+    campo_lista("itens", registro_item_venda_in, 500),
     {"desconto", TipoCampo::inteiro, Leitura::padrao},
-    campo_lista("pagamentos", registro_pagamento_in),
+    // Its payments: a few methods, or one line per instalment on credit (60 a month apart is five
+    // years).
+    campo_lista("pagamentos", registro_pagamento_in, 100),
 };
 constexpr Registro registro_venda_in{"VendaIn", campos_venda_in};
 

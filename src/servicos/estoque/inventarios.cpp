@@ -212,6 +212,11 @@ void inventario_cancelar(Banco& banco, const std::optional<Sessao>& sessao, int6
 
 namespace {
 
+// The counts one call stores. A count holds every active product that controls stock (some 14,000
+// in a large shop's catalogue of 20,000 items); the page sends a larger one in calls of this many,
+// each below a terminal's 2 MiB body (this many elements of the longest integers are 1.4 MB).
+constexpr std::size_t contagens_maximo = 20'000;
+
 constexpr LinhaComando linhas[] = {
     {"inventario_abrir",
      TipoComando::ordinario,
@@ -236,7 +241,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::ordinario,
      Remoto::atendido,
      Efeito::escrita,
-     {{"id", TipoCampo::inteiro}, campo_lista("contagens", registro_contagem)},
+     {{"id", TipoCampo::inteiro}, campo_lista("contagens", registro_contagem, contagens_maximo)},
      [](const Chamada& c) -> SaidaComando {
        const int64_t id = arg_inteiro(c.args, "id");
        const auto contagens = argumento(

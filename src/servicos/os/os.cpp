@@ -66,7 +66,8 @@ constexpr Campo campos_nova_os[] = {
     {"cliente_id", TipoCampo::inteiro},
     {"equipamento_id", TipoCampo::inteiro},
     {"defeito_relatado", TipoCampo::texto, Leitura::padrao, 1000},
-    campo_lista("checklist_entrada", registro_item_checklist, Leitura::padrao),
+    campo_lista("checklist_entrada", registro_item_checklist, checklist_itens_maximo,
+                Leitura::padrao),
     {"obs_entrada", TipoCampo::texto, Leitura::padrao, 1000},
     {"prioridade", TipoCampo::texto, Leitura::padrao, comprimento::curto},
     {"previsao_entrega", TipoCampo::texto, Leitura::opcional, comprimento::curto},
@@ -213,7 +214,7 @@ void os_resumo_para_json(EscritorJson& e, const Comando& c, std::string_view hoj
 constexpr Campo campos_dados_os[] = {
     {"prioridade", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     {"defeito_relatado", TipoCampo::texto, Leitura::obrigatoria, 1000},
-    campo_lista("checklist_entrada", registro_item_checklist),
+    campo_lista("checklist_entrada", registro_item_checklist, checklist_itens_maximo),
     {"obs_entrada", TipoCampo::texto, Leitura::obrigatoria, 1000},
     {"diagnostico", TipoCampo::texto, Leitura::obrigatoria, 3000},
     {"laudo", TipoCampo::texto, Leitura::obrigatoria, 3000},

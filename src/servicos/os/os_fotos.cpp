@@ -119,6 +119,12 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
   if (bytes.size() > foto_bytes_maximo) falhar("Foto muito grande.");
 
   const OsEstado estado = os_estado_carregar(banco, os_id);
+  auto fotos = banco.preparar("SELECT count(*) FROM os_fotos WHERE os_id = ?1");
+  fotos.com(os_id).uma_linha();
+  if (fotos.inteiro(0) >= static_cast<int64_t>(fotos_por_os_maximo)) {
+    falhar(fmt::format("Esta OS já tem {} fotos, o máximo. Exclua alguma antes de adicionar outra.",
+                       fotos_por_os_maximo));
+  }
   const std::vector<std::string> pasta{"fotos", foto_pasta_nome(estado.numero)};
   pasta_criar_sem_links(pasta_dados, pasta);
   std::array<unsigned char, token_bytes> token{};
@@ -164,10 +170,16 @@ namespace {
 constexpr Colunas colunas_foto{"id", "momento", "legenda", "criado_em", "arquivo"};
 // What removing a photo needs: its order and its file.
 constexpr Colunas colunas_foto_excluida{"os_id", "arquivo"};
+
+// The most bytes of a file whose data URL under `prefixo` takes at most `caracteres`.
+std::size_t bytes_em_base64(std::size_t caracteres, std::string_view prefixo) {
+  if (caracteres < prefixo.size()) return 0;
+  return (caracteres - prefixo.size()) / 4 * 3;
+}
 }  // namespace
 
 TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
-                   const std::filesystem::path& pasta_dados, int64_t os_id) {
+                   const std::filesystem::path& pasta_dados, int64_t os_id, std::size_t orcamento) {
   sessao_exigir(sessao);
   static const std::string sql =
       colunas_foto.selecionar("FROM os_fotos WHERE os_id = ?1 ORDER BY id");
@@ -179,13 +191,15 @@ TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
   e.lista();
   while (c.passo()) {
     const std::string arquivo = c.texto(k["arquivo"]);
+    const std::string_view prefixo = arquivo.ends_with(".png") ? prefixo_png : prefixo_jpeg;
     std::string dados;
     if (const auto partes = foto_arquivo_partes(arquivo)) {
-      if (const auto conteudo = arquivo_ler_sem_links(pasta_dados, *partes, foto_bytes_maximo)) {
+      // A file larger than what is left is not read at all.
+      const std::size_t cabe = std::min(foto_bytes_maximo, bytes_em_base64(orcamento, prefixo));
+      if (const auto conteudo = arquivo_ler_sem_links(pasta_dados, *partes, cabe)) {
         const auto* inicio = reinterpret_cast<const unsigned char*>(conteudo->data());
-        dados =
-            fmt::format("data:{};base64,{}", arquivo.ends_with(".png") ? "image/png" : "image/jpeg",
-                        base64_codificar(inicio, conteudo->size()));
+        dados = std::string(prefixo) + base64_codificar(inicio, conteudo->size());
+        orcamento -= dados.size();
       }
     }
     e.objeto();

@@ -22,6 +22,14 @@
 namespace zantu {
 
 inline constexpr std::size_t foto_bytes_maximo = 8'000'000;
+// The most photos an order keeps: far more than a repair is documented with, and few enough that
+// their lines without images stay small beside the images' bound below.
+inline constexpr std::size_t fotos_por_os_maximo = 500;
+// The most characters of images os_fotos answers in one list (the data URLs together): a photo
+// that would take it past this comes with `dados` "", as one whose file cannot be read, and the
+// rest of its line whole. With the lines of the most photos an order keeps, the list stays below a
+// server's answer of 48 MB (its 40 MB of images at the most are three photos of 8 MB and a part).
+inline constexpr std::size_t fotos_resposta_dados_maximo = 40 * 1024 * 1024;
 
 // The components of a stored photo path below the data folder ("fotos", "os-000042", the file's
 // name) when it follows the layout above; nullopt for any other text.
@@ -33,9 +41,11 @@ int64_t os_foto_adicionar(Banco& banco, const std::optional<Sessao>& sessao,
                           const std::filesystem::path& pasta_dados, int64_t os_id,
                           std::string_view momento, std::string_view dados,
                           std::string_view legenda);
-// The order's photos by id, each with its image as a data URL ("" when the file cannot be read).
+// The order's photos by id, each with its image as a data URL: "" when the file cannot be read, or
+// when the images before it leave too little of `orcamento` (characters of data URLs) for it.
 TextoJson os_fotos(Banco& banco, const std::optional<Sessao>& sessao,
-                   const std::filesystem::path& pasta_dados, int64_t os_id);
+                   const std::filesystem::path& pasta_dados, int64_t os_id,
+                   std::size_t orcamento = fotos_resposta_dados_maximo);
 // Deletes the row, then its file (a file already missing is no error).
 void os_foto_excluir(Banco& banco, const std::optional<Sessao>& sessao,
                      const std::filesystem::path& pasta_dados, int64_t foto_id);

@@ -1,6 +1,7 @@
 // Photo files on disk: where they are written and with which bytes, the size limit to the byte,
 // stored paths that must never reach outside the photo folder, and a file that always agrees with
 // its row.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include "apoio/pasta_temporaria.hpp"
 #include "apoio/resposta.hpp"
 #include "despacho/chamar.hpp"
+#include "despacho/descricao.hpp"
 #include "nucleo/cripto.hpp"
+#include "rede/protocolo.hpp"
 #include "servicos/os/os_fotos.hpp"
 
 namespace zantu {
@@ -275,6 +278,79 @@ TEST_F(FotosNoDisco, AFullDiskKeepsNothingOfTheNewPhoto) {
 
   teste::disco_esvaziar();
   EXPECT_TRUE(adicionar(1, url("jpeg", jpeg), "saida"));
+}
+
+// The images of one answer stop at its budget: each photo comes whole while what is left holds its
+// data URL, and one that would pass it comes empty, as an unreadable file does, without its file
+// being read; a smaller photo after it still comes whole.
+TEST_F(FotosNoDisco, ImagesPastTheAnswersBudgetComeEmptyAndTheOthersWhole) {
+  const std::string pequena = cabecalho_jpeg + "abcdefgh";
+  const std::string grande = cabecalho_jpeg + std::string(3000, 'g');
+  const std::string png = cabecalho_png + "IHDRx";
+  const std::string ultima = cabecalho_jpeg + "z";
+  for (const std::string& u : {url("jpeg", pequena), url("jpeg", grande), url("jpeg", pequena),
+                               url("png", png), url("jpeg", ultima)}) {
+    ASSERT_TRUE(adicionar(1, u));
+  }
+  const std::size_t orcamento =
+      url("jpeg", pequena).size() * 2 + url("png", png).size();  // all but the large and the last
+  ASSERT_LT(orcamento, url("jpeg", grande).size());
+
+  const Sessao sessao{"A", "a", 1, Perfil::administrador};
+  const Json fotos = [&] {
+    auto banco = estado->banco.travar();
+    return json_ler(os_fotos(*banco, sessao, dados, 1, orcamento).texto);
+  }();
+  std::vector<std::string> vindos;
+  for (const Json& f : fotos) vindos.push_back(f.at("dados").get<std::string>());
+  EXPECT_EQ(vindos, (std::vector<std::string>{url("jpeg", pequena), "", url("jpeg", pequena),
+                                              url("png", png), ""}));
+  // The lines of the photos left out are whole but for their image.
+  EXPECT_EQ(fotos.at(1).at("id"), 2);
+  EXPECT_EQ(fotos.at(1).at("momento"), "entrada");
+
+  // The command's own budget holds them all.
+  EXPECT_EQ(lidos(1),
+            (std::vector<std::string>{url("jpeg", pequena), url("jpeg", grande),
+                                      url("jpeg", pequena), url("png", png), url("jpeg", ultima)}));
+}
+
+// An order keeps at most its number of photos: one more is refused before its file is written.
+TEST_F(FotosNoDisco, AnOrderKeepsAtMostItsNumberOfPhotos) {
+  sql(
+      fmt::format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+                  "INSERT INTO os_fotos (os_id, momento, arquivo) SELECT 1, 'entrada', 'x' FROM n",
+                  fotos_por_os_maximo - 1));
+  const std::string jpeg = cabecalho_jpeg + "1";
+  ASSERT_TRUE(adicionar(1, url("jpeg", jpeg)));
+  const auto antes = conteudo(dados / "fotos");
+  EXPECT_EQ(
+      adicionar(1, url("jpeg", jpeg), "saida").error(),
+      fmt::format("Esta OS já tem {} fotos, o máximo. Exclua alguma antes de adicionar outra.",
+                  fotos_por_os_maximo));
+  EXPECT_EQ(contar("os_fotos"), static_cast<int64_t>(fotos_por_os_maximo));
+  EXPECT_EQ(conteudo(dados / "fotos"), antes);
+  // Another order still takes its photos.
+  EXPECT_TRUE(adicionar(2, url("jpeg", jpeg)));
+}
+
+// The most an order's list can take: its most photos, each line at its longest (the largest ids,
+// a caption of the most characters, each one written as an escape of six bytes), with images up
+// to the budget, is within what a server answers.
+TEST_F(FotosNoDisco, TheLongestListOfPhotosIsWithinAServersAnswer) {
+  sql(
+      fmt::format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+                  "INSERT INTO os_fotos (id, os_id, momento, arquivo, legenda, criado_em) "
+                  "SELECT 9000000000000000000 + i, 1, 'entrada', 'x', "
+                  "replace(hex(zeroblob({})), '00', char(1)), '2026-12-31 23:59:59' FROM n",
+                  fotos_por_os_maximo, comprimento::linha));
+  const Sessao sessao{"A", "a", 1, Perfil::administrador};
+  auto banco = estado->banco.travar();
+  const std::string linhas = os_fotos(*banco, sessao, dados, 1).texto;
+  EXPECT_EQ(json_ler(linhas).size(), fotos_por_os_maximo);
+  // What the server writes of a command's value (its answer's envelope aside).
+  EXPECT_LE(linhas.size() + fotos_resposta_dados_maximo, resposta_chamar_maxima - 4096)
+      << linhas.size() << " bytes de linhas sem imagem";
 }
 
 }  // namespace

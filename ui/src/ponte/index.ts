@@ -1,5 +1,5 @@
 export {cmd, chavesComandos, LEITURAS} from './comandos';
-export {maximos, maximosComandos} from './comandos/gerado';
+export {elementosComandos, maximos, maximosComandos} from './comandos/gerado';
 export type * from './comandos';
 export * from './erros';
 export {executar, invocar} from './invocar';

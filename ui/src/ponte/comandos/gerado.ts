@@ -1112,6 +1112,36 @@ export const maximosComandos = {
   },
 } as const;
 
+/** The most elements each record's lists may hold: the core refuses a longer one. */
+export const elementos = {
+  CompraIn: {
+    itens: 2000,
+  },
+  DadosOs: {
+    checklist_entrada: 100,
+  },
+  NovaOs: {
+    checklist_entrada: 100,
+  },
+  Recebimento: {
+    itens: 2000,
+  },
+  TipoEquipamento: {
+    checklist_padrao: 100,
+  },
+  VendaIn: {
+    itens: 500,
+    pagamentos: 100,
+  },
+} as const;
+
+/** The most elements each command's list arguments may hold. */
+export const elementosComandos = {
+  inventario_contar: {
+    contagens: 20000,
+  },
+} as const;
+
 /** Every business command's argument object. */
 export interface ArgumentosComandos {
   auth_criar_admin: {

@@ -13,7 +13,7 @@ import {DIGITOS_QUANTIDADE, limitarDigitos} from '../../componentes/CampoInteiro
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarCarga} from '../../ganchos/usarCarga';
 import {focarAoMontar} from '../../ganchos/usarFoco';
-import {type Escritas, type Id, type Inventario, cmd} from '../../ponte';
+import {type Escritas, type Id, type Inventario, cmd, elementosComandos} from '../../ponte';
 import {
   type MapaContagem,
   contados,
@@ -22,6 +22,7 @@ import {
   lerCodigo,
   mapaContagem,
   mensagemFechamento,
+  partesContagem,
   passaFiltro,
 } from './estoque';
 
@@ -45,11 +46,11 @@ export function DialogoInventario({id, aoFechar}: {id: Id; aoFechar: () => void}
     if (inv) setMapa(mapaContagem(inv.itens));
   }, [inv]);
 
-  const gravarContagens = (c: Escritas) =>
-    c.inventarioContar(
-      id,
-      [...mapa].map(([catalogo_id, contado]) => ({catalogo_id, contado})),
-    );
+  const gravarContagens = async (c: Escritas) => {
+    for (const parte of partesContagem(mapa, elementosComandos.inventario_contar.contagens)) {
+      await c.inventarioContar(id, parte);
+    }
+  };
   const salvar = usarAcao(async (c) => {
     setOk('');
     await gravarContagens(c);

@@ -11,6 +11,7 @@ import {
   margem,
   mensagemFechamento,
   origemMovimento,
+  partesContagem,
   passaFiltro,
   valorSaldo,
 } from './estoque';
@@ -84,6 +85,26 @@ describe('inventory count', () => {
     ['abc', null],
   ])('a typed count %j is %s', (texto, esperado) => {
     expect(contagemDigitada(texto)).toBe(esperado);
+  });
+
+  it('saves a count in calls of at most what the core stores in one, in order', () => {
+    const mapa = new Map<number, number | null>([
+      [1, 3],
+      [2, null],
+      [3, 0],
+      [4, 7],
+      [5, null],
+    ]);
+    const ids = (parte: number) =>
+      partesContagem(mapa, parte).map((p) => p.map((c) => c.catalogo_id));
+    expect(ids(2)).toEqual([[1, 2], [3, 4], [5]]);
+    expect(ids(5)).toEqual([[1, 2, 3, 4, 5]]);
+    expect(partesContagem(mapa, 2)[0]).toEqual([
+      {catalogo_id: 1, contado: 3},
+      {catalogo_id: 2, contado: null},
+    ]);
+    // An empty count is still sent once: the core checks the count is open.
+    expect(partesContagem(new Map(), 2)).toEqual([[]]);
   });
 
   it('filters by name in any case or by the exact barcode', () => {

@@ -1,6 +1,13 @@
 // The stock screens' rules that need no core: labels, the margin hint, balance values and counting.
 import {contagem} from '../../formatos';
-import type {Id, ItemCatalogo, ItemCatalogoIn, ItemInventario, TipoItem} from '../../ponte';
+import type {
+  Contagem,
+  Id,
+  ItemCatalogo,
+  ItemCatalogoIn,
+  ItemInventario,
+  TipoItem,
+} from '../../ponte';
 
 export const ROTULO_MOVIMENTO: Record<string, string> = {
   entrada: 'Entrada',
@@ -68,6 +75,17 @@ export type MapaContagem = ReadonlyMap<Id, number | null>;
 
 export function mapaContagem(itens: readonly ItemInventario[]): Map<Id, number | null> {
   return new Map(itens.map((i) => [i.catalogo_id, i.contado]));
+}
+
+/**
+ * The counts of the map as they are saved: in calls of at most `parte` counts each (the most the
+ * core stores in one), in the map's order; one empty call for an empty map.
+ */
+export function partesContagem(mapa: MapaContagem, parte: number): Contagem[][] {
+  const todas = [...mapa].map(([catalogo_id, contado]) => ({catalogo_id, contado}));
+  const partes: Contagem[][] = [];
+  for (let i = 0; i === 0 || i < todas.length; i += parte) partes.push(todas.slice(i, i + parte));
+  return partes;
 }
 
 export function contados(mapa: MapaContagem): number {

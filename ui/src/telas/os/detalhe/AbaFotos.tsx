@@ -4,6 +4,7 @@ import {CaixaErro, Modal, RodapeDialogo} from '../../../componentes';
 import {dataHoraBr, imagemSegura} from '../../../formatos';
 import type {MomentoFotoOs} from '../../../ponte';
 import type {PropsAba} from './tipos';
+import {FOTO_SEM_IMAGEM} from './regras';
 import {usarFotos, usarWebcam} from './usarFotos';
 
 const MOMENTOS: {id: MomentoFotoOs; nome: string}[] = [
@@ -80,7 +81,15 @@ export function AbaFotos({os, cargas}: PropsAba) {
                       class="foto-miniatura"
                       onClick={() => f.abrir(x)}
                     >
-                      {f.miniatura(x) ? (
+                      {x.dados === '' ? (
+                        <span
+                          class="foto-espera foto-falta"
+                          role="img"
+                          aria-label={`Foto de ${m.nome.toLowerCase()}`}
+                        >
+                          Sem imagem
+                        </span>
+                      ) : f.miniatura(x) ? (
                         <img
                           src={imagemSegura(f.miniatura(x))}
                           alt={`Foto de ${m.nome.toLowerCase()}`}
@@ -124,7 +133,11 @@ export function AbaFotos({os, cargas}: PropsAba) {
           }
         >
           <CaixaErro msg={f.erroExclusao} />
-          <img class="foto-inteira" src={imagemSegura(aberta.dados)} alt="" />
+          {aberta.dados === '' ? (
+            <p>{FOTO_SEM_IMAGEM}</p>
+          ) : (
+            <img class="foto-inteira" src={imagemSegura(aberta.dados)} alt="" />
+          )}
         </Modal>
       )}
       {f.webcam && <DialogoWebcam aoCapturar={f.capturada} aoFechar={() => f.setWebcam(false)} />}

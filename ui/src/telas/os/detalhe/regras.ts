@@ -249,6 +249,15 @@ export function troco(valor: number, falta: number, dinheiro: boolean) {
 export const FOTO_MAXIMA = 8_000_000;
 export const ERRO_FOTO_GRANDE = 'Foto muito grande.';
 
+/**
+ * A photo that came without its image: the order's photos together pass what one answer carries,
+ * or its file could not be read.
+ */
+export const FOTO_SEM_IMAGEM =
+  'Esta foto não veio com as outras: juntas, as fotos desta OS passam do que se manda de uma ' +
+  'vez, ou o arquivo dela não pôde ser lido. Procure o arquivo dela na pasta de dados, ao lado ' +
+  'do banco.';
+
 /** Decoded bytes of a base64 data URL. */
 export function bytesDataUrl(url: string): number {
   const b64 = url.slice(url.indexOf(',') + 1);
