@@ -296,7 +296,8 @@ const bool resumo = [] {
     if (l.falhas > 0) std::printf("primeira falha: %s\n", l.falha.c_str());
     std::printf(
         "(meta: cada lista em menos de 50 ms e de 4 MB; memória do servidor até 32 MiB acima do "
-        "repouso no pico, até 16 MiB acima 5 s depois)\n");
+        "repouso no pico, contadas as dos 4 terminais deste processo, e até 4 MiB acima 5 s "
+        "depois)\n");
   });
   return true;
 }();
