@@ -1,8 +1,11 @@
 // A server whose 100 customers hold every text at its longest, while four terminals (four
 // connections of loopback, each logged in under a terminal id of its own, as a terminal sends its
 // requests) list them over and over for a few seconds: the time of each list, and the server's
-// memory at its peak and 5 s after the terminals stop. The server runs in this process: its memory
-// is the process's resident set, sampled every 2 ms, against what it was at rest just before.
+// memory at its peak and 5 s after the terminals stop; then what the hand-back at rest costs the
+// next list. The server runs in this process: its memory is the process's resident set, sampled
+// every 2 ms, against what it was at rest just before. The terminals' threads are marked as the
+// server's workers are (memoria_em_uso), so that at rest their heaps go back too and what stays is
+// the server's; at the peak their heaps count.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sys/socket.h>
@@ -23,6 +26,7 @@
 #include "despacho/tabela.hpp"
 #include "gerador/gerador.hpp"
 #include "nucleo/config.hpp"
+#include "nucleo/memoria.hpp"
 #include "rede/protocolo.hpp"
 #include "rede/servidor.hpp"
 #include "relatorio.hpp"
@@ -104,13 +108,31 @@ class Terminal {
   std::string token_;
 };
 
+struct Tempos {
+  double minimo = -1;
+  double mediana = -1;
+  double p99 = -1;
+  double pior = -1;
+  void medir(std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    minimo = ms.front();
+    mediana = ms[ms.size() / 2];
+    p99 = ms[ms.size() * 99 / 100];
+    pior = ms.back();
+  }
+};
+
 struct Listas {
   double repouso_mib = -1;
   double pico_mib = -1;
   double depois_mib = -1;
-  double mediana_ms = -1;
-  double p99_ms = -1;
-  double pior_ms = -1;
+  Tempos lista;     // the answer received and read by the terminal
+  Tempos resposta;  // the answer received
+  RepousoMemoria::Contas devolucoes;
+  // A single terminal's list just after a hand-back, and the list right after it.
+  double apos_devolucao_ms = -1;
+  double seguinte_ms = -1;
   std::size_t bytes = 0;
   int listas = 0;
   int falhas = 0;
@@ -171,20 +193,24 @@ void BM_quatro_terminais_listam_os_mais_longos(benchmark::State& st) {
     });
     const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(pequena ? 1 : 5);
     std::vector<std::vector<double>> tempos(terminais.size());
+    std::vector<std::vector<double>> respostas(terminais.size());
     std::atomic<int> falhas = 0;
     std::mutex trava;
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < terminais.size(); ++i) {
       threads.emplace_back([&, i] {
+        memoria_em_uso();
         while (std::chrono::steady_clock::now() < ate) {
           const auto inicio = std::chrono::steady_clock::now();
           const std::string texto = terminais[i]->pedir("clientes_listar", busca);
+          const auto recebida = std::chrono::steady_clock::now();
           const Json r = json_ler_ou_nulo(texto);
-          const double ms =
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
-                  .count();
+          const auto ms = [&](auto fim) {
+            return std::chrono::duration<double, std::milli>(fim - inicio).count();
+          };
           if (r.is_object() && r["ok"].is_array() && r["ok"].size() == 100) {
-            tempos[i].push_back(ms);
+            tempos[i].push_back(ms(std::chrono::steady_clock::now()));
+            respostas[i].push_back(ms(recebida));
           } else {
             if (falhas++ == 0) {
               std::lock_guard guarda(trava);
@@ -201,19 +227,44 @@ void BM_quatro_terminais_listam_os_mais_longos(benchmark::State& st) {
     l.pico_mib = pico;
     std::this_thread::sleep_for(std::chrono::milliseconds(pequena ? 200 : 5000));
     l.depois_mib = residente_mib();
-    std::vector<double> todos;
-    for (const auto& t : tempos) todos.insert(todos.end(), t.begin(), t.end());
-    std::sort(todos.begin(), todos.end());
-    l.listas = static_cast<int>(todos.size());
+    l.devolucoes = memoria_devolucoes();
+    const auto juntar = [](const std::vector<std::vector<double>>& por_terminal) {
+      std::vector<double> todos;
+      for (const auto& t : por_terminal) todos.insert(todos.end(), t.begin(), t.end());
+      return todos;
+    };
+    l.listas = static_cast<int>(juntar(tempos).size());
+    l.lista.medir(juntar(tempos));
+    l.resposta.medir(juntar(respostas));
     l.falhas = falhas;
-    if (!todos.empty()) {
-      l.mediana_ms = todos[todos.size() / 2];
-      l.p99_ms = todos[todos.size() * 99 / 100];
-      l.pior_ms = todos.back();
+    // What the hand-back costs: the memory the next list takes comes fresh from the system.
+    Terminal so(porta, "00000000000000e0");
+    so.entrar();
+    const auto cronometrar = [&] {
+      const auto inicio = std::chrono::steady_clock::now();
+      so.pedir("clientes_listar", busca);
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
+          .count();
+    };
+    std::vector<double> apos, seguinte;
+    for (int i = 0; i < (pequena ? 1 : 3); ++i) {
+      const uint64_t feitas = memoria_devolucoes().devolucoes;
+      cronometrar();
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (memoria_devolucoes().devolucoes == feitas &&
+             std::chrono::steady_clock::now() < limite) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      apos.push_back(cronometrar());
+      seguinte.push_back(cronometrar());
     }
+    std::sort(apos.begin(), apos.end());
+    std::sort(seguinte.begin(), seguinte.end());
+    l.apos_devolucao_ms = apos[apos.size() / 2];
+    l.seguinte_ms = seguinte[seguinte.size() / 2];
   }
   servidor_parar(*estado);
-  st.counters["mediana_ms"] = l.mediana_ms;
+  st.counters["mediana_ms"] = l.lista.mediana;
   st.counters["a_mais_mib"] = l.pico_mib - l.repouso_mib;
   listas() = l;
 }
@@ -228,15 +279,25 @@ const bool resumo = [] {
     if (l.pico_mib < 0) return;
     std::printf(
         "4 terminais listando sem parar os 100 clientes de textos mais longos (resposta de %zu "
-        "bytes): %d listas, %d falhas, mediana %.2f ms, p99 %.2f ms, pior %.2f ms; memória do "
+        "bytes): %d listas, %d falhas; recebida e lida: mínimo %.2f ms, mediana %.2f ms, p99 %.2f "
+        "ms, pior %.2f ms; só recebida: mediana %.2f ms, p99 %.2f ms, pior %.2f ms; memória do "
         "servidor em repouso %.1f MiB, pico %.1f MiB (%.1f MiB a mais), 5 s depois %.1f MiB "
         "(%.1f MiB a mais)\n",
-        l.bytes, l.listas, l.falhas, l.mediana_ms, l.p99_ms, l.pior_ms, l.repouso_mib, l.pico_mib,
+        l.bytes, l.listas, l.falhas, l.lista.minimo, l.lista.mediana, l.lista.p99, l.lista.pior,
+        l.resposta.mediana, l.resposta.p99, l.resposta.pior, l.repouso_mib, l.pico_mib,
         l.pico_mib - l.repouso_mib, l.depois_mib, l.depois_mib - l.repouso_mib);
+    std::printf(
+        "devolução da memória em repouso: pedida %llu vezes, feita %llu (%llu interrompidas), a "
+        "última em %.2f ms; a lista logo depois dela %.2f ms, a seguinte %.2f ms\n",
+        static_cast<unsigned long long>(l.devolucoes.pedidas),
+        static_cast<unsigned long long>(l.devolucoes.devolucoes),
+        static_cast<unsigned long long>(l.devolucoes.interrompidas), l.devolucoes.ultima_ms,
+        l.apos_devolucao_ms, l.seguinte_ms);
     if (l.falhas > 0) std::printf("primeira falha: %s\n", l.falha.c_str());
     std::printf(
         "(meta: cada lista em menos de 50 ms e de 4 MB; memória do servidor até 32 MiB acima do "
-        "repouso no pico, até 16 MiB acima 5 s depois)\n");
+        "repouso no pico, contadas as dos 4 terminais deste processo, e até 4 MiB acima 5 s "
+        "depois)\n");
   });
   return true;
 }();

@@ -67,7 +67,7 @@ void memoria_corpo_devolver(void* p, std::size_t bytes) {
   }
   if (p) memoria_sistema_devolver(p, tamanho);
   // What the body's connection held besides goes back too, once the burst is over.
-  memoria_devolver_em_repouso();
+  memoria_devolver_em_repouso(bytes);
 }
 
 bool igual_sem_caixa(std::string_view a, std::string_view b) {

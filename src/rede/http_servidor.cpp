@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "nucleo/memoria.hpp"
 #include "nucleo/trabalhadores.hpp"
 #include "rede/plataforma_rede.hpp"
 
@@ -156,8 +157,8 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   std::unique_ptr<PoolTrabalhadores> pool;
   // The routes' work for requests with a large body, one at a time. What a thread's work takes
   // comes from that thread's own heap, and free memory at a heap's top stays with the process
-  // (memoria_respostas_reter) where nothing hands it back: a burst of large bodies spread over the
-  // workers would leave a parsed body's worth in each of them, here it leaves one at most.
+  // (memoria_respostas_reter) until the work comes to rest: a burst of large bodies spread over the
+  // workers would hold a parsed body's worth in each of them until then, here it holds one at most.
   std::unique_ptr<PoolTrabalhadores> pool_grandes;
   std::thread thread;
   bool parando = false;
@@ -569,12 +570,16 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     PoolTrabalhadores& pool =
         pedido_.corpo.size() >= corpo_memoria_propria ? *s_.pool_grandes : *s_.pool;
     pool.enviar([self = shared_from_this(), rota, pedido = std::move(pedido_)]() mutable {
+      // Under way until its answer has been written and freed.
+      RepousoMemoria::EmUso uso = memoria_em_uso();
       RespostaHttp r = rota_executar(*rota, pedido);
       // Freed here, before the answer gives its room back to the budget.
       CorpoPedido().swap(pedido.corpo);
       auto* io = &self->s_.io;
-      asio::post(*io, [self = std::move(self), r = std::move(r)]() mutable {
-        if (self->fase_ == Fase::executando) self->responder(std::move(r));
+      asio::post(*io, [self = std::move(self), r = std::move(r), uso = std::move(uso)]() mutable {
+        if (self->fase_ != Fase::executando) return;
+        self->uso_ = std::move(uso);
+        self->responder(std::move(r));
       });
     });
   }
@@ -621,12 +626,22 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     fechar_apos_escrita_ = fechar;
     fase_mudar(Fase::escrevendo, s_.limites.escrita);
     http::async_write(sock_, saida_, [self = shared_from_this()](const ErroRede& ec, std::size_t) {
+      self->saida_liberar();
       if (self->fase_ != Fase::escrevendo) return;
       if (ec && ec != http::error::end_of_stream) return self->fechar();
       if (self->fechar_apos_escrita_) return self->encerrar();
       self->ocioso_entrar();
       self->processar();
     });
+  }
+
+  // The answer is written (or never will be): its memory goes back at once, not with the next
+  // request, and a large one asks for the process's hand-back.
+  void saida_liberar() {
+    const std::size_t bytes = saida_.body().capacity();
+    std::string().swap(saida_.body());
+    uso_.terminar();
+    memoria_devolver_em_repouso(bytes);
   }
 
   // After an answer that closes the connection: no more writing, and what the client still sends
@@ -658,6 +673,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   bool lendo_ = false;
   beast::flat_buffer entrada_{entrada_maxima};
   http::response<http::string_body> saida_;
+  RepousoMemoria::EmUso uso_;  // the work of the answer being written
   int restantes_ = pedidos_por_conexao;
 
   PedidoHttp pedido_;

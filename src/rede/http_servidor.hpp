@@ -23,7 +23,9 @@
 // share of the budget, the room past it taken back for a body within its own. A route that blocks
 // runs on the pool of workers, but for a request whose body is large (corpo_memoria_propria or
 // more): those run one at a time on a thread of their own, so that what they took stays, once
-// freed, in one thread's heap. Every answer after which the connection closes says "Connection:
+// freed, in one thread's heap. A request is work under way (memoria_em_uso) from when its route
+// runs until its answer is written, and the answer's memory is freed then, a large one asking for
+// the process's hand-back at rest. Every answer after which the connection closes says "Connection:
 // close". The bodies and statuses on the wire are those the program's terminals have always read.
 #include <chrono>
 #include <cstdint>

@@ -125,7 +125,7 @@ bool tipo_json_aceito(std::string_view content_type) {
 MemoriaPedido::~MemoriaPedido() {
   if (bytes_ == 0) return;
   memoria_pedidos -= bytes_;
-  memoria_devolver_em_repouso();
+  memoria_devolver_em_repouso(bytes_);
 }
 
 bool MemoriaPedido::tomar(std::size_t bytes) {

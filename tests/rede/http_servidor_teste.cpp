@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "apoio_rede.hpp"
 #include "conexao.hpp"
+#include "nucleo/memoria.hpp"
 #include "rede/http_servidor.hpp"
 #include "rede/pendentes.hpp"
 #include "rede/plataforma_rede.hpp"
@@ -995,6 +997,67 @@ TEST(ServidorHttpCorpos, RequestsWithALargeBodyRunOnOneThreadOfTheirOwn) {
   EXPECT_EQ(grandes.size(), 1u);
   EXPECT_EQ(mais_juntos, 1);
   for (const auto& t : pequenos) EXPECT_FALSE(grandes.contains(t));
+}
+
+// One answer on a kept-alive connection: its headers, and its body to the length they announce.
+std::string ler_resposta(int fd) {
+  std::string lido;
+  char buf[65536];
+  std::size_t fim;
+  while ((fim = lido.find("\r\n\r\n")) == std::string::npos) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return lido;
+    lido.append(buf, static_cast<std::size_t>(n));
+  }
+  const auto campo = lido.find("Content-Length: ");
+  if (campo == std::string::npos || campo > fim) return lido;
+  const std::size_t total = fim + 4 + std::stoul(lido.substr(campo + 16));
+  while (lido.size() < total) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return lido;
+    lido.append(buf, static_cast<std::size_t>(n));
+  }
+  return lido;
+}
+
+// An answer's memory goes back as soon as it is written, not with the connection's next request: a
+// large one then asks for the hand-back at rest, a small one never. The request is work under way,
+// during which nothing is handed back, from when its route runs until its answer is written.
+TEST(ServidorHttpMemoria, ALargeAnswerAsksForTheHandBackOnceWrittenASmallOneNever) {
+  const auto escuta = tcp_escutar(0, 128).value();
+  std::promise<void> rodando, soltar;
+  ServidorHttp::Rotas rotas;
+  rotas.caminhos = {{"/t",
+                     {{"POST",
+                       [&](const PedidoHttp& p) {
+                         if (p.corpo == "esperar") {
+                           rodando.set_value();
+                           soltar.get_future().wait();
+                         }
+                         const std::size_t n = p.corpo == "grande" ? memoria_devolucao_minima : 10;
+                         return RespostaHttp{200, "text/plain", std::string(n, 'x')};
+                       },
+                       true}}}};
+  ServidorHttp http(escuta.descritor, std::move(rotas));
+  const int fd = conectar(escuta.porta);
+  const auto pedir = [&](const std::string& corpo) {
+    enviar(fd, "POST /t HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(corpo.size()) +
+                   "\r\n\r\n" + corpo);
+  };
+  const uint64_t antes = memoria_devolucoes().pedidas;
+  pedir("esperar");
+  rodando.get_future().wait();
+  EXPECT_EQ(memoria_devolucoes().em_uso, 1u);
+  soltar.set_value();
+  EXPECT_TRUE(ler_resposta(fd).ends_with("\r\n\r\n" + std::string(10, 'x')));
+  for (const char* corpo : {"grande", "pequena"}) {
+    pedir(corpo);
+    EXPECT_TRUE(ler_resposta(fd).starts_with("HTTP/1.1 200 OK\r\n")) << corpo;
+  }
+  // The connection reads its next request only once the answer before is written and freed.
+  EXPECT_TRUE(esperar_que([] { return memoria_devolucoes().em_uso == 0; }));
+  EXPECT_EQ(memoria_devolucoes().pedidas, antes + 1);
+  ::close(fd);
 }
 
 TEST(ServidorHttpCorpos, ATerminalWhoseRequestFindsNoRoomIsToldTheServerIsBusy) {
