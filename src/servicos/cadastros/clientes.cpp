@@ -196,7 +196,8 @@ void cliente_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t 
 namespace {
 
 TextoJson clientes_para_json(const std::vector<Cliente>& lista) {
-  EscritorJson e;
+  static TamanhoAnterior anterior;
+  EscritorJson e(anterior);
   e.lista();
   for (const Cliente& x : lista) cliente_para_json(e, x);
   e.fim_lista();
