@@ -8,7 +8,8 @@ does ("Terminal", the server's address, "Conectar", "Entrar"). Then the clerk se
 terminal's counter ("Venda balcão") through the page, while:
 - the server is frozen (SIGSTOP) during a sale: it times out, the clerk clears the cart ("Limpar"),
   the page asks about the doubt, the server is resumed;
-- the server is killed (kill -9) and started again, and the clerk sells;
+- the server is killed (kill -9) with a cart ready, the clerk presses "Finalizar venda", the server
+  is started again and the clerk sells that cart;
 - the server is frozen during a sale, killed while frozen and started again, and the clerk presses
   "Limpar" at once;
 - the terminal is killed (kill -9) during a sale and started again;
@@ -29,7 +30,9 @@ the sales' totals. The cases:
 - parado: the server frozen during a sale, the cart cleared, "Pedidos sem resposta" tells it;
 - corrida: "Limpar" while the sale is on its way, in both orders (the server resumed after the
   sale's deadline, and before it), three rounds each: told once, by its own dialog or the list;
-- servidor-morto: kill -9 of the server, started again, a sale;
+- servidor-morto: kill -9 of the server with a cart ready, "Finalizar venda" pressed: within 5 s
+  "Servidor indisponível", nothing recorded; started again 8 s later: the notice goes by itself
+  within 15 s, and the same cart is told sold within 15 s, the login asked for on the way;
 - parado-morto: frozen during a sale, killed while frozen, started again, "Limpar" at once: the
   login is asked for over the screen, and the doubt told;
 - terminal-morto: the terminal killed while its sale is on its way;
@@ -694,10 +697,39 @@ def jogar(l, casos):
                 l.contar(titulo)
 
     if "servidor-morto" in casos:
-        # kill -9 of the server, started again: the clerk sells.
+        # kill -9 of the server with a cart ready: "Finalizar venda" while it is down is told at
+        # once and records nothing. Started again some seconds later, the terminal finds it by
+        # itself ("Servidor indisponível" goes) and the same cart sells once, the login asked for
+        # on the way.
+        c = l.terminal
+        verificar(c.carrinho(), "com o servidor morto: o carrinho fica pronto")
+        antes = len(l.banco("SELECT id FROM vendas").split())
         l.matar("servidor")
+        c.js("Z.clicar('Finalizar venda'); return true;")
+        inicio = time.monotonic()
+        dito = esperar(c.indisponivel, 10, 0.1)
+        segundos = time.monotonic() - inicio
+        print(f"disse com o servidor morto: {json.dumps(c.avisos(), ensure_ascii=False)}",
+              flush=True)
+        l.fotos("finalizar com o servidor morto")
+        verificar(bool(dito) and segundos <= 5, "com o servidor morto: \"Servidor indisponível\" "
+                  f"em até 5 s ({f'{segundos:.1f} s' if dito else 'não dito'})")
+        # A server takes some seconds to come back (its computer restarted, the program opened):
+        # longer than the terminal's first look for it.
+        time.sleep(8)
+        verificar(len(l.banco("SELECT id FROM vendas").split()) == antes,
+                  "com o servidor morto: nada gravado")
         l.abrir("servidor")
-        vender("depois do kill -9 do servidor")
+        aberto = time.monotonic()
+        sumiu = esperar(lambda: not c.indisponivel(), 30)
+        volta = time.monotonic() - aberto
+        verificar(bool(sumiu) and volta <= 15, "o servidor reaberto: \"Servidor indisponível\" "
+                  f"sai sozinho em até 15 s ({f'{volta:.1f} s' if sumiu else 'não saiu'})")
+        disse = vender("depois do kill -9 do servidor", carrinho=False)
+        tempo = "sem resposta" if c.segundos is None else f"{c.segundos:.1f} s"
+        verificar(disse == "registrada" and c.segundos is not None and c.segundos <= 15,
+                  "depois do kill -9 do servidor: a venda dita registrada em até 15 s, com o novo "
+                  f"login ({disse}, {tempo})")
         l.contar("o servidor morto e reaberto")
 
     if "parado-morto" in casos:
@@ -797,6 +829,7 @@ def jogar(l, casos):
                 stdout=subprocess.PIPE, text=True)
             vender(f"vendendo durante {caso}")
             saida, _ = terceiro.communicate(timeout=240)
+            fim_terceiro = time.monotonic()
             try:
                 resultados = json.loads(saida.strip().splitlines()[-1])
             except (ValueError, IndexError):
@@ -806,20 +839,49 @@ def jogar(l, casos):
             l.contar(f"depois de {caso}")
             if caso == "senhas":
                 # The clerk, on the same computer as the wrong logins, leaves and logs in again.
+                # The server holds back the logins of an address past 20 wrong ones for 30 s,
+                # and says so ("Aguarde N segundos"): the clerk waits as told and is let in at
+                # once after it, his right password held behind nothing.
                 l.terminal.clicar("Sair", 10)
-                entrou = False
+                entrou, esperas, vez = None, [], 0
                 for vez in range(3):
                     l.terminal.entrar()
-                    if l.terminal.ao_balcao(15):
-                        entrou = True
+                    clicado = time.monotonic()
+
+                    def entrou_ou_recusado():
+                        if l.terminal.js(
+                                "return [...document.querySelectorAll('nav button, nav a')]"
+                                ".some((b) => b.textContent.trim().endsWith('Venda balcão'));"):
+                            return "dentro"
+                        # The answer to this try: its call over, "Entrar" pressable again.
+                        if time.monotonic() - clicado < 0.5 or not l.terminal.js(
+                                "const b = Z.botao('Entrar'); return !!b && !b.disabled;"):
+                            return None
+                        return l.terminal.avisos()["erros"]
+
+                    resposta = esperar(entrou_ou_recusado, 15, 0.1)
+                    segundos = time.monotonic() - clicado
+                    if resposta == "dentro":
+                        entrou = segundos
+                        l.terminal.ao_balcao(15)
                         break
-                    print(f"disse ao entrar depois das senhas erradas ({vez + 1}): "
+                    print(f"disse ao entrar depois das senhas erradas ({vez + 1}, "
+                          f"{segundos:.1f} s, {clicado - fim_terceiro:.1f} s depois do fim delas): "
                           f"{json.dumps(l.terminal.avisos(), ensure_ascii=False)}", flush=True)
                     l.fotos("o login do caixa depois das senhas erradas")
-                    time.sleep(31)
-                # The server holds back the logins of an address past 20 wrong ones: the clerk
-                # waits.
-                verificar(entrou, f"o caixa entra de novo depois das senhas erradas "
+                    texto = " ".join(resposta or [])
+                    if "Aguarde " not in texto or " segundo" not in texto:
+                        break
+                    espera = int(texto.split("Aguarde ")[1].split()[0])
+                    esperas.append(espera)
+                    if espera > 30:
+                        break
+                    time.sleep(espera + 1)
+                verificar(entrou is not None and entrou <= 5 and all(e <= 30 for e in esperas),
+                          "o caixa entra de novo depois das senhas erradas em até 5 s, depois de "
+                          "esperar o que lhe foi dito, até 30 s "
+                          f"({'não entrou' if entrou is None else f'{entrou:.1f} s'}; "
+                          f"esperas ditas: {esperas or 'nenhuma'}) "
                           f"({vez + 1}ª tentativa)")
 
     # A sale told recorded without its number (its reading failed) is counted, not named.
