@@ -683,6 +683,44 @@ TEST(Terminal, AnAnswerIsKeptUntilThePageHasShownIt) {
   EXPECT_EQ(guardadas.front(), "SemTelaSemTelaSemTela-1");
 }
 
+// The page loaded again while the program runs on (its process restarted): what was answered to
+// the page before and never shown is told at the new page's first question, as after a restart.
+// A sale still on its way then is not told while it is; answered to nobody, it is kept and told at
+// the next question. What the new page sends is its own screens' to tell.
+TEST(Terminal, APageLoadedAgainIsToldWhatThePageBeforeNeverShowed) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 5000ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  t.falso.situacao = Json::object();
+  const Json venda = {
+      {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 8000}}}}}}};
+  const auto contadas = [&](bool pagina_nova) {
+    return t.direto("rede_pendentes", {{"pagina_nova", pagina_nova}}).value();
+  };
+  const auto registrada = [](const Json& textos, int numero) {
+    return textos.size() == 1 && textos[0].get<std::string>().ends_with(
+                                     fmt::format(" foi registrada (Venda nº {}).", numero));
+  };
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, "NuncaVistaNuncaVistaNunc-1"));
+  EXPECT_EQ(contadas(false), Json::array());
+
+  t.falso.calados = 1;
+  const std::size_t recebidos = t.falso.quantos();
+  auto a_caminho = std::async(std::launch::async, [&] {
+    return t.chamar("venda_finalizar", venda, "ACaminhoACaminhoACaminho-1");
+  });
+  while (t.falso.quantos() == recebidos) std::this_thread::sleep_for(10ms);
+  const Json primeira = contadas(true);
+  EXPECT_TRUE(registrada(primeira, 1)) << primeira.dump();
+  ASSERT_TRUE(a_caminho.get());
+  const Json depois = contadas(false);
+  EXPECT_TRUE(registrada(depois, 2)) << depois.dump();
+
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, "PaginaNovaPaginaNovaPagi-1"));
+  EXPECT_EQ(contadas(false), Json::array());
+  EXPECT_EQ(t.pendentes(true), std::vector<std::string>{"PaginaNovaPaginaNovaPagi-1"});
+}
+
 // A failure where nothing could have left is told at once, and leaves no doubt behind; one after a
 // try that may have arrived keeps it.
 TEST(Terminal, NothingSentNothingInDoubt) {
