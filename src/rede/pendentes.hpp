@@ -67,9 +67,10 @@ enum class Anotacao { nova, ja_anotada, cheia };
 // this terminal reaches now.
 enum class Desfecho { registrado, nao_registrado, desconhecido, outro_servidor };
 
-// The list, in the data folder's pedidos_pendentes.json, written whole each time (it holds a
-// handful). One object serves a process: it reads the file once and keeps the list, so that an
-// answered write costs no reading of the disk. A file that cannot be read counts as an empty
+// The list, in the data folder's pedidos_pendentes.json, written whole and atomically each time
+// (it mostly holds a handful; many told at once leave it in one writing). One object serves a
+// process: it reads the file once and keeps the list, so that an answered write costs no reading
+// of the disk. A file that cannot be read counts as an empty
 // list; one that cannot be written loses nothing else.
 class PedidosPendentes {
  public:
