@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "despacho/diretos.hpp"
+#include "nucleo/config.hpp"
+#include "rede/servidor.hpp"
 
 namespace zantu::bench {
 
@@ -121,6 +123,18 @@ double residente_mib() {
   statm >> total >> residente;
   return static_cast<double>(residente) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
          (1024.0 * 1024.0);
+}
+
+uint16_t servidor_de_bancada(AppState& estado) {
+  {
+    auto banco = estado.banco.travar();
+    config_gravar(*banco, "rede.porta", "0");
+    config_gravar(*banco, "sistema.modo", "servidor");
+  }
+  const uint16_t porta = servidor_iniciar(estado, {.porta_descoberta = 0}).value();
+  chamar_tarefa_local(estado, "auth_criar_admin",
+                      {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
+  return porta;
 }
 
 }  // namespace zantu::bench

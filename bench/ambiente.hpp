@@ -30,6 +30,10 @@ struct PastaPropria {
 // This process's resident memory, in MiB: the memory of a server or terminal that runs in it.
 double residente_mib();
 
+// The computer of `estado` made a server on a free port of the loopback (discovery on another),
+// with the administrator "admin" (password "admin123"); answers the port.
+uint16_t servidor_de_bancada(AppState& estado);
+
 struct Comandos {
   std::unique_ptr<AppState> estado;
   std::unique_ptr<PoolTrabalhadores> pool;

@@ -15,7 +15,6 @@
 
 #include "ambiente.hpp"
 #include "despacho/chamar.hpp"
-#include "nucleo/config.hpp"
 #include "nucleo/datas.hpp"
 #include "rede/servidor.hpp"
 #include "relatorio.hpp"
@@ -65,14 +64,7 @@ double arquivo_mib(AppState& estado) {
 void BM_guardadas_limite_total(benchmark::State& st) {
   PastaPropria pasta("guardadas");
   std::unique_ptr<AppState> estado = estado_preparar(pasta.pasta);
-  {
-    auto banco = estado->banco.travar();
-    config_gravar(*banco, "rede.porta", "0");
-    config_gravar(*banco, "sistema.modo", "servidor");
-  }
-  servidor_iniciar(*estado, {.porta_descoberta = 0}).value();
-  chamar_tarefa_local(*estado, "auth_criar_admin",
-                      {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
+  servidor_de_bancada(*estado);
   MemoriaRepeticoes memoria;
   std::vector<CabecalhosPedido> cabecalhos;
   for (int t = 0; t < terminais; ++t) {

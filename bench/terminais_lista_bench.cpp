@@ -25,7 +25,6 @@
 #include "despacho/chamar.hpp"
 #include "despacho/tabela.hpp"
 #include "gerador/gerador.hpp"
-#include "nucleo/config.hpp"
 #include "nucleo/memoria.hpp"
 #include "rede/protocolo.hpp"
 #include "rede/servidor.hpp"
@@ -148,14 +147,7 @@ void BM_quatro_terminais_listam_os_mais_longos(benchmark::State& st) {
   const bool pequena = tamanho_da_execucao() == Tamanho::pequena();
   PastaPropria pasta("terminais-lista");
   std::unique_ptr<AppState> estado = estado_preparar(pasta.pasta);
-  {
-    auto banco = estado->banco.travar();
-    config_gravar(*banco, "rede.porta", "0");
-    config_gravar(*banco, "sistema.modo", "servidor");
-  }
-  const uint16_t porta = servidor_iniciar(*estado, {.porta_descoberta = 0}).value();
-  chamar_tarefa_local(*estado, "auth_criar_admin",
-                      {{"nome", "Admin"}, {"login", "admin"}, {"senha", "admin123"}});
+  const uint16_t porta = servidor_de_bancada(*estado);
   // Every text of the record as long as its declaration allows.
   const Registro& cliente = *comando_encontrar("cliente_salvar")->argumentos.lista()[0].registro;
   for (int i = 0; i < 100; ++i) {

@@ -45,7 +45,7 @@ EncaixesRede encaixes_rede_padrao() {
   g.rede_terminais = rede_indisponivel;
   g.rede_desconectar = rede_indisponivel;
   g.rede_definir_porta = [](AppState& e, uint16_t) { return rede_indisponivel(e); };
-  g.rede_pendentes = [](AppState&, const std::vector<std::string>&) -> RespostaChamada {
+  g.rede_pendentes = [](AppState&, const std::vector<std::string>&, bool) -> RespostaChamada {
     return Json::array();
   };
   g.rede_mostradas = [](AppState&, const std::vector<std::string>&) -> RespostaChamada {

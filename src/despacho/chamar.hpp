@@ -51,8 +51,11 @@ struct EncaixesRede {
   Comando rede_desconectar;
   std::function<RespostaChamada(AppState&, uint16_t porta)> rede_definir_porta;
   // What became of the writes left without an answer, but those under the key bases the page's
-  // screens still hold.
-  std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas)> rede_pendentes;
+  // screens still hold; `pagina_nova`: asked by a page loaded again, whose screens hold nothing
+  // of the page before.
+  std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas,
+                                bool pagina_nova)>
+      rede_pendentes;
   // The page has shown the outcome of the answered writes under these key bases: they are
   // forgotten.
   std::function<RespostaChamada(AppState&, const std::vector<std::string>& mostradas)>

@@ -73,12 +73,19 @@ std::vector<std::string> ler_retidas(const Json& v) {
   return retidas;
 }
 
+// Whether the question comes from a page just loaded: absent (or null) is not.
+bool ler_pagina_nova(const Json& v) {
+  return !v.is_null() && ler_booleano(v);
+}
+
 void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
   auto retidas = argumento_direto("rede_pendentes", args, "retidas", ler_retidas);
   if (!retidas) return resposta(std::unexpected(std::move(retidas.error())));
+  auto pagina_nova = argumento_direto("rede_pendentes", args, "pagina_nova", ler_pagina_nova);
+  if (!pagina_nova) return resposta(std::unexpected(std::move(pagina_nova.error())));
   chamador.tarefa(
-      [&chamador, retidas = std::move(*retidas)] {
-        return chamador.encaixes().rede_pendentes(chamador.estado(), retidas);
+      [&chamador, retidas = std::move(*retidas), pagina_nova = *pagina_nova] {
+        return chamador.encaixes().rede_pendentes(chamador.estado(), retidas, pagina_nova);
       },
       std::move(resposta));
 }

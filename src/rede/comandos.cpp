@@ -164,7 +164,11 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
   g.rede_terminais = rede_terminais;
   g.rede_desconectar = rede_desconectar;
   g.rede_definir_porta = rede_definir_porta;
-  g.rede_pendentes = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas) {
+  g.rede_pendentes = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas,
+                                         bool pagina_nova) {
+    // Said before the question waits for its turn: a question of the page before, still running,
+    // then leaves what it told to this one.
+    if (pagina_nova) pendentes->pagina_nova();
     return rede_pendentes(e, *pendentes, retidas, opcoes);
   };
   g.rede_mostradas = [pendentes](AppState& e, const std::vector<std::string>& mostradas) {

@@ -132,16 +132,26 @@ struct Retidas {
   }
 };
 
-// The clerk's sentences gathered so far; a doubt told is forgotten.
+// The clerk's sentences gathered so far, and the writes they tell: forgotten all at once, in one
+// writing of the pending file, when the sentences are handed to the page that asked (`entregar`).
+// Until then a program that stops tells them again at its next start; and so does the next page
+// when the one that asked was loaded again meanwhile (its sentences go to nobody).
 struct Relato {
   AppState& estado;
   PedidosPendentes& pendentes;
+  const uint64_t pagina = pendentes.pagina();
   const std::string hoje = data_hoje();
   Json textos = Json::array();
+  std::vector<std::string> contadas = {};
 
   void contar(const PedidoPendente& p, std::string texto) {
     textos.push_back(std::move(texto));
-    pendentes.esquecer(estado.pasta_dados, p.chave);
+    contadas.push_back(p.chave);
+  }
+  Json entregar() {
+    pendentes.esquecer(estado.pasta_dados, contadas, pagina);
+    contadas.clear();
+    return std::move(textos);
   }
 };
 
@@ -253,11 +263,11 @@ std::expected<Json, std::string> servidor_relatar(Relato& relato, Vinculo vincul
       // page asks for the login, and the next session asks again.
       if (!perguntada && perguntada.error().starts_with("SESSAO_EXPIRADA")) {
         // What was told already is not lost: the next call meets the ended session.
-        if (!relato.textos.empty()) return std::move(relato.textos);
+        if (!relato.textos.empty()) return relato.entregar();
         return std::unexpected(std::move(perguntada.error()));
       }
       // Kept for the next time the server can be asked.
-      if (!perguntada) return std::move(relato.textos);
+      if (!perguntada) return relato.entregar();
       situacao = std::move(*perguntada);
     }
     if (situacao) {
@@ -267,7 +277,7 @@ std::expected<Json, std::string> servidor_relatar(Relato& relato, Vinculo vincul
     }
     auto a_caminho = situacoes_relatar(relato, lista, vinculo, situacao, retida);
     if (a_caminho.empty() || steady_clock::now() + seconds(1) >= fim) {
-      return std::move(relato.textos);
+      return relato.entregar();
     }
     std::this_thread::sleep_for(seconds(1));
     lista = std::move(a_caminho);
@@ -279,6 +289,7 @@ std::expected<Json, std::string> servidor_relatar(Relato& relato, Vinculo vincul
 std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendentes& pendentes,
                                                 const std::vector<std::string>& retidas,
                                                 const OpcoesTerminal& opcoes) {
+  const auto um_por_vez = pendentes.relatar();
   const auto vinculo = vinculo_ler(estado);
   if (!vinculo) return std::unexpected(vinculo.error());
   const Retidas retida{pendentes, retidas};
@@ -289,12 +300,12 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
   if (auto contadas = locais_relatar(relato, lista); !contadas) {
     return std::unexpected(std::move(contadas.error()));
   }
-  if (vinculo->modo != Modo::terminal) return std::move(relato.textos);
+  if (vinculo->modo != Modo::terminal) return relato.entregar();
   // The server's identity is learnt even when nothing is in doubt, so that the writes to come are
   // known by it.
   if ((lista.empty() && !vinculo->identidade.empty()) || !vinculo->servidor ||
       !estado.token_terminal.copiar()) {
-    return std::move(relato.textos);
+    return relato.entregar();
   }
   return servidor_relatar(relato, *vinculo, std::move(lista), retida, opcoes);
 }

@@ -130,6 +130,7 @@ Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
                        [&](const PedidoPendente& p) { return p.chave == pedido.chave; });
       it != pedidos.end()) {
     a_caminho_.insert(pedido.chave);
+    pagina_da_escrita_[pedido.chave] = pagina_;
     // Sent again after its answer: in doubt again until the new answer comes.
     if (it->respondida) {
       it->respondida = false;
@@ -143,6 +144,7 @@ Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
                                      [](const PedidoPendente& p) { return !p.respondida; });
   if (static_cast<std::size_t>(duvidas) >= pendentes_maximo) return Anotacao::cheia;
   a_caminho_.insert(pedido.chave);
+  pagina_da_escrita_[pedido.chave] = pagina_;
   pedidos.push_back(pedido);
   pendentes_gravar(pasta, pedidos);
   return Anotacao::nova;
@@ -193,12 +195,36 @@ void PedidosPendentes::identificar(const std::filesystem::path& pasta, std::stri
 }
 
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::string& chave) {
+  esquecer(pasta, std::vector<std::string>{chave});
+}
+
+void PedidosPendentes::esquecer(const std::filesystem::path& pasta,
+                                const std::vector<std::string>& chaves,
+                                std::optional<uint64_t> pagina) {
+  if (chaves.empty()) return;
+  const std::set<std::string_view> esquecidas(chaves.begin(), chaves.end());
   std::lock_guard trava(mutex_);
+  if (pagina && *pagina != pagina_) return;
   auto& pedidos = lidos(pasta);
-  respondidas_agora_.erase(chave);
-  if (std::erase_if(pedidos, [&](const PedidoPendente& p) { return p.chave == chave; }) > 0) {
+  for (const std::string& chave : chaves) {
+    respondidas_agora_.erase(chave);
+    pagina_da_escrita_.erase(chave);
+  }
+  if (std::erase_if(pedidos,
+                    [&](const PedidoPendente& p) { return esquecidas.contains(p.chave); }) > 0) {
     pendentes_gravar(pasta, pedidos);
   }
+}
+
+void PedidosPendentes::pagina_nova() {
+  std::lock_guard trava(mutex_);
+  ++pagina_;
+  respondidas_agora_.clear();
+}
+
+uint64_t PedidosPendentes::pagina() {
+  std::lock_guard trava(mutex_);
+  return pagina_;
 }
 
 void PedidosPendentes::responder(const std::filesystem::path& pasta, const std::string& chave,
@@ -207,8 +233,12 @@ void PedidosPendentes::responder(const std::filesystem::path& pasta, const std::
   auto& pedidos = lidos(pasta);
   const auto it = std::find_if(pedidos.begin(), pedidos.end(),
                                [&](const PedidoPendente& p) { return p.chave == chave; });
+  // Its screen is there to show it only when the page that sent it still is.
+  const auto enviada = pagina_da_escrita_.find(chave);
+  const bool desta_pagina = enviada != pagina_da_escrita_.end() && enviada->second == pagina_;
+  if (enviada != pagina_da_escrita_.end()) pagina_da_escrita_.erase(enviada);
   if (it == pedidos.end()) return;
-  respondidas_agora_.insert(chave);
+  if (desta_pagina) respondidas_agora_.insert(chave);
   it->respondida = true;
   it->gravado = std::move(gravado);
   // The newest stay: the order of the list is the order the writes were noted in.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -66,9 +67,10 @@ enum class Anotacao { nova, ja_anotada, cheia };
 // this terminal reaches now.
 enum class Desfecho { registrado, nao_registrado, desconhecido, outro_servidor };
 
-// The list, in the data folder's pedidos_pendentes.json, written whole each time (it holds a
-// handful). One object serves a process: it reads the file once and keeps the list, so that an
-// answered write costs no reading of the disk. A file that cannot be read counts as an empty
+// The list, in the data folder's pedidos_pendentes.json, written whole and atomically each time
+// (it mostly holds a handful; many told at once leave it in one writing). One object serves a
+// process: it reads the file once and keeps the list, so that an answered write costs no reading
+// of the disk. A file that cannot be read counts as an empty
 // list; one that cannot be written loses nothing else.
 class PedidosPendentes {
  public:
@@ -79,10 +81,22 @@ class PedidosPendentes {
   Anotacao anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
   void concluir(const std::string& chave);
   void esquecer(const std::filesystem::path& pasta, const std::string& chave);
+  // The same for many keys, in one writing of the file; with `pagina`, only while the page is
+  // still that load of it (`pagina()`).
+  void esquecer(const std::filesystem::path& pasta, const std::vector<std::string>& chaves,
+                std::optional<uint64_t> pagina = std::nullopt);
   // The write was answered with success: it stays, marked so, until the page has shown its outcome
-  // (`mostrar`). Answered in this process, it is not told here (its screen tells it).
+  // (`mostrar`). Answered in this process to the page that sent it, it is not told here (its
+  // screen tells it); answered after that page was gone (`pagina_nova`), it is, as after a restart.
   void responder(const std::filesystem::path& pasta, const std::string& chave,
                  std::optional<std::string> gravado);
+  // The page was loaded again: the screens of the one before are gone, and what was answered to
+  // them, or will be, is told like the answers of a program that stopped.
+  void pagina_nova();
+  // Which load of the page this is, counted from 0 at the program's start.
+  uint64_t pagina();
+  // Held while the pending writes are told, one telling at a time: two never tell one write.
+  std::unique_lock<std::mutex> relatar() { return std::unique_lock(mutex_relato_); }
   // The page has shown the outcome of the answered writes under these key bases (a key that is one
   // of them or starts with one and a "-"): they are forgotten.
   void mostrar(const std::filesystem::path& pasta, const std::vector<std::string>& bases);
@@ -104,10 +118,14 @@ class PedidosPendentes {
   std::vector<PedidoPendente>& lidos(const std::filesystem::path& pasta);
 
   std::mutex mutex_;
+  std::mutex mutex_relato_;
   std::filesystem::path pasta_;
   std::optional<std::vector<PedidoPendente>> pedidos_;
   std::multiset<std::string> a_caminho_;
   std::set<std::string> respondidas_agora_;
+  // Which load of the page each write noted in this process was sent from; the current one.
+  std::map<std::string, uint64_t> pagina_da_escrita_;
+  uint64_t pagina_ = 0;
 };
 
 // Whether `chave` is `base` or `base` followed by a "-" and more (the keys of one action).

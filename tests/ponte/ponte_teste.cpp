@@ -139,6 +139,12 @@ TEST(Ponte, RepeatedKeysRefuseOnlyTheirArgument) {
          "Parâmetro \"chave\" de chamar inválido: esperado texto, encontrado inteiro "
          "12345678901234567"}}},
       {"rede_pendentes", "{}", {{"ok", Json::array()}}},
+      {"rede_pendentes", R"({"retidas":[],"pagina_nova":true})", {{"ok", Json::array()}}},
+      {"rede_pendentes",
+       R"({"pagina_nova":1})",
+       {{"erro",
+         "Parâmetro \"pagina_nova\" de rede_pendentes inválido: esperado booleano, encontrado "
+         "inteiro 1"}}},
       {"rede_mostradas", R"({"mostradas":["k7Qm2Z9aB3xYp0LrT4wE5uIo"]})", {{"ok", nullptr}}},
       {"rede_mostradas",
        R"({"mostradas":["curta"]})",

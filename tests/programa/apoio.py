@@ -232,12 +232,11 @@ class Ponte:
         linha = self.processo.stdout.readline().split()
         self.url = f"http://127.0.0.1:{linha[1]}"
 
-    def direto(self, nome, args=None, limite=60):
-        """`limite` only ends a call that hangs: a slow machine must never fail one."""
+    def direto(self, nome, args=None):
         pedido = urllib.request.Request(f"{self.url}/ponte/{nome}",
                                         data=json.dumps(args or {}).encode(),
                                         headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(pedido, timeout=limite) as r:
+        with urllib.request.urlopen(pedido, timeout=60) as r:
             corpo = json.load(r)
         if "erro" in corpo:
             raise RuntimeError(f"{nome}: {corpo['erro']}")

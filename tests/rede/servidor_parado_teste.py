@@ -452,10 +452,7 @@ def casos(l):
         return lista
 
     def conferidos(*retidas):
-        # Telling a thousand doubts writes the pending file again for each one told: on two cores
-        # beside a build of the sanitized program that takes minutes.
-        return l.terminal.direto("rede_pendentes", {"retidas": [base_de(k) for k in retidas]},
-                                 limite=600)
+        return l.terminal.direto("rede_pendentes", {"retidas": [base_de(k) for k in retidas]})
 
     def congelada(chave, ja_feitas, esperar_registro=True):
         """The sale sent while the server is frozen: it fails as unavailable; once resumed, the

@@ -425,8 +425,10 @@ struct ServidorFalso {
   std::mutex mutex;
   std::vector<std::pair<std::string, std::optional<std::string>>> recebidos;
   std::vector<std::string> duvidas;  // each request's x-duvidas
-  // The answer to the question about pending keys, when set: its "ok" value.
+  // The answer to the question about pending keys, when set: its "ok" value; held back while
+  // `situacao_retida`.
   std::optional<Json> situacao;
+  std::atomic<bool> situacao_retida = false;
   std::atomic<bool> calado = false;
   std::atomic<int> calados = 0;  // the next requests answered late, like `calado`
   std::atomic<int> respostas = 0;
@@ -438,6 +440,7 @@ struct ServidorFalso {
     http = std::make_unique<httplib::Server>();
     http->Post("/api/chamar", [this](const httplib::Request& req, httplib::Response& res) {
       const Json pedido = json_ler(req.body);
+      std::optional<Json> resposta_situacao;
       {
         std::lock_guard trava(mutex);
         recebidos.emplace_back(pedido["cmd"],
@@ -445,13 +448,17 @@ struct ServidorFalso {
                                    ? std::optional<std::string>(req.get_header_value("x-chave"))
                                    : std::nullopt);
         duvidas.push_back(req.get_header_value("x-duvidas"));
-        if (pedido["cmd"] == comando_respostas_situacao && situacao) {
-          res.set_content(
-              Json{{"ok", *situacao}, {"erro", nullptr}, {"token", nullptr}, {"versao", "1.0.0"}}
-                  .dump(),
-              "application/json");
-          return;
-        }
+        if (pedido["cmd"] == comando_respostas_situacao) resposta_situacao = situacao;
+      }
+      if (resposta_situacao) {
+        while (situacao_retida) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content(Json{{"ok", *resposta_situacao},
+                             {"erro", nullptr},
+                             {"token", nullptr},
+                             {"versao", "1.0.0"}}
+                            .dump(),
+                        "application/json");
+        return;
       }
       if (calado || calados.fetch_sub(1) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
@@ -681,6 +688,80 @@ TEST(Terminal, AnAnswerIsKeptUntilThePageHasShownIt) {
   const auto guardadas = t.pendentes(true);
   ASSERT_EQ(guardadas.size(), respondidas_maximo);
   EXPECT_EQ(guardadas.front(), "SemTelaSemTelaSemTela-1");
+}
+
+// The page loaded again while the program runs on (its process restarted): what was answered to
+// the page before and never shown is told at the new page's first question, as after a restart.
+// A sale still on its way then is not told while it is; answered to nobody, it is kept and told at
+// the next question. What the new page sends is its own screens' to tell.
+TEST(Terminal, APageLoadedAgainIsToldWhatThePageBeforeNeverShowed) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 5000ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  t.falso.situacao = Json::object();
+  const Json venda = {
+      {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 8000}}}}}}};
+  const auto contadas = [&](bool pagina_nova) {
+    return t.direto("rede_pendentes", {{"pagina_nova", pagina_nova}}).value();
+  };
+  const auto registrada = [](const Json& textos, int numero) {
+    return textos.size() == 1 && textos[0].get<std::string>().ends_with(
+                                     fmt::format(" foi registrada (Venda nº {}).", numero));
+  };
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, "NuncaVistaNuncaVistaNunc-1"));
+  EXPECT_EQ(contadas(false), Json::array());
+
+  t.falso.calados = 1;
+  const std::size_t recebidos = t.falso.quantos();
+  auto a_caminho = std::async(std::launch::async, [&] {
+    return t.chamar("venda_finalizar", venda, "ACaminhoACaminhoACaminho-1");
+  });
+  while (t.falso.quantos() == recebidos) std::this_thread::sleep_for(10ms);
+  const Json primeira = contadas(true);
+  EXPECT_TRUE(registrada(primeira, 1)) << primeira.dump();
+  ASSERT_TRUE(a_caminho.get());
+  const Json depois = contadas(false);
+  EXPECT_TRUE(registrada(depois, 2)) << depois.dump();
+
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, "PaginaNovaPaginaNovaPagi-1"));
+  EXPECT_EQ(contadas(false), Json::array());
+  EXPECT_EQ(t.pendentes(true), std::vector<std::string>{"PaginaNovaPaginaNovaPagi-1"});
+}
+
+// A question the page before asked is still running when the page is loaded again: what it tells
+// goes to nobody, so it is left for the new page's question, which tells it once.
+TEST(Terminal, AQuestionOfThePageBeforeLeavesWhatItToldToTheNewPage) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 20000ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  // Answered before a restart, never shown.
+  const Json respondida = {{"chave", "RespondidaRespondidaResp-1"},
+                           {"cmd", "venda_finalizar"},
+                           {"servidor", "127.0.0.1:" + std::to_string(t.falso.porta)},
+                           {"descricao", "A venda de R$ 79,90"},
+                           {"feminino", true},
+                           {"enviado_em", data_hoje() + " 10:31:05"},
+                           {"declarada", true},
+                           {"respondida", true},
+                           {"gravado", "Venda nº 7"}};
+  std::ofstream(t.pasta.caminho() / "pedidos_pendentes.json") << Json::array({respondida}).dump();
+  t.falso.situacao = Json::object();
+  t.falso.situacao_retida = true;
+  const auto pergunta = [&](bool pagina_nova) {
+    return std::async(std::launch::async, [&t, pagina_nova] {
+      return t.direto("rede_pendentes", {{"pagina_nova", pagina_nova}});
+    });
+  };
+  // The page before asks, and its question waits on the server.
+  auto antiga = pergunta(false);
+  while (t.falso.quantos() == 0) std::this_thread::sleep_for(10ms);
+  auto nova = pergunta(true);
+  std::this_thread::sleep_for(300ms);
+  t.falso.situacao_retida = false;
+  const Json texto = {"A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 7)."};
+  EXPECT_EQ(antiga.get().value(), texto);
+  EXPECT_EQ(nova.get().value(), texto);
+  EXPECT_TRUE(t.pendentes(true).empty());
 }
 
 // A failure where nothing could have left is told at once, and leaves no doubt behind; one after a

@@ -3,6 +3,7 @@ import {join} from 'node:path';
 
 import {TELAS, type Ponte, expect, fotografar, test} from './apoio/ambiente';
 import {INFO_SERVIDOR} from './apoio/terminal';
+import {ModeloEntrada} from './modelos/ModeloEntrada';
 import {ModeloPdv} from './modelos/ModeloPdv';
 import {botoesRodape} from './modelos/ModeloTela';
 
@@ -599,4 +600,51 @@ test('the counter finds the words in any order, takes the name that starts with 
   expect(await pdv.busca.inputValue()).toBe('SSD 240 GB');
   await pagina.keyboard.press('Enter');
   await pdv.linha('SSD 240 GB').waitFor();
+});
+
+test('a sale whose number the page never said it showed, the page loaded again: told once after the next login', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await pdv.adicionarAvulso('Capa de silicone', '79,90');
+  await pdv.lancar('Dinheiro', '79,90');
+  // The page is gone before its word that the number is on screen reaches the program (its
+  // process restarted).
+  const mostradas = `${ponte.url}/ponte/rede_mostradas`;
+  await pagina.route(mostradas, (r) => r.fulfill({json: {ok: null}}));
+  await pdv.botao('Finalizar venda').click();
+  await pdv.venda('Venda nº 1 concluída').raiz.waitFor();
+  await pagina.unroute(mostradas);
+
+  // Loaded again, the program running on: the sale is told after the login, as after a restart.
+  const perguntas: unknown[] = [];
+  pagina.on('request', (r) => {
+    if (r.url().endsWith('/ponte/rede_pendentes')) perguntas.push(r.postDataJSON());
+  });
+  const principal = await (
+    await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
+  ).entrar('admin', 'admin123');
+  const pedidos = principal.dialogo('Pedidos sem resposta');
+  await pedidos.raiz.waitFor();
+  await pedidos
+    .texto(
+      'Estes pedidos ficaram sem resposta na tela quando o programa foi fechado ou a tela recarregada:',
+    )
+    .waitFor();
+  expect(await pedidos.raiz.textContent()).toMatch(
+    /A venda de R\$\s79,90 enviada às \d\d:\d\d foi registrada \(Venda nº 1\)\./,
+  );
+  expect(perguntas).toEqual([expect.objectContaining({pagina_nova: true})]);
+  await fotografar(pagina, 'pdv-venda-contada-apos-recarregar');
+  await pedidos.botao('OK').click();
+  await pedidos.raiz.waitFor({state: 'detached'});
+
+  // Told once: the next load of the page has nothing to tell, and one sale was recorded.
+  const pergunta = pagina.waitForResponse((r) => r.url().endsWith('/ponte/rede_pendentes'));
+  await (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
+  expect(await (await pergunta).json()).toEqual({ok: []});
+  expect(await pedidos.raiz.count()).toBe(0);
+  expect(await ponte.chamar('vendas_listar', {inicio: '', fim: '2999-12-31'})).toHaveLength(1);
 });

@@ -1,4 +1,4 @@
-import {afterEach, describe, expect, it} from 'vitest';
+import {afterEach, describe, expect, it, vi} from 'vitest';
 
 import {
   EVENTO_SERVIDOR_INDISPONIVEL as INDISPONIVEL,
@@ -415,5 +415,25 @@ describe('shared records', () => {
     expect(clientePadrao()).toMatchObject({id: null, tipo: 'PF', cpf_cnpj: '', equipamentos: 0});
     expect(fornecedorPadrao()).toMatchObject({id: null, cnpj_cpf: '', compras: 0});
     expect(fornecedorPadrao()).not.toHaveProperty('cpf_cnpj');
+  });
+});
+
+describe('the question about unanswered writes', () => {
+  it('says that the page is new on its first question only, which has the program tell what it answered to the page before', async () => {
+    vi.resetModules();
+    const {rede: daPagina} = await import('./rede');
+    const {definirTransporte: transporte} = await import('./transporte');
+    const enviados: Enviado[] = [];
+    transporte(async (nome, args) => {
+      enviados.push({nome, args});
+      return [];
+    });
+    await daPagina.pendentes(['k7Qm2Z9aB3xYp0LrT4wE5uIo']);
+    await daPagina.pendentes();
+    expect(enviados).toEqual([
+      {nome: 'rede_pendentes', args: {retidas: ['k7Qm2Z9aB3xYp0LrT4wE5uIo'], pagina_nova: true}},
+      {nome: 'rede_pendentes', args: {retidas: [], pagina_nova: false}},
+    ]);
+    transporte(null);
   });
 });

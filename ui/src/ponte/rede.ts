@@ -39,6 +39,10 @@ export interface TerminalLinha {
   ativo: boolean;
 }
 
+// No question asked yet since this page was loaded: the first one says so, and the program then
+// tells what it answered to the page before (reloaded since), whose screens are gone.
+let primeiraPergunta = true;
+
 export const rede = {
   local: () => invocar<RedeLocal>('rede_local'),
   descobrir: () => invocar<ServidorEncontrado[]>('rede_descobrir'),
@@ -53,8 +57,14 @@ export const rede = {
    * under the key bases `retidas` (held by a screen that will send them again) are left out. Asked
    * in the session: one the server ended fails as a business call's does (`anotar`).
    */
-  pendentes: (retidas: string[] = [], anotar?: (f: FalhaLida) => void) =>
-    naSessao(invocar<string[]>('rede_pendentes', {retidas}), anotar),
+  pendentes: (retidas: string[] = [], anotar?: (f: FalhaLida) => void) => {
+    const paginaNova = primeiraPergunta;
+    primeiraPergunta = false;
+    return naSessao(
+      invocar<string[]>('rede_pendentes', {retidas, pagina_nova: paginaNova}),
+      anotar,
+    );
+  },
   /** The answers of the writes under these key bases are on screen: the program forgets them. */
   mostradas: (mostradas: string[]) => invocar<null>('rede_mostradas', {mostradas}),
 };

@@ -38,7 +38,7 @@ export function DialogoPedidosPendentes({
           <p class="suave">
             {terminal
               ? 'Estes pedidos ficaram sem resposta. O servidor conferiu:'
-              : 'Estes pedidos ficaram sem resposta na tela quando o programa foi fechado:'}
+              : 'Estes pedidos ficaram sem resposta na tela quando o programa foi fechado ou a tela recarregada:'}
           </p>
           <ul class="pedidos-pendentes">
             {textos.map((t, i) => (
