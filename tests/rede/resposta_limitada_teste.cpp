@@ -119,7 +119,10 @@ TEST(TerminalResposta, AnAnswerPastItsBoundIsNotReadNorTriedAgain) {
   EXPECT_EQ(erro_de(Modo::pequena), "(lido)");
   for (const Modo m : {Modo::grande, Modo::grande_corrida}) {
     modo = m;
-    EXPECT_EQ(terminal.chamar("ping"), teste::RespostaValor(texto_grande)) << static_cast<int>(m);
+    // The page gets the bytes of `ok` as they came.
+    RespostaChamada r = terminal.chamador.chamar_e_esperar("ping", Json::object());
+    EXPECT_EQ(r ? std::move(*r).texto() : r.error(), Json(texto_grande).dump())
+        << static_cast<int>(m);
   }
   EXPECT_EQ(servidor_info_consultar("127.0.0.1:" + std::to_string(porta)).error(),
             servidor_indisponivel_erro("a resposta do servidor passou de 16 KB e não foi lida"));
