@@ -100,6 +100,7 @@ const std::string& erro_longo_motivo() {
   return motivo;
 }
 
+// An answer's members, as either reader gives them.
 Resposta& membros(Resposta& r) {
   return r;
 }
