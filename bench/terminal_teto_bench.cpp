@@ -2,7 +2,8 @@
 // the terminal stops reading, or a 10 MB error text: the time until the clerk is told, what he is
 // told, and the terminal's memory meanwhile. Beside them, a real answer near the ceiling (a large
 // shop's year of receivables, 36 MB), with its length as the server announces it and without one,
-// read whole and turned into the text the page receives. The terminal runs in this process: its
+// read whole and turned into the text the page receives, and a hostile one as wide as the ceiling
+// allows (47 MB of zeros in a list). The terminal runs in this process: its
 // memory is the process's resident set, sampled every 2 ms, against what it was at rest just
 // before.
 #include <benchmark/benchmark.h>
@@ -187,6 +188,18 @@ BENCHMARK(BM_terminal_resposta_36mb_sem_tamanho)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// What a hostile server answers to swell a terminal within the ceiling: a list of 47 MB of zeros,
+// the most values a text of that size holds.
+void BM_terminal_resposta_zeros(benchmark::State& st) {
+  std::string corpo = R"({"ok":[0)";
+  corpo.reserve(47'000'000 + 64);
+  while (corpo.size() < 47'000'000) corpo += ",0";
+  corpo += R"(],"erro":null,"token":null,"versao":"1.0.0"})";
+  ServidorFalso falso(std::move(corpo), Envio::com_tamanho);
+  teto_medir(st, "uma lista de 47 MB de zeros ([0,0,…])", falso);
+}
+BENCHMARK(BM_terminal_resposta_zeros)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>&) {

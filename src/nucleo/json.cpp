@@ -70,6 +70,13 @@ std::string repeticao_texto(std::string_view chave) {
   return "chave \"" + std::string(chave) + "\" repetida";
 }
 
+// A list or object opened inside `abertos` others: refused past json_profundidade_maxima.
+void profundidade_conferir(std::size_t abertos) {
+  if (abertos >= static_cast<std::size_t>(json_profundidade_maxima)) {
+    throw ErroLeitura(fmt::format("JSON aninhado em mais de {} níveis", json_profundidade_maxima));
+  }
+}
+
 // Builds the value of a text as nlohmann's parser does, without recursion and with no walk back
 // over what it built: each object's repeated keys are told to `repetida` with that object once it
 // is complete; nesting past json_profundidade_maxima and a value past its budget stop the parse.
@@ -162,10 +169,7 @@ class Construtor {
   }
 
   bool abrir(Json&& v) {
-    if (abertos_.size() >= static_cast<std::size_t>(json_profundidade_maxima)) {
-      throw ErroLeitura(
-          fmt::format("JSON aninhado em mais de {} níveis", json_profundidade_maxima));
-    }
+    profundidade_conferir(abertos_.size());
     cobrar(custo_conteiner);
     abertos_.push_back({colocar(std::move(v)), {}});
     return true;
@@ -188,7 +192,171 @@ Json json_analisar(std::string_view texto, Repetida&& repetida,
   return raiz;
 }
 
+// Follows a text as nlohmann's parser reads it, building nothing but the values of the top-level
+// members looked for: it holds the depth, the member whose value comes next and what it found.
+class Conferidor {
+ public:
+  explicit Conferidor(std::span<const MembroProcurado> procurados)
+      : procurados_(procurados), valores_(procurados.size()), vistos_(procurados.size()) {}
+
+  bool null() {
+    return valor([] { return Json(nullptr); });
+  }
+  bool boolean(bool b) {
+    return valor([&] { return Json(b); });
+  }
+  bool number_integer(Json::number_integer_t n) {
+    return valor([&] { return Json(n); });
+  }
+  bool number_unsigned(Json::number_unsigned_t n) {
+    return valor([&] { return Json(n); });
+  }
+  bool number_float(Json::number_float_t n, const Json::string_t&) {
+    return valor([&] { return Json(n); });
+  }
+  bool string(Json::string_t& s) {
+    return valor([&] { return Json(std::move(s)); });
+  }
+  bool binary(Json::binary_t&) {
+    return valor([] { return Json::binary({}); });
+  }
+
+  bool start_object(std::size_t) { return abrir(Json::object()); }
+  bool start_array(std::size_t) { return abrir(Json::array()); }
+
+  bool key(Json::string_t& k) {
+    if (abertos_ != 1) return true;
+    procurado_ = procurados_.size();
+    for (std::size_t i = 0; i < procurados_.size(); ++i) {
+      if (procurados_[i].chave != k) continue;
+      if (vistos_[i] && !repetida_) repetida_ = k;
+      vistos_[i] = true;
+      procurado_ = i;
+    }
+    return true;
+  }
+
+  bool end_object() {
+    // A repeated key is told once its object is whole, as json_ler tells it.
+    if (--abertos_ == 0 && repetida_) throw ErroLeitura(repeticao_texto(*repetida_));
+    return true;
+  }
+  bool end_array() {
+    --abertos_;
+    return true;
+  }
+
+  bool parse_error(std::size_t posicao, const std::string&, const Json::exception& e) {
+    throw ErroLeitura(json_recusa_texto(posicao, e.id, e.what()));
+  }
+
+  bool raiz_objeto() const { return raiz_objeto_; }
+  std::vector<std::optional<Json>> valores() && { return std::move(valores_); }
+
+ private:
+  // A value of the root object's member named last, kept when it is looked for.
+  template <class Fazer>
+  bool valor(Fazer&& fazer) {
+    if (abertos_ == 1 && raiz_objeto_ && procurado_ < procurados_.size()) {
+      if (procurados_[procurado_].valor) valores_[procurado_] = fazer();
+      procurado_ = procurados_.size();
+    }
+    return true;
+  }
+
+  bool abrir(Json&& vazio) {
+    profundidade_conferir(abertos_);
+    if (abertos_ == 0) raiz_objeto_ = vazio.is_object();
+    valor([&] { return std::move(vazio); });
+    ++abertos_;
+    return true;
+  }
+
+  std::span<const MembroProcurado> procurados_;
+  std::vector<std::optional<Json>> valores_;
+  std::vector<bool> vistos_;
+  std::size_t procurado_ = SIZE_MAX;
+  std::size_t abertos_ = 0;
+  bool raiz_objeto_ = false;
+  std::optional<std::string> repetida_;
+};
+
+bool json_espaco(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t espacos_pular(std::string_view t, std::size_t i) {
+  while (i < t.size() && json_espaco(t[i])) ++i;
+  return i;
+}
+
+// Past the end of the text that opens at `i` (its quote), in valid JSON.
+std::size_t texto_fim(std::string_view t, std::size_t i) {
+  for (++i; i < t.size(); ++i) {
+    if (t[i] == '\\') {
+      ++i;
+    } else if (t[i] == '"') {
+      return i + 1;
+    }
+  }
+  return t.size();
+}
+
+// Past the end of the value that starts at `i`, in valid JSON.
+std::size_t valor_fim(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return i;
+  if (t[i] == '"') return texto_fim(t, i);
+  if (t[i] != '[' && t[i] != '{') {
+    while (i < t.size() && !json_espaco(t[i]) && t[i] != ',' && t[i] != '}' && t[i] != ']') ++i;
+    return i;
+  }
+  std::size_t abertos = 0;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (c == '"') {
+      i = texto_fim(t, i);
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      ++abertos;
+    } else if ((c == ']' || c == '}') && --abertos == 0) {
+      return i + 1;
+    }
+    ++i;
+  }
+  return i;
+}
+
 }  // namespace
+
+std::optional<std::vector<std::optional<Json>>> json_membros_ler(
+    std::string_view texto, std::span<const MembroProcurado> procurados) {
+  Conferidor conferidor(procurados);
+  Json::sax_parse(texto.begin(), texto.end(), &conferidor);
+  if (!conferidor.raiz_objeto()) return std::nullopt;
+  return std::move(conferidor).valores();
+}
+
+std::optional<TrechoJson> json_membro_trecho(std::string_view texto, std::string_view chave) {
+  std::size_t i = espacos_pular(texto, 0);
+  if (i >= texto.size() || texto[i] != '{') return std::nullopt;
+  for (i = espacos_pular(texto, i + 1); i < texto.size() && texto[i] == '"';) {
+    const std::size_t fim_chave = texto_fim(texto, i);
+    const std::string_view crua = texto.substr(i + 1, fim_chave - i - 2);
+    // A key with escapes is compared once they are read.
+    const bool igual =
+        crua.find('\\') == std::string_view::npos
+            ? crua == chave
+            : json_ler(texto.substr(i, fim_chave - i)).get_ref<const std::string&>() == chave;
+    i = espacos_pular(texto, espacos_pular(texto, fim_chave) + 1);  // past the colon
+    const std::size_t fim = valor_fim(texto, i);
+    if (igual) return TrechoJson{i, fim - i};
+    i = espacos_pular(texto, fim);
+    if (i >= texto.size() || texto[i] != ',') break;
+    i = espacos_pular(texto, i + 1);
+  }
+  return std::nullopt;
+}
 
 Json json_ler(std::string_view texto) {
   return json_analisar(texto, [](const Json&, const std::string& chave) -> void {

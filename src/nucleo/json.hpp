@@ -6,6 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,30 @@ Json json_ler_ou_nulo(std::string_view texto);
 // finds, so that the command is looked up first and only the argument that holds the mark is
 // refused. Throws ErroLeitura on a syntax error, ErroTamanhoJson past `orcamento`.
 Json json_ler_argumentos(std::string_view texto, OrcamentoJson* orcamento = nullptr);
+
+// A member of a document's top-level object that a reader looks for without building the
+// document: its key, and whether its value is wanted (a scalar; a list or object comes as an empty
+// one of its kind, never built).
+struct MembroProcurado {
+  std::string_view chave;
+  bool valor = true;
+};
+
+// Reads all of `texto` as json_ler does, with its refusals (syntax, UTF-8, a lone half of a \u
+// pair, a number past a double, nesting past json_profundidade_maxima), building nothing of it but
+// the values of the members `procurados` wants, each in its place (nullopt when absent). A key of
+// `procurados` given twice is refused; other repeated keys are not looked for. Nullopt when the
+// document is no object. Throws ErroLeitura.
+std::optional<std::vector<std::optional<Json>>> json_membros_ler(
+    std::string_view texto, std::span<const MembroProcurado> procurados);
+
+// Where the value of the top-level member `chave` lies in a text json_membros_ler read (its first
+// byte and its length, white space around it left out); nullopt when the object has no such key.
+struct TrechoJson {
+  std::size_t inicio = 0;
+  std::size_t tamanho = 0;
+};
+std::optional<TrechoJson> json_membro_trecho(std::string_view texto, std::string_view chave);
 
 // The description of a repeated key marked by json_ler_argumentos: in `v` itself, or anywhere below
 // it when `profunda`.

@@ -100,12 +100,23 @@ const std::string& erro_longo_motivo() {
   return motivo;
 }
 
+// An answer's members, as either reader gives them.
+Resposta& membros(Resposta& r) {
+  return r;
+}
+Resposta& membros(RespostaConferida& r) {
+  return r.resposta;
+}
+
 // The request's outcome for its caller: lost on the way, refused, answered with an error or with
-// its value; and what it leaves behind, the doubt forgotten once the server answered about the key
-// and the session's token as the server left it.
-std::expected<Json, std::string> desfecho_tratar(
-    AppState& estado, PedidosPendentes& pendentes, const Envio& envio,
-    const std::expected<RespostaRecebida, FalhaRede>& resposta) {
+// its answer as `ler` reads it (resposta_ler, resposta_conferir); and what it leaves behind, the
+// doubt forgotten once the server answered about the key and the session's token as the server
+// left it.
+template <class Ler>
+auto desfecho_tratar(AppState& estado, PedidosPendentes& pendentes, const Envio& envio,
+                     const std::expected<RespostaRecebida, FalhaRede>& resposta, Ler&& ler)
+    -> std::expected<typename std::invoke_result_t<Ler, std::string_view>::value_type,
+                     std::string> {
   // Logging out ends the session on this computer whatever became of the request.
   if (envio.sai) token_trocar(estado, std::nullopt);
   if (!resposta) {
@@ -115,7 +126,7 @@ std::expected<Json, std::string> desfecho_tratar(
     return std::unexpected(falha_rede_texto(resposta.error(), talvez_registrado));
   }
 
-  auto lida = resposta_ler(resposta->corpo);
+  auto lida = ler(std::string_view(resposta->corpo));
   if (!lida) {
     if (auto recusa = recusa_http_texto(resposta->status)) {
       // Refused before it ran: nothing of this request was recorded.
@@ -135,26 +146,27 @@ std::expected<Json, std::string> desfecho_tratar(
     return std::unexpected(servidor_indisponivel_erro(
         fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
   }
-  if (lida->token) token_trocar(estado, lida->token);
+  Resposta& r = membros(*lida);
+  if (r.token) token_trocar(estado, r.token);
   if (envio.sai) token_trocar(estado, std::nullopt);
-  const bool sessao_encerrada = lida->erro && lida->erro->starts_with("SESSAO_EXPIRADA");
+  const bool sessao_encerrada = r.erro && r.erro->starts_with("SESSAO_EXPIRADA");
   // The server answered about the key: its outcome is known. Unless the session had ended, which
   // the server checks before it looks at the key: then an earlier try may still have been
   // recorded, and the clerk logs in again and repeats the action.
   // A success stays noted until the page has shown it, with what it recorded, so that a terminal
   // that stops first tells it at its next start.
   if (envio.duvidosa && (!sessao_encerrada || (!envio.recebido && !envio.ja_pendente))) {
-    if (lida->erro) {
+    if (r.erro) {
       pendentes.esquecer(estado.pasta_dados, envio.chave);
     } else {
-      pendentes.responder(estado.pasta_dados, envio.chave, lida->gravado);
+      pendentes.responder(estado.pasta_dados, envio.chave, r.gravado);
     }
   }
-  if (lida->erro) {
+  if (r.erro) {
     if (sessao_encerrada) token_trocar(estado, std::nullopt);
-    return std::unexpected(std::move(*lida->erro));
+    return std::unexpected(std::move(*r.erro));
   }
-  return std::move(lida->ok);
+  return std::move(*lida);
 }
 
 }  // namespace
@@ -167,12 +179,13 @@ std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd) {
 
 namespace {
 
-// The forwarding, with the size of the answer that came (0 when none came).
-std::expected<Json, std::string> encaminhar_medido(AppState& estado, PedidosPendentes& pendentes,
-                                                   const std::string& cmd, const Json& args,
-                                                   const std::string& chave_acao,
-                                                   const OpcoesTerminal& opcoes,
-                                                   std::size_t& bytes) {
+// The forwarding, its answer taken by `tratar` (with the request sent, and what came of it) while
+// the write is still counted on its way.
+template <class T, class Tratar>
+std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes& pendentes,
+                                             const std::string& cmd, const Json& args,
+                                             const std::string& chave_acao,
+                                             const OpcoesTerminal& opcoes, Tratar&& tratar) {
   std::string servidor;
   std::string identidade;
   std::string terminal;
@@ -220,12 +233,11 @@ std::expected<Json, std::string> encaminhar_medido(AppState& estado, PedidosPend
       token, terminal, pendentes.chaves(estado.pasta_dados, servidor, identidade), chave);
 
   Envio envio{.chave = chave, .duvidosa = duvidosa, .sai = sai, .ja_pendente = ja_pendente};
-  const auto resposta = pedir_com_tentativas(
+  auto resposta = pedir_com_tentativas(
       fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
       opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
       escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, envio.recebido);
-  bytes = resposta ? resposta->corpo.size() : 0;
-  return desfecho_tratar(estado, pendentes, envio, resposta);
+  return tratar(envio, resposta);
 }
 
 }  // namespace
@@ -234,22 +246,32 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
                                             const std::string& cmd, const Json& args,
                                             const std::string& chave_acao,
                                             const OpcoesTerminal& opcoes) {
-  std::size_t bytes = 0;
-  return encaminhar_medido(estado, pendentes, cmd, args, chave_acao, opcoes, bytes);
+  return encaminhar_com<Json>(
+      estado, pendentes, cmd, args, chave_acao, opcoes,
+      [&](const Envio& envio, const std::expected<RespostaRecebida, FalhaRede>& resposta)
+          -> std::expected<Json, std::string> {
+        auto lida = desfecho_tratar(estado, pendentes, envio, resposta, resposta_ler);
+        if (!lida) return std::unexpected(std::move(lida.error()));
+        return std::move(lida->ok);
+      });
 }
 
 std::expected<ValorResposta, std::string> encaminhar_para_pagina(
     AppState& estado, PedidosPendentes& pendentes, const std::string& cmd, const Json& args,
     const std::string& chave_acao, const OpcoesTerminal& opcoes) {
-  std::size_t bytes = 0;
-  auto valor = encaminhar_medido(estado, pendentes, cmd, args, chave_acao, opcoes, bytes);
-  if (!valor) return std::unexpected(std::move(valor.error()));
-  // Written once the answer's body is gone, into room of its size (what the value takes written
-  // again, give or take its escapes), rather than into a text that doubles beside the value.
-  std::string texto;
-  texto.reserve(bytes);
-  json_acrescentar(texto, *valor);
-  return ValorResposta(TextoJson{std::move(texto)});
+  return encaminhar_com<ValorResposta>(
+      estado, pendentes, cmd, args, chave_acao, opcoes,
+      [&](const Envio& envio, std::expected<RespostaRecebida, FalhaRede>& resposta)
+          -> std::expected<ValorResposta, std::string> {
+        auto lida = desfecho_tratar(estado, pendentes, envio, resposta, resposta_conferir);
+        if (!lida) return std::unexpected(std::move(lida.error()));
+        if (lida->ok.tamanho == 0) return ValorResposta();
+        // The value's bytes as they came, in the answer's own room: what is around them goes.
+        std::string texto = std::move(resposta->corpo);
+        texto.erase(lida->ok.inicio + lida->ok.tamanho);
+        texto.erase(0, lida->ok.inicio);
+        return ValorResposta(TextoJson{std::move(texto)});
+      });
 }
 
 }  // namespace zantu

@@ -36,8 +36,8 @@ std::expected<Json, std::string> encaminhar(AppState& estado, PedidosPendentes& 
                                             const std::string& cmd, const Json& args,
                                             const std::string& chave,
                                             const OpcoesTerminal& opcoes = {});
-// The same, its value written as the page receives it, in room of the answer's size: the text
-// never grows beside the value, and the value is gone before the page gets it.
+// The same, its value as the page receives it: the bytes of the answer's `ok` as the server sent
+// them, checked as resposta_ler checks them but never built, in the answer's own room.
 std::expected<ValorResposta, std::string> encaminhar_para_pagina(
     AppState& estado, PedidosPendentes& pendentes, const std::string& cmd, const Json& args,
     const std::string& chave, const OpcoesTerminal& opcoes = {});

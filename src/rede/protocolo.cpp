@@ -211,21 +211,18 @@ std::string resposta_para_json(ValorResposta ok, const std::optional<std::string
                               gravado ? ",\"gravado\":" + json_texto(Json(*gravado)) : ""));
 }
 
-std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
-  Json v;
-  try {
-    v = json_ler(texto);
-  } catch (const ErroLeitura& e) {
-    return std::unexpected(std::string("resposta ilegível: ") + e.what());
-  }
-  if (!v.is_object()) return std::unexpected("resposta ilegível: esperado objeto");
+namespace {
+
+// An answer's members but `ok`, from what `membro` finds of each (nullptr when absent).
+template <class Membro>
+std::expected<Resposta, std::string> resposta_membros(Membro&& membro) {
   Resposta r;
   auto texto_opcional = [&](const char* chave,
                             std::optional<std::string>& destino) -> std::optional<std::string> {
-    const auto it = v.find(chave);
-    if (it == v.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) return fmt::format("resposta ilegível: `{}` não é texto", chave);
-    destino = it->get<std::string>();
+    const Json* v = membro(chave);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_string()) return fmt::format("resposta ilegível: `{}` não é texto", chave);
+    destino = v->get<std::string>();
     return std::nullopt;
   };
   if (auto e = texto_opcional("erro", r.erro)) return std::unexpected(*e);
@@ -235,16 +232,53 @@ std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
   }
   if (auto e = texto_opcional("token", r.token)) return std::unexpected(*e);
   // Only told to the clerk: an answer whose `gravado` is no text still counts.
-  if (const auto g = v.find("gravado"); g != v.end() && g->is_string()) {
-    r.gravado = g->get<std::string>();
-  }
-  const auto versao = v.find("versao");
-  if (versao == v.end() || !versao->is_string()) {
+  if (const Json* g = membro("gravado"); g && g->is_string()) r.gravado = g->get<std::string>();
+  const Json* versao = membro("versao");
+  if (!versao || !versao->is_string())
     return std::unexpected("resposta ilegível: `versao` ausente");
-  }
   r.versao = versao->get<std::string>();
-  if (auto ok = v.find("ok"); ok != v.end()) r.ok = std::move(*ok);
   return r;
+}
+
+}  // namespace
+
+std::expected<Resposta, std::string> resposta_ler(std::string_view texto) {
+  Json v;
+  try {
+    v = json_ler(texto);
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(std::string("resposta ilegível: ") + e.what());
+  }
+  if (!v.is_object()) return std::unexpected("resposta ilegível: esperado objeto");
+  auto r = resposta_membros([&](const char* chave) -> const Json* {
+    const auto it = v.find(chave);
+    return it == v.end() ? nullptr : &*it;
+  });
+  if (!r) return r;
+  if (auto ok = v.find("ok"); ok != v.end()) r->ok = std::move(*ok);
+  return r;
+}
+
+std::expected<RespostaConferida, std::string> resposta_conferir(std::string_view texto) {
+  static constexpr MembroProcurado procurados[] = {
+      {"erro"}, {"token"}, {"gravado"}, {"versao"}, {"ok", false}};
+  std::optional<std::vector<std::optional<Json>>> membros;
+  std::optional<TrechoJson> ok;
+  try {
+    membros = json_membros_ler(texto, procurados);
+    if (membros) ok = json_membro_trecho(texto, "ok");
+  } catch (const ErroLeitura& e) {
+    return std::unexpected(std::string("resposta ilegível: ") + e.what());
+  }
+  if (!membros) return std::unexpected("resposta ilegível: esperado objeto");
+  auto r = resposta_membros([&](std::string_view chave) -> const Json* {
+    for (std::size_t i = 0; i < std::size(procurados); ++i) {
+      if (procurados[i].chave == chave && (*membros)[i]) return &*(*membros)[i];
+    }
+    return nullptr;
+  });
+  if (!r) return std::unexpected(std::move(r.error()));
+  return RespostaConferida{std::move(*r), ok.value_or(TrechoJson{})};
 }
 
 std::string cabecalho_texto(std::string_view valor) {

@@ -150,6 +150,14 @@ std::string resposta_para_json(ValorResposta ok, const std::optional<std::string
                                const std::optional<std::string>& token,
                                const std::optional<std::string>& gravado = std::nullopt);
 std::expected<Resposta, std::string> resposta_ler(std::string_view texto);
+// An answer read as resposta_ler reads it, with its refusals, without building its `ok`: the
+// other members (`ok` left null) and where the text of `ok` lies in the answer, as it came (of
+// length 0 when the answer has none). Only a repeated key among the members read is refused.
+struct RespostaConferida {
+  Resposta resposta;
+  TrechoJson ok;
+};
+std::expected<RespostaConferida, std::string> resposta_conferir(std::string_view texto);
 
 // A header's value as the server reads it: usable only when every byte is a tab or visible ASCII;
 // otherwise (and when absent) the empty text.

@@ -139,6 +139,77 @@ TEST(Protocolo, RespostaWrittenAndRead) {
   }
 }
 
+// An answer read for the page, its `ok` never built, is taken and refused as the reader that
+// builds it takes and refuses it, and its `ok` is the bytes that came.
+TEST(Protocolo, AnAnswerIsCheckedWithoutBuildingItsValue) {
+  const std::string fundo = std::string(64, '[') + std::string(64, ']');
+  const std::string fundo_demais = std::string(65, '[') + std::string(65, ']');
+  struct Caso {
+    std::string texto;
+    std::string ok;  // the text of `ok` the page gets; "" when refused
+  };
+  const Caso casos[] = {
+      {R"({"ok":[1,{"a":"é\"}{","b":[]}],"erro":null,"token":null,"versao":"1.0.0"})",
+       R"([1,{"a":"é\"}{","b":[]}])"},
+      {" {\n \"versao\" : \"9\", \"outro\": {\"ok\": 1},\"ok\" :\t{\"x\": -1.5e3} ,\"erro\":null} ",
+       R"({"x": -1.5e3})"},
+      {R"({"versao":"1","o\u006b":"a,b}","token":"t","gravado":"Venda nº 8"})", R"("a,b}")"},
+      {R"({"versao":"1","ok":18446744073709551615})", "18446744073709551615"},
+      {R"({"versao":"1","ok":)" + fundo.substr(1, 126) + "}", fundo.substr(1, 126)},
+      {R"({"versao":"1"})", ""},
+      {R"({"versao":"1","erro":"Cliente não encontrado.","ok":null})", "null"},
+      {R"({"versao":"1","gravado":[1]})", ""},
+  };
+  for (const Caso& c : casos) {
+    const auto lida = resposta_ler(c.texto);
+    const auto conferida = resposta_conferir(c.texto);
+    ASSERT_TRUE(lida) << c.texto << ": " << lida.error();
+    ASSERT_TRUE(conferida) << c.texto << ": " << conferida.error();
+    const TrechoJson& ok = conferida->ok;
+    EXPECT_EQ(c.texto.substr(ok.inicio, ok.tamanho), c.ok) << c.texto;
+    EXPECT_EQ(c.ok.empty() ? Json() : json_ler(c.ok), lida->ok) << c.texto;
+    EXPECT_EQ(conferida->resposta.erro, lida->erro) << c.texto;
+    EXPECT_EQ(conferida->resposta.token, lida->token) << c.texto;
+    EXPECT_EQ(conferida->resposta.gravado, lida->gravado) << c.texto;
+    EXPECT_EQ(conferida->resposta.versao, lida->versao) << c.texto;
+    EXPECT_TRUE(conferida->resposta.ok.is_null());
+  }
+  // Refused in the same words, wherever the fault lies.
+  const std::string longo(erro_texto_maximo + 1, 'e');
+  for (const std::string& ruim : {
+           std::string(R"({"ok":["a)") + "\xff" + R"("],"versao":"1"})",
+           std::string(R"({"ok":{"a":"\ud800"},"versao":"1"})"),
+           std::string(R"({"ok":[1e999],"versao":"1"})"),
+           R"({"ok":)" + fundo_demais + R"(,"versao":"1"})",
+           std::string(R"({"ok":[1,],"versao":"1"})"),
+           std::string(R"({"ok":[1],"versao":"1"} x)"),
+           std::string(R"({"ok":[1],"versao":"1")"),
+           std::string(R"({"ok":1,"versao":"1","ok":2})"),
+           std::string(R"({"versao":"1","erro":"a","erro":"b"})"),
+           R"({"ok":null,"erro":")" + longo + R"(","versao":"1"})",
+           std::string(R"({"ok":true})"),
+           std::string(R"({"ok":true,"versao":1})"),
+           std::string(R"({"versao":"1","erro":5})"),
+           std::string(R"({"versao":"1","token":{}})"),
+           std::string(R"(["a"])"),
+           std::string("Internal Server Error"),
+       }) {
+    const auto lida = resposta_ler(ruim);
+    const auto conferida = resposta_conferir(ruim);
+    ASSERT_FALSE(lida) << ruim;
+    ASSERT_FALSE(conferida) << ruim;
+    EXPECT_EQ(conferida.error(), lida.error()) << ruim;
+    EXPECT_TRUE(conferida.error().starts_with("resposta ilegível: ")) << conferida.error();
+    EXPECT_EQ(conferida.error().find("exception"), std::string::npos) << conferida.error();
+  }
+  EXPECT_EQ(resposta_conferir(R"({"ok":{"a":"\ud800"},"versao":"1"})").error(),
+            "resposta ilegível: metade de um par \\u (U+D800 a U+DFFF) sem a outra (byte 19)");
+  // A key repeated inside `ok` is the page's to read, as its JSON reader does.
+  const std::string repetida_dentro = R"({"ok":{"a":1,"a":2},"versao":"1"})";
+  EXPECT_FALSE(resposta_ler(repetida_dentro));
+  EXPECT_EQ(resposta_conferir(repetida_dentro)->ok.tamanho, std::string(R"({"a":1,"a":2})").size());
+}
+
 TEST(Protocolo, HeaderValues) {
   EXPECT_EQ(cabecalho_texto("PC-01\tsala"), "PC-01\tsala");
   EXPECT_EQ(cabecalho_texto("Balcão"), "");

@@ -30,9 +30,11 @@ TEST(TerminalResposta, AnAnswerPastItsBoundIsNotReadNorTriedAgain) {
     erro_no_limite,
     pequena,
     grande,
-    grande_corrida
+    grande_corrida,
+    livre
   };
   httplib::Server falso;
+  std::string corpo_livre;  // the body of Modo::livre, set before the mode
   std::atomic<Modo> modo = Modo::pequena;
   std::atomic<int> pedidos = 0;
   const std::size_t grande = 100u * 1024 * 1024;
@@ -73,6 +75,9 @@ TEST(TerminalResposta, AnAnswerPastItsBoundIsNotReadNorTriedAgain) {
         break;
       case Modo::grande:
         res.set_content(resposta_grande, "application/json");
+        break;
+      case Modo::livre:
+        res.set_content(corpo_livre, "application/json");
         break;
       case Modo::grande_corrida:
         // No length, in pieces of odd sizes.
@@ -119,7 +124,32 @@ TEST(TerminalResposta, AnAnswerPastItsBoundIsNotReadNorTriedAgain) {
   EXPECT_EQ(erro_de(Modo::pequena), "(lido)");
   for (const Modo m : {Modo::grande, Modo::grande_corrida}) {
     modo = m;
-    EXPECT_EQ(terminal.chamar("ping"), teste::RespostaValor(texto_grande)) << static_cast<int>(m);
+    // The page gets the bytes of `ok` as they came.
+    RespostaChamada r = terminal.chamador.chamar_e_esperar("ping", Json::object());
+    EXPECT_EQ(r ? std::move(*r).texto() : r.error(), Json(texto_grande).dump())
+        << static_cast<int>(m);
+  }
+  // Checked whole, and the page gets the bytes of `ok` as they came, or the clerk a refusal.
+  const std::string ilegivel =
+      servidor_indisponivel_erro("a resposta do servidor veio ilegível, HTTP 200");
+  const std::pair<std::string, std::string> respostas[] = {
+      {" {\"versao\":\"1.0.0\", \"ok\" : {\"b\":\"\\u00e9\",\"a\":[1, 2.50]} }",
+       "{\"b\":\"\\u00e9\",\"a\":[1, 2.50]}"},
+      {R"({"ok":null,"erro":"Cliente não encontrado.","token":null,"versao":"1.0.0"})",
+       "Cliente não encontrado."},
+      {R"({"versao":"1.0.0"})", "null"},
+      {std::string(R"({"ok":["a)") + "\xff" + R"("],"versao":"1.0.0"})", ilegivel},
+      {R"({"ok":{"a":"\ud800"},"versao":"1.0.0"})", ilegivel},
+      {R"({"ok":[1e999],"versao":"1.0.0"})", ilegivel},
+      {R"({"ok":)" + std::string(64, '[') + std::string(64, ']') + R"(,"versao":"1.0.0"})",
+       ilegivel},
+      {R"({"ok":1,"ok":2,"versao":"1.0.0"})", ilegivel},
+  };
+  for (const auto& [corpo, esperado] : respostas) {
+    corpo_livre = corpo;
+    modo = Modo::livre;
+    RespostaChamada r = terminal.chamador.chamar_e_esperar("ping", Json::object());
+    EXPECT_EQ(r ? std::move(*r).texto() : r.error(), esperado) << corpo;
   }
   EXPECT_EQ(servidor_info_consultar("127.0.0.1:" + std::to_string(porta)).error(),
             servidor_indisponivel_erro("a resposta do servidor passou de 16 KB e não foi lida"));
