@@ -845,9 +845,15 @@ class Aleatorio:
             if tela and tela[0] == "numero":
                 return tela
             if tela and a["erros"]:
-                # Its number could not be read: the reading runs again once the server answers.
-                lido = esperar(lambda: (venda_na_tela(c.avisos()) or ("",))[0] == "numero", 30)
-                return (venda_na_tela(c.avisos()) or tela) if lido else tela
+                # Its number could not be read: the reading runs again once the server answers
+                # (after the login it asks for).
+                def lido():
+                    if c.login_pedido():
+                        c.entrar()
+                    return (venda_na_tela(c.avisos()) or ("",))[0] == "numero"
+
+                esperar(lido, 60)
+                return venda_na_tela(c.avisos()) or tela
             if a["erros"] and not c.indisponivel() and c.js(
                     "const b = Z.botao('Finalizar venda'); return !!b && !b.disabled;"):
                 return "erro", " | ".join(a["erros"])
@@ -938,6 +944,11 @@ class Aleatorio:
             c.js(clicar)
         self.anotar_desfecho(titulo, self.desfecho(titulo))
 
+    def estoque(self):
+        return int(self.l.banco(
+            f"SELECT fisico FROM estoque_saldos WHERE catalogo_id = "
+            f"(SELECT id FROM catalogo WHERE codigo_barras = '{CODIGO}')") or 0)
+
     def vivos(self, titulo):
         """A program that died by itself is a failure; it is started again."""
         for nome in ("servidor", "terminal"):
@@ -963,6 +974,9 @@ class Aleatorio:
         # Past the end, the sale in doubt is pressed again, nothing befalling it, until told.
         while time.monotonic() < fim or self.cheio:
             n += 1
+            if not self.cheio and self.estoque() < 5:
+                print(f"aleatório: o estoque acabou ({self.estoque()}), o caixa para", flush=True)
+                break
             acaso = "nada" if time.monotonic() >= fim else \
                 self.acaso.choices(list(ACASOS), weights=list(ACASOS.values()))[0]
             try:
