@@ -43,7 +43,14 @@ the sales' totals. The cases:
 - hostis: from a third process, a body nested 100,000 levels (400 within 5 s), wide 2 MB bodies of
   empty lists (413 each within 15 s), wrong logins under 200 fresh names (each refused, most held
   back, within 30 s), slow senders (each cut by the server before it ends, within 12 s), while the
-  clerk sells; then the clerk leaves and logs in again on the same computer (within 3 tries).
+  clerk sells; then the clerk leaves and logs in again on the same computer (within 3 tries);
+- aleatorio: the clerk sells in a loop for ZANTU_ALEATORIO_MINUTOS minutes (20) while, at moments
+  drawn from a seed (printed; ZANTU_ALEATORIO_SEMENTE plays the same draws again), the server or
+  the terminal is killed -9 (0–200 ms after "Finalizar venda", with the sale on its way, frozen
+  and killed, or between sales) and started again; the clerk logs in when asked, does not ring
+  again a sale he was told recorded, rings again one told "não foi registrada" or not told
+  anything after the restart, and presses again the cart whose answer did not come. At the end
+  the counts above, and the actions, kills of each kind, sales recorded and told, are printed.
 
 It takes minutes (the program's deadline for a sale is 30 s), so it is a tool, not a test:
     rede_real.py <zantu-os> <output folder> [case ...]
@@ -53,6 +60,7 @@ namespaces or Xvfb cannot run here.
 import http.client
 import json
 import os
+import random
 import shutil
 import signal
 import socket
@@ -76,7 +84,7 @@ ESTOQUE = 300
 NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
 NAO_CONFERIDA = "não pôde ser conferida"
 CASOS = ("vendas", "parado", "corrida", "servidor-morto", "parado-morto", "terminal-morto",
-         "apos-o-clique", "sem-endereco", "hostis")
+         "apos-o-clique", "sem-endereco", "hostis", "aleatorio")
 
 
 def dentro_de_um_namespace(programa, saida, casos):
@@ -607,6 +615,395 @@ def julgar_hostil(caso, resultados):
         verificar(len(resultados) == 6 and cortados,
                   "lentos: cada remetente lento cortado pelo servidor antes de 12 s")
 
+# The random case: the clerk sells in a loop while either program is killed at random moments.
+MINUTOS_ALEATORIO = "ZANTU_ALEATORIO_MINUTOS"
+SEMENTE_ALEATORIO = "ZANTU_ALEATORIO_SEMENTE"
+# What may befall a press of "Finalizar venda" (or the moments between two), and how often.
+ACASOS = {
+    "nada": 3,
+    "terminal logo após o clique": 4,  # 0–200 ms after the press
+    "terminal com a venda a caminho": 1,  # the server frozen, the terminal killed, resumed
+    "terminal entre vendas": 1,  # the cart filled, nothing sent
+    "servidor logo após o clique": 2,  # 0–200 ms after the press
+    "servidor parado e morto": 1,  # frozen during the sale, killed while frozen
+    "servidor entre vendas": 1,
+}
+
+
+PRECO_TEXTO = f"{PRECO // 100},{PRECO % 100:02d}"
+# The barcode reader reads the product's code into the search field.
+LER_CODIGO = f"""
+const i = document.querySelector('input[placeholder^="Código de barras"]');
+Z.escrever(i, {json.dumps(CODIGO)});
+i.dispatchEvent(new KeyboardEvent('keydown', {{key: 'Enter', bubbles: true}}));
+return true;
+"""
+# The cart as the clerk sees it: its total, its payments, and whether it can be finished.
+CARRINHO = """
+const t = document.querySelector('.total-pdv');
+if (!t) return null;
+const b = Z.botao('Finalizar venda');
+return {total: t.innerText.replace(/\\s+/g, ' ').trim(), lancar: !!Z.botao('Lançar pagamento'),
+        pagamentos: document.querySelectorAll('.pdv-pagamentos li').length,
+        pronta: !!b && !b.disabled};
+"""
+
+
+def matar_ja(l, nome, antes=None):
+    """kill -9 of the program `nome` right after `antes` (what the clerk reads at that moment):
+    the engine's processes are found first, so nothing but the kill follows the reading. Answers
+    what `antes` answered; a sanitizer's report in the run's output is a failure."""
+    p = getattr(l, nome).programa
+    filhos = descendentes(p.processo.pid)
+    visto = None
+    if antes:
+        try:
+            visto = antes()
+        except (OSError, RuntimeError) as e:
+            print(f"a página do {nome} não respondeu antes do kill: {e}", flush=True)
+    p.processo.kill()
+    for pid in filhos:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    p.processo.wait(30)
+    p.saida.close()
+    with open(p.stderr, errors="replace") as f:
+        texto = f.read()
+    if "AddressSanitizer" in texto or "runtime error" in texto:
+        verificar(False, f"o {nome} morto não deixou erros dos sanitizadores ({p.stderr})")
+    return visto
+
+
+def venda_na_tela(avisos):
+    """What the sale's dialog tells: ("numero", N), ("sem numero", None) or None."""
+    for d in avisos["dialogos"]:
+        if d.startswith("Venda nº ") and (" concluída" in d or " já registrada" in d):
+            return "numero", int(d.split()[2])
+        if d.startswith("Venda concluída"):
+            return "sem numero", None
+    return None
+
+
+def pendentes_no_arquivo(l):
+    """How many writes the terminal's pending file holds (None when it cannot be read): only how
+    long the clerk waits for "Pedidos sem resposta" after the restart, never what is judged."""
+    caminho = os.path.join(l.pasta("terminal"), "dados", "Zantu OS", "pedidos_pendentes.json")
+    try:
+        with open(caminho) as f:
+            return len(json.load(f))
+    except FileNotFoundError:
+        return 0
+    except (OSError, ValueError):
+        return None
+
+
+class Aleatorio:
+    """The clerk at the terminal's counter, selling one unit a sale, while the tool kills -9 the
+    server or the terminal at random moments (seeded: `ZANTU_ALEATORIO_SEMENTE` plays a run
+    again; `ZANTU_ALEATORIO_MINUTOS`, 20 by default, its length). He behaves as a clerk: a sale
+    he was told recorded ("Venda nº N concluída", or in "Pedidos sem resposta") is not rung
+    again; one told "não foi registrada", or not told anything after a restart, is; a sale whose
+    answer did not come (the server gone) is pressed again on the same cart once the server is
+    back."""
+
+    def __init__(self, l):
+        self.l = l
+        semente = os.environ.get(SEMENTE_ALEATORIO) or str(int.from_bytes(os.urandom(4), "big"))
+        self.semente = int(semente)
+        self.acaso = random.Random(self.semente)
+        self.minutos = float(os.environ.get(MINUTOS_ALEATORIO) or "20")
+        self.contagem = {"ações": 0, "kills do terminal": 0, "kills do servidor": 0,
+                         "nada dito depois do reinício": 0, "vistas e contadas de novo": 0}
+        self.por_acaso = {a: 0 for a in ACASOS}
+        self.cheio = False  # the cart on screen holds the sale (after an answer that did not come)
+        self.sem_resposta = 0  # presses of that cart left without an answer
+
+    @property
+    def c(self):
+        return self.l.terminal
+
+    def dito(self, titulo, numero):
+        self.l.disse.append((titulo, "registrada", numero))
+
+    def ler_pendentes(self, titulo, segundos):
+        """"Pedidos sem resposta" when it shows within `segundos`: counted (each sale once,
+        recorded or not); answers (numbers told recorded, how many told not recorded) or None."""
+        if not self.c.pendentes(segundos):
+            return None
+        return self.l.anotar_pendentes(titulo, 5, obrigatorio=False)
+
+    def no_balcao(self, titulo):
+        """After a restart: the clerk logs in and goes back to the counter."""
+        for vez in range(3):
+            if self.c.login_pedido():
+                self.c.entrar()
+            if self.c.ao_balcao(30):
+                return True
+            print(f"{titulo}: o balcão não abriu ({vez + 1}): "
+                  f"{json.dumps(self.c.avisos(), ensure_ascii=False)}", flush=True)
+        self.l.fotos(f"{titulo}: o balcão não abriu")
+        return verificar(False, f"{titulo}: o caixa volta à Venda balcão")
+
+    def matar(self, nome, antes=None):
+        self.contagem[f"kills do {nome}"] += 1
+        return matar_ja(self.l, nome, antes)
+
+    def servidor_de_novo(self):
+        self.l.abrir("servidor")
+
+    def carrinho(self):
+        """One unit in the cart, paid in full, as the clerk checks it before he presses: the code
+        read (again only when the cart stays empty), the payment launched once, a cart with more
+        cleared; a login asked over the screen is given."""
+        c = self.c
+        lido = 0.0
+        limite = time.monotonic() + 90
+        while time.monotonic() < limite:
+            if c.login_pedido():
+                c.entrar()
+                esperar(lambda: not c.login_pedido(), 20)
+                continue
+            e = c.js(CARRINHO)
+            if e is None:
+                c.ao_balcao(30)
+                continue
+            if e["pronta"] and e["total"].endswith(PRECO_TEXTO) and e["pagamentos"] == 1:
+                return True
+            if e["pagamentos"] > 1 or not e["total"].endswith(("0,00", PRECO_TEXTO)):
+                print(f"o caixa limpa um carrinho errado: {e}", flush=True)
+                c.js("Z.clicar('Limpar'); return true;")
+                lido = 0.0
+            elif e["total"].endswith("0,00"):
+                if time.monotonic() - lido > 5:
+                    c.js(LER_CODIGO)
+                    lido = time.monotonic()
+            elif e["lancar"]:
+                c.js("Z.clicar('Lançar pagamento'); return true;")
+                time.sleep(0.5)
+            time.sleep(0.2)
+        return False
+
+    def pronto(self):
+        """As the clerk waits to press "Finalizar venda": the screen uncovered, the button on."""
+        return bool(esperar(lambda: not self.c.indisponivel() and self.c.js(
+            "const b = Z.botao('Finalizar venda'); return !!b && !b.disabled;"), 60))
+
+    def terminal_de_novo(self, titulo, visto=None):
+        """The terminal started again after its end, the clerk logs in: what he is told of the
+        sale he was ringing up. Answers whether it is settled (told recorded, or seen so before
+        the kill); otherwise it is rung again."""
+        no_arquivo = pendentes_no_arquivo(self.l)
+        t = self.l.abrir("terminal")
+        verificar(t.entrar(), f"{titulo}: o terminal reaberto mostra o login")
+        # An entry left in the pending file must be told; with none, a short look.
+        if no_arquivo == 0:
+            contado = self.ler_pendentes(titulo, 4)
+        else:
+            contado = self.l.anotar_pendentes(titulo, 45)
+        self.cheio = False
+        self.sem_resposta = 0
+        numeros = contado[0] if contado else []
+        if visto and visto[0] == "numero":
+            if visto[1] in numeros:
+                # Drawn on screen but not yet said shown when the power went: told again, counted
+                # once.
+                self.contagem["vistas e contadas de novo"] += 1
+                print(f"observação: {titulo}: Venda nº {visto[1]} vista e contada de novo",
+                      flush=True)
+            else:
+                self.dito(titulo, visto[1])
+            resolvida = True
+        elif visto:  # "Venda concluída", its number not read yet
+            if not numeros:
+                self.dito(titulo, None)
+            resolvida = True
+        else:
+            resolvida = bool(numeros)
+        if not resolvida and not (contado and contado[1]):
+            self.contagem["nada dito depois do reinício"] += 1
+        self.no_balcao(titulo)
+        return resolvida
+
+    def desfecho(self, titulo, segundos=120):
+        """After a press: waits for what the clerk is told, logging in when asked and counting
+        "Pedidos sem resposta" when it comes. Answers ("numero", N), ("sem numero", None),
+        ("erro", text) once the cart can be pressed again, or None."""
+        c = self.c
+        limite = time.monotonic() + segundos
+        # The press's run starts: the previous error goes.
+        esperar(lambda: c.js("const b = Z.botao('Finalizar venda'); return !b || b.disabled;")
+                or not c.avisos()["erros"], 2, 0.05)
+        while time.monotonic() < limite:
+            a = c.avisos()
+            if c.login_pedido():
+                c.entrar()
+                esperar(lambda: not c.login_pedido(), 20)
+                continue
+            if any(d.startswith("Pedidos sem resposta") for d in a["dialogos"]):
+                self.ler_pendentes(titulo, 1)
+                continue
+            tela = venda_na_tela(a)
+            if tela and tela[0] == "numero":
+                return tela
+            if tela and a["erros"]:
+                # Its number could not be read: the reading runs again once the server answers
+                # (after the login it asks for).
+                def lido():
+                    if c.login_pedido():
+                        c.entrar()
+                    return (venda_na_tela(c.avisos()) or ("",))[0] == "numero"
+
+                esperar(lido, 60)
+                return venda_na_tela(c.avisos()) or tela
+            if a["erros"] and not c.indisponivel() and c.js(
+                    "const b = Z.botao('Finalizar venda'); return !!b && !b.disabled;"):
+                return "erro", " | ".join(a["erros"])
+            time.sleep(0.1)
+        return None
+
+    def anotar_desfecho(self, titulo, d):
+        """A press's outcome on screen: told recorded (the dialog closed, a new cart), or the same
+        cart to press again."""
+        print(f"disse {titulo}: {d}", flush=True)
+        if d and d[0] in ("numero", "sem numero"):
+            self.dito(titulo, d[1])
+            self.c.fechar_dialogo()
+            self.cheio = False
+            self.sem_resposta = 0
+            return
+        self.cheio = True
+        self.sem_resposta += 1
+        texto = d[1] if d else ""
+        # Refused as given up, or pressed again and again unanswered: the clerk clears the cart
+        # and rings it again (the page asks about it and tells it).
+        if not d or "Pedido recusado" in texto or self.sem_resposta >= 4:
+            self.l.fotos(f"{titulo}: o caixa limpa o carrinho")
+            verificar(self.c.clicar("Limpar", 30), f"{titulo}: o caixa limpa o carrinho")
+            self.ler_pendentes(titulo, 30)
+            self.cheio = False
+            self.sem_resposta = 0
+
+    def uma_acao(self, n, acaso):
+        """One press of "Finalizar venda" (or a kill between two), with what befalls it."""
+        l, c = self.l, self.c
+        self.contagem["ações"] += 1
+        self.por_acaso[acaso] += 1
+        atraso = self.acaso.uniform(0, 0.2)
+        espera = self.acaso.uniform(0.3, 4)
+        quando = (f", {atraso * 1000:.0f} ms" if "logo" in acaso else
+                  f", {espera:.1f} s" if "caminho" in acaso or "parado" in acaso else "")
+        titulo = f"ação {n} ({acaso}{quando})"
+        if acaso == "servidor entre vendas":
+            self.matar("servidor")
+            self.servidor_de_novo()
+            print(f"{titulo}: o servidor reaberto", flush=True)
+            return
+        if not self.cheio and not self.carrinho():
+            l.fotos(f"{titulo}: o carrinho não ficou pronto")
+            verificar(False, f"{titulo}: o carrinho fica pronto")
+            return
+        if acaso == "terminal entre vendas":
+            self.matar("terminal")
+            if not self.terminal_de_novo(titulo):
+                print(f"{titulo}: nada dito, o caixa registra de novo", flush=True)
+            return
+        if not self.pronto():
+            l.fotos(f"{titulo}: \"Finalizar venda\" não ficou clicável")
+            verificar(False, f"{titulo}: \"Finalizar venda\" fica clicável")
+            return
+        clicar = "Z.clicar('Finalizar venda'); return true;"
+        if acaso == "terminal logo após o clique":
+            c.js(clicar)
+            time.sleep(atraso)
+            visto = self.matar("terminal", lambda: venda_na_tela(c.avisos()))
+            resolvida = self.terminal_de_novo(titulo, visto)
+            print(f"{titulo}: {'dita' if resolvida else 'não dita, registrada de novo'}"
+                  f" (vista antes: {visto})", flush=True)
+            return
+        if acaso == "terminal com a venda a caminho":
+            os.kill(l.servidor.programa.processo.pid, signal.SIGSTOP)
+            c.js(clicar)
+            time.sleep(espera)
+            self.matar("terminal")
+            os.kill(l.servidor.programa.processo.pid, signal.SIGCONT)
+            resolvida = self.terminal_de_novo(titulo)
+            print(f"{titulo}: {'dita' if resolvida else 'não dita, registrada de novo'}",
+                  flush=True)
+            return
+        if acaso == "servidor logo após o clique":
+            c.js(clicar)
+            time.sleep(atraso)
+            self.matar("servidor")
+            self.servidor_de_novo()
+        elif acaso == "servidor parado e morto":
+            os.kill(l.servidor.programa.processo.pid, signal.SIGSTOP)
+            c.js(clicar)
+            time.sleep(espera)
+            self.matar("servidor")
+            self.servidor_de_novo()
+        else:
+            c.js(clicar)
+        self.anotar_desfecho(titulo, self.desfecho(titulo))
+
+    def estoque(self):
+        return int(self.l.banco(
+            f"SELECT fisico FROM estoque_saldos WHERE catalogo_id = "
+            f"(SELECT id FROM catalogo WHERE codigo_barras = '{CODIGO}')") or 0)
+
+    def vivos(self, titulo):
+        """A program that died by itself is a failure; it is started again."""
+        for nome in ("servidor", "terminal"):
+            p = getattr(self.l, nome).programa
+            if p.processo.poll() is not None:
+                p.saida.close()
+                verificar(False, f"{titulo}: o {nome} segue vivo (saiu com {p.processo.returncode};"
+                          f" {p.stderr})")
+                if nome == "terminal":
+                    self.terminal_de_novo(titulo)
+                else:
+                    self.servidor_de_novo()
+
+    def jogar(self):
+        l = self.l
+        print(f"aleatório: semente {self.semente} ({SEMENTE_ALEATORIO}={self.semente} joga de novo"
+              f" a mesma sequência), {self.minutos:g} minuto(s)", flush=True)
+        verificar(self.c.ao_balcao(), "aleatório: o caixa está na Venda balcão")
+        inicio = time.monotonic()
+        fim = inicio + self.minutos * 60
+        antes = len(l.disse)
+        n = 0
+        # Past the end, the sale in doubt is pressed again, nothing befalling it, until told.
+        while time.monotonic() < fim or self.cheio:
+            n += 1
+            if not self.cheio and self.estoque() < 5:
+                print(f"aleatório: o estoque acabou ({self.estoque()}), o caixa para", flush=True)
+                break
+            acaso = "nada" if time.monotonic() >= fim else \
+                self.acaso.choices(list(ACASOS), weights=list(ACASOS.values()))[0]
+            try:
+                self.uma_acao(n, acaso)
+            except (OSError, RuntimeError) as e:
+                # The page of a program that died under the tool's hand: seen to below.
+                print(f"ação {n} ({acaso}): {e!r}", flush=True)
+            self.vivos(f"ação {n}")
+            if n > 5000:
+                break
+        self.ler_pendentes("aleatório, no fim", 5)
+        l.fotos("aleatório, no fim")
+        vendas = l.contar("aleatório")
+        ditas = [m for _, o, m in l.disse[antes:] if o == "registrada"]
+        numeros = [m for m in ditas if m is not None]
+        nao = sum(1 for _, o, _ in l.disse[antes:] if o == "não registrada")
+        print(f"aleatório: semente {self.semente}, {(time.monotonic() - inicio) / 60:.1f} min, "
+              f"{json.dumps(self.contagem, ensure_ascii=False)}; os acasos "
+              f"{json.dumps(self.por_acaso, ensure_ascii=False)}; {vendas} venda(s) no banco, "
+              f"{len(ditas)} ditas registradas ({len(ditas) - len(numeros)} sem número), {nao} "
+              f"ditas não registradas, cada uma dita uma vez: "
+              f"{len(numeros) == len(set(numeros))}", flush=True)
+
+
 
 def jogar(l, casos):
     l.semear_servidor()
@@ -883,6 +1280,9 @@ def jogar(l, casos):
                           f"({'não entrou' if entrou is None else f'{entrou:.1f} s'}; "
                           f"esperas ditas: {esperas or 'nenhuma'}) "
                           f"({vez + 1}ª tentativa)")
+
+    if "aleatorio" in casos:
+        Aleatorio(l).jogar()
 
     # A sale told recorded without its number (its reading failed) is counted, not named.
     numeros = sorted(int(n) for n in l.banco("SELECT numero FROM vendas").split())
