@@ -24,7 +24,7 @@ process never died but where the tool killed it. A server fault is reported as a
 Every step says what the clerk must be told (the text, within how long) and what the database must
 then hold, and fails by name otherwise: each sale the clerk was told recorded is there once, and
 there are as many sales as he was told (none told "não foi registrada", none left "não pôde ser
-conferida"); the product's stock is what it was less the units sold, and the day's receipts are
+conferida"); the product's stock is what it was less the units sold, and each day's receipts are
 the sales' totals. The cases:
 - vendas: two sales, each told "Venda nº N concluída";
 - parado: the server frozen during a sale, the cart cleared, "Pedidos sem resposta" tells it;
@@ -422,11 +422,18 @@ class Loja:
             f"(SELECT id FROM catalogo WHERE codigo_barras = '{CODIGO}')") or -1)
         verificar(fisico == ESTOQUE - unidades,
                   f"{titulo}: o estoque é {ESTOQUE} menos as {unidades} unidades vendidas ({fisico})")
-        caixa = int(self.banco(
-            "SELECT coalesce(sum(valor), 0) FROM recebimentos WHERE venda_id IS NOT NULL AND "
-            "date(coalesce(pago_em, criado_em)) = date('now', 'localtime')") or -1)
-        verificar(caixa == len(numeros) * PRECO,
-                  f"{titulo}: o caixa do dia recebeu {caixa} de {len(numeros)} venda(s) de {PRECO}")
+        # Each day's cash against that day's sales (a long run may pass midnight).
+        caixa = self.banco(
+            "SELECT coalesce(group_concat(d || ' ' || v, ', '), '') FROM (SELECT "
+            "date(coalesce(pago_em, criado_em)) AS d, sum(valor) AS v FROM recebimentos WHERE "
+            "venda_id IS NOT NULL GROUP BY d ORDER BY d)")
+        vendido = self.banco(
+            f"SELECT coalesce(group_concat(d || ' ' || v, ', '), '') FROM (SELECT "
+            f"date(criado_em) AS d, count(*) * {PRECO} AS v FROM vendas GROUP BY d ORDER BY d)")
+        verificar(caixa == vendido and len(numeros) * PRECO == sum(
+                      int(dia.split()[1]) for dia in caixa.split(", ") if dia),
+                  f"{titulo}: o caixa de cada dia recebeu as suas vendas de {PRECO} "
+                  f"({caixa or 'nada'}; vendido: {vendido or 'nada'}; {len(numeros)} venda(s))")
         verificar(len(numeros) == len(set(numeros)) and tortas == "" and orfas == "0",
                   f"{titulo}: {len(numeros)} venda(s), cada uma com as suas saídas de estoque "
                   f"({saidas}) e os seus recebimentos ({recebimentos}) (diferentes: "
