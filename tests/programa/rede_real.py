@@ -25,7 +25,7 @@ Every step says what the clerk must be told (the text, within how long) and what
 then hold, and fails by name otherwise: each sale the clerk was told recorded is there once, and
 there are as many sales as he was told (none told "não foi registrada", none left "não pôde ser
 conferida"); the product's stock is what it was less the units sold, and each day's receipts are
-the sales' totals. The cases:
+that day's sales' totals. The cases:
 - vendas: two sales, each told "Venda nº N concluída";
 - parado: the server frozen during a sale, the cart cleared, "Pedidos sem resposta" tells it;
 - corrida: "Limpar" while the sale is on its way, in both orders (the server resumed after the
