@@ -431,6 +431,9 @@ struct ServidorFalso {
   std::atomic<bool> situacao_retida = false;
   std::atomic<bool> calado = false;
   std::atomic<int> calados = 0;  // the next requests answered late, like `calado`
+  // While set, a frozen server: every request but the question about pending keys is received
+  // and its answer held back.
+  std::atomic<bool> congelado = false;
   std::atomic<int> respostas = 0;
   std::unique_ptr<httplib::Server> http;
   std::thread t;
@@ -460,6 +463,7 @@ struct ServidorFalso {
                         "application/json");
         return;
       }
+      while (congelado) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (calado || calados.fetch_sub(1) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
       }
@@ -762,6 +766,30 @@ TEST(Terminal, AQuestionOfThePageBeforeLeavesWhatItToldToTheNewPage) {
   EXPECT_EQ(antiga.get().value(), texto);
   EXPECT_EQ(nova.get().value(), texto);
   EXPECT_TRUE(t.pendentes(true).empty());
+}
+
+// Commands forwarded to a frozen server, more of them than the terminal has workers, leave the
+// workers free: the page's word that it has shown a sale is written while they all wait.
+TEST(Terminal, ForwardedCommandsWaitingOnTheServerLeaveTheWorkersFree) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 600s});
+  const Json venda = {
+      {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 8000}}}}}}};
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, "VendaVistaVendaVistaVend-1"));
+  ASSERT_EQ(t.pendentes(true), std::vector<std::string>{"VendaVistaVendaVistaVend-1"});
+  t.falso.congelado = true;
+  const std::size_t antes = t.falso.quantos();
+  constexpr std::size_t esperando = 5;  // the pool has 2
+  std::vector<std::future<teste::RespostaValor>> a_caminho;
+  for (std::size_t i = 0; i < esperando; ++i) {
+    a_caminho.push_back(std::async(std::launch::async, [&t] { return t.chamar("ping", {}); }));
+  }
+  while (t.falso.quantos() < antes + esperando) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(t.direto("rede_mostradas", {{"mostradas", {"VendaVistaVendaVistaVend"}}}).value(),
+            nullptr);
+  EXPECT_TRUE(t.pendentes(true).empty());
+  t.falso.congelado = false;
+  for (auto& r : a_caminho) EXPECT_TRUE(r.get());
 }
 
 // A failure where nothing could have left is told at once, and leaves no doubt behind; one after a
