@@ -941,6 +941,29 @@ TEST(Terminal, ASettledDoubtIsKeptUntilThePageHasDrawnIt) {
   EXPECT_EQ(t.contar().value(), Json::array());
 }
 
+// A doubt settled and not yet shown keeps its place among the doubts: a thousand settled at once
+// hold a new write back until the page has drawn them, and none is dropped meanwhile.
+TEST(Terminal, SettledDoubtsNotYetShownCountAmongTheDoubts) {
+  teste::PastaTemporaria pasta;
+  PedidosPendentes pendentes;
+  std::vector<PedidosPendentes::Contada> contadas;
+  const auto pedido = [](const std::string& chave) {
+    return PedidoPendente{chave, "venda_finalizar", "127.0.0.1:7420", "A venda", true, "", true};
+  };
+  for (std::size_t i = 0; i < pendentes_maximo; ++i) {
+    const std::string chave = fmt::format("DuvidaConferida{:06}-1", i);
+    ASSERT_EQ(pendentes.anotar(pasta.caminho(), pedido(chave)), Anotacao::nova);
+    pendentes.concluir(chave);
+    contadas.push_back({chave, Desfecho::nao_registrado, std::nullopt});
+  }
+  pendentes.contar(pasta.caminho(), contadas, pendentes.pagina());
+  EXPECT_EQ(pendentes.anotar(pasta.caminho(), pedido("VendaNovaVendaNovaVenda-1")),
+            Anotacao::cheia);
+  ASSERT_EQ(pendentes.listar(pasta.caminho()).size(), pendentes_maximo);
+  pendentes.mostrar(pasta.caminho(), {"DuvidaConferida000000"});
+  EXPECT_EQ(pendentes.anotar(pasta.caminho(), pedido("VendaNovaVendaNovaVenda-1")), Anotacao::nova);
+}
+
 // A server of the earlier version names what a kept write recorded "registro": told all the same.
 TEST(Terminal, WhatAnEarlierServerRecordedIsToldToo) {
   using namespace std::chrono_literals;
