@@ -1,6 +1,7 @@
 // A terminal back from a long outage tells the clerk what became of its writes in doubt: 100 and
 // 1,000 (the most it keeps) noted in its pending file, asked of its server over loopback 64 at a
-// time and told in one answer, the pending file left empty.
+// time and told in one answer, each kept with its outcome until the page has drawn it (then
+// forgotten, outside the time measured).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ambiente.hpp"
 #include "despacho/chamar.hpp"
@@ -80,12 +83,17 @@ void BM_duvidas_contar(benchmark::State& st) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
             .count();
     st.PauseTiming();
+    std::vector<std::string> chaves;
+    if (textos) {
+      for (const Json& c : *textos) chaves.push_back(c.value("chave", ""));
+    }
+    pendentes.mostrar(terminal->pasta_dados, chaves);
     if (!textos || textos->size() != static_cast<std::size_t>(n) ||
         !pendentes.listar(terminal->pasta_dados).empty()) {
       const std::string erro = textos ? fmt::format("{} de {} contadas", textos->size(), n)
                                       : "rede_pendentes: " + textos.error();
+      // Skipped while paused: the loop ends here.
       st.SkipWithError(erro.c_str());
-      st.ResumeTiming();
       break;
     }
     const auto [it, novo] = mais_rapidas().emplace(n, ms);

@@ -17,12 +17,17 @@ namespace zantu {
 
 namespace {
 
-// The clerk's sentence for a pending write from the server's answer about its key: recorded (with
-// what it recorded, when named), or not recorded when the server vouches for it and the key was
-// declared so from its first request; anything else cannot be known. None while the server says
-// that its request is still on its way: it is asked again.
-std::optional<std::string> situacao_texto(const Json& situacao, const PedidoPendente& p,
-                                          std::string_view hoje) {
+// What became of a pending write, and what it recorded when named.
+struct Fim {
+  Desfecho desfecho;
+  std::optional<std::string> gravado;
+};
+
+// A pending write's outcome from the server's answer about its key: recorded (with what it
+// recorded, when named), or not recorded when the server vouches for it and the key was declared
+// so from its first request; anything else cannot be known. None while the server says that its
+// request is still on its way: it is asked again.
+std::optional<Fim> situacao_ler(const Json& situacao, const PedidoPendente& p) {
   Desfecho desfecho = Desfecho::desconhecido;
   std::optional<std::string> gravado;
   const auto it = situacao.find(p.chave);
@@ -42,7 +47,7 @@ std::optional<std::string> situacao_texto(const Json& situacao, const PedidoPend
       }
     }
   }
-  return pendente_texto(p, desfecho, gravado, hoje);
+  return Fim{desfecho, std::move(gravado)};
 }
 
 // Whether the program's own write under `chave` was recorded (its kept answer's row commits with
@@ -120,46 +125,51 @@ std::expected<Vinculo, std::string> vinculo_ler(AppState& estado) {
 
 // A write on its way, or one a screen still holds and will send again, or answered while its
 // screen is there to show it, is told by its own answer: never here, where it could only be
-// guessed or be told twice.
+// guessed or be told twice. One told to this page already waits on its screen.
 struct Retidas {
   PedidosPendentes& pendentes;
   const std::vector<std::string>& bases;
 
   bool operator()(const std::string& chave) const {
     return pendentes.a_caminho(chave) || pendentes.respondida_agora(chave) ||
+           pendentes.contada_nesta_pagina(chave) ||
            std::any_of(bases.begin(), bases.end(),
                        [&](const std::string& base) { return chave_da_base(chave, base); });
   }
 };
 
-// The clerk's sentences gathered so far, and the writes they tell: forgotten all at once, in one
-// writing of the pending file, when the sentences are handed to the page that asked (`entregar`).
-// Until then a program that stops tells them again at its next start; and so does the next page
-// when the one that asked was loaded again meanwhile (its sentences go to nobody).
+// The clerk's sentences gathered so far, each with the key of the write it tells, and their
+// outcomes: kept all at once, in one writing of the pending file, when the sentences are handed to
+// the page that asked (`entregar`), until the page says they are on screen (`rede_mostradas`).
+// A program that stops first tells them again at its next start, from what it kept, and so does
+// the next page when the one that asked was loaded again meanwhile; the same page is never told
+// one twice.
 struct Relato {
   AppState& estado;
   PedidosPendentes& pendentes;
   const uint64_t pagina = pendentes.pagina();
   const std::string hoje = data_hoje();
   Json textos = Json::array();
-  std::vector<std::string> contadas = {};
+  std::vector<PedidosPendentes::Contada> contadas = {};
 
-  void contar(const PedidoPendente& p, std::string texto) {
-    textos.push_back(std::move(texto));
-    contadas.push_back(p.chave);
+  void contar(const PedidoPendente& p, Fim fim) {
+    textos.push_back(
+        {{"chave", p.chave}, {"texto", pendente_texto(p, fim.desfecho, fim.gravado, hoje)}});
+    contadas.push_back({p.chave, fim.desfecho, std::move(fim.gravado)});
   }
   Json entregar() {
-    pendentes.esquecer(estado.pasta_dados, contadas, pagina);
+    pendentes.contar(estado.pasta_dados, contadas, pagina);
     contadas.clear();
     return std::move(textos);
   }
 };
 
-// An answer the page never showed is told in its own words, from here: nobody is asked again.
+// An answer the page never showed, or a doubt settled and told before, is told in its own words,
+// from here: nobody is asked again.
 void respondidas_relatar(Relato& relato, std::vector<PedidoPendente>& lista) {
   std::erase_if(lista, [&](const PedidoPendente& p) {
     if (!p.respondida) return false;
-    relato.contar(p, pendente_texto(p, Desfecho::registrado, p.gravado, relato.hoje));
+    relato.contar(p, {p.conferida.value_or(Desfecho::registrado), p.gravado});
     return true;
   });
 }
@@ -177,10 +187,8 @@ std::expected<void, std::string> locais_relatar(Relato& relato,
       // Nothing of this program is running the write now: what is not recorded never will be.
       const bool registrada = local_registrada(*banco, it->chave);
       relato.contar(
-          *it, pendente_texto(
-                   *it, registrada ? Desfecho::registrado : Desfecho::nao_registrado,
-                   registrada ? registro_da_chave(*banco, pendente_local, it->chave) : std::nullopt,
-                   relato.hoje));
+          *it, {registrada ? Desfecho::registrado : Desfecho::nao_registrado,
+                registrada ? registro_da_chave(*banco, pendente_local, it->chave) : std::nullopt});
     }
   } catch (const Falha& f) {
     return std::unexpected(f.what());
@@ -232,15 +240,15 @@ std::vector<PedidoPendente> situacoes_relatar(Relato& relato,
   for (const PedidoPendente& p : lista) {
     // Settled meanwhile by its own answer.
     if (retida(p.chave)) continue;
-    std::optional<std::string> texto;
+    std::optional<Fim> fim;
     const bool desse = situacao && pendente_do_servidor(p, *vinculo.servidor, respondeu);
     if (!desse) {
-      texto = pendente_texto(p, Desfecho::outro_servidor, std::nullopt, relato.hoje);
-    } else if (!(texto = situacao_texto(situacao->chaves, p, relato.hoje))) {
+      fim = Fim{Desfecho::outro_servidor, std::nullopt};
+    } else if (!(fim = situacao_ler(situacao->chaves, p))) {
       a_caminho.push_back(p);
       continue;
     }
-    relato.contar(p, std::move(*texto));
+    relato.contar(p, std::move(*fim));
   }
   return a_caminho;
 }

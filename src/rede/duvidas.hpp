@@ -13,7 +13,9 @@
 namespace zantu {
 
 // The clerk's sentences for this terminal's writes whose outcome was unknown, once its server
-// answers what became of them; those are then forgotten. Left out: the writes on their way, and
+// answers what became of them, each with the key of its write (`{"chave", "texto"}`); those are
+// then kept with their outcome, told to no other question of the same page, until the page says
+// they are on screen (PedidosPendentes::mostrar). Left out: the writes on their way, and
 // those under a key that starts with one of `retidas` and a "-" (the bases of the keys the page's
 // screens still hold and will send again). Empty when there is nothing to tell, when this computer
 // is no terminal, or while the server cannot be asked (they are kept for later); the server's

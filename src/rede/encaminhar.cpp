@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <semaphore>
 
 #include "despacho/tabela.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
+#include "nucleo/trabalhadores.hpp"
 #include "rede/conexao.hpp"
 #include "rede/http_cliente.hpp"
 #include "rede/protocolo.hpp"
@@ -179,6 +181,18 @@ std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd) {
 
 namespace {
 
+// The forwarded commands on the network at once: each holds a connection to the server, which
+// serves one address at most 32 at a time (the ones past that wait there unread). Those past this
+// bound wait their turn here, off the pool like the others.
+std::counting_semaphore<encaminhados_simultaneos> vezes_na_rede(encaminhados_simultaneos);
+
+class VezNaRede {
+ public:
+  VezNaRede() { vezes_na_rede.acquire(); }
+  ~VezNaRede() { vezes_na_rede.release(); }
+  VezNaRede(const VezNaRede&) = delete;
+};
+
 // The forwarding, its answer taken by `tratar` (with the request sent, and what came of it) while
 // the write is still counted on its way.
 template <class T, class Tratar>
@@ -233,11 +247,17 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
       token, terminal, pendentes.chaves(estado.pasta_dados, servidor, identidade), chave);
 
   Envio envio{.chave = chave, .duvidosa = duvidosa, .sai = sai, .ja_pendente = ja_pendente};
-  auto resposta = pedir_com_tentativas(
-      fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
-      opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
-      escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, envio.recebido);
-  return tratar(envio, resposta);
+  std::optional<std::expected<RespostaRecebida, FalhaRede>> resposta;
+  // The wait on the network (up to the whole deadline while the server is away) gives the pool's
+  // place to the commands behind it: the page's own work on this computer never waits for it.
+  PoolTrabalhadores::esperar_fora([&] {
+    const VezNaRede vez;
+    resposta = pedir_com_tentativas(
+        fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
+        opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
+        escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, envio.recebido);
+  });
+  return tratar(envio, *resposta);
 }
 
 }  // namespace

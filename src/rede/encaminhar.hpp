@@ -2,6 +2,7 @@
 // The forwarding of a business command from a terminal to its server, with the session token and,
 // for a write, its request key and the doubt noted until an answer settles it.
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace zantu {
 // The deadline of a forwarded command: 120 s for a row whose answer takes long (Espera::longa: the
 // photos, a backup), 30 s for the others.
 std::chrono::milliseconds encaminhar_tempo_limite(std::string_view cmd);
+
+// The forwarded commands waiting on the server at once, whatever the number of workers: their
+// waits are off the worker pool, and each holds one connection.
+inline constexpr std::ptrdiff_t encaminhados_simultaneos = 16;
 
 struct OpcoesTerminal {
   // The deadline of every forwarded command, in place of encaminhar_tempo_limite: a knob of the

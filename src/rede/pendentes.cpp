@@ -18,6 +18,35 @@ namespace {
 // A full list of entries with long descriptions fits.
 constexpr std::size_t tamanho_maximo_arquivo = 4 * 1024 * 1024;
 
+// A settled doubt's outcome, as the file names it.
+constexpr std::pair<Desfecho, std::string_view> desfechos[] = {
+    {Desfecho::registrado, "registrado"},
+    {Desfecho::nao_registrado, "nao_registrado"},
+    {Desfecho::desconhecido, "desconhecido"},
+    {Desfecho::outro_servidor, "outro_servidor"}};
+
+Json conferida_para_json(const std::optional<Desfecho>& conferida) {
+  if (!conferida) return nullptr;
+  for (const auto& [d, nome] : desfechos) {
+    if (d == *conferida) return std::string(nome);
+  }
+  return nullptr;
+}
+
+std::optional<Desfecho> conferida_de_json(const Json& v) {
+  const auto it = v.find("conferida");
+  if (it == v.end() || !it->is_string()) return std::nullopt;
+  for (const auto& [d, nome] : desfechos) {
+    if (*it == nome) return d;
+  }
+  return std::nullopt;
+}
+
+// Counts among the doubts (pendentes_maximo): in doubt, or settled and not yet shown.
+bool conta_como_duvida(const PedidoPendente& p) {
+  return !p.respondida || p.conferida;
+}
+
 Json pendente_para_json(const PedidoPendente& p) {
   return {{"chave", p.chave},
           {"cmd", p.cmd},
@@ -29,7 +58,8 @@ Json pendente_para_json(const PedidoPendente& p) {
           {"servidor_id", p.servidor_id},
           {"enviado_s", p.enviado_s},
           {"respondida", p.respondida},
-          {"gravado", p.gravado ? Json(*p.gravado) : Json(nullptr)}};
+          {"gravado", p.gravado ? Json(*p.gravado) : Json(nullptr)},
+          {"conferida", conferida_para_json(p.conferida)}};
 }
 
 std::optional<PedidoPendente> pendente_de_json(const Json& v) {
@@ -53,6 +83,7 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
   };
   // Written by an earlier version without them: the server by its address, the time unknown.
   const auto enviado_s = v.find("enviado_s");
+  auto conferida = conferida_de_json(v);
   return PedidoPendente{
       std::move(*chave),
       std::move(*cmd),
@@ -63,8 +94,9 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
       verdade("declarada"),
       texto("servidor_id").value_or(""),
       enviado_s != v.end() && enviado_s->is_number_integer() ? enviado_s->get<int64_t>() : 0,
-      verdade("respondida"),
-      texto("gravado")};
+      verdade("respondida") || conferida,
+      texto("gravado"),
+      conferida};
 }
 
 void pendentes_gravar(const std::filesystem::path& pasta,
@@ -134,14 +166,15 @@ Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
     // Sent again after its answer: in doubt again until the new answer comes.
     if (it->respondida) {
       it->respondida = false;
+      it->conferida = std::nullopt;
+      pagina_da_contada_.erase(it->chave);
       respondidas_agora_.erase(it->chave);
       pendentes_gravar(pasta, pedidos);
     }
     return Anotacao::ja_anotada;
   }
   // Every doubt is told one day: none is dropped to make room.
-  const auto duvidas = std::count_if(pedidos.begin(), pedidos.end(),
-                                     [](const PedidoPendente& p) { return !p.respondida; });
+  const auto duvidas = std::count_if(pedidos.begin(), pedidos.end(), conta_como_duvida);
   if (static_cast<std::size_t>(duvidas) >= pendentes_maximo) return Anotacao::cheia;
   a_caminho_.insert(pedido.chave);
   pagina_da_escrita_[pedido.chave] = pagina_;
@@ -209,6 +242,7 @@ void PedidosPendentes::esquecer(const std::filesystem::path& pasta,
   for (const std::string& chave : chaves) {
     respondidas_agora_.erase(chave);
     pagina_da_escrita_.erase(chave);
+    pagina_da_contada_.erase(chave);
   }
   if (std::erase_if(pedidos,
                     [&](const PedidoPendente& p) { return esquecidas.contains(p.chave); }) > 0) {
@@ -220,6 +254,7 @@ void PedidosPendentes::pagina_nova() {
   std::lock_guard trava(mutex_);
   ++pagina_;
   respondidas_agora_.clear();
+  pagina_da_contada_.clear();
 }
 
 uint64_t PedidosPendentes::pagina() {
@@ -240,15 +275,16 @@ void PedidosPendentes::responder(const std::filesystem::path& pasta, const std::
   if (it == pedidos.end()) return;
   if (desta_pagina) respondidas_agora_.insert(chave);
   it->respondida = true;
+  it->conferida = std::nullopt;
   it->gravado = std::move(gravado);
-  // The newest stay: the order of the list is the order the writes were noted in.
-  std::size_t respondidas = 0;
-  for (auto r = pedidos.rbegin(); r != pedidos.rend(); ++r) {
-    if (r->respondida) ++respondidas;
-  }
+  // The newest stay: the order of the list is the order the writes were noted in. A settled doubt
+  // counts among the doubts instead.
+  const auto so_respondida = [](const PedidoPendente& p) { return p.respondida && !p.conferida; };
+  auto respondidas =
+      static_cast<std::size_t>(std::count_if(pedidos.begin(), pedidos.end(), so_respondida));
   while (respondidas-- > respondidas_maximo) {
-    const auto velha = std::find_if(pedidos.begin(), pedidos.end(),
-                                    [](const PedidoPendente& p) { return p.respondida; });
+    const auto velha = std::find_if(pedidos.begin(), pedidos.end(), so_respondida);
+    pagina_da_contada_.erase(velha->chave);
     respondidas_agora_.erase(velha->chave);
     pedidos.erase(velha);
   }
@@ -271,9 +307,38 @@ void PedidosPendentes::mostrar(const std::filesystem::path& pasta,
            });
   };
   for (const PedidoPendente& p : pedidos) {
-    if (mostrada(p)) respondidas_agora_.erase(p.chave);
+    if (!mostrada(p)) continue;
+    respondidas_agora_.erase(p.chave);
+    pagina_da_contada_.erase(p.chave);
   }
   if (std::erase_if(pedidos, mostrada) > 0) pendentes_gravar(pasta, pedidos);
+}
+
+void PedidosPendentes::contar(const std::filesystem::path& pasta,
+                              const std::vector<Contada>& contadas, uint64_t pagina) {
+  if (contadas.empty()) return;
+  std::lock_guard trava(mutex_);
+  auto& pedidos = lidos(pasta);
+  bool mudou = false;
+  for (const Contada& c : contadas) {
+    const auto it = std::find_if(pedidos.begin(), pedidos.end(),
+                                 [&](const PedidoPendente& p) { return p.chave == c.chave; });
+    // Shown meanwhile, or sent again: its own answer tells it now.
+    if (it == pedidos.end() || a_caminho_.contains(c.chave)) continue;
+    if (pagina == pagina_) pagina_da_contada_[c.chave] = pagina;
+    if (it->respondida) continue;
+    it->respondida = true;
+    it->conferida = c.desfecho;
+    it->gravado = c.gravado;
+    mudou = true;
+  }
+  if (mudou) pendentes_gravar(pasta, pedidos);
+}
+
+bool PedidosPendentes::contada_nesta_pagina(const std::string& chave) {
+  std::lock_guard trava(mutex_);
+  const auto it = pagina_da_contada_.find(chave);
+  return it != pagina_da_contada_.end() && it->second == pagina_;
 }
 
 bool PedidosPendentes::respondida_agora(const std::string& chave) {

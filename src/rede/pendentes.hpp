@@ -21,6 +21,10 @@ namespace zantu {
 
 inline constexpr std::string_view arquivo_pedidos_pendentes = "pedidos_pendentes.json";
 
+// What the server says became of a pending write; or that it went to another server than the one
+// this terminal reaches now.
+enum class Desfecho { registrado, nao_registrado, desconhecido, outro_servidor };
+
 struct PedidoPendente {
   std::string chave;
   std::string cmd;
@@ -40,6 +44,10 @@ struct PedidoPendente {
   // tells it at its next start, in the words of the answer, without asking anyone.
   bool respondida = false;
   std::optional<std::string> gravado = {};  // what it recorded, as its answer named it
+  // A doubt the server (or, for the program's own writes, its database) settled and the page was
+  // told of: kept, with that outcome, until the page has shown it (it is `respondida` too, and
+  // never asked of the server again).
+  std::optional<Desfecho> conferida = {};
 };
 
 // Whether a pending write went to the server at `endereco` whose identity is `identidade` (empty
@@ -48,6 +56,8 @@ bool pendente_do_servidor(const PedidoPendente& pedido, std::string_view enderec
                           std::string_view identidade);
 
 // More doubts than a shop has in a day: past it a write is refused rather than a doubt dropped.
+// A doubt settled and not yet shown keeps its place among them, so that many settled at once are
+// never dropped before the clerk has seen them.
 inline constexpr std::size_t pendentes_maximo = 1000;
 // The answered writes whose outcome the page has not shown yet: past it the oldest goes (a page
 // that never says it has shown them). They never hold a new write back.
@@ -62,10 +72,6 @@ inline constexpr const char* texto_pendentes_cheio =
     "servidor voltar a responder; depois, faça de novo.";
 
 enum class Anotacao { nova, ja_anotada, cheia };
-
-// What the server says became of a pending write; or that it went to another server than the one
-// this terminal reaches now.
-enum class Desfecho { registrado, nao_registrado, desconhecido, outro_servidor };
 
 // The list, in the data folder's pedidos_pendentes.json, written whole and atomically each time
 // (it mostly holds a handful; many told at once leave it in one writing). One object serves a
@@ -100,6 +106,18 @@ class PedidosPendentes {
   // The page has shown the outcome of the answered writes under these key bases (a key that is one
   // of them or starts with one and a "-"): they are forgotten.
   void mostrar(const std::filesystem::path& pasta, const std::vector<std::string>& bases);
+  // The outcome of these writes was told to the load `pagina` of the page: those still in doubt
+  // keep theirs (`conferida`), all in one writing of the file, and none is told again to that
+  // load while it waits to be shown.
+  struct Contada {
+    std::string chave;
+    Desfecho desfecho;
+    std::optional<std::string> gravado;
+  };
+  void contar(const std::filesystem::path& pasta, const std::vector<Contada>& contadas,
+              uint64_t pagina);
+  // Whether the write was told to the load of the page that is there now.
+  bool contada_nesta_pagina(const std::string& chave);
   // Whether the key was answered in this process.
   bool respondida_agora(const std::string& chave);
   std::vector<PedidoPendente> listar(const std::filesystem::path& pasta);
@@ -125,6 +143,8 @@ class PedidosPendentes {
   std::set<std::string> respondidas_agora_;
   // Which load of the page each write noted in this process was sent from; the current one.
   std::map<std::string, uint64_t> pagina_da_escrita_;
+  // Which load of the page each write told was told to.
+  std::map<std::string, uint64_t> pagina_da_contada_;
   uint64_t pagina_ = 0;
 };
 

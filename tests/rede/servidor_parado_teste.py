@@ -452,7 +452,14 @@ def casos(l):
         return lista
 
     def conferidos(*retidas):
-        return l.terminal.direto("rede_pendentes", {"retidas": [base_de(k) for k in retidas]})
+        """What the terminal tells, as the page's dialog shows it: the page then says so."""
+        contados = l.terminal.direto("rede_pendentes", {"retidas": [base_de(k) for k in retidas]})
+        if not isinstance(contados, list):
+            return contados
+        chaves = [c["chave"] for c in contados]
+        for i in range(0, len(chaves), 256):
+            l.terminal.direto("rede_mostradas", {"mostradas": chaves[i:i + 256]})
+        return [c["texto"] for c in contados]
 
     def congelada(chave, ja_feitas, esperar_registro=True):
         """The sale sent while the server is frozen: it fails as unavailable; once resumed, the

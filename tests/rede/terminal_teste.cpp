@@ -28,6 +28,31 @@ using teste::TerminalTeste;
 
 const Json admin = {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}};
 
+// What the program tells of the writes left without an answer (rede_pendentes, with `args`): its
+// sentences in order, or its error. With `mostrar`, the page's dialog draws them and says so
+// (rede_mostradas, with their keys), as the page does.
+teste::RespostaValor contar(Chamador& chamador, Json args = Json::object(), bool mostrar = true) {
+  const auto direto = [&](const std::string& nome, Json a) {
+    Entrega<RespostaChamada> entrega;
+    comando_direto(chamador, nome, std::move(a),
+                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+    return teste::valor_de(entrega.esperar());
+  };
+  auto contados = direto("rede_pendentes", std::move(args));
+  if (!contados) return contados;
+  Json textos = Json::array();
+  Json chaves = Json::array();
+  for (const Json& c : *contados) {
+    textos.push_back(c.at("texto"));
+    chaves.push_back(c.at("chave"));
+  }
+  if (mostrar && !chaves.empty()) {
+    const auto mostradas = direto("rede_mostradas", {{"mostradas", chaves}});
+    if (!mostradas) return mostradas;
+  }
+  return textos;
+}
+
 struct Loja : testing::Test {
   ServidorTeste servidor;
   TerminalTeste terminal;
@@ -208,7 +233,13 @@ TEST_F(Loja, AskingAboutDoubtsTellsASessionTheServerEnded) {
   ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
   const auto depois = rede_pendentes(*terminal.estado, pendentes);
   ASSERT_TRUE(depois) << depois.error();
-  EXPECT_EQ(depois->size(), 1u);
+  ASSERT_EQ(depois->size(), 1u);
+  EXPECT_EQ((*depois)[0]["chave"], acao);
+  // Kept, with what the server said, until the page has shown it.
+  const auto guardada = pendentes.listar(terminal.pasta.caminho());
+  ASSERT_EQ(guardada.size(), 1u);
+  EXPECT_EQ(guardada[0].conferida, Desfecho::nao_registrado);
+  pendentes.mostrar(terminal.pasta.caminho(), {acao});
   EXPECT_TRUE(pendentes.listar(terminal.pasta.caminho()).empty());
 }
 
@@ -228,10 +259,7 @@ TEST_F(Loja, ASaleAnsweredButNeverShownIsToldWithItsNumberAtTheNextStart) {
       terminal.chamador.chamar_e_esperar("venda_finalizar", venda, "VendaNoCaixaVendaNoCaixa-1")));
   Chamador reiniciado(*terminal.estado, terminal.pool, encaixes_rede());
   servidor_parar(*servidor.estado);
-  Entrega<RespostaChamada> entrega;
-  comando_direto(reiniciado, "rede_pendentes", Json::object(),
-                 [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
-  const Json textos = teste::valor_de(entrega.esperar()).value();
+  const Json textos = contar(reiniciado).value();
   ASSERT_EQ(textos.size(), 1u) << textos.dump();
   EXPECT_TRUE(textos[0].get<std::string>().ends_with(" foi registrada (Venda nº 1).")) << textos;
 }
@@ -265,7 +293,7 @@ TEST_F(Loja, TheSameServerAtANewAddressSettlesTheDoubtsSentToTheOld) {
   ASSERT_TRUE(direto("rede_conectar", {{"endereco", novo}}));
   ASSERT_TRUE(teste::valor_de(
       reiniciado.chamar_e_esperar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}})));
-  const Json textos = direto("rede_pendentes", Json::object()).value();
+  const Json textos = contar(reiniciado).value();
   ASSERT_EQ(textos.size(), 1u) << textos.dump();
   const std::string texto = textos[0];
   EXPECT_NE(texto.find(" foi registrad"), std::string::npos) << texto;
@@ -431,6 +459,9 @@ struct ServidorFalso {
   std::atomic<bool> situacao_retida = false;
   std::atomic<bool> calado = false;
   std::atomic<int> calados = 0;  // the next requests answered late, like `calado`
+  // While set, a frozen server: every request but the question about pending keys is received
+  // and its answer held back.
+  std::atomic<bool> congelado = false;
   std::atomic<int> respostas = 0;
   std::unique_ptr<httplib::Server> http;
   std::thread t;
@@ -460,6 +491,7 @@ struct ServidorFalso {
                         "application/json");
         return;
       }
+      while (congelado) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (calado || calados.fetch_sub(1) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
       }
@@ -524,6 +556,9 @@ struct TerminalFalso {
     comando_direto(*chamador, nome, std::move(args),
                    [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
     return teste::valor_de(entrega.esperar());
+  }
+  teste::RespostaValor contar(Json args = Json::object(), bool mostrar = true) {
+    return zantu::contar(*chamador, std::move(args), mostrar);
   }
   // The keys the terminal keeps of its writes whose outcome is unknown, or (`respondidas`) of
   // those answered whose outcome the page has not shown yet.
@@ -660,7 +695,7 @@ TEST(Terminal, AnAnswerIsKeptUntilThePageHasShownIt) {
   EXPECT_EQ(t.pendentes(true), (std::vector<std::string>{mostrada + "-1", perdida + "-1"}));
   // While the page is there to show them, nothing is told here; the one it showed is forgotten.
   EXPECT_EQ(t.direto("rede_mostradas", {{"mostradas", {mostrada}}}).value(), nullptr);
-  EXPECT_EQ(t.direto("rede_pendentes", {}).value(), Json::array());
+  EXPECT_EQ(t.contar().value(), Json::array());
   EXPECT_EQ(t.pendentes(true), std::vector<std::string>{perdida + "-1"});
   ASSERT_TRUE(t.chamar("ping", {}));
   EXPECT_EQ(t.falso.duvidas_de(t.falso.quantos() - 1), duvidas_nenhuma);
@@ -668,13 +703,13 @@ TEST(Terminal, AnAnswerIsKeptUntilThePageHasShownIt) {
   // Started again, with the server gone: the sale is told from its answer.
   t.reiniciar({.prazo = 3000ms});
   t.falso.fechar();
-  const Json textos = t.direto("rede_pendentes", {}).value();
+  const Json textos = t.contar().value();
   ASSERT_EQ(textos.size(), 1u) << textos.dump();
   const std::string texto = textos[0];
   EXPECT_TRUE(texto.starts_with("A venda enviada às ")) << texto;
   EXPECT_TRUE(texto.ends_with(" foi registrada (Venda nº 2).")) << texto;
   EXPECT_TRUE(t.pendentes(true).empty());
-  EXPECT_EQ(t.direto("rede_pendentes", {}).value(), Json::array());
+  EXPECT_EQ(t.contar().value(), Json::array());
 
   // A page that never says so: the newest answers are kept, as many as a screen could still show.
   t.falso.abrir();
@@ -702,7 +737,7 @@ TEST(Terminal, APageLoadedAgainIsToldWhatThePageBeforeNeverShowed) {
   const Json venda = {
       {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 8000}}}}}}};
   const auto contadas = [&](bool pagina_nova) {
-    return t.direto("rede_pendentes", {{"pagina_nova", pagina_nova}}).value();
+    return t.contar({{"pagina_nova", pagina_nova}}).value();
   };
   const auto registrada = [](const Json& textos, int numero) {
     return textos.size() == 1 && textos[0].get<std::string>().ends_with(
@@ -749,7 +784,8 @@ TEST(Terminal, AQuestionOfThePageBeforeLeavesWhatItToldToTheNewPage) {
   t.falso.situacao_retida = true;
   const auto pergunta = [&](bool pagina_nova) {
     return std::async(std::launch::async, [&t, pagina_nova] {
-      return t.direto("rede_pendentes", {{"pagina_nova", pagina_nova}});
+      // The page before is gone: it never draws what it was told.
+      return t.contar({{"pagina_nova", pagina_nova}}, pagina_nova);
     });
   };
   // The page before asks, and its question waits on the server.
@@ -762,6 +798,30 @@ TEST(Terminal, AQuestionOfThePageBeforeLeavesWhatItToldToTheNewPage) {
   EXPECT_EQ(antiga.get().value(), texto);
   EXPECT_EQ(nova.get().value(), texto);
   EXPECT_TRUE(t.pendentes(true).empty());
+}
+
+// Commands forwarded to a frozen server, more of them than the terminal has workers, leave the
+// workers free: the page's word that it has shown a sale is written while they all wait.
+TEST(Terminal, ForwardedCommandsWaitingOnTheServerLeaveTheWorkersFree) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 600s});
+  const Json venda = {
+      {"v", {{"itens", {{{"descricao", "Tela"}, {"qtd", 1}, {"valor_unit", 8000}}}}}}};
+  ASSERT_TRUE(t.chamar("venda_finalizar", venda, "VendaVistaVendaVistaVend-1"));
+  ASSERT_EQ(t.pendentes(true), std::vector<std::string>{"VendaVistaVendaVistaVend-1"});
+  t.falso.congelado = true;
+  const std::size_t antes = t.falso.quantos();
+  constexpr std::size_t esperando = 5;  // the pool has 2
+  std::vector<std::future<teste::RespostaValor>> a_caminho;
+  for (std::size_t i = 0; i < esperando; ++i) {
+    a_caminho.push_back(std::async(std::launch::async, [&t] { return t.chamar("ping", {}); }));
+  }
+  while (t.falso.quantos() < antes + esperando) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(t.direto("rede_mostradas", {{"mostradas", {"VendaVistaVendaVistaVend"}}}).value(),
+            nullptr);
+  EXPECT_TRUE(t.pendentes(true).empty());
+  t.falso.congelado = false;
+  for (auto& r : a_caminho) EXPECT_TRUE(r.get());
 }
 
 // A failure where nothing could have left is told at once, and leaves no doubt behind; one after a
@@ -820,7 +880,7 @@ TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
       Json{{"registrada-00000001", {{"registrado", true}, {"gravado", "Venda nº 8"}}},
            {"perdida-000000000001", {{"registrado", false}}},
            {"antiga-000000000001", {{"registrado", false}}}};
-  const Json textos = t.direto("rede_pendentes", {{"retidas", {base_retida}}}).value();
+  const Json textos = t.contar({{"retidas", {base_retida}}}).value();
   EXPECT_EQ(textos, Json({
                         "A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 8).",
                         "A venda de R$ 10,00 enviada às 10:31 não chegou ao servidor e não foi "
@@ -834,6 +894,74 @@ TEST(Terminal, PendingWritesToldByWhatTheServerCanVouchFor) {
   EXPECT_EQ(t.pendentes(), std::vector<std::string>{base_retida + "-1"});
   const std::string perguntadas = t.falso.duvidas_de(t.falso.quantos() - 1);
   EXPECT_EQ(perguntadas.find("curta"), std::string::npos);
+}
+
+// What the server settled is kept with its answer until the page has drawn it: told to the same
+// page once, never asked nor listed to the server again, and told from the kept answer after a
+// restart (the server gone) or to a page loaded again, the same words; forgotten once drawn.
+TEST(Terminal, ASettledDoubtIsKeptUntilThePageHasDrawnIt) {
+  using namespace std::chrono_literals;
+  TerminalFalso t({.prazo = 300ms});
+  t.estado->token_terminal.trocar(std::string(48, 'a'));
+  const std::string servidor = "127.0.0.1:" + std::to_string(t.falso.porta);
+  const std::string quando = data_hoje() + " 10:31:05";
+  Json lista = Json::array();
+  for (const char* chave : {"registrada-00000001", "perdida-000000000001"}) {
+    lista.push_back({{"chave", chave},
+                     {"cmd", "venda_finalizar"},
+                     {"servidor", servidor},
+                     {"descricao", "A venda de R$ 79,90"},
+                     {"feminino", true},
+                     {"enviado_em", quando},
+                     {"declarada", true}});
+  }
+  std::ofstream(t.pasta.caminho() / "pedidos_pendentes.json") << lista.dump();
+  t.falso.situacao =
+      Json{{"registrada-00000001", {{"registrado", true}, {"gravado", "Venda nº 8"}}},
+           {"perdida-000000000001", {{"registrado", false}}}};
+  const Json textos = {
+      "A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 8).",
+      "A venda de R$ 79,90 enviada às 10:31 não chegou ao servidor e não foi registrada."};
+  EXPECT_EQ(t.contar({}, false).value(), textos);
+  // Not drawn yet: kept, out of the doubts, and not told again to this page.
+  EXPECT_TRUE(t.pendentes().empty());
+  EXPECT_EQ(t.pendentes(true),
+            (std::vector<std::string>{"registrada-00000001", "perdida-000000000001"}));
+  EXPECT_EQ(t.contar({}, false).value(), Json::array());
+  ASSERT_TRUE(t.chamar("ping", {}));
+  EXPECT_EQ(t.falso.duvidas_de(t.falso.quantos() - 1), duvidas_nenhuma);
+
+  // Stopped before the dialog was drawn, started again with the server gone: told from what was
+  // kept; and again to a page loaded again before its dialog was drawn.
+  t.reiniciar({.prazo = 300ms});
+  t.falso.fechar();
+  EXPECT_EQ(t.contar({}, false).value(), textos);
+  EXPECT_EQ(t.contar({{"pagina_nova", true}}).value(), textos);
+  EXPECT_TRUE(t.pendentes(true).empty());
+  EXPECT_EQ(t.contar().value(), Json::array());
+}
+
+// A doubt settled and not yet shown keeps its place among the doubts: a thousand settled at once
+// hold a new write back until the page has drawn them, and none is dropped meanwhile.
+TEST(Terminal, SettledDoubtsNotYetShownCountAmongTheDoubts) {
+  teste::PastaTemporaria pasta;
+  PedidosPendentes pendentes;
+  std::vector<PedidosPendentes::Contada> contadas;
+  const auto pedido = [](const std::string& chave) {
+    return PedidoPendente{chave, "venda_finalizar", "127.0.0.1:7420", "A venda", true, "", true};
+  };
+  for (std::size_t i = 0; i < pendentes_maximo; ++i) {
+    const std::string chave = fmt::format("DuvidaConferida{:06}-1", i);
+    ASSERT_EQ(pendentes.anotar(pasta.caminho(), pedido(chave)), Anotacao::nova);
+    pendentes.concluir(chave);
+    contadas.push_back({chave, Desfecho::nao_registrado, std::nullopt});
+  }
+  pendentes.contar(pasta.caminho(), contadas, pendentes.pagina());
+  EXPECT_EQ(pendentes.anotar(pasta.caminho(), pedido("VendaNovaVendaNovaVenda-1")),
+            Anotacao::cheia);
+  ASSERT_EQ(pendentes.listar(pasta.caminho()).size(), pendentes_maximo);
+  pendentes.mostrar(pasta.caminho(), {"DuvidaConferida000000"});
+  EXPECT_EQ(pendentes.anotar(pasta.caminho(), pedido("VendaNovaVendaNovaVenda-1")), Anotacao::nova);
 }
 
 // A server of the earlier version names what a kept write recorded "registro": told all the same.
@@ -854,7 +982,7 @@ TEST(Terminal, WhatAnEarlierServerRecordedIsToldToo) {
   }
   t.falso.situacao =
       Json{{"registrada-00000001", {{"registrado", true}, {"registro", "Venda nº 8"}}}};
-  EXPECT_EQ(t.direto("rede_pendentes", {{"retidas", Json::array()}}).value(),
+  EXPECT_EQ(t.contar({{"retidas", Json::array()}}).value(),
             Json({"A venda de R$ 79,90 enviada às 10:31 foi registrada (Venda nº 8)."}));
   EXPECT_TRUE(t.pendentes().empty());
 }
@@ -958,10 +1086,7 @@ TEST(ProgramaSozinho, AWriteNeverShownIsToldAtTheNextStart) {
       return teste::valor_de(chamador->chamar_e_esperar(cmd, args, chave));
     };
     const auto pendentes = [&](Json args = Json::object()) {
-      Entrega<RespostaChamada> entrega;
-      comando_direto(*chamador, "rede_pendentes", std::move(args),
-                     [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
-      return teste::valor_de(entrega.esperar()).value();
+      return contar(*chamador, std::move(args)).value();
     };
     ASSERT_TRUE(chamar("auth_criar_admin", admin));
     const Json item = {{"tipo", "produto"},        {"nome", "Fone"},         {"preco", 4990},

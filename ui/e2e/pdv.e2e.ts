@@ -602,7 +602,7 @@ test('the counter finds the words in any order, takes the name that starts with 
   await pdv.linha('SSD 240 GB').waitFor();
 });
 
-test('a sale whose number the page never said it showed, the page loaded again: told once after the next login', async ({
+test('a sale whose number the page never said it showed, the page loaded again: told after the next login until its dialog is drawn, then never again', async ({
   ponte,
   pagina,
 }) => {
@@ -618,11 +618,28 @@ test('a sale whose number the page never said it showed, the page loaded again: 
   await pdv.venda('Venda nº 1 concluída').raiz.waitFor();
   await pagina.unroute(mostradas);
 
-  // Loaded again, the program running on: the sale is told after the login, as after a restart.
+  // Loaded again, the program running on: the sale is told after the login, as after a restart;
+  // and so again when this page too is gone before its word that the dialog is drawn.
   const perguntas: unknown[] = [];
   pagina.on('request', (r) => {
     if (r.url().endsWith('/ponte/rede_pendentes')) perguntas.push(r.postDataJSON());
   });
+  const contada = /A venda de R\$\s79,90 enviada às \d\d:\d\d foi registrada \(Venda nº 1\)\./;
+  const ditas: string[][] = [];
+  await pagina.route(mostradas, (r) => {
+    ditas.push(r.request().postDataJSON().mostradas);
+    return r.fulfill({json: {ok: null}});
+  });
+  const contou = pagina.waitForResponse((r) => r.url().endsWith('/ponte/rede_pendentes'));
+  const antes = await (
+    await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
+  ).entrar('admin', 'admin123');
+  await antes.dialogo('Pedidos sem resposta').raiz.waitFor();
+  expect(await antes.dialogo('Pedidos sem resposta').raiz.textContent()).toMatch(contada);
+  const [{chave}] = (await (await contou).json()).ok;
+  await expect.poll(() => ditas.some((m) => m.includes(chave))).toBe(true);
+  await pagina.unroute(mostradas);
+  perguntas.length = 0;
   const principal = await (
     await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
   ).entrar('admin', 'admin123');
@@ -633,15 +650,13 @@ test('a sale whose number the page never said it showed, the page loaded again: 
       'Estes pedidos ficaram sem resposta na tela quando o programa foi fechado ou a tela recarregada:',
     )
     .waitFor();
-  expect(await pedidos.raiz.textContent()).toMatch(
-    /A venda de R\$\s79,90 enviada às \d\d:\d\d foi registrada \(Venda nº 1\)\./,
-  );
+  expect(await pedidos.raiz.textContent()).toMatch(contada);
   expect(perguntas).toEqual([expect.objectContaining({pagina_nova: true})]);
   await fotografar(pagina, 'pdv-venda-contada-apos-recarregar');
   await pedidos.botao('OK').click();
   await pedidos.raiz.waitFor({state: 'detached'});
 
-  // Told once: the next load of the page has nothing to tell, and one sale was recorded.
+  // Drawn, and the page said so: the next load has nothing to tell, and one sale was recorded.
   const pergunta = pagina.waitForResponse((r) => r.url().endsWith('/ponte/rede_pendentes'));
   await (await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')).entrar('admin', 'admin123');
   expect(await (await pergunta).json()).toEqual({ok: []});

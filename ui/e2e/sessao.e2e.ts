@@ -233,9 +233,14 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   const gravadas = new Map<string, {args: string; id: number}>();
   let perder = true;
   const chaves = anotarChamadas(pagina);
-  // What the terminal is asked about its pending writes, and what it answers next.
+  // What the terminal is asked about its pending writes, and what it answers next; the keys the
+  // page says it has shown.
   const perguntas: string[][] = [];
-  const respostas: string[] = [];
+  const respostas: {chave: string; texto: string}[] = [];
+  const mostradas: string[][] = [];
+  pagina.on('request', (r) => {
+    if (r.url().endsWith('/ponte/rede_mostradas')) mostradas.push(r.postDataJSON().mostradas);
+  });
   await pagina.route(`${ponte.url}/ponte/rede_pendentes`, (r) => {
     perguntas.push(JSON.parse(r.request().postData() ?? '{}').retidas ?? []);
     return r.fulfill({json: {ok: respostas.splice(0)}});
@@ -317,12 +322,20 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   const terceira = chaves('venda_finalizar').at(-1)!;
   await expect.poll(() => perguntas.at(-1)).toEqual([terceira.replace(/-1$/, '')]);
   const feitas = perguntas.length;
-  respostas.push('A venda de R$ 5,00 enviada às 10:31 foi registrada (Venda nº 3).');
+  // Told twice before the dialog is drawn (a second question came first): shown once.
+  const contada = {
+    chave: terceira,
+    texto: 'A venda de R$ 5,00 enviada às 10:31 foi registrada (Venda nº 3).',
+  };
+  respostas.push(contada, contada);
   await pdv.botao('Limpar').click();
   const pedidos = pdv.dialogo('Pedidos sem resposta');
-  await pedidos.texto('A venda de R$ 5,00 enviada às 10:31 foi registrada (Venda nº 3).').waitFor();
+  await pedidos.texto(contada.texto).waitFor();
+  expect(await pedidos.raiz.locator('li').count()).toBe(1);
   expect(perguntas.length).toBe(feitas + 1);
   expect(perguntas.at(-1)).toEqual([]);
+  // Once drawn, the page says so with its key: the program forgets it then, not before.
+  await expect.poll(() => mostradas.some((m) => m.includes(terceira))).toBe(true);
   await fotografar(pagina, 'sessao-carrinho-limpo-conferido');
 });
 

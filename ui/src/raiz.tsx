@@ -94,7 +94,7 @@ function Conteudo({e}: {e: EstadoRaiz}) {
       )}
       {sessao && !e.reentrada && contar && (
         <DialogoPedidosPendentes
-          textos={e.pendentes}
+          pedidos={e.pendentes}
           erro={e.erroPendentes}
           terminal={terminal}
           aoFechar={e.fecharPendentes}

@@ -7,6 +7,7 @@ import {
   EVENTO_SERVIDOR_INDISPONIVEL,
   EVENTO_SESSAO_EXPIRADA,
   type EstadoSistema,
+  type PedidoContado,
   type RedeLocal,
   type Sessao,
   cmd,
@@ -36,8 +37,11 @@ export interface EstadoRaiz {
   motivo: string;
   /** The session ended under the shell: the login is asked for over the screen, which stays. */
   reentrada: boolean;
-  /** What the server says became of this terminal's writes left without an answer, told once. */
-  pendentes: string[];
+  /**
+   * What the server says became of this terminal's writes left without an answer, told once each
+   * (by its key).
+   */
+  pendentes: PedidoContado[];
   /** Why the terminal could not ask about them; told with them. */
   erroPendentes: string;
   /** Handed down to the screens: what waits for the server or the session to come back. */
@@ -76,7 +80,7 @@ export function usarRaiz(): EstadoRaiz {
   const [reentrada, setReentrada] = useState(false);
   // Raised by each login over the screen: what waited on it runs once the new session is drawn.
   const [reentradas, setReentradas] = useState(0);
-  const [pendentes, setPendentes] = useState<string[]>([]);
+  const [pendentes, setPendentes] = useState<PedidoContado[]>([]);
   const [erroPendentes, setErroPendentes] = useState('');
   const logado = useRef(false);
   logado.current = sessao !== null;
@@ -164,9 +168,16 @@ export function usarRaiz(): EstadoRaiz {
         semSessao = f.eventos.includes(EVENTO_SESSAO_EXPIRADA);
       })
       .then(
-        (textos) => {
-          const lista = Array.isArray(textos) ? textos.filter((t) => typeof t === 'string') : [];
-          if (lista.length) setPendentes((p) => [...p, ...lista]);
+        (contados) => {
+          const lista = Array.isArray(contados)
+            ? contados.filter((c) => typeof c?.chave === 'string' && typeof c.texto === 'string')
+            : [];
+          if (!lista.length) return;
+          setPendentes((p) => {
+            const ja = new Set(p.map((c) => c.chave));
+            const novos = lista.filter((c) => !ja.has(c.chave) && ja.add(c.chave));
+            return novos.length ? [...p, ...novos] : p;
+          });
         },
         (e: unknown) => {
           if (!semSessao) setErroPendentes(mensagemErro(e));

@@ -13,9 +13,10 @@ export function depoisDePintar(f: () => void): void {
 }
 
 export const mostradas = {
-  /** The outcome of the writes under this key base is on screen. */
-  anotar(base: string): void {
-    fila.push(base);
+  /** The outcome of the writes under these key bases is on screen. */
+  anotar(...bases: string[]): void {
+    if (!bases.length) return;
+    fila.push(...bases);
     for (const f of [...ouvintes]) f();
   },
   /** The bases noted since the last call, for the next question. */

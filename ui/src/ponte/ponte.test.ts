@@ -436,4 +436,24 @@ describe('the question about unanswered writes', () => {
     ]);
     transporte(null);
   });
+
+  it('says the outcomes shown at most 256 keys a call, every one of them once', async () => {
+    const {rede: daPagina} = await import('./rede');
+    const {definirTransporte: transporte} = await import('./transporte');
+    const enviados: Enviado[] = [];
+    transporte(async (nome, args) => {
+      enviados.push({nome, args});
+      return null;
+    });
+    const chaves = Array.from(
+      {length: 600},
+      (_, i) => `ChaveDoPedido${String(i).padStart(4, '0')}-1`,
+    );
+    await daPagina.mostradas(chaves);
+    expect(enviados.map((e) => e.nome)).toEqual(Array(3).fill('rede_mostradas'));
+    const ditas = enviados.map((e) => (e.args as {mostradas: string[]}).mostradas);
+    expect(ditas.map((d) => d.length)).toEqual([256, 256, 88]);
+    expect(ditas.flat()).toEqual(chaves);
+    transporte(null);
+  });
 });

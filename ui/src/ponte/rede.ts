@@ -39,6 +39,14 @@ export interface TerminalLinha {
   ativo: boolean;
 }
 
+/** What became of one write left without an answer: its key, and the sentence for the clerk. */
+export interface PedidoContado {
+  chave: string;
+  texto: string;
+}
+
+const MOSTRADAS_POR_VEZ = 256;
+
 // No question asked yet since this page was loaded: the first one says so, and the program then
 // tells what it answered to the page before (reloaded since), whose screens are gone.
 let primeiraPergunta = true;
@@ -53,7 +61,9 @@ export const rede = {
   definirPorta: (porta: number) => invocar<null>('rede_definir_porta', {porta}),
   firewall: () => invocar<null>('rede_firewall'),
   /**
-   * What became of the writes left without an answer: one sentence each, told once. The writes
+   * What became of the writes left without an answer: one sentence each, with its write's key,
+   * told to this page once; the program keeps each until the page says it is on screen
+   * (`mostradas`, with the key), and tells it again after a restart or a reload. The writes
    * under the key bases `retidas` (held by a screen that will send them again) are left out. Asked
    * in the session: one the server ended fails as a business call's does (`anotar`).
    */
@@ -61,10 +71,23 @@ export const rede = {
     const paginaNova = primeiraPergunta;
     primeiraPergunta = false;
     return naSessao(
-      invocar<string[]>('rede_pendentes', {retidas, pagina_nova: paginaNova}),
+      invocar<PedidoContado[]>('rede_pendentes', {retidas, pagina_nova: paginaNova}),
       anotar,
     );
   },
-  /** The answers of the writes under these key bases are on screen: the program forgets them. */
-  mostradas: (mostradas: string[]) => invocar<null>('rede_mostradas', {mostradas}),
+  /**
+   * The answers of the writes under these key bases (or the outcomes told under these keys) are on
+   * screen: the program forgets them.
+   */
+  mostradas: async (mostradas: string[]): Promise<null> => {
+    // At most 256 a call, as the program takes them (a long outage may tell a thousand at once).
+    const partes = [];
+    for (let i = 0; i < mostradas.length; i += MOSTRADAS_POR_VEZ) {
+      partes.push(
+        invocar<null>('rede_mostradas', {mostradas: mostradas.slice(i, i + MOSTRADAS_POR_VEZ)}),
+      );
+    }
+    await Promise.all(partes);
+    return null;
+  },
 };

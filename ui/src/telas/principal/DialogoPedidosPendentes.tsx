@@ -1,10 +1,15 @@
 // What became of a terminal's writes that were left without an answer (the program was closed,
 // the server went down, the clerk cleared a cart in doubt): told once, over the screen the clerk is
 // on, as soon as the server could be asked. When the terminal could not ask, the text says why.
+// Once a sentence is on screen the page says so, and the program forgets its write: until then it
+// keeps it, and tells it again after a restart or a reload.
+import {useEffect, useRef} from 'preact/hooks';
+
 import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
+import {type PedidoContado, depoisDePintar, mostradas} from '../../ponte';
 
 export interface PropsDialogoPedidosPendentes {
-  textos: string[];
+  pedidos: PedidoContado[];
   /** Why the terminal could not ask its server, or ''. */
   erro: string;
   /** This computer works through a server (else it checked its own writes in its own data). */
@@ -13,11 +18,18 @@ export interface PropsDialogoPedidosPendentes {
 }
 
 export function DialogoPedidosPendentes({
-  textos,
+  pedidos,
   erro,
   terminal,
   aoFechar,
 }: PropsDialogoPedidosPendentes) {
+  const ditos = useRef(new Set<string>());
+  useEffect(() => {
+    const novos = pedidos.map((p) => p.chave).filter((c) => !ditos.current.has(c));
+    if (!novos.length) return;
+    for (const c of novos) ditos.current.add(c);
+    depoisDePintar(() => mostradas.anotar(...novos));
+  }, [pedidos]);
   return (
     <Modal
       titulo="Pedidos sem resposta"
@@ -33,7 +45,7 @@ export function DialogoPedidosPendentes({
       }
     >
       <CaixaErro msg={erro && `Não foi possível conferir os pedidos sem resposta: ${erro}`} />
-      {textos.length > 0 && (
+      {pedidos.length > 0 && (
         <>
           <p class="suave">
             {terminal
@@ -41,8 +53,8 @@ export function DialogoPedidosPendentes({
               : 'Estes pedidos ficaram sem resposta na tela quando o programa foi fechado ou a tela recarregada:'}
           </p>
           <ul class="pedidos-pendentes">
-            {textos.map((t, i) => (
-              <li key={i}>{t}</li>
+            {pedidos.map((p) => (
+              <li key={p.chave}>{p.texto}</li>
             ))}
           </ul>
         </>
