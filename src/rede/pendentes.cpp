@@ -232,12 +232,10 @@ void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::s
 }
 
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta,
-                                const std::vector<std::string>& chaves,
-                                std::optional<uint64_t> pagina) {
+                                const std::vector<std::string>& chaves) {
   if (chaves.empty()) return;
   const std::set<std::string_view> esquecidas(chaves.begin(), chaves.end());
   std::lock_guard trava(mutex_);
-  if (pagina && *pagina != pagina_) return;
   auto& pedidos = lidos(pasta);
   for (const std::string& chave : chaves) {
     respondidas_agora_.erase(chave);

@@ -87,10 +87,8 @@ class PedidosPendentes {
   Anotacao anotar(const std::filesystem::path& pasta, const PedidoPendente& pedido);
   void concluir(const std::string& chave);
   void esquecer(const std::filesystem::path& pasta, const std::string& chave);
-  // The same for many keys, in one writing of the file; with `pagina`, only while the page is
-  // still that load of it (`pagina()`).
-  void esquecer(const std::filesystem::path& pasta, const std::vector<std::string>& chaves,
-                std::optional<uint64_t> pagina = std::nullopt);
+  // The same for many keys, in one writing of the file.
+  void esquecer(const std::filesystem::path& pasta, const std::vector<std::string>& chaves);
   // The write was answered with success: it stays, marked so, until the page has shown its outcome
   // (`mostrar`). Answered in this process to the page that sent it, it is not told here (its
   // screen tells it); answered after that page was gone (`pagina_nova`), it is, as after a restart.
