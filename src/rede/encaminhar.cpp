@@ -95,13 +95,6 @@ struct Envio {
   bool ja_pendente = false;
 };
 
-// Why resposta_ler refuses an answer whose error text is longer than erro_texto_maximo.
-const std::string& erro_longo_motivo() {
-  static const std::string motivo =
-      fmt::format("resposta ilegível: texto de erro com mais de {} caracteres", erro_texto_maximo);
-  return motivo;
-}
-
 // An answer's members, as either reader gives them.
 Resposta& membros(Resposta& r) {
   return r;
@@ -140,7 +133,7 @@ auto desfecho_tratar(AppState& estado, PedidosPendentes& pendentes, const Envio&
     // An error text longer than any the server writes (it cuts its own) is told as such: the
     // answer of a server that broke its word says nothing sure of the request, which stays in
     // doubt, and a cut text could read as a refusal it never was.
-    if (lida.error() == erro_longo_motivo()) {
+    if (lida.error() == resposta_erro_longo_motivo()) {
       return std::unexpected(servidor_indisponivel_erro(fmt::format(
           "o texto de erro da resposta do servidor passou de {} caracteres e não foi mostrado",
           erro_texto_maximo)));

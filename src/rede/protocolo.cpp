@@ -211,6 +211,12 @@ std::string resposta_para_json(ValorResposta ok, const std::optional<std::string
                               gravado ? ",\"gravado\":" + json_texto(Json(*gravado)) : ""));
 }
 
+const std::string& resposta_erro_longo_motivo() {
+  static const std::string motivo =
+      fmt::format("resposta ilegível: texto de erro com mais de {} caracteres", erro_texto_maximo);
+  return motivo;
+}
+
 namespace {
 
 // An answer's members but `ok`, from what `membro` finds of each (nullptr when absent).
@@ -227,8 +233,7 @@ std::expected<Resposta, std::string> resposta_membros(Membro&& membro) {
   };
   if (auto e = texto_opcional("erro", r.erro)) return std::unexpected(*e);
   if (r.erro && escalares_contar(*r.erro) > erro_texto_maximo) {
-    return std::unexpected(fmt::format("resposta ilegível: texto de erro com mais de {} caracteres",
-                                       erro_texto_maximo));
+    return std::unexpected(resposta_erro_longo_motivo());
   }
   if (auto e = texto_opcional("token", r.token)) return std::unexpected(*e);
   // Only told to the clerk: an answer whose `gravado` is no text still counts.

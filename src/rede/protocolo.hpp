@@ -34,6 +34,8 @@ inline constexpr std::size_t resposta_info_maxima = 16 * 1024;
 // The longest error text (in characters) an answer carries: the server cuts a longer one there,
 // and a terminal takes an answer with a longer one for unreadable.
 inline constexpr std::size_t erro_texto_maximo = 500;
+// The reason resposta_ler and resposta_conferir give an answer with a longer error text.
+const std::string& resposta_erro_longo_motivo();
 
 inline constexpr const char* texto_sessao_expirada_remota =
     "SESSAO_EXPIRADA: Sessão expirada. Entre novamente.";
