@@ -78,6 +78,14 @@ run: deps ui
 
 # The Debian package of that program: build/pacote/zantu-os_<version>_amd64.deb, by CPack from the
 # install rules (what goes where: pacote/CMakeLists.txt; how a shop installs it: docs/instalar.md).
+# One commit gives one package, byte for byte: every time inside it (the Qt resources' times of the
+# page, the compiler's, the archives' in the .deb) is the last commit's (SOURCE_DATE_EPOCH, the
+# reproducible-builds convention); the linker's build id is a digest of what it links.
+ZANTU_EPOCA := $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(ZANTU_EPOCA),)
+pacote pacote-teste: export SOURCE_DATE_EPOCH ?= $(ZANTU_EPOCA)
+endif
+
 pacote: deps ui
 	cmake --preset programa -DZANTU_VERSAO=$(ZANTU_VERSAO)
 	cmake --build build/programa -j $(JOBS)
@@ -85,10 +93,12 @@ pacote: deps ui
 
 # The package as a clean machine meets it: lintian, the desktop entry, the metadata, the file list,
 # apt's resolution of its dependencies, and the program unpacked from it under Xvfb with the tree
-# out of its reach.
+# out of its reach. Then the same commit built again (the page, and the program and its package in
+# a second folder, through the compiler cache: about 30 s) must give the same bytes.
 pacote-teste: pacote
 	xvfb-run -a -s "-screen 0 1400x900x24 -br" \
 	  python3 tests/pacote/pacote_teste.py build/programa build/pacote build
+	JOBS=$(JOBS) python3 tests/pacote/reproducao_teste.py build/programa build/pacote
 
 clean:
 	rm -rf build ui/dist

@@ -1,6 +1,7 @@
 #include "programa/aplicativo.hpp"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMetaObject>
 #include <QWebChannel>
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
+#include "programa/preparo_dados.hpp"
 #include "shell/abridor.hpp"
 #include "shell/memoria.hpp"
 #include "shell/pagina.hpp"
@@ -18,6 +20,26 @@ namespace zantu {
 namespace {
 constexpr uint8_t modo_servidor = 1;
 constexpr uint8_t modo_terminal = 2;
+
+// A named profile keeps the page's storage under the data folder between runs. The engine writes
+// its first preferences where Qt's standard data location says (~/.local/share/Zantu OS) before
+// the profile is given its own folder; while it is made, that location is inside the data folder
+// too, so the program writes nothing beside it.
+std::unique_ptr<QWebEngineProfile> perfil_criar(const std::filesystem::path& pasta_dados) {
+  const QString pasta = QString::fromStdString((pasta_dados / "navegador").string());
+  const bool havia = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+  const QByteArray anterior = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(pasta + "/padrao"));
+  auto perfil = std::make_unique<QWebEngineProfile>("zantu-os");
+  if (havia) {
+    qputenv("XDG_DATA_HOME", anterior);
+  } else {
+    qunsetenv("XDG_DATA_HOME");
+  }
+  perfil->setPersistentStoragePath(pasta);
+  perfil->setCachePath(pasta + "/cache");
+  return perfil;
+}
 }  // namespace
 
 Aplicativo::Aplicativo(const ContextoAplicativo& contexto, EncaixesPrograma encaixes,
@@ -34,12 +56,14 @@ Aplicativo::~Aplicativo() {
 }
 
 std::expected<void, std::string> Aplicativo::configurar(const std::filesystem::path& pasta_dados) {
+  // Before any thread of the program's own runs: the profile's first files go by the environment.
+  perfil_ = perfil_criar(pasta_dados);
   // Open before the slow steps: a second start's question waits here until the event loop runs.
   canal_ = std::make_unique<CanalPrograma>(pasta_dados);
   connect(canal_.get(), &CanalPrograma::mostrarPedido, janela_.get(), &JanelaPrincipal::mostrar);
   canal_->abrir();
   try {
-    estado_ = estado_preparar(pasta_dados);
+    estado_ = estado_preparar_avisando(pasta_dados);
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
@@ -72,11 +96,6 @@ std::expected<void, std::string> Aplicativo::configurar(const std::filesystem::p
 }
 
 void Aplicativo::web_preparar() {
-  // A named profile keeps the page's storage under the data folder between runs.
-  const QString pasta = QString::fromStdString((estado_->pasta_dados / "navegador").string());
-  perfil_ = std::make_unique<QWebEngineProfile>("zantu-os");
-  perfil_->setPersistentStoragePath(pasta);
-  perfil_->setCachePath(pasta + "/cache");
   perfil_->setHttpAcceptLanguage("pt-BR,pt");
   esquema_ = std::make_unique<EsquemaAtivos>();
   perfil_->installUrlSchemeHandler(esquema_app, esquema_.get());

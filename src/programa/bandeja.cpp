@@ -1,7 +1,6 @@
 #include "programa/bandeja.hpp"
 
 #include <QIcon>
-#include <QPixmap>
 
 namespace zantu {
 
@@ -16,8 +15,8 @@ Bandeja::Bandeja(const ContextoAplicativo& contexto, QObject* pai) : QObject(pai
 
   icone_ = new QSystemTrayIcon(this);
   icone_->setObjectName("principal");
-  icone_->setToolTip("Zantu OS");
-  if (!contexto.icone.isNull()) icone_->setIcon(QIcon(QPixmap::fromImage(contexto.icone)));
+  icone_->setToolTip(contexto.produto);
+  icone_->setIcon(icone_programa());
   // The menu opens on the right button; a left click does nothing, a double click opens.
   icone_->setContextMenu(&menu_);
   connect(icone_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {

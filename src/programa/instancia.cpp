@@ -9,6 +9,8 @@
 #include <iostream>
 #include <thread>
 
+#include "shell/notificacao_inicio.hpp"
+
 namespace zantu {
 
 namespace {
@@ -116,7 +118,10 @@ InicioPasta pasta_tomar(const std::filesystem::path& pasta_dados, bool minimizad
     if (auto trava = TravaPrograma::tentar(pasta_dados)) return {std::move(trava), 0};
     // A program still starting may not listen yet, and one that ends no longer does: the channel
     // is asked again on every round, the lock too.
-    if (atendido(caminho, pedido)) return {std::nullopt, 0};
+    if (atendido(caminho, pedido)) {
+      notificacao_inicio_concluir();
+      return {std::nullopt, 0};
+    }
     if (std::chrono::steady_clock::now() >= limite) break;
     if (!aguardando) {
       std::cerr << "outro Zantu OS está com esta pasta de dados e ainda não respondeu: aguardando "

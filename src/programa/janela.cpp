@@ -35,7 +35,7 @@ JanelaPrincipal::JanelaPrincipal(const ContextoAplicativo& contexto)
     : config_(contexto.janela), visao_(new VisaoWeb(this)) {
   setObjectName(contexto.janela.rotulo);
   setWindowTitle(contexto.janela.titulo);
-  if (!contexto.icone.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(contexto.icone)));
+  setWindowIcon(icone_programa());
   // Before the window manager has framed it: placed as if it had no frame, and looked at again
   // once it shows on the screen, framed.
   encaixar();

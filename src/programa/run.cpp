@@ -7,21 +7,23 @@
 #include <QQuickWindow>
 #include <QThread>
 #include <QTranslator>
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
-#include "nucleo/versao.hpp"
 #include "programa/aplicativo.hpp"
 #include "programa/encaixes.hpp"
 #include "programa/instancia.hpp"
+#include "programa/opcoes.hpp"
 #include "programa/sinais.hpp"
+#include "programa/tela.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
+#include "shell/inicio_automatico.hpp"
 #include "shell/memoria.hpp"
 #include "shell/modais.hpp"
+#include "shell/notificacao_inicio.hpp"
 
 namespace zantu {
 
@@ -77,14 +79,10 @@ void traducao_instalar(QTranslator& traducao) {
   }
 }
 
-bool tem_tela() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 // On standard error, and in a message box where there is a display to show it on.
 int administrador_recusar(int argc, char** argv) {
   std::cerr << texto_administrador << std::endl;
-  if (!tem_tela()) return codigo_administrador;
+  if (tela_escolher(argc, argv)) return codigo_administrador;
   QApplication app(argc, argv);
   QTranslator traducao_qt;
   traducao_instalar(traducao_qt);
@@ -92,67 +90,38 @@ int administrador_recusar(int argc, char** argv) {
   return codigo_administrador;
 }
 
-// Without a display, and with no platform chosen (QT_QPA_PLATFORM, -platform), Qt would end the
-// process with its own English abort; the program says what it needs first.
-constexpr const char* texto_sem_tela =
-    "O Zantu OS precisa da tela de uma área de trabalho e não encontrou nenhuma (DISPLAY e "
-    "WAYLAND_DISPLAY vazias): abra-o pelo menu de aplicativos da sessão gráfica, ou indique a "
-    "tela, por exemplo DISPLAY=:0 zantu-os.";
-
-bool plataforma_escolhida(int argc, char** argv) {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
-      return true;
-    }
-  }
-  return false;
+// A start that cannot open its data says why on standard error and in a message box (the
+// application exists, so there is a display), and ends as every start without a window does.
+int inicio_falhou(const std::string& motivo) {
+  std::cerr << "a configuração do aplicativo falhou: " << motivo << std::endl;
+  QMessageBox caixa(QMessageBox::Critical, "Zantu OS", "O Zantu OS não pôde abrir os seus dados.",
+                    QMessageBox::Ok);
+  caixa.setInformativeText(QString::fromStdString(motivo));
+  caixa.exec();
+  return codigo_sem_tela;
 }
 
-constexpr const char* texto_ajuda =
-    "Uso: zantu-os [--minimizado]\n"
-    "\n"
-    "Zantu OS: ordens de serviço, vendas, caixa e estoque para assistências técnicas.\n"
-    "\n"
-    "Opções:\n"
-    "  --minimizado  abre com a janela escondida, só com o ícone na área de notificação\n"
-    "                (assim o início com a sessão o abre)\n"
-    "  --version     mostra a versão e termina\n"
-    "  --help, -h    mostra esta ajuda e termina\n"
-    "\n"
-    "Os dados ficam em $ProgramData/Zantu OS quando ProgramData está definida; senão em\n"
-    "$XDG_DATA_HOME/com.brisquel.os (por padrão ~/.local/share/com.brisquel.os).\n";
-
-// --version and --help answer before anything else: without a display and under any account.
-std::optional<int> opcao_informativa(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::cout << "Zantu OS " << versao_zantu << std::endl;
-      return 0;
+// The session's start names the program that runs now: an entry the build folder's program wrote
+// before the package was installed is written again for the installed one.
+void inicio_automatico_conferir() {
+  try {
+    if (inicio_automatico_renovar(QCoreApplication::applicationFilePath().toStdString())) {
+      std::cerr << "o início com a sessão foi atualizado para este programa ("
+                << inicio_automatico_arquivo().string() << ")" << std::endl;
     }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << texto_ajuda << std::flush;
-      return 0;
-    }
+  } catch (const Falha& f) {
+    std::cerr << "não foi possível atualizar o início com a sessão: " << f.what() << std::endl;
   }
-  return std::nullopt;
 }
 
 }  // namespace
 
-bool arg_minimizado(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--minimizado") == 0) return true;
-  }
-  return false;
-}
-
 int run(int argc, char** argv) {
-  if (const std::optional<int> codigo = opcao_informativa(argc, argv)) return *codigo;
-  const bool minimizado = arg_minimizado(argc, argv);
+  if (const std::optional<int> codigo = opcoes_tratar(argc, argv)) return *codigo;
+  const bool minimizado = opcao_minimizado(argc, argv);
   if (motor_recusa_conta()) return administrador_recusar(argc, argv);
-  if (!tem_tela() && !plataforma_escolhida(argc, argv)) {
-    std::cerr << texto_sem_tela << std::endl;
+  if (const std::optional<std::string> sem_tela = tela_escolher(argc, argv)) {
+    std::cerr << *sem_tela << std::endl;
     return codigo_sem_tela;
   }
   esquema_registrar();
@@ -174,6 +143,7 @@ int run(int argc, char** argv) {
   memoria_motor_preparar();
   // Declared before the application: the folder is let go only after everything else has ended.
   std::optional<TravaPrograma> trava;
+  notificacao_inicio_guardar();
   QApplication app(argc, argv);
   QApplication::setApplicationName(contexto->produto);
   QApplication::setApplicationVersion(contexto->versao);
@@ -198,14 +168,13 @@ int run(int argc, char** argv) {
     if (!inicio.trava) return inicio.codigo;
     trava.emplace(std::move(*inicio.trava));
   } catch (const Falha& f) {
-    std::cerr << "a configuração do aplicativo falhou: " << f.what() << std::endl;
-    return 1;
+    return inicio_falhou(f.what());
   }
+  inicio_automatico_conferir();
 
   Aplicativo programa(*contexto, encaixes_programa(), minimizado);
   if (auto configurado = programa.configurar(pasta_dados); !configurado) {
-    std::cerr << "a configuração do aplicativo falhou: " << configurado.error() << std::endl;
-    return 1;
+    return inicio_falhou(configurado.error());
   }
   sinais_encerrar_com(&programa, [] { QCoreApplication::exit(0); });
   const int codigo = QApplication::exec();

@@ -6,7 +6,4 @@ namespace zantu {
 // ends, stops every thread before the application state goes away. Answers the exit code.
 int run(int argc, char** argv);
 
-// True when an argument (the program path included) is exactly "--minimizado".
-bool arg_minimizado(int argc, char** argv);
-
 }  // namespace zantu

@@ -1,7 +1,6 @@
 #include "shell/contexto.hpp"
 
 #include <QPixmap>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -11,10 +10,12 @@ namespace zantu {
 
 namespace {
 
-// The program's icon files (icons/ of the tree, the same ones the package installs), in the
-// program's resources; the largest is the context's image.
-constexpr const char* arquivos_icone[] = {":/icones/32x32.png", ":/icones/128x128.png",
-                                          ":/icones/128x128@2x.png"};
+// The program's icon at every size the package installs (icons/ of the tree, and those drawn from
+// its SVG at build time), in the program's resources: the desktop picks the one that fits the
+// title bar, the task switcher or the tray.
+constexpr const char* arquivos_icone[] = {":/icones/32x32.png",      ":/icones/48x48.png",
+                                          ":/icones/64x64.png",      ":/icones/128x128.png",
+                                          ":/icones/128x128@2x.png", ":/icones/512x512.png"};
 
 QImage icone_ler(const char* arquivo) {
   QImage imagem(QString::fromLatin1(arquivo));
@@ -35,7 +36,6 @@ ContextoAplicativo contexto_gerar() {
   }
   ContextoAplicativo c;
   for (const char* arquivo : arquivos_icone) icone_ler(arquivo);
-  c.icone = icone_ler(arquivos_icone[std::size(arquivos_icone) - 1]);
   return c;
 }
 

@@ -28,14 +28,13 @@ struct ContextoAplicativo {
   QString identificador = "com.brisquel.os";
   QString executavel = "zantu-os";
   JanelaConfig janela;
-  QImage icone;  // the window's and the tray's
 };
 
 // Throws std::runtime_error when the embedded page or icon is missing from the program.
 ContextoAplicativo contexto_gerar();
 
-// Every size of the program's icon, for the application (the windows' and the dialogs' icon); on
-// the main thread, after contexto_gerar has found them.
+// Every size of the program's icon, for the application, the main window and the tray; on the main
+// thread, after contexto_gerar has found them.
 QIcon icone_programa();
 
 }  // namespace zantu

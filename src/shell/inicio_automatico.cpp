@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "nucleo/falha.hpp"
@@ -35,6 +37,29 @@ std::string exec_argumento(std::string_view arg) {
   return saida;
 }
 
+// A string value of the format: its own escapes for the characters a line cannot hold.
+std::string valor_texto(std::string_view texto) {
+  std::string saida;
+  for (char c : texto) {
+    if (c == '\\') {
+      saida += "\\\\";
+    } else if (c == '\n') {
+      saida += "\\n";
+    } else {
+      saida += c;
+    }
+  }
+  return saida;
+}
+
+std::optional<std::string> arquivo_ler(const fs::path& arquivo) {
+  std::ifstream entrada(arquivo, std::ios::binary);
+  if (!entrada) return std::nullopt;
+  std::string texto((std::istreambuf_iterator<char>(entrada)), {});
+  if (entrada.bad()) return std::nullopt;
+  return texto;
+}
+
 }  // namespace
 
 const std::string_view programa_instalado = ZANTU_PROGRAMA_INSTALADO;
@@ -60,7 +85,9 @@ std::string inicio_automatico_conteudo(std::string_view executavel) {
          "Comment=Zantu OS - ordens de serviço para assistências técnicas\n"
          "Exec=" +
          exec_argumento(executavel) + " --minimizado\n" +
-         (instalado ? "Icon=com.brisquel.os\n" : "") +
+         // A session skips an entry whose program is gone (the package removed, a build folder
+         // deleted) instead of failing to start it.
+         "TryExec=" + valor_texto(executavel) + "\n" + (instalado ? "Icon=com.brisquel.os\n" : "") +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
@@ -87,6 +114,14 @@ void inicio_automatico_ligar(std::string_view executavel) {
     fs::remove(temporario);
     falhar(ec.message());
   }
+}
+
+bool inicio_automatico_renovar(std::string_view executavel) {
+  const fs::path arquivo = inicio_automatico_arquivo();
+  const std::optional<std::string> atual = arquivo_ler(arquivo);
+  if (!atual || *atual == inicio_automatico_conteudo(executavel)) return false;
+  inicio_automatico_ligar(executavel);
+  return true;
 }
 
 void inicio_automatico_desligar() {

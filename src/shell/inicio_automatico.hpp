@@ -14,12 +14,17 @@ std::filesystem::path inicio_automatico_arquivo();
 extern const std::string_view programa_instalado;
 
 // The entry's text for the program at `executavel` (the running file: the installed program, or
-// one in a build folder), started with "--minimizado"; the installed program's carries its icon.
+// one in a build folder), started with "--minimizado" and skipped by the session when that file is
+// gone (TryExec); the installed program's carries its icon.
 std::string inicio_automatico_conteudo(std::string_view executavel);
 
 bool inicio_automatico_ligado();
 // Both throw Falha with the system's message.
 void inicio_automatico_ligar(std::string_view executavel);
 void inicio_automatico_desligar();
+// At start: an entry that is on but names another program (a build folder's, before the package
+// was installed) or is written otherwise is written again for `executavel`; true when it was. An
+// entry that is off stays off. Throws Falha as inicio_automatico_ligar.
+bool inicio_automatico_renovar(std::string_view executavel);
 
 }  // namespace zantu

@@ -3,7 +3,7 @@
 its reason, the desktop entry and the AppStream metadata validate, the package holds exactly its
 files (the icon at every size from its one drawing), apt resolves its dependencies here, the version
 is one everywhere, and the program unpacked from it starts from its desktop entry's command under
-Xvfb, with its window, its icon, its WM_CLASS as the entry says and its first-run screen, while the
+Xvfb, with its window, its icon at every size, its WM_CLASS as the entry says and its first-run screen, while the
 source and build tree are hidden from it (a mount namespace lays an empty folder over the tree).
 
 usage: xvfb-run -a pacote_teste.py <build folder of the package's program> <package folder> <output folder>
@@ -21,6 +21,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programa"))
 from apoio import Programa, esperar, falhas, janela, verificar  # noqa: E402
+from cliente_x import ClienteX, tamanhos_icone  # noqa: E402
 
 ARVORE = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ID = "com.brisquel.os"
@@ -189,8 +190,9 @@ def conferir_programa(entrada, raiz, saida):
             classe = re.findall(r'"([^"]*)"', rodar("xprop", "-id", j[0], "WM_CLASS").stdout)
             verificar(campos["StartupWMClass"] in classe,
                       f"StartupWMClass={campos['StartupWMClass']} é o WM_CLASS da janela {classe}")
-            icone = rodar("xprop", "-id", j[0], "-notype", "32c", "_NET_WM_ICON").stdout
-            verificar(re.search(r"= 256, 256, ", icone) is not None, "a janela tem o ícone de 256 px")
+            tamanhos = tamanhos_icone(ClienteX(), j[0])
+            verificar(tamanhos == [32, 48, 64, 128, 256, 512],
+                      f"a janela tem o ícone em cada tamanho do tema, de 32 a 512 px ({tamanhos})")
             subprocess.run(["import", "-window", "root", os.path.join(saida, "zantu-os-pacote.png")])
     finally:
         codigo, texto = p.encerrar()

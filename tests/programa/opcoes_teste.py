@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The program's options and its start without a display: --version and --help answer without a
-display and under any account (root with the page engine's sandbox on included); without DISPLAY,
-WAYLAND_DISPLAY or a chosen platform the program says in Portuguese what it needs and ends with
-code 2, before it touches the data folder and never with Qt's own abort.
+display and under any account (root with the page engine's sandbox on included); an unknown
+option is told the GNU way (the Portuguese line, --help's hint) with code 2; without DISPLAY or
+WAYLAND_DISPLAY, with a DISPLAY where no X server answers, or with only a WAYLAND_DISPLAY and no
+Qt Wayland plugin, the program says in Portuguese why it cannot open and ends with code 2, before it
+touches the data folder and never with Qt's own abort.
 
 usage: opcoes_teste.py <zantu-os> <version>
 """
@@ -53,14 +55,33 @@ def main():
                 verificar(not os.path.exists(os.path.join(base, "dados")),
                           f"{nome}: não cria a pasta de dados")
 
-    for argumentos in ([], ["--minimizado"]):
+    # A display number no X server listens on.
+    livre = next(n for n in range(98, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+    desconhecida = lambda opcao: (f"zantu-os: opção desconhecida: {opcao}\n"
+                                  'Use "zantu-os --help" para ver as opções.\n')
+    casos = [
+        ("sem tela", [], {}, lambda e: e == SEM_TELA),
+        ("sem tela", ["--minimizado"], {}, lambda e: e == SEM_TELA),
+        (f"DISPLAY=:{livre}", [], {"DISPLAY": f":{livre}"},
+         lambda e: e.startswith(f"O Zantu OS não conseguiu abrir a tela DISPLAY=:{livre}: nenhum "
+                                "servidor gráfico respondeu nela")),
+        ("Wayland sem o plugin", [], {"WAYLAND_DISPLAY": "wayland-0"},
+         lambda e: e.startswith("O Zantu OS não conseguiu abrir a tela desta sessão Wayland "
+                                "(WAYLAND_DISPLAY=wayland-0)") and "DISPLAY está vazia" in e),
+        ("opção desconhecida", ["--opcao"], {}, lambda e: e == desconhecida("--opcao")),
+        ("opção desconhecida", ["--minimizado", "-x"], {"DISPLAY": f":{livre}"},
+         lambda e: e == desconhecida("-x")),
+        ("argumento", ["pedido.txt"], {}, lambda e: e.startswith("zantu-os: argumento inesperado: "
+                                                                 "pedido.txt\n")),
+    ]
+    for nome, argumentos, extra, esperado in casos:
         with tempfile.TemporaryDirectory() as base:
-            r = rodar(programa, base, argumentos, True)
-            verificar(r.returncode == 2 and r.stderr == SEM_TELA and r.stdout == "",
-                      f"sem tela {argumentos}: a linha em português e o código 2 "
+            r = rodar(programa, base, argumentos, True, **extra)
+            verificar(r.returncode == 2 and esperado(r.stderr) and r.stdout == "",
+                      f"{nome} {argumentos}: a linha em português e o código 2 "
                       f"(código {r.returncode}, {r.stderr[:300]!r})")
             verificar(not os.path.exists(os.path.join(base, "dados")),
-                      f"sem tela {argumentos}: não cria a pasta de dados")
+                      f"{nome} {argumentos}: não cria a pasta de dados")
     return 1 if falhas else 0
 
 

@@ -38,25 +38,33 @@ TEST(InicioAutomatico, ExecQuotesThePathAndAddsMinimizado) {
     std::string executavel;
     std::string exec;
     std::string icone;
+    std::string tryexec;
   };
   const std::string instalado(programa_instalado);
   const Caso casos[] = {
-      {instalado, "Exec=\"" + instalado + "\" --minimizado", "Icon=com.brisquel.os"},
+      {instalado, "Exec=\"" + instalado + "\" --minimizado", "Icon=com.brisquel.os",
+       "TryExec=" + instalado},
       {"/home/ana/zantu/build/programa/zantu-os",
-       R"(Exec="/home/ana/zantu/build/programa/zantu-os" --minimizado)", ""},
-      {"/opt/Zantu OS/zantu-os", R"(Exec="/opt/Zantu OS/zantu-os" --minimizado)", ""},
-      {"/tmp/a\"b$c`d\\e/zantu-os", R"(Exec="/tmp/a\\"b\\$c\\`d\\\\e/zantu-os" --minimizado)", ""},
-      {"/tmp/100%/zantu-os", R"(Exec="/tmp/100%%/zantu-os" --minimizado)", ""},
+       R"(Exec="/home/ana/zantu/build/programa/zantu-os" --minimizado)", "",
+       "TryExec=/home/ana/zantu/build/programa/zantu-os"},
+      {"/opt/Zantu OS/zantu-os", R"(Exec="/opt/Zantu OS/zantu-os" --minimizado)", "",
+       "TryExec=/opt/Zantu OS/zantu-os"},
+      {"/tmp/a\"b$c`d\\e/zantu-os", R"(Exec="/tmp/a\\"b\\$c\\`d\\\\e/zantu-os" --minimizado)", "",
+       R"(TryExec=/tmp/a"b$c`d\\e/zantu-os)"},
+      {"/tmp/100%/zantu-os", R"(Exec="/tmp/100%%/zantu-os" --minimizado)", "",
+       "TryExec=/tmp/100%/zantu-os"},
   };
   for (const auto& c : casos) {
     std::istringstream linhas(inicio_automatico_conteudo(c.executavel));
-    std::string linha, exec, icone;
+    std::string linha, exec, icone, tryexec;
     while (std::getline(linhas, linha)) {
       if (linha.starts_with("Exec=")) exec = linha;
       if (linha.starts_with("Icon=")) icone = linha;
+      if (linha.starts_with("TryExec=")) tryexec = linha;
     }
     EXPECT_EQ(exec, c.exec) << c.executavel;
     EXPECT_EQ(icone, c.icone) << c.executavel;
+    EXPECT_EQ(tryexec, c.tryexec) << c.executavel;
   }
 }
 
@@ -79,6 +87,22 @@ TEST(InicioAutomatico, OnAndOffInTheUsersAutostartFolder) {
   inicio_automatico_desligar();
   inicio_automatico_desligar();
   EXPECT_FALSE(inicio_automatico_ligado());
+
+  // At start: an entry that is off stays off; one a build folder's program wrote (before TryExec
+  // existed, too) is written again for the program that starts; the same one is left alone.
+  EXPECT_FALSE(inicio_automatico_renovar("/usr/bin/zantu-os"));
+  EXPECT_FALSE(inicio_automatico_ligado());
+  {
+    std::ofstream antiga(arquivo);
+    antiga << "[Desktop Entry]\nType=Application\nName=Zantu OS\n"
+              "Exec=\"/home/ana/zantu/build/programa/zantu-os\" --minimizado\n";
+  }
+  EXPECT_TRUE(inicio_automatico_renovar("/usr/bin/zantu-os"));
+  std::ifstream renovado(arquivo);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(renovado)), {}),
+            inicio_automatico_conteudo("/usr/bin/zantu-os"));
+  EXPECT_FALSE(inicio_automatico_renovar("/usr/bin/zantu-os"));
+  inicio_automatico_desligar();
 
   if (anterior) {
     ::setenv("XDG_CONFIG_HOME", guardado.c_str(), 1);

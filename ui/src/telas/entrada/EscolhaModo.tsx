@@ -104,10 +104,12 @@ export function EscolhaModo({aoConcluir}: PropsEscolhaModo) {
       </button>
       <p class="pequeno suave entrada-nota">{NOTA_MODO[modo]}</p>
       <div class="entrada-restaurar">
-        <b>Trocou de computador ou reinstalou?</b>
-        <p class="pequeno suave">
-          Traga tudo de volta (clientes, OS, fotos, usuários) a partir de um backup do Zantu OS.
-        </p>
+        <div>
+          <b>Trocou de computador ou reinstalou?</b>
+          <p class="pequeno suave">
+            Traga tudo de volta (clientes, OS, fotos, usuários) a partir de um backup do Zantu OS.
+          </p>
+        </div>
         <button type="button" class="btn" onClick={escolherArquivo}>
           Restaurar um backup...
         </button>

@@ -1,0 +1,74 @@
+#include "programa/preparo_dados.hpp"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <chrono>
+#include <exception>
+
+namespace zantu {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A start that opens its data at once shows no extra window.
+constexpr auto espera_aviso = 400ms;
+// The stack the core's own threads get (the start's context thread too).
+constexpr unsigned pilha = 8u * 1024u * 1024u;
+
+class AvisoDados : public QWidget {
+ public:
+  AvisoDados() {
+    setWindowTitle("Zantu OS");
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* texto = new QLabel(
+        "<b>Atualizando os dados do Zantu OS…</b><br><br>A versão nova do programa está "
+        "preparando os dados desta loja. Isso acontece uma vez, depois de uma atualização; "
+        "a janela do Zantu OS abre em seguida.");
+    texto->setWordWrap(true);
+    auto* barra = new QProgressBar;
+    barra->setRange(0, 0);
+    barra->setTextVisible(false);
+    auto* caixa = new QVBoxLayout(this);
+    caixa->setContentsMargins(24, 20, 24, 24);
+    caixa->setSpacing(16);
+    caixa->addWidget(texto);
+    caixa->addWidget(barra);
+    setFixedWidth(440);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<AppState> estado_preparar_avisando(const std::filesystem::path& pasta_dados) {
+  std::unique_ptr<AppState> estado;
+  std::exception_ptr erro;
+  QEventLoop espera;
+  QThread* thread = QThread::create([&] {
+    try {
+      estado = estado_preparar(pasta_dados);
+    } catch (...) {
+      erro = std::current_exception();
+    }
+  });
+  thread->setStackSize(pilha);
+  QObject::connect(thread, &QThread::finished, &espera, &QEventLoop::quit, Qt::QueuedConnection);
+  AvisoDados aviso;
+  QTimer::singleShot(espera_aviso, &aviso, [&aviso] { aviso.show(); });
+  thread->start();
+  // Only what the window needs to draw itself runs meanwhile: a second start's question waits
+  // for the event loop proper.
+  espera.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  thread->wait();
+  delete thread;
+  if (erro) std::rethrow_exception(erro);
+  return estado;
+}
+
+}  // namespace zantu
