@@ -28,9 +28,9 @@ class AvisoDados : public QWidget {
     setWindowTitle("Zantu OS");
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto* texto = new QLabel(
-        "<b>Atualizando os dados do Zantu OS…</b><br><br>A versão nova do programa está "
-        "preparando os dados desta loja. Isso acontece uma vez, depois de uma atualização; "
-        "a janela do Zantu OS abre em seguida.");
+        "<b>Atualizando os dados do Zantu OS…</b><br><br>Os dados desta loja estão sendo "
+        "preparados para esta versão do programa. Depois de uma atualização isso pode levar "
+        "alguns instantes; a janela do Zantu OS abre em seguida.");
     texto->setWordWrap(true);
     auto* barra = new QProgressBar;
     barra->setRange(0, 0);

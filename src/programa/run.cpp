@@ -96,7 +96,11 @@ int inicio_falhou(const std::string& motivo) {
   std::cerr << "a configuração do aplicativo falhou: " << motivo << std::endl;
   QMessageBox caixa(QMessageBox::Critical, "Zantu OS", "O Zantu OS não pôde abrir os seus dados.",
                     QMessageBox::Ok);
-  caixa.setInformativeText(QString::fromStdString(motivo));
+  caixa.setInformativeText(
+      "Confira se há espaço livre no disco e se nenhum outro programa está usando a pasta de "
+      "dados, e abra o Zantu OS de novo. Se o problema continuar, chame o suporte com o motivo "
+      "abaixo.\n\nMotivo: " +
+      QString::fromStdString(motivo));
   caixa.exec();
   return codigo_sem_tela;
 }

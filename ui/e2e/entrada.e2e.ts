@@ -36,6 +36,28 @@ test('a fresh computer: the mode choice, and the company step refuses a blank na
   await fotografar(pagina, 'entrada-empresa-erro');
 });
 
+test('the first-run card fits without scrolling a laptop window (1366 x 768 less a panel and a title bar) and the smallest window', async ({
+  ponte,
+  pagina,
+}) => {
+  const tela = await ModeloEntrada.abrir(pagina, ponte.url, 'Bem-vindo ao Zantu OS');
+  for (const tamanho of [
+    {width: 1366, height: 690},
+    {width: 1000, height: 660},
+  ]) {
+    await pagina.setViewportSize(tamanho);
+    const medidas = await pagina.evaluate(() => ({
+      rolagem: document.scrollingElement!.scrollHeight - innerHeight,
+      fundo: document.querySelector('.entrada-restaurar')!.getBoundingClientRect().bottom,
+      altura: innerHeight,
+    }));
+    expect(medidas.rolagem, `${tamanho.width}x${tamanho.height}`).toBeLessThanOrEqual(0);
+    expect(medidas.fundo).toBeLessThanOrEqual(medidas.altura);
+    await fotografar(pagina, `entrada-modo-${tamanho.width}x${tamanho.height}`);
+  }
+  await tela.botao('Restaurar um backup...').waitFor();
+});
+
 test('the company step saves the whole record and goes on to the administrator', async ({
   ponte,
   pagina,
