@@ -28,7 +28,7 @@ def encontradas(arvore):
                 continue
             caminho = os.path.join(pasta, nome)
             texto = re.sub(r"#[^\n]*", "", open(caminho).read())
-            for achado in re.finditer(r"find_package\(\s*(\w+)", texto):
+            for achado in re.finditer(r"find_package\(\s*([\w.+-]+)", texto):
                 nomes.setdefault(achado[1], os.path.relpath(caminho, arvore))
             for achado in re.finditer(r"pkg_check_modules\(([^)]*)\)", texto):
                 palavras = achado[1].split()[1:]
