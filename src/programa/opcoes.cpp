@@ -70,6 +70,8 @@ std::optional<int> opcoes_tratar(int argc, char** argv) {
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    // What follows is the page engine's own (Chromium's switches), as Qt WebEngine reads them.
+    if (arg == "--webEngineArgs") break;
     if (arg == "--minimizado" || contem(qt_sem_valor, nome_qt(arg))) continue;
     if (contem(qt_com_valor, nome_qt(arg))) {
       if (arg.find('=') == std::string_view::npos) ++i;

@@ -71,6 +71,10 @@ def main():
         ("opção desconhecida", ["--opcao"], {}, lambda e: e == desconhecida("--opcao")),
         ("opção desconhecida", ["--minimizado", "-x"], {"DISPLAY": f":{livre}"},
          lambda e: e == desconhecida("-x")),
+        # Qt's options and the engine's, after --webEngineArgs, are not the program's to refuse:
+        # past them it is the display that is missing.
+        ("sem tela", ["-style", "fusion", "--reverse", "--webEngineArgs", "--qualquer"], {},
+         lambda e: e == SEM_TELA),
         ("argumento", ["pedido.txt"], {}, lambda e: e.startswith("zantu-os: argumento inesperado: "
                                                                  "pedido.txt\n")),
     ]
