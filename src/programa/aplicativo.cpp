@@ -56,8 +56,6 @@ Aplicativo::~Aplicativo() {
 }
 
 std::expected<void, std::string> Aplicativo::configurar(const std::filesystem::path& pasta_dados) {
-  // Before any thread of the program's own runs: the profile's first files go by the environment.
-  perfil_ = perfil_criar(pasta_dados);
   // Open before the slow steps: a second start's question waits here until the event loop runs.
   canal_ = std::make_unique<CanalPrograma>(pasta_dados);
   connect(canal_.get(), &CanalPrograma::mostrarPedido, janela_.get(), &JanelaPrincipal::mostrar);
@@ -96,6 +94,7 @@ std::expected<void, std::string> Aplicativo::configurar(const std::filesystem::p
 }
 
 void Aplicativo::web_preparar() {
+  perfil_ = perfil_criar(estado_->pasta_dados);
   perfil_->setHttpAcceptLanguage("pt-BR,pt");
   esquema_ = std::make_unique<EsquemaAtivos>();
   perfil_->installUrlSchemeHandler(esquema_app, esquema_.get());

@@ -2,7 +2,7 @@
 
 #include <QEventLoop>
 #include <QLabel>
-#include <QMetaObject>
+#include <QPalette>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +11,8 @@
 #include <chrono>
 #include <exception>
 
+#include "shell/contexto.hpp"
+
 namespace zantu {
 
 namespace {
@@ -18,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A start that opens its data at once shows no extra window.
-constexpr auto espera_aviso = 400ms;
+constexpr auto espera_aviso = 800ms;
 // The stack the core's own threads get (the start's context thread too).
 constexpr unsigned pilha = 8u * 1024u * 1024u;
 
@@ -27,6 +29,15 @@ class AvisoDados : public QWidget {
   AvisoDados() {
     setWindowTitle("Zantu OS");
     setWindowFlag(Qt::WindowCloseButtonHint, false);
+    // The entry screen's colours: the window the page then opens in starts dark as well, and
+    // nothing light flashes between the two.
+    QPalette cores = palette();
+    cores.setColor(QPalette::Window, cor_entrada);
+    cores.setColor(QPalette::WindowText, Qt::white);
+    cores.setColor(QPalette::Base, cor_entrada.darker(140));
+    cores.setColor(QPalette::Highlight, QColor(0x25, 0x63, 0xeb));
+    setPalette(cores);
+    setAutoFillBackground(true);
     auto* texto = new QLabel(
         "<b>Atualizando os dados do Zantu OS…</b><br><br>Os dados desta loja estão sendo "
         "preparados para esta versão do programa. Depois de uma atualização isso pode levar "
