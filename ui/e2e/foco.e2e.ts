@@ -57,7 +57,7 @@ test('each button of every screen leaves the keyboard on a control, never on the
   ponte,
   pagina,
 }) => {
-  await semearLojaCheia(ponte);
+  const loja = await semearLojaCheia(ponte);
   // The window's printing is the program's own dialog; here it would only wait.
   await pagina.addInitScript(() => {
     window.print = () => undefined;
@@ -67,21 +67,21 @@ test('each button of every screen leaves the keyboard on a control, never on the
     await ModeloEntrada.abrir(pagina, ponte.url, 'Entrar')
   ).entrar('admin', 'admin123');
   const falhas: string[] = [];
-  const entradas = (await principal.lerMenu()).filter((n) => !n.startsWith('#'));
-  for (const entrada of entradas) {
-    await principal.ir(entrada);
+  let total = 0;
+  /** Presses each button of the view `abrir` shows, opening it again after one that leaves it. */
+  const percorrer = async (vista: string, abrir: () => Promise<void>) => {
+    await abrir();
     const titulo = pagina.locator('.conteudo h1').first();
-    await titulo.waitFor();
     const nomeTela = await titulo.textContent();
-    await esperarCalma(pagina);
     const apertados = new Set<string>();
     for (let i = 0; i < MAXIMO_POR_TELA; i++) {
       const proximo = (await botoes(pagina)).find((b) => !apertados.has(b));
       if (!proximo) break;
       apertados.add(proximo);
+      total++;
       await apertar(pagina, proximo);
       await esperarCalma(pagina);
-      const onde = `${entrada} › "${proximo.replace(/#\d+$/, '')}"`;
+      const onde = `${vista} › "${proximo.replace(/#\d+$/, '')}"`;
       // A dialog it opened has the keyboard; closed, the keyboard is back on the screen.
       for (const f of await falhasDeFoco(pagina)) falhas.push(`${onde}: ${f}`);
       for (let n = 0; n < 3 && (await pagina.locator('.modal-fundo').count()); n++) {
@@ -90,14 +90,35 @@ test('each button of every screen leaves the keyboard on a control, never on the
       }
       const f = await noCorpo(pagina);
       if (f) falhas.push(`${onde}: ${f}`);
-      // A button that led to another screen (an order's detail): back to this one.
-      if ((await titulo.textContent().catch(() => null)) !== nomeTela) {
-        await principal.ir(entrada);
-        await titulo.waitFor();
-        await esperarCalma(pagina);
-      }
+      // A button that led to another screen (an order's detail, back to the list): back here.
+      if ((await titulo.textContent().catch(() => null)) !== nomeTela) await abrir();
     }
+  };
+  const entradas = (await principal.lerMenu()).filter((n) => !n.startsWith('#'));
+  for (const entrada of entradas) {
+    await percorrer(entrada, async () => {
+      await principal.ir(entrada);
+      await pagina.locator('.conteudo h1').first().waitFor();
+      await esperarCalma(pagina);
+    });
+  }
+  // The order of twelve lines, each of its tabs.
+  for (const aba of ['Entrada', 'Orçamento', 'Execução', 'Fotos', 'Pagamento', 'Histórico']) {
+    await percorrer(`OS ${aba}`, async () => {
+      await principal.ir('Ordens de serviço');
+      await pagina.getByRole('tab', {name: 'Lista'}).click();
+      await pagina
+        .getByRole('table', {name: 'Ordens de serviço'})
+        .locator('tbody tr')
+        .filter({hasText: loja.numero})
+        .click();
+      await principal.titulo(`OS nº ${loja.numero}`).waitFor();
+      await pagina.getByRole('tab', {name: new RegExp(`^${aba}`)}).click();
+      await esperarCalma(pagina);
+    });
   }
   await fotografar(pagina, 'foco-botoes');
   expect(falhas).toEqual([]);
+  // The walk pressed the screens' buttons indeed (a blind walk would find nothing wrong).
+  expect(total).toBeGreaterThan(100);
 }, 600_000);
