@@ -478,6 +478,10 @@ test('payment methods: renamed, a name refused, deactivated, a new one', async (
   await expect.poll(() => tabela.getByRole('button', {name: 'Salvar'}).count()).toBe(0);
   await fin.botao('+ Nova forma').click();
   await expect.poll(() => nomes()).toHaveLength(5);
+  // The button, disabled while its call ran, has the focus back: Enter adds another.
+  await expect
+    .poll(() => fin.botao('+ Nova forma').evaluate((e) => e === document.activeElement))
+    .toBe(true);
   await fotografar(pagina, 'financeiro-formas');
   expect(await ponte.chamar('formas_todas')).toEqual([
     {id: 1, nome: 'Dinheiro', taxa_pct: 0, ativo: true},

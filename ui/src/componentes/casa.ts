@@ -13,6 +13,8 @@ export const CASA = 'data-casa';
 export const VOLTA_CASA = 'data-volta-casa';
 
 const CAMPOS = 'input:not([type=hidden]), select, textarea';
+/** How long a button disabled while its call runs is waited for before the home takes the focus. */
+const ESPERA_DESATIVADO_MS = 3000;
 
 function visivel(e: HTMLElement): boolean {
   return !(e as HTMLInputElement).disabled && e.getClientRects().length > 0;
@@ -67,6 +69,8 @@ export function vigiarCasa(area: HTMLElement): () => void {
   let parado = false;
   // The focus was found fallen once, and is looked at again.
   let vista = false;
+  // Since when the control that had the focus is disabled (0: it is not).
+  let desativado = 0;
 
   const caida = () => {
     const a = document.activeElement;
@@ -93,10 +97,26 @@ export function vigiarCasa(area: HTMLElement): () => void {
       }
       vista = false;
       // Only what this area showed: the login or a blocking notice hold their own focus.
-      if (!ultimo || area.contains(ultimo) || !ultimo.isConnected) focarCasa(area);
+      if (ultimo?.isConnected && !area.contains(ultimo)) return;
+      // A button disabled while its call runs gets it back once it can take it again (Enter then
+      // does what it did before), waited for a while: one that stays disabled gives way.
+      if (ultimo instanceof HTMLElement && ultimo.isConnected && !ultimo.closest('.modal-fundo')) {
+        if ((ultimo as HTMLButtonElement).disabled) {
+          desativado ||= performance.now();
+          if (performance.now() - desativado < ESPERA_DESATIVADO_MS) {
+            window.setTimeout(agendar, 200);
+            return;
+          }
+        } else if (ultimo.getClientRects().length > 0) {
+          ultimo.focus({preventScroll: true});
+          if (document.activeElement === ultimo) return;
+        }
+      }
+      focarCasa(area);
       return;
     }
     vista = false;
+    desativado = 0;
     // A dialog closed hands the focus back to the button that opened it: a scan typed there
     // would be lost.
     if (fechou && a instanceof HTMLButtonElement && a.closest(`[${VOLTA_CASA}]`)) focarCasa(a);

@@ -89,7 +89,7 @@ export function AbaFormas() {
                   </td>
                   <td class="direita">
                     {mesma(f, gravada) && salva === gravada.id && (
-                      <span class="pequeno pos" role="status">
+                      <span class="etiqueta pos" role="status">
                         Salva
                       </span>
                     )}
