@@ -140,6 +140,10 @@ test('clients: a person with a CPF, companies with a CNPJ and an alphanumeric on
     await tela.botao('+ Novo cliente').click();
     form = tela.dialogo('Novo cliente');
     await form.raiz.getByRole('tab', {name: 'Empresa'}).click();
+    // The type chosen, the name comes next: the keys go there, not to the tab.
+    await expect
+      .poll(() => form.campo('Nome da empresa *').evaluate((e) => e === document.activeElement))
+      .toBe(true);
     await form.campo('Nome da empresa *').fill(nome);
     const cnpj = form.campo('CNPJ');
     // The last check digit one off: marked, refused.

@@ -451,10 +451,14 @@ test('payment methods: renamed, a name refused, deactivated, a new one', async (
   await linha(1).getByLabel('Nome').fill('Pix QR');
   await linha(1).getByRole('button', {name: 'Salvar'}).click();
   await expect.poll(() => linha(1).getByRole('button', {name: 'Salvar'}).count()).toBe(0);
+  // The row says it was saved where its button stood.
+  expect(await linha(1).getByRole('status').textContent()).toBe('Salva');
   expect(await linha(2).getByLabel('Taxa (%)').inputValue()).toBe('1.5');
-  // Enter in the fee saves its row, as "Salvar" does; the focus stays in the field.
+  // Enter in the fee saves its row, as "Salvar" does, and says so; the focus stays in the field.
   await linha(2).getByLabel('Taxa (%)').press('Enter');
   await expect.poll(() => tabela.getByRole('button', {name: 'Salvar'}).count()).toBe(0);
+  await expect.poll(() => linha(2).getByRole('status').textContent()).toBe('Salva');
+  expect(await linha(1).getByRole('status').count()).toBe(0);
   expect(
     await linha(2)
       .getByLabel('Taxa (%)')
@@ -474,6 +478,10 @@ test('payment methods: renamed, a name refused, deactivated, a new one', async (
   await expect.poll(() => tabela.getByRole('button', {name: 'Salvar'}).count()).toBe(0);
   await fin.botao('+ Nova forma').click();
   await expect.poll(() => nomes()).toHaveLength(5);
+  // The button, disabled while its call ran, has the focus back: Enter adds another.
+  await expect
+    .poll(() => fin.botao('+ Nova forma').evaluate((e) => e === document.activeElement))
+    .toBe(true);
   await fotografar(pagina, 'financeiro-formas');
   expect(await ponte.chamar('formas_todas')).toEqual([
     {id: 1, nome: 'Dinheiro', taxa_pct: 0, ativo: true},

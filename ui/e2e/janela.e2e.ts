@@ -8,6 +8,7 @@ import {expect, fotografar, test} from './apoio/ambiente';
 import {FORMA, entregarOs, imprimirPdf, pagarOs, servicoNaOs} from './apoio/dadosFinanceiro';
 import {LOJA, semearLojaCheia} from './apoio/lojaCheia';
 import {
+  ESCALADO,
   TAMANHOS,
   type TextoCortado,
   esperarCalma,
@@ -20,6 +21,7 @@ import {
   vigiarPedidos,
 } from './apoio/medidas';
 import {ModeloEntrada} from './modelos/ModeloEntrada';
+import {produto} from './modelos/ModeloEstoque';
 import type {ModeloPrincipal} from './modelos/ModeloPrincipal';
 
 const TEMPO = 240_000;
@@ -66,13 +68,31 @@ class Olhar {
   }
 }
 
-async function abrir(pagina: Page, url: string, tamanho: {width: number; height: number}) {
-  await pagina.setViewportSize(tamanho);
+/** A window's page size, drawn with `escala` screen pixels for each of its own. */
+interface Tamanho {
+  width: number;
+  height: number;
+  escala?: number;
+}
+
+const nomeTamanho = (t: Tamanho) => `${t.width}x${t.height}${t.escala ? `-${t.escala}` : ''}`;
+
+async function abrir(pagina: Page, url: string, tamanho: Tamanho) {
+  await pagina.setViewportSize({width: tamanho.width, height: tamanho.height});
+  if (tamanho.escala) {
+    const sessao = await pagina.context().newCDPSession(pagina);
+    await sessao.send('Emulation.setDeviceMetricsOverride', {
+      width: tamanho.width,
+      height: tamanho.height,
+      deviceScaleFactor: tamanho.escala,
+      mobile: false,
+    });
+  }
   vigiarPedidos(pagina);
   const principal = await (
     await ModeloEntrada.abrir(pagina, url, 'Entrar')
   ).entrar('admin', 'admin123');
-  return {principal, olhar: new Olhar(pagina, `${tamanho.width}x${tamanho.height}`)};
+  return {principal, olhar: new Olhar(pagina, nomeTamanho(tamanho))};
 }
 
 async function fecharDialogo(pagina: Page): Promise<void> {
@@ -105,8 +125,8 @@ async function abrirOsCheia(principal: ModeloPrincipal, numero: string): Promise
   await principal.titulo(`OS nº ${numero}`).waitFor();
 }
 
-for (const tamanho of TAMANHOS) {
-  const medida = `${tamanho.width} × ${tamanho.height}`;
+for (const tamanho of [...TAMANHOS, ESCALADO] as Tamanho[]) {
+  const medida = `${tamanho.width} × ${tamanho.height}${tamanho.escala ? ` at ${tamanho.escala}` : ''}`;
 
   test(
     `at ${medida} every screen of the sidebar and each of its tabs fits the window`,
@@ -483,6 +503,82 @@ test(
     expect(cortados(antes)).not.toContain('Bateria de alta capacidade 5000 mAh');
     expect(cortados(depois)).toEqual([]);
     expect([...olhar.falhas, ...olharGrande.falhas]).toEqual([]);
+  },
+  TEMPO,
+);
+
+/** The least page the window has on a 1280 × 720 laptop whose panel takes its share. */
+const LAPTOP = {width: 1240, height: 665};
+const EXTRAS = ['Fone bluetooth', 'Carregador veicular', 'Suporte de mesa', 'Cartão de memória'];
+
+test(
+  'on a laptop of 1280 × 720 "Finalizar venda" stands in the page without scrolling, whatever the cart and its payments hold',
+  async ({ponte, pagina}) => {
+    await semearLojaCheia(ponte);
+    for (const nome of EXTRAS) {
+      await ponte.chamar('catalogo_salvar', {
+        x: produto(nome, {preco: 2500, controla_estoque: false}),
+      });
+    }
+    const {principal, olhar} = await abrir(pagina, ponte.url, LAPTOP);
+    await principal.ir('Venda balcão');
+    const busca = pagina.getByPlaceholder('Código de barras ou nome do produto/serviço');
+    const carrinho = pagina.getByRole('table', {name: 'Itens da venda'});
+    const adicionar = async (nome: string) => {
+      await busca.fill(nome);
+      await pagina
+        .getByRole('listbox', {name: 'Itens encontrados'})
+        .getByRole('option')
+        .filter({hasText: nome})
+        .first()
+        .click();
+      await carrinho.getByRole('row').filter({hasText: nome}).first().waitFor();
+    };
+    for (const nome of [
+      'Tela frontal com touch para Galaxy A52 original',
+      'Bateria de alta capacidade 5000 mAh',
+      'Conector de carga USB-C com flex',
+      LOJA.produto,
+    ]) {
+      await adicionar(nome);
+    }
+    await pagina.getByPlaceholder('Digite nome, telefone ou CPF do cliente').fill('Aparecida');
+    await pagina
+      .getByRole('listbox', {name: 'Clientes encontrados'})
+      .getByRole('option', {name: new RegExp(LOJA.cliente)})
+      .click();
+    const lancar = async (forma: string, valor?: string) => {
+      await pagina.getByLabel(/^Forma/).selectOption({label: forma});
+      if (valor) await pagina.getByLabel(/^Valor( recebido)?$/).fill(valor);
+      await pagina.getByRole('button', {name: 'Lançar pagamento'}).click();
+    };
+    const finalizar = pagina.getByRole('button', {name: 'Finalizar venda'});
+    /** The button whole inside the screen's area as it stands, with no scroll needed. */
+    const fora = async (vista: string) => {
+      await olhar.conferir(vista);
+      const r = (await finalizar.boundingBox())!;
+      const area = (await pagina.locator('main.conteudo').boundingBox())!;
+      return r.y < area.y || r.y + r.height > Math.min(area.y + area.height, LAPTOP.height)
+        ? [`${vista}: "Finalizar venda" de ${Math.floor(r.y)} a ${Math.ceil(r.y + r.height)} px`]
+        : [];
+    };
+    await lancar('Cartão de crédito', '10,00');
+    await olhar.conferir('Carrinho a pagar');
+    // Cash with change: the change's line stands above the button too.
+    await lancar('Dinheiro', '700,00');
+    await expect.poll(() => finalizar.isEnabled()).toBe(true);
+    const falhas = await fora('Carrinho pago');
+
+    // Many more lines and payments: each list scrolls inside its own box.
+    await pagina.getByRole('button', {name: 'Remover pagamento Dinheiro'}).click();
+    for (const nome of ['Capa anti-impacto transparente', ...EXTRAS]) {
+      await adicionar(nome);
+    }
+    for (let i = 0; i < 6; i++) await lancar('PIX', '1,00');
+    await lancar('Dinheiro');
+    await expect.poll(() => finalizar.isEnabled()).toBe(true);
+    falhas.push(...(await fora('Carrinho cheio pago')));
+    expect([...falhas, ...olhar.falhas]).toEqual([]);
   },
   TEMPO,
 );

@@ -353,6 +353,9 @@ test('an order carried from intake to delivery', async ({ponte, pagina}) => {
   // Enter on "Forma" launches it, as "Lançar a prazo" does.
   await aba.getByLabel('Forma').press('Enter');
   await pagina.getByRole('status').filter({hasText: 'Lançado a prazo.'}).waitFor();
+  // A second a prazo is offered a month after the first, not on its day.
+  await aba.getByLabel('Forma').selectOption({label: 'A prazo (receber depois)'});
+  await expect.poll(() => aba.getByLabel('Vencimento').inputValue()).toBe('2027-02-15');
   await aba.getByLabel('Forma').selectOption({label: 'Dinheiro'});
   expect(await aba.getByLabel('Valor recebido').inputValue()).toBe('230,00');
   await aba.getByLabel('Valor recebido').fill('25000');

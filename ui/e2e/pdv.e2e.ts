@@ -234,6 +234,105 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   await pagina.getByText(`Total vendido: ${r$('68,80')}`).waitFor();
 });
 
+test("a scan typed right after each of the counter's buttons is never lost", async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  await cadastrar(ponte, {...CABO, estoque: 50});
+  await cadastrar(ponte, {...PELICULA, codigo: '7890000000024'});
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  await expect.poll(() => pdv.busca.evaluate((e) => e === document.activeElement)).toBe(true);
+  const qtdCabo = () => pdv.campoLinha('Cabo USB-C', 'qtd').inputValue();
+  // Typed wherever the focus is, fast and ended with Enter, as the reader does: no click first.
+  const ler = async (codigo: string) => {
+    await pagina.keyboard.type(codigo, {delay: 2});
+    await pagina.keyboard.press('Enter');
+  };
+  const focado = () =>
+    pagina.evaluate(() => {
+      const a = document.activeElement;
+      return a === document.body ? 'body' : `${a?.tagName} ${a?.getAttribute('placeholder') ?? ''}`;
+    });
+  const perdidas: string[] = [];
+  /** `acao`, then a scan of the cable: its quantity must reach `qtd`. */
+  const depois = async (nome: string, acao: () => Promise<void>, qtd: string) => {
+    await acao();
+    const onde = await focado();
+    await ler(CABO.codigo);
+    try {
+      await expect.poll(qtdCabo, {timeout: 5000}).toBe(qtd);
+    } catch {
+      perdidas.push(`${nome}: o foco ficou em ${onde}; a quantidade ficou em ${await qtdCabo()}`);
+      // The next step starts from a cart as expected.
+      await pdv.campoLinha('Cabo USB-C', 'qtd').fill(qtd);
+      await pdv.busca.click();
+    }
+  };
+
+  /** What is missing, in cash, by the button. */
+  const pagarEmDinheiro = async () => {
+    await pdv.escolherForma('Dinheiro');
+    await pdv.botao('Lançar pagamento').click();
+  };
+
+  await ler(CABO.codigo);
+  await pdv.linha('Cabo USB-C').waitFor();
+  await ler('7890000000024');
+  await pdv.linha('Película de vidro').waitFor();
+  await depois('o × de uma linha', () => pdv.botao('Remover Película de vidro').click(), '2');
+  await depois(
+    'a quantidade confirmada com Enter',
+    async () => {
+      await pdv.campoLinha('Cabo USB-C', 'qtd').fill('4');
+      await pdv.campoLinha('Cabo USB-C', 'qtd').press('Enter');
+    },
+    '5',
+  );
+  await depois(
+    'o diálogo do item avulso fechado',
+    async () => {
+      await pdv.botao('+ Item avulso (fora do catálogo)').click();
+      await pdv.dialogo('Item avulso').botao('Cancelar').click();
+      await pdv.dialogo('Item avulso').raiz.waitFor({state: 'detached'});
+    },
+    '6',
+  );
+  await depois('um item avulso adicionado', () => pdv.adicionarAvulso('Capinha', '10,00'), '7');
+  await depois('um pagamento lançado', () => pdv.lancar('PIX', '10,00'), '8');
+  await depois('um pagamento removido', () => pdv.botao('Remover pagamento PIX').click(), '9');
+  await depois(
+    'a venda paga inteira pelo botão',
+    async () => {
+      await pagarEmDinheiro();
+      await pdv.saldo.filter({hasText: 'Pago'}).waitFor();
+    },
+    '10',
+  );
+  await depois('um clique fora dos campos', () => pagina.locator('.pdv-falta').click(), '11');
+  await depois(
+    'a venda concluída e sua mensagem fechada',
+    async () => {
+      await pagarEmDinheiro();
+      await pdv.botao('Finalizar venda').click();
+      const concluida = pdv.venda('Venda nº 1 concluída');
+      await concluida.botao('Nova venda').click();
+      await concluida.raiz.waitFor({state: 'detached'});
+    },
+    '1',
+  );
+  await depois(
+    '"Limpar"',
+    async () => {
+      await pdv.botao('Limpar').click();
+      await pdv.linha('Cabo USB-C').waitFor({state: 'detached'});
+    },
+    '1',
+  );
+  await fotografar(pagina, 'pdv-leitura-apos-botoes');
+  expect(perdidas).toEqual([]);
+});
+
 test('a loose item; credit refused without a client with the core text, then sold on credit to one', async ({
   ponte,
   pagina,

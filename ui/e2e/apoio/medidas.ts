@@ -8,6 +8,15 @@ export const TAMANHOS = [
   {width: 1240, height: 800},
 ] as const;
 
+/**
+ * A laptop of 1366 × 768 scaled to 125 %: the window, too small for its least size there, takes
+ * the screen's free area, 1094 CSS px wide beside the panel.
+ */
+export const ESCALADO = {width: 1094, height: 570, escala: 1.25} as const;
+
+/** The room a select's arrow takes inside its text box, in CSS px. */
+export const SETA_SELECT = 16;
+
 /** The screen pixels for each of the page's on a desktop scaled to 125 %. */
 export const ESCALA = 1.25;
 
@@ -68,7 +77,7 @@ export async function esperarCalma(pagina: Page): Promise<void> {
  *   is a `Corte`, whose title does).
  */
 export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
-  return pagina.evaluate(() => {
+  return pagina.evaluate((SETA) => {
     const falhas: string[] = [];
     const nome = (e: Element) => {
       const classes = typeof e.className === 'string' ? e.className.trim() : '';
@@ -187,21 +196,30 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
         if (c.scrollWidth > c.clientWidth + 1) falhas.push(`o campo ${nome(c)} corta a data`);
         continue;
       }
-      const texto =
-        c instanceof HTMLSelectElement
-          ? (c.selectedOptions[0]?.textContent ?? '')
-          : c.type === 'password'
-            ? '•'.repeat(c.value.length)
-            : c.value;
-      // A select draws its arrow inside its text box; like a `Corte`, it may cut a name that its
-      // title holds whole.
-      const livre = c instanceof HTMLSelectElement ? caixa - 16 : caixa;
+      if (c instanceof HTMLSelectElement) {
+        // Whatever the clerk chooses shows whole: each option's text in the select's font beside
+        // the room its box leaves after the arrow the engine draws inside it (its width reads the
+        // same, cut or not). Like a `Corte`, a select of names may cut one its title holds whole.
+        const livre = caixa - SETA;
+        const escolhida = c.selectedOptions[0]?.textContent ?? '';
+        if (c.title && c.title === escolhida) continue;
+        for (const o of c.options) {
+          const texto = o.textContent ?? '';
+          const ocupa = largura(texto, estilo);
+          if (!texto || ocupa <= livre + 1) continue;
+          falhas.push(
+            `o campo ${nome(c)} corta "${texto}"${o.selected ? '' : ' quando escolhida'}: ` +
+              `${Math.ceil(ocupa)} px de texto em ${Math.floor(livre)} px`,
+          );
+        }
+        continue;
+      }
+      const texto = c.type === 'password' ? '•'.repeat(c.value.length) : c.value;
       const ocupa = largura(texto, estilo);
-      const titulado = c instanceof HTMLSelectElement && c.title === texto;
-      if (texto && ocupa > livre + 1 && !titulado) {
+      if (texto && ocupa > caixa + 1) {
         falhas.push(
           `o campo ${nome(c)} corta "${texto}": ${Math.ceil(ocupa)} px de texto em ` +
-            `${Math.floor(livre)} px`,
+            `${Math.floor(caixa)} px`,
         );
       }
     }
@@ -251,7 +269,7 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
       }
     }
     return falhas;
-  });
+  }, SETA_SELECT);
 }
 
 /**

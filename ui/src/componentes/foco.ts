@@ -29,6 +29,14 @@ function doGrupo(e: HTMLElement): HTMLElement {
   return marcado && focavel(marcado) ? marcado : e;
 }
 
+/** How many watches wait to place the focus (`vigiar`): meanwhile no one else places it. */
+let vigias = 0;
+
+/** Whether a dialog or a pick still waits to place the focus on a field not yet drawn. */
+export function focoAguardado(): boolean {
+  return vigias > 0;
+}
+
 /**
  * Watches `caixa` until `achar` finds what takes the focus, while the focus is free (on the page's
  * body or on `espera`); `achar` answers null for "not yet". Answers the function that stops it.
@@ -36,6 +44,7 @@ function doGrupo(e: HTMLElement): HTMLElement {
 function vigiar(caixa: Element, espera: Element | null, achar: () => HTMLElement | null) {
   let observador: MutationObserver | null = null;
   const parar = () => {
+    if (observador) vigias--;
     observador?.disconnect();
     observador = null;
   };
@@ -47,6 +56,7 @@ function vigiar(caixa: Element, espera: Element | null, achar: () => HTMLElement
     alvo.focus();
   };
   observador = new MutationObserver(tentar);
+  vigias++;
   observador.observe(caixa, {childList: true, subtree: true, attributes: true});
   tentar();
   return parar;

@@ -2,7 +2,7 @@
 import {useState} from 'preact/hooks';
 
 import {Abas, Campo, DialogoFormulario} from '../../componentes';
-import {focarAoMontar} from '../../ganchos/usarFoco';
+import {usarFoco} from '../../ganchos/usarFoco';
 import {cpfCnpjValido, mascaraCpfCnpj, mascaraTelefone} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {type Cliente, type Id, maximos} from '../../ponte';
@@ -62,6 +62,7 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
     aoSalvar(await escritas.clienteSalvar(c));
   });
   const marcado = documentoMarcado(c.cpf_cnpj);
+  const campoNome = usarFoco<HTMLInputElement>();
 
   return (
     <DialogoFormulario
@@ -76,13 +77,17 @@ export function FormularioCliente({inicial, aoFechar, aoSalvar}: PropsFormulario
           rotulo="Tipo de cliente"
           opcoes={TIPOS}
           valor={c.tipo}
-          aoMudar={(tipo) => mudar({tipo})}
+          aoMudar={(tipo) => {
+            mudar({tipo});
+            // The type chosen, the name comes next.
+            campoNome.current?.focus();
+          }}
         />
       </div>
       <div class="grade linha-nome-doc">
         <Campo rotulo={pj ? 'Nome da empresa *' : 'Nome *'}>
           <input
-            ref={focarAoMontar}
+            ref={campoNome}
             maxLength={maximos.Cliente.nome}
             value={c.nome}
             onInput={(e) => mudar({nome: e.currentTarget.value})}

@@ -14,17 +14,25 @@ export function AbaFormas() {
   const carga = usarCarga(() => cmd.formasTodas(), [], {falha: 'manter'});
   // Edits by method id: they survive the list being read again after another row's save.
   const [edicoes, setEdicoes] = useState<Record<Id, Forma>>({});
+  // The row last saved says so where its "Salvar" stood, whether Enter or the button saved it:
+  // the focus may stay in its field, far from the button that goes.
+  const [salva, setSalva] = useState<Id | null>(null);
   // Each row's save is an action of its own, with its own key.
   const salvar = usarAcoes(async (c, f: Forma) => {
+    setSalva(null);
     await c.formaSalvar(f);
     setEdicoes(({[f.id!]: _, ...resto}) => resto);
+    setSalva(f.id);
     carga.recarregar();
   });
   const nova = usarAcao(async (c, n: number) => {
     await c.formaSalvar({id: null, nome: `Nova forma ${n}`, taxa_pct: 0, ativo: true});
     carga.recarregar();
   });
-  const editar = (f: Forma) => setEdicoes((e) => ({...e, [f.id!]: f}));
+  const editar = (f: Forma) => {
+    setSalva((s) => (s === f.id ? null : s));
+    setEdicoes((e) => ({...e, [f.id!]: f}));
+  };
 
   const formas = carga.dados;
   return (
@@ -80,6 +88,11 @@ export function AbaFormas() {
                     />
                   </td>
                   <td class="direita">
+                    {mesma(f, gravada) && salva === gravada.id && (
+                      <span class="etiqueta pos" role="status">
+                        Salva
+                      </span>
+                    )}
                     {!mesma(f, gravada) && (
                       <button
                         type="button"

@@ -71,6 +71,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
         />
         <Campo rotulo="Fornecedor">
           <select
+            title={fornecedores.dados?.find((f) => f.id === x.fornecedor_id)?.nome ?? '—'}
             value={x.fornecedor_id ?? ''}
             onChange={(e) => {
               const v = e.currentTarget.value;

@@ -80,6 +80,8 @@ export function PaginaOs() {
         {lista && (
           <select
             aria-label="Status"
+            class="filtro-status"
+            title={status.find((s) => s.id === filtro.status_id)?.nome ?? 'Todos os status'}
             value={filtro.status_id ?? ''}
             onChange={(e) => mudar({status_id: idOuNulo(e.currentTarget.value)})}
           >
@@ -93,6 +95,8 @@ export function PaginaOs() {
         )}
         <select
           aria-label="Técnico"
+          // A long name may be cut here: its title holds it whole.
+          title={usuarios.find((u) => u.id === filtro.tecnico_id)?.nome ?? 'Todos os técnicos'}
           value={filtro.tecnico_id ?? ''}
           onChange={(e) => mudar({tecnico_id: idOuNulo(e.currentTarget.value)})}
         >

@@ -1,7 +1,8 @@
 // A new counter sale: the cart filled by barcode or name, discounts, client and payments.
-import {useEffect, useRef} from 'preact/hooks';
+import {useLayoutEffect, useRef} from 'preact/hooks';
 import {CaixaErro, Campo, CampoDinheiro, Corte, enterNaLista} from '../../componentes';
 import {BuscaLista} from '../../componentes/BuscaLista';
+import {focarCasa} from '../../componentes/casa';
 import {SeletorCliente} from '../../componentes/clientes/SeletorCliente';
 import {dataBr, dinheiro} from '../../formatos';
 import {usarFoco} from '../../ganchos/usarFoco';
@@ -21,16 +22,18 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
   const caixaBusca = usarFoco<HTMLDivElement>();
   const botaoFinalizar = useRef<HTMLButtonElement>(null);
   const quitada = v.falta === 0 && v.pagamentos.length > 0;
-  useEffect(() => {
-    // The last payment's form goes as it is launched, and the focus with it: Enter goes on to
-    // "Finalizar venda".
+  useLayoutEffect(() => {
+    // The last payment's form goes as it is launched by Enter, and the focus with it: Enter goes
+    // on to "Finalizar venda". Launched by a click, the search takes it (the screen's home).
     if (quitada && document.activeElement === document.body) botaoFinalizar.current?.focus();
   }, [quitada]);
 
+  // Every click on the screen ends at the search (its home): the next scan is never typed on a
+  // button.
   return (
-    <div class="pdv">
+    <div class="pdv" data-volta-casa>
       <div class="painel">
-        <div class="pdv-busca" ref={caixaBusca}>
+        <div class="pdv-busca" ref={caixaBusca} data-casa>
           <BuscaLista
             maximo={maximos.FiltroCatalogo.busca}
             b={v.catalogo}
@@ -63,7 +66,15 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
               <th class="col-remover" />
             </tr>
           </thead>
-          <tbody>
+          <tbody
+            onKeyDown={(e) => {
+              // A line's value is typed and confirmed: the next scan goes to the search.
+              if (e.key === 'Enter' && e.target instanceof HTMLInputElement) {
+                e.preventDefault();
+                focarCasa(e.currentTarget);
+              }
+            }}
+          >
             {v.linhas.length === 0 ? (
               <tr>
                 <td colSpan={6} class="vazio">
@@ -182,21 +193,17 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
                 v.lancar();
               }}
             >
-              <div class="grade g2">
-                <Campo rotulo="Forma">
-                  <select value={v.formaId} onChange={(e) => v.setFormaId(e.currentTarget.value)}>
-                    {v.formas.map((f) => (
-                      <option key={f.id} value={String(f.id)}>
-                        {f.nome}
-                      </option>
-                    ))}
-                    <option value="prazo">A prazo</option>
-                  </select>
-                </Campo>
-                <Campo rotulo={v.emDinheiro ? 'Valor recebido' : 'Valor'}>
-                  <CampoDinheiro valor={v.valorPagamento} aoMudar={v.setValorPagamento} />
-                </Campo>
-              </div>
+              {/* The method alone on its row: whatever is chosen shows whole. */}
+              <Campo rotulo="Forma">
+                <select value={v.formaId} onChange={(e) => v.setFormaId(e.currentTarget.value)}>
+                  {v.formas.map((f) => (
+                    <option key={f.id} value={String(f.id)}>
+                      {f.nome}
+                    </option>
+                  ))}
+                  <option value="prazo">A prazo</option>
+                </select>
+              </Campo>
               {v.formaEscolhida === 'prazo' && (
                 <Campo rotulo="Vencimento">
                   <input
@@ -206,9 +213,14 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
                   />
                 </Campo>
               )}
-              <button type="submit" class="btn cheio">
-                Lançar pagamento
-              </button>
+              <div class="pdv-valor">
+                <Campo rotulo={v.emDinheiro ? 'Valor recebido' : 'Valor'}>
+                  <CampoDinheiro valor={v.valorPagamento} aoMudar={v.setValorPagamento} />
+                </Campo>
+                <button type="submit" class="btn">
+                  Lançar pagamento
+                </button>
+              </div>
             </form>
           )}
           <div class="linha pdv-falta">
@@ -227,17 +239,22 @@ export function VistaNovaVenda({v}: {v: EstadoNovaVenda}) {
             )}
           </div>
           {v.troco > 0 && <Troco valor={v.troco} />}
-          <button
-            ref={botaoFinalizar}
-            type="button"
-            class="btn primario grande cheio"
-            disabled={
-              v.linhas.length === 0 || v.falta !== 0 || v.finalizar.rodando || !!v.concluida
-            }
-            onClick={() => v.finalizar.rodar()}
-          >
-            Finalizar venda
-          </button>
+          {/* Once it can be pressed it is in reach whatever the column holds: it stays at the
+              window's bottom edge while what stands above it scrolls. Before that, the payment's
+              form is what the clerk needs in view. */}
+          <div class={quitada ? 'pdv-finalizar fixo' : 'pdv-finalizar'}>
+            <button
+              ref={botaoFinalizar}
+              type="button"
+              class="btn primario grande cheio"
+              disabled={
+                v.linhas.length === 0 || v.falta !== 0 || v.finalizar.rodando || !!v.concluida
+              }
+              onClick={() => v.finalizar.rodar()}
+            >
+              Finalizar venda
+            </button>
+          </div>
           {(v.linhas.length > 0 || v.pagamentos.length > 0) && (
             <button type="button" class="btn link cheio" onClick={v.limpar}>
               Limpar

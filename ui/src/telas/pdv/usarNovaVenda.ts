@@ -119,6 +119,9 @@ export function usarNovaVenda() {
     if ('erro' in r) return setErro(r.erro);
     setPagamentos((ps) => [...ps, r.pagamento]);
     setTroco((t) => t + r.troco);
+    // A second a prazo is offered a month after this one, not on its day.
+    const vence = r.pagamento.vencimento;
+    if (r.pagamento.a_prazo && vence) setVencimento(somarMeses(vence, 1));
   };
 
   // Counts the carts cleared: a sale still on its way when its cart was cleared does not put its

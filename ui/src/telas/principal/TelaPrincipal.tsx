@@ -2,6 +2,7 @@ import {useEffect, useMemo, useRef, useState} from 'preact/hooks';
 
 import logo from '../../assets/logo.png';
 import {CaixaErro} from '../../componentes';
+import {vigiarCasa} from '../../componentes/casa';
 import {imagemSegura} from '../../formatos';
 import {ContextoPrincipal, type ValorPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -117,6 +118,9 @@ export function TelaPrincipal({sessao, terminal, aoSair, aoMudarSessao}: PropsTe
       },
     [empresa, sessao, aoMudarSessao, osAberta, terminal],
   );
+  // No action leaves the keyboard on the page's body: the screen's home field takes it.
+  const desenhado = !!valor && !!empresa;
+  useEffect(() => (conteudo.current ? vigiarCasa(conteudo.current) : undefined), [desenhado]);
   if (!valor || !empresa) return null;
 
   const desenhada = telaDesenhada(atual, sessao.perfil);

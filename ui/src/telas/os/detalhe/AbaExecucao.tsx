@@ -7,6 +7,12 @@ import {usarComissao, usarTecnicos} from './usarAbas';
 
 const pct = new Intl.NumberFormat('pt-BR', {maximumFractionDigits: 2});
 
+/** A technician as the list to add offers him: his name and his usual commission. */
+function rotuloTecnico(u: {nome: string; comissao_padrao_pct: number} | undefined): string {
+  if (!u) return 'Adicionar técnico...';
+  return `${u.nome}${u.comissao_padrao_pct ? ` (${pct.format(u.comissao_padrao_pct)}%)` : ''}`;
+}
+
 function LinhaTecnico({t, bloq, acoes}: {t: OsTecnico; bloq: boolean; acoes: AcoesOs}) {
   const {v, setV, textoPct, digitarPct, mudou} = usarComissao(t);
   return (
@@ -137,14 +143,15 @@ export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: Pro
           <div class="linha tecnico-adicionar">
             <select
               aria-label="Adicionar técnico"
+              // A long name may be cut here: its title holds it whole.
+              title={rotuloTecnico(livres.find((u) => String(u.id) === escolhido))}
               value={escolhido}
               onChange={(e) => setEscolhido(e.currentTarget.value)}
             >
-              <option value="">Adicionar técnico...</option>
+              <option value="">{rotuloTecnico(undefined)}</option>
               {livres.map((u) => (
                 <option key={u.id} value={String(u.id)}>
-                  {u.nome}
-                  {u.comissao_padrao_pct ? ` (${pct.format(u.comissao_padrao_pct)}%)` : ''}
+                  {rotuloTecnico(u)}
                 </option>
               ))}
             </select>

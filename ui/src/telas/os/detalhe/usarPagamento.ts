@@ -1,10 +1,11 @@
 // The payment tab's form: what is being registered, the change for cash, and the last change given.
 import {useEffect, useState} from 'preact/hooks';
 
-import {dinheiro, ehDinheiro, hoje, somarMeses} from '../../../formatos';
+import {dinheiro, ehDinheiro} from '../../../formatos';
 import {usarCarga} from '../../../ganchos/usarCarga';
 import {type OsDetalhe, type Perfil, cmd} from '../../../ponte';
 import {podeReceber, troco} from './regras';
+import {vencimentoProposto} from './vencimento';
 import type {AcoesOs} from './tipos';
 
 /** The method choice that registers the value as receivable later. */
@@ -17,8 +18,10 @@ export function usarPagamento(
 ) {
   const [valor, setValor] = useState(() => Math.max(0, os.falta));
   const [forma, setForma] = useState<string>(PRAZO);
-  // A prazo is due a month on, as at the counter.
-  const [vencimento, setVencimento] = useState(() => somarMeses(hoje(), 1));
+  // A prazo is due a month on, as at the counter; a second one a month after the last.
+  const proposto = vencimentoProposto(os);
+  const [vencimento, setVencimento] = useState(proposto);
+  useEffect(() => setVencimento(proposto), [proposto]);
   const [observacao, setObservacao] = useState('');
   const [ultimoTroco, setUltimoTroco] = useState(0);
 

@@ -77,6 +77,7 @@ export function PassoEntrada({
         </Campo>
         <Campo rotulo="Técnico">
           <select
+            title={tecnicos.find((u) => u.id === n.tecnico_id)?.nome ?? 'Definir depois'}
             value={n.tecnico_id === null ? '' : String(n.tecnico_id)}
             onChange={(e) => {
               const v = e.currentTarget.value;
