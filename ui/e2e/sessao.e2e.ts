@@ -334,7 +334,10 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   expect(await pedidos.raiz.locator('li').count()).toBe(1);
   expect(perguntas.length).toBe(feitas + 1);
   expect(perguntas.at(-1)).toEqual([]);
-  // Once drawn, the page says so with its key: the program forgets it then, not before.
+  // Drawn, it is seen at the clerk's next input: the page says so with its key then, not before.
+  await pagina.waitForTimeout(300);
+  expect(mostradas.some((m) => m.includes(terceira))).toBe(false);
+  await pagina.keyboard.press('Shift');
   await expect.poll(() => mostradas.some((m) => m.includes(terceira))).toBe(true);
   await fotografar(pagina, 'sessao-carrinho-limpo-conferido');
 });

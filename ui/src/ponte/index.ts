@@ -13,9 +13,10 @@ export {
   novaChaveAcao,
   novaRodada,
 } from './chaves';
-export {escritaAvulsa, escritasDaRodada} from './escritas';
+export {baseDasEscritas, escritaAvulsa, escritasDaRodada} from './escritas';
 export {ESPERA_MS, espera} from './espera';
-export {depoisDePintar, mostradas} from './mostradas';
+export {mostradas} from './mostradas';
+export {LEITURA_MS} from './vistas';
 export {plugins} from './plugins';
 export {rede} from './rede';
 export type * from './rede';

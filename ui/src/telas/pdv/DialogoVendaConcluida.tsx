@@ -1,7 +1,7 @@
 // The finished sale: its change, its total and the receipt ready to print.
 import {useEffect} from 'preact/hooks';
 
-import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
+import {Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -67,7 +67,14 @@ export function DialogoVendaConcluida({
         />
       }
     >
-      <CaixaErro msg={erro} />
+      {erro && !venda && (
+        // The sale is recorded (its answer came): only its reading failed, and it runs again once
+        // the server answers. One message at a time: no doubt about the sale beside its success
+        // (the reason is the notice over the screen's, when the server is away).
+        <div class="aviso" role="status">
+          A venda foi registrada. O número e o cupom aparecem aqui assim que puderem ser lidos.
+        </div>
+      )}
       {anterior && (
         <div class="aviso" role="status">
           Esta venda foi registrada antes da alteração do carrinho, que não foi registrado. Para
