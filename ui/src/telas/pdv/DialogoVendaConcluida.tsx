@@ -1,5 +1,5 @@
 // The finished sale: its change, its total and the receipt ready to print.
-import {useEffect} from 'preact/hooks';
+import {useEffect, useState} from 'preact/hooks';
 
 import {Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
@@ -30,6 +30,11 @@ export function DialogoVendaConcluida({
 }) {
   const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id], {falha: 'mostrar'});
   const numero = venda?.numero;
+  // Once a reading failed, the notice stays until the sale is read, also while it is asked again.
+  const [semLeitura, setSemLeitura] = useState(false);
+  useEffect(() => {
+    if (erro) setSemLeitura(true);
+  }, [erro]);
   useEffect(() => {
     if (numero !== undefined) aoMostrar?.();
   }, [numero, aoMostrar]);
@@ -67,7 +72,7 @@ export function DialogoVendaConcluida({
         />
       }
     >
-      {erro && !venda && (
+      {semLeitura && !venda && (
         // The sale is recorded (its answer came): only its reading failed, and it runs again once
         // the server answers. One message at a time: no doubt about the sale beside its success
         // (the reason is the notice over the screen's, when the server is away).
