@@ -16,7 +16,6 @@ export {
 export {baseDasEscritas, escritaAvulsa, escritasDaRodada} from './escritas';
 export {ESPERA_MS, espera} from './espera';
 export {mostradas} from './mostradas';
-export {LEITURA_MS} from './vistas';
 export {plugins} from './plugins';
 export {rede} from './rede';
 export type * from './rede';
