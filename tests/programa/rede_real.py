@@ -37,7 +37,10 @@ that day's sales' totals. The cases:
   login is asked for over the screen, and the doubt told;
 - terminal-morto: the terminal killed while its sale is on its way;
 - apos-o-clique: the terminal killed 0, 30, 60, 100 and 200 ms after "Finalizar venda", started
-  again: a recorded sale is told with its number after the login (it is never left untold);
+  again: a recorded sale is told with its number after the login (it is never left untold) unless
+  the clerk had acted after reading it;
+- a-cada-50-ms: the same 0 to 1,000 ms after the press, every 50 ms;
+- sozinho-a-cada-50-ms: the same with a third program working alone (mode local, its own data);
 - sem-endereco: the server's address removed from the link: within 5 s "não foi encontrado na
   rede", nothing recorded; the address back, the same cart sold;
 - hostis: from a third process, a body nested 100,000 levels (400 within 5 s), wide 2 MB bodies of
@@ -46,11 +49,16 @@ that day's sales' totals. The cases:
   clerk sells; then the clerk leaves and logs in again on the same computer (within 3 tries);
 - aleatorio: the clerk sells in a loop for ZANTU_ALEATORIO_MINUTOS minutes (20) while, at moments
   drawn from a seed (printed; ZANTU_ALEATORIO_SEMENTE plays the same draws again), the server or
-  the terminal is killed -9 (0–200 ms after "Finalizar venda", with the sale on its way, frozen
+  the terminal is killed -9 (0–1,000 ms after "Finalizar venda", with the sale on its way, frozen
   and killed, or between sales) and started again; the clerk logs in when asked, does not ring
   again a sale he was told recorded, rings again one told "não foi registrada" or not told
   anything after the restart, and presses again the cart whose answer did not come. At the end
   the counts above, and the actions, kills of each kind, sales recorded and told, are printed.
+
+The clerk reads the screen every half second and acts only on what he read: a number on screen at
+a kill's instant is his only once he had acted after reading it (closed its dialog), so a sale
+drawn but not acted upon must be told after the restart; every cart is checked ready before the
+press.
 
 It takes minutes (the program's deadline for a sale is 30 s), so it is a tool, not a test:
     rede_real.py <zantu-os> <output folder> [case ...]
@@ -83,8 +91,13 @@ PRECO = 4990
 ESTOQUE = 300
 NAO_REGISTRADA = "não chegou ao servidor e não foi registrada."
 NAO_CONFERIDA = "não pôde ser conferida"
+# The sale's dialog when its number could not be read yet.
+SEM_NUMERO = "O número e o cupom aparecem aqui assim que puderem ser lidos."
 CASOS = ("vendas", "parado", "corrida", "servidor-morto", "parado-morto", "terminal-morto",
-         "apos-o-clique", "sem-endereco", "hostis", "aleatorio")
+         "apos-o-clique", "a-cada-50-ms", "sozinho-a-cada-50-ms", "sem-endereco", "hostis",
+         "aleatorio")
+# The clerk looks at the screen every half second and acts only on what he read.
+OLHAR_S = 0.5
 
 
 def dentro_de_um_namespace(programa, saida, casos):
@@ -269,7 +282,7 @@ class Caixa:
             # makes it wait).
             if any(d.startswith("Venda nº ") or "já registrada" in d for d in a["dialogos"]):
                 return a
-            if any(d.startswith("Venda concluída") for d in a["dialogos"]) and a["erros"]:
+            if any(d.startswith("Venda concluída") and SEM_NUMERO in d for d in a["dialogos"]):
                 return a
             if a["erros"] and self.js("const b = Z.botao('Finalizar venda');"
                                       "return !!b && !b.disabled;"):
@@ -282,7 +295,7 @@ class Caixa:
                 self.segundos = time.monotonic() - inicio
             return a
 
-        return esperar(medida, segundos, 0.1) or self.avisos()
+        return esperar(medida, segundos, OLHAR_S) or self.avisos()
 
     def fechar_dialogo(self):
         for rotulo in ("Nova venda", "OK", "Fechar"):
@@ -304,20 +317,22 @@ class Loja:
         self.harness = os.path.join(os.path.dirname(programa), "zantu-ponte")
         self.computador = Computador()
         self.telas = {"servidor": Tela(self.computador.caminho), "terminal": Tela()}
-        self.servidor = self.terminal = None
+        self.servidor = self.terminal = self.sozinho = None
         self.passo = 0
         self.disse = []  # (step, "registrada" | "não registrada", sale number or None)
+        # The same of the computer that works alone (its own database).
+        self.disse_sozinho = []
 
     def pasta(self, nome):
         return os.path.join(self.base, nome)
 
-    def banco(self, sql):
-        caminho = os.path.join(self.pasta("servidor"), "dados", "Zantu OS", "zevuruz.db")
+    def banco(self, sql, nome="servidor"):
+        caminho = os.path.join(self.pasta(nome), "dados", "Zantu OS", "zevuruz.db")
         r = subprocess.run(["sqlite3", "-readonly", caminho, sql], capture_output=True, text=True)
         return r.stdout.strip()
 
-    def semear_servidor(self):
-        ponte = Ponte(self.harness, self.pasta("servidor"))
+    def semear_servidor(self, nome="servidor", modo="servidor"):
+        ponte = Ponte(self.harness, self.pasta(nome))
         try:
             ponte.chamar("empresa_salvar", {"e": {"nome_fantasia": "Assistência Modelo"}})
             ponte.chamar("auth_criar_admin", {"nome": "Ana", "login": "ana", "senha": "ana12345"})
@@ -325,11 +340,13 @@ class Loja:
                 "tipo": "produto", "nome": "Carregador", "codigo_barras": CODIGO, "preco": PRECO,
                 "controla_estoque": True, "comissionavel": False, "ativo": True,
                 "estoque_inicial": ESTOQUE}})
-            ponte.chamar("sistema_definir_modo", {"modo": "servidor"})
+            ponte.chamar("sistema_definir_modo", {"modo": modo})
         finally:
             ponte.parar()
 
     def abrir(self, nome):
+        if nome not in self.telas:
+            self.telas[nome] = Tela()
         tela = self.telas[nome]
         ambiente = {"DISPLAY": tela.display}
         if nome == "servidor":
@@ -385,49 +402,55 @@ class Loja:
             self.terminal.programa.processo.poll() is None and self.terminal.indisponivel() else ""
         print(f"fotos {titulo}{coberta}: {' '.join(nomes)}", flush=True)
 
-    def contar(self, titulo):
-        """What the server's database holds against what the clerk was told."""
-        numeros = [int(n) for n in self.banco(
+    def contar(self, titulo, nome="servidor"):
+        """What the server's database (or the computer alone's) holds against what the clerk was
+        told."""
+        disse = self.disse if nome == "servidor" else self.disse_sozinho
+
+        def banco(sql):
+            return self.banco(sql, nome)
+
+        numeros = [int(n) for n in banco(
             "SELECT numero FROM vendas ORDER BY numero").split() if n]
-        saidas = int(self.banco("SELECT count(*) FROM estoque_movimentos WHERE origem = 'venda'")
+        saidas = int(banco("SELECT count(*) FROM estoque_movimentos WHERE origem = 'venda'")
                      or -1)
-        recebimentos = int(self.banco(
+        recebimentos = int(banco(
             "SELECT count(*) FROM recebimentos WHERE venda_id IS NOT NULL") or -1)
         # Each sale with its stock exits (its units) and its receipts (its total), and nothing of
         # a sale that is not there.
-        tortas = self.banco(
+        tortas = banco(
             "SELECT group_concat(numero) FROM vendas v WHERE "
             "(SELECT coalesce(sum(qtd), 0) FROM venda_itens i WHERE i.venda_id = v.id) != "
             "(SELECT coalesce(sum(abs(qtd)), 0) FROM estoque_movimentos m "
             " WHERE m.origem = 'venda' AND m.origem_id = v.id) OR "
             "(SELECT coalesce(sum(valor), 0) FROM recebimentos r WHERE r.venda_id = v.id) "
             "!= v.total")
-        orfas = self.banco(
+        orfas = banco(
             "SELECT (SELECT count(*) FROM estoque_movimentos WHERE origem = 'venda' AND "
             "origem_id NOT IN (SELECT id FROM vendas)) + (SELECT count(*) FROM recebimentos "
             "WHERE venda_id IS NOT NULL AND venda_id NOT IN (SELECT id FROM vendas))")
-        ditas = [n for _, o, n in self.disse if o == "registrada" and n is not None]
-        sem_numero = sum(1 for _, o, n in self.disse if o == "registrada" and n is None)
+        ditas = [n for _, o, n in disse if o == "registrada" and n is not None]
+        sem_numero = sum(1 for _, o, n in disse if o == "registrada" and n is None)
         verificar(all(numeros.count(n) == 1 for n in ditas) and len(set(ditas)) == len(ditas),
                   f"{titulo}: cada venda dita registrada está lá uma vez ({ditas} em {numeros})")
         verificar(len(numeros) == len(ditas) + sem_numero,
                   f"{titulo}: tantas vendas quantas o caixa ouviu registradas ({len(numeros)} no "
                   f"banco, {len(ditas)} ditas com número e {sem_numero} sem)")
-        nao_conferidas = [t for t, o, _ in self.disse if o == "não conferida"]
+        nao_conferidas = [t for t, o, _ in disse if o == "não conferida"]
         verificar(not nao_conferidas, f"{titulo}: nenhuma venda ficou sem conferir "
                   f"({nao_conferidas or 'nenhuma'})")
-        unidades = int(self.banco("SELECT coalesce(sum(qtd), 0) FROM venda_itens") or -1)
-        fisico = int(self.banco(
+        unidades = int(banco("SELECT coalesce(sum(qtd), 0) FROM venda_itens") or -1)
+        fisico = int(banco(
             f"SELECT fisico FROM estoque_saldos WHERE catalogo_id = "
             f"(SELECT id FROM catalogo WHERE codigo_barras = '{CODIGO}')") or -1)
         verificar(fisico == ESTOQUE - unidades,
                   f"{titulo}: o estoque é {ESTOQUE} menos as {unidades} unidades vendidas ({fisico})")
         # Each day's cash against that day's sales (a long run may pass midnight).
-        caixa = self.banco(
+        caixa = banco(
             "SELECT coalesce(group_concat(d || ' ' || v, ', '), '') FROM (SELECT "
             "date(coalesce(pago_em, criado_em)) AS d, sum(valor) AS v FROM recebimentos WHERE "
             "venda_id IS NOT NULL GROUP BY d ORDER BY d)")
-        vendido = self.banco(
+        vendido = banco(
             f"SELECT coalesce(group_concat(d || ' ' || v, ', '), '') FROM (SELECT "
             f"date(criado_em) AS d, count(*) * {PRECO} AS v FROM vendas GROUP BY d ORDER BY d)")
         verificar(caixa == vendido and len(numeros) * PRECO == sum(
@@ -440,7 +463,7 @@ class Loja:
                   f"{tortas or 'nenhuma'}; sem venda: {orfas})")
         print(f"contagem {titulo}: vendas {len(numeros)}, saídas {saidas}, recebimentos "
               f"{recebimentos}, ditas registradas {len(ditas)}, ditas não registradas "
-              f"{sum(1 for _, o, _ in self.disse if o == 'não registrada')}", flush=True)
+              f"{sum(1 for _, o, _ in disse if o == 'não registrada')}", flush=True)
         return len(numeros)
 
     def anotar(self, titulo, avisos):
@@ -456,36 +479,38 @@ class Loja:
                 return "registrada"
         return "duvidosa" if "Servidor indisponível" in texto else "erro"
 
-    def anotar_pendentes(self, titulo, segundos=60, obrigatorio=True):
+    def anotar_pendentes(self, titulo, segundos=60, obrigatorio=True, nome="terminal"):
         """What "Pedidos sem resposta" tells about a doubtful sale (the sale numbers it names),
         photographed before the clerk presses "OK": each sale once, recorded (with its number) or
         not, or else counted as left unchecked. Answers the told numbers and how many were told not
         recorded; None when nothing was told."""
-        texto = self.terminal.pendentes(segundos)
+        caixa = getattr(self, nome)
+        disse = self.disse_sozinho if nome == "sozinho" else self.disse
+        texto = caixa.pendentes(segundos)
         print(f"pendentes {titulo}: {texto}", flush=True)
         self.fotos(titulo)
         if not texto:
             if obrigatorio:
                 verificar(False, f"{titulo}: \"Pedidos sem resposta\" conta o que houve")
             return None
-        self.terminal.clicar("OK", 10)
+        caixa.clicar("OK", 10)
         numeros, nao = [], 0
         for parte in texto.split("A venda de ")[1:]:
             if "foi registrada (Venda nº " in parte:
                 numero = int(parte.split("Venda nº ")[1].split(")")[0])
-                self.disse.append((titulo, "registrada", numero))
+                disse.append((titulo, "registrada", numero))
                 numeros.append(numero)
             elif NAO_REGISTRADA in parte:
-                self.disse.append((titulo, "não registrada", None))
+                disse.append((titulo, "não registrada", None))
                 nao += 1
             else:
-                self.disse.append((titulo, "não conferida" if NAO_CONFERIDA in parte else
-                                   "não entendida", None))
+                disse.append((titulo, "não conferida" if NAO_CONFERIDA in parte else
+                              "não entendida", None))
                 verificar(False, f"{titulo}: cada venda é dita registrada ou não ({parte!r})")
         return numeros, nao
 
     def parar(self):
-        for nome in ("terminal", "servidor"):
+        for nome in ("sozinho", "terminal", "servidor"):
             caixa = getattr(self, nome)
             if caixa and caixa.programa.processo.poll() is None:
                 try:
@@ -628,7 +653,7 @@ SEMENTE_ALEATORIO = "ZANTU_ALEATORIO_SEMENTE"
 # What may befall a press of "Finalizar venda" (or the moments between two), and how often.
 ACASOS = {
     "nada": 3,
-    "terminal logo após o clique": 4,  # 0–200 ms after the press
+    "terminal logo após o clique": 4,  # 0–1,000 ms after the press
     "terminal com a venda a caminho": 1,  # the server frozen, the terminal killed, resumed
     "terminal entre vendas": 1,  # the cart filled, nothing sent
     "servidor logo após o clique": 2,  # 0–200 ms after the press
@@ -644,6 +669,13 @@ const i = document.querySelector('input[placeholder^="Código de barras"]');
 Z.escrever(i, {json.dumps(CODIGO)});
 i.dispatchEvent(new KeyboardEvent('keydown', {{key: 'Enter', bubbles: true}}));
 return true;
+"""
+# One unit in the cart, paid in full, "Finalizar venda" on: what the clerk checks before he presses.
+CARRINHO_PRONTO = f"""
+const t = document.querySelector('.total-pdv');
+const b = Z.botao('Finalizar venda');
+return !!t && t.innerText.trim().endsWith({json.dumps(PRECO_TEXTO)}) && !!b && !b.disabled
+  && document.querySelectorAll('.pdv-pagamentos li').length === 1;
 """
 # The cart as the clerk sees it: its total, its payments, and whether it can be finished.
 CARRINHO = """
@@ -683,6 +715,44 @@ def matar_ja(l, nome, antes=None):
     return visto
 
 
+class Olhar:
+    """The clerk after pressing "Finalizar venda", as a person at the counter: he looks at the
+    screen every half second and acts only on what he read. Once a look reads the sale's number he
+    closes its dialog ("Nova venda"): from then on he has seen it. A look runs whole or not at all
+    before a kill (`parar`), so what he read and did when the power went is known exactly."""
+
+    def __init__(self, caixa):
+        self.caixa = caixa
+        self.vez = threading.Lock()
+        self.fim = False
+        self.lido = None  # the number he read
+        self.agiu = False  # he acted after reading it
+        self.olhadas = 0
+        self.fio = threading.Thread(target=self.olhar, daemon=True)
+        self.fio.start()
+
+    def olhar(self):
+        while True:
+            time.sleep(OLHAR_S)
+            with self.vez:
+                if self.fim:
+                    return
+                try:
+                    self.olhadas += 1
+                    tela = venda_na_tela(self.caixa.avisos())
+                    if tela and tela[0] == "numero" and not self.agiu:
+                        self.lido = tela[1]
+                        self.agiu = bool(self.caixa.js("return Z.clicar('Nova venda');"))
+                except (OSError, RuntimeError):
+                    return
+
+    def parar(self):
+        """No look after this one: answers (the number read, whether he acted after it)."""
+        with self.vez:
+            self.fim = True
+            return self.lido, self.agiu
+
+
 def venda_na_tela(avisos):
     """What the sale's dialog tells: ("numero", N), ("sem numero", None) or None."""
     for d in avisos["dialogos"]:
@@ -691,6 +761,47 @@ def venda_na_tela(avisos):
         if d.startswith("Venda concluída"):
             return "sem numero", None
     return None
+
+
+def morto_apos_o_clique(l, nome, titulo, atraso):
+    """One press of "Finalizar venda" on the computer `nome` ("terminal", or "sozinho" working
+    alone), the cart checked ready before it, the clerk looking and acting as he does (`Olhar`),
+    and that program killed -9 `atraso` seconds after the press, started again, the clerk logged in:
+    every sale recorded meanwhile is told with its number after the restart, unless the clerk had
+    acted after reading it before the kill (then telling it again is counted once)."""
+    banco = "servidor" if nome == "terminal" else nome
+    disse = l.disse if nome == "terminal" else l.disse_sozinho
+
+    def gravadas():
+        return {int(n) for n in l.banco("SELECT numero FROM vendas", banco).split() if n}
+
+    c = getattr(l, nome)
+    antes = gravadas()
+    pronto = c.carrinho() and bool(c.js(CARRINHO_PRONTO))
+    if not verificar(pronto, f"{titulo}: o carrinho está pronto antes de \"Finalizar venda\""):
+        return
+    c.js("Z.clicar('Finalizar venda'); return true;")
+    olhar = Olhar(c)
+    time.sleep(atraso)
+    lido, agiu = matar_ja(l, nome, olhar.parar)
+    t = l.abrir(nome)
+    verificar(t.entrar(), f"{titulo}: o {nome} reaberto mostra o login")
+    novas = gravadas() - antes
+    # Nothing left to tell: a short look (a sale seen may be told again).
+    a_dizer = novas - ({lido} if agiu else set())
+    contado = l.anotar_pendentes(titulo, 45 if a_dizer else 5, obrigatorio=False, nome=nome)
+    numeros = set(contado[0]) if contado else set()
+    if agiu and lido in numeros:
+        print(f"observação: {titulo}: Venda nº {lido} vista e contada de novo", flush=True)
+    elif agiu:
+        disse.append((titulo, "registrada", lido))
+    visto = (f"Venda nº {lido} lida, o caixa agiu depois" if agiu else
+             f"Venda nº {lido} lida, o caixa não agiu depois" if lido else "nada lido")
+    verificar(a_dizer <= numeros and numeros <= novas,
+              f"{titulo}: cada venda gravada é dita com o número depois do reinício, a não ser a "
+              f"que o caixa leu e depois agiu (gravadas {sorted(novas)}, ditas {sorted(numeros)}; "
+              f"{visto}; {olhar.olhadas} olhada(s))")
+    verificar(t.ao_balcao(), f"{titulo}: o caixa volta à Venda balcão")
 
 
 def pendentes_no_arquivo(l):
@@ -854,9 +965,9 @@ class Aleatorio:
             tela = venda_na_tela(a)
             if tela and tela[0] == "numero":
                 return tela
-            if tela and a["erros"]:
-                # Its number could not be read: the reading runs again once the server answers
-                # (after the login it asks for).
+            if tela:
+                # Its number not read yet (or its reading failed): the reading runs again once the
+                # server answers (after the login it asks for).
                 def lido():
                     if c.login_pedido():
                         c.entrar()
@@ -867,7 +978,7 @@ class Aleatorio:
             if a["erros"] and not c.indisponivel() and c.js(
                     "const b = Z.botao('Finalizar venda'); return !!b && !b.disabled;"):
                 return "erro", " | ".join(a["erros"])
-            time.sleep(0.1)
+            time.sleep(OLHAR_S)
         return None
 
     def anotar_desfecho(self, titulo, d):
@@ -897,7 +1008,7 @@ class Aleatorio:
         l, c = self.l, self.c
         self.contagem["ações"] += 1
         self.por_acaso[acaso] += 1
-        atraso = self.acaso.uniform(0, 0.2)
+        atraso = self.acaso.uniform(0, 1 if acaso.startswith("terminal") else 0.2)
         espera = self.acaso.uniform(0.3, 4)
         quando = (f", {atraso * 1000:.0f} ms" if "logo" in acaso else
                   f", {espera:.1f} s" if "caminho" in acaso or "parado" in acaso else "")
@@ -923,11 +1034,14 @@ class Aleatorio:
         clicar = "Z.clicar('Finalizar venda'); return true;"
         if acaso == "terminal logo após o clique":
             c.js(clicar)
+            olhar = Olhar(c)
             time.sleep(atraso)
-            visto = self.matar("terminal", lambda: venda_na_tela(c.avisos()))
+            lido, agiu = self.matar("terminal", olhar.parar)
+            # Read and acted after: seen. Drawn, even read, but not acted after: not yet.
+            visto = ("numero", lido) if agiu else None
             resolvida = self.terminal_de_novo(titulo, visto)
             print(f"{titulo}: {'dita' if resolvida else 'não dita, registrada de novo'}"
-                  f" (vista antes: {visto})", flush=True)
+                  f" (lida antes: {lido}, {'agiu' if agiu else 'não agiu'} depois)", flush=True)
             return
         if acaso == "terminal com a venda a caminho":
             os.kill(l.servidor.programa.processo.pid, signal.SIGSTOP)
@@ -1077,7 +1191,8 @@ def jogar(l, casos):
                 titulo = (f"limpar com a venda a caminho, retomado {'depois' if depois_do_prazo else 'antes'}"
                           f" do prazo ({rodada})")
                 antes = len(l.banco("SELECT id FROM vendas").split())
-                l.terminal.carrinho()
+                pronto = l.terminal.carrinho() and bool(l.terminal.js(CARRINHO_PRONTO))
+                verificar(pronto, f"{titulo}: o carrinho está pronto antes de \"Finalizar venda\"")
                 parar_servidor()
                 l.terminal.clicar("Finalizar venda", 10)
                 time.sleep(2)
@@ -1173,37 +1288,30 @@ def jogar(l, casos):
 
     if "apos-o-clique" in casos:
         # The terminal killed right after "Finalizar venda" (a power cut), around the moment its
-        # answer comes: a sale recorded is told with its number after the restart and the login,
-        # unless the clerk had its number on screen before the kill.
+        # answer comes.
         for atraso in (0, 30, 60, 100, 200):
-            titulo = f"o terminal morto {atraso} ms depois de \"Finalizar venda\""
-            antes = len(l.banco("SELECT id FROM vendas").split())
-            if not l.terminal.carrinho():
-                verificar(False, f"{titulo}: o carrinho fica pronto")
-            l.terminal.js("Z.clicar('Finalizar venda'); return true;")
-            time.sleep(atraso / 1000)
-            visto = next((d for d in l.terminal.avisos()["dialogos"]
-                          if d.startswith("Venda nº ") and " concluída" in d), None)
-            l.matar("terminal")
-            t = l.abrir("terminal")
-            verificar(t.entrar(), f"{titulo}: o terminal reaberto mostra o login")
-            depois = len(l.banco("SELECT id FROM vendas").split())
-            contado = l.anotar_pendentes(titulo, 30, obrigatorio=False)
-            numeros = contado[0] if contado else []
-            if visto:
-                n = int(visto.split()[2])
-                l.disse.append((titulo, "registrada", n))
-                if n in numeros:
-                    # Seen and told again: counted once, noted.
-                    l.disse.remove((titulo, "registrada", n))
-                    print(f"observação: {titulo}: Venda nº {n} vista e contada de novo", flush=True)
-            ditas = len(set(numeros) | ({int(visto.split()[2])} if visto else set()))
-            verificar(ditas == depois - antes,
-                      f"{titulo}: {depois - antes} venda(s) gravada(s), {ditas} dita(s) ao caixa"
-                      f" ({'vista antes: ' + visto if visto else 'nada visto antes'};"
-                      f" depois: {numeros})")
-            verificar(t.ao_balcao(), f"{titulo}: o caixa volta à Venda balcão")
-            l.contar(titulo)
+            morto_apos_o_clique(l, "terminal", f"apos-o-clique: o terminal morto {atraso} ms "
+                                "depois de \"Finalizar venda\"", atraso / 1000)
+        l.contar("apos-o-clique")
+
+    if "a-cada-50-ms" in casos:
+        # The same from the press to a second after it, every 50 ms: the answer, its drawing, the
+        # clerk's look and his click all fall inside.
+        for atraso in range(0, 1001, 50):
+            morto_apos_o_clique(l, "terminal", f"a-cada-50-ms: o terminal morto {atraso} ms "
+                                "depois de \"Finalizar venda\"", atraso / 1000)
+        l.contar("a-cada-50-ms")
+
+    if "sozinho-a-cada-50-ms" in casos:
+        # The program working alone (its own database, its own road for a write with its key).
+        l.semear_servidor("sozinho", "local")
+        so = l.abrir("sozinho")
+        verificar(so.entrar() and so.ao_balcao(), "o computador sozinho abre a Venda balcão")
+        for atraso in range(0, 1001, 50):
+            morto_apos_o_clique(l, "sozinho", f"sozinho-a-cada-50-ms: o programa sozinho morto "
+                                f"{atraso} ms depois de \"Finalizar venda\"", atraso / 1000)
+        l.contar("sozinho-a-cada-50-ms", "sozinho")
+        l.matar("sozinho")
 
     if "sem-endereco" in casos:
         # The server's address removed from the link, which stays up; then put back.

@@ -71,6 +71,8 @@ test('statuses: added, renamed, recoloured, moved and deleted; defaults kept; wa
   await (await tela.linha('Aberta')).getByLabel('Nome').fill('Recebida');
   await linha.getByRole('button', {name: 'Salvar'}).click();
   await tela.linha('Aguardando cliente');
+  // Stored once its "Salvar" goes (the row no longer differs from what is stored).
+  await linha.getByRole('button', {name: 'Salvar'}).waitFor({state: 'detached'});
   const lista = () => ponte.chamar('status_os_listar');
   expect((await lista()).find((s) => s.nome === 'Aguardando cliente')).toMatchObject({
     cor: '#ff8800',

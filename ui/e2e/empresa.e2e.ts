@@ -363,6 +363,8 @@ test('company: the header copy and the print preview follow unsaved edits; the s
   await tela.campo('Nome da assistência (nome fantasia) *').fill('Conserta Tudo');
   await tela.salvar();
   await tela.ok.waitFor();
+  // Read and acted after (a key): the save is seen, so the next load has nothing to tell of it.
+  await pagina.keyboard.press('Shift');
   await pagina.evaluate(() =>
     localStorage.setItem('zantu-aparencia', JSON.stringify({tema: 'azul', modo: 'escuro'})),
   );

@@ -160,6 +160,10 @@ test('a sale by barcode and by name, discounts, cash with change and a card, the
   const dialogo = pdv.venda('Venda nº 1 concluída');
   await dialogo.raiz.waitFor();
   expect(chaves).toHaveLength(1);
+  // Drawn is not seen: the clerk's next input in the window is (a key here).
+  await pagina.waitForTimeout(300);
+  expect(mostradas).toEqual([]);
+  await pagina.keyboard.press('Shift');
   await expect.poll(() => mostradas).toEqual([[chaves[0].replace(/-1$/, '')]]);
   // Its primary button "Nova venda" is focused: Enter goes on to the next sale.
   expect(await dialogo.botao('Nova venda').evaluate((e) => e === document.activeElement)).toBe(
@@ -701,6 +705,60 @@ test('the counter finds the words in any order, takes the name that starts with 
   await pdv.linha('SSD 240 GB').waitFor();
 });
 
+test('a sale drawn is seen once the clerk acts after it or it stood five seconds in a visible window: no input, not said; hidden, the time waits; a click, said', async ({
+  ponte,
+  pagina,
+}) => {
+  await ponte.primeiroUso();
+  const pdv = await ModeloPdv.abrir(pagina, ponte.url);
+  const chaves: string[] = [];
+  const mostradas: {quando: number; bases: string[]}[] = [];
+  pagina.on('request', (r) => {
+    if (r.url().endsWith('/ponte/chamar') && r.postDataJSON()?.cmd === 'venda_finalizar') {
+      chaves.push(r.postDataJSON().chave.replace(/-1$/, ''));
+    }
+    if (r.url().endsWith('/ponte/rede_mostradas')) {
+      mostradas.push({quando: Date.now(), bases: r.postDataJSON().mostradas});
+    }
+  });
+  // The window shown or hidden as the system tells the page (minimised, covered).
+  const visivel = (v: boolean) =>
+    pagina.evaluate((v) => {
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true,
+        get: () => (v ? 'visible' : 'hidden'),
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, v);
+
+  await pdv.adicionarAvulso('Capa de silicone', '79,90');
+  await pdv.lancar('Dinheiro', '79,90');
+  await pdv.botao('Finalizar venda').click();
+  const primeira = pdv.venda('Venda nº 1 concluída');
+  await primeira.raiz.waitFor();
+  // On screen, the clerk away: hidden at once, a whole reading time passes with nothing said.
+  await visivel(false);
+  await pagina.waitForTimeout(6_000);
+  expect(mostradas).toEqual([]);
+  // Shown again: the reading time runs from where it stopped, then the sale is seen.
+  await visivel(true);
+  const mostrada = Date.now();
+  await expect.poll(() => mostradas.map((m) => m.bases), {timeout: 10_000}).toEqual([[chaves[0]]]);
+  expect(mostradas[0].quando - mostrada).toBeGreaterThan(3_500);
+
+  // The next sale: drawn, no input, not said; a click on the dialog after its drawing, said.
+  await primeira.botao('Nova venda').click();
+  await pdv.adicionarAvulso('Película de vidro', '15,00');
+  await pdv.lancar('Dinheiro', '15,00');
+  await pdv.botao('Finalizar venda').click();
+  const segunda = pdv.venda('Venda nº 2 concluída');
+  await segunda.raiz.waitFor();
+  await pagina.waitForTimeout(1_000);
+  expect(mostradas).toHaveLength(1);
+  await segunda.raiz.locator('p').first().click();
+  await expect.poll(() => mostradas.map((m) => m.bases)).toEqual([[chaves[0]], [chaves[1]]]);
+});
+
 test('a sale whose number the page never said it showed, the page loaded again: told after the next login until its dialog is drawn, then never again', async ({
   ponte,
   pagina,
@@ -736,6 +794,7 @@ test('a sale whose number the page never said it showed, the page loaded again: 
   await antes.dialogo('Pedidos sem resposta').raiz.waitFor();
   expect(await antes.dialogo('Pedidos sem resposta').raiz.textContent()).toMatch(contada);
   const [{chave}] = (await (await contou).json()).ok;
+  await pagina.keyboard.press('Shift');
   await expect.poll(() => ditas.some((m) => m.includes(chave))).toBe(true);
   await pagina.unroute(mostradas);
   perguntas.length = 0;

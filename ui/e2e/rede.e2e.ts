@@ -53,6 +53,33 @@ test('a stand-alone computer offers to become the server; a refusal stays in the
   await expect.poll(() => dialogo.erro.textContent()).toBe('Não deu para mudar.');
 });
 
+test('becoming the server loads the page again, which tells nothing of that step: no "Pedidos sem resposta" at the next login', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  const principal = await abrirRede({ponte, pagina, task, skip}, 'local');
+  await ponte.direto('rede_definir_porta', {porta: await portaLivre()}).catch(() => undefined);
+  await principal.botao('Transformar em servidor da rede').click();
+  const recarregada = pagina.waitForEvent('load');
+  await principal.dialogo('Transformar em servidor').botao('Transformar').click();
+  await recarregada;
+  const perguntas: unknown[] = [];
+  pagina.on('response', async (r) => {
+    if (r.url().endsWith('/ponte/rede_pendentes')) perguntas.push(await r.json());
+  });
+  const entrada = new ModeloEntrada(pagina);
+  await entrada.titulo('Entrar').waitFor();
+  const depois = await entrada.entrar('admin', 'admin123');
+  await expect.poll(() => perguntas.length).toBeGreaterThan(0);
+  expect(perguntas).toEqual([{ok: []}]);
+  expect(await depois.dialogo('Pedidos sem resposta').raiz.count()).toBe(0);
+  await depois.ir('Rede');
+  await pagina.getByText(/^Este computador é o servidor/).waitFor();
+  await fotografar(pagina, 'rede-servidor-depois-de-transformar');
+});
+
 test('the server panel: address, terminals, and the failures of start with the session, firewall and port', async ({
   ponte,
   pagina,

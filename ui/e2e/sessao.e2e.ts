@@ -334,9 +334,55 @@ test('the cart edited after a doubtful sale: the recorded sale is shown, the edi
   expect(await pedidos.raiz.locator('li').count()).toBe(1);
   expect(perguntas.length).toBe(feitas + 1);
   expect(perguntas.at(-1)).toEqual([]);
-  // Once drawn, the page says so with its key: the program forgets it then, not before.
+  // Drawn, it is seen at the clerk's next input: the page says so with its key then, not before.
+  await pagina.waitForTimeout(300);
+  expect(mostradas.some((m) => m.includes(terceira))).toBe(false);
+  await pagina.keyboard.press('Shift');
   await expect.poll(() => mostradas.some((m) => m.includes(terceira))).toBe(true);
   await fotografar(pagina, 'sessao-carrinho-limpo-conferido');
+});
+
+test('a sale recorded whose number could not be read: its dialog says it was recorded and no doubt beside it, then the number once, the notice gone', async ({
+  ponte,
+  pagina,
+  task,
+  skip,
+}) => {
+  // The server the test plays records the sale and answers it, then is away for the dialog's
+  // reading of it.
+  let leituras = 0;
+  let liberar = () => undefined as void;
+  const voltou = new Promise<void>((r) => (liberar = r));
+  const tela = await terminalDoTeste({ponte, pagina, task, skip}, async (cmd, r) => {
+    if (cmd === 'venda_obter' && ++leituras === 1) return r.fulfill({json: {erro: FORA_DO_AR}});
+    // Its reading again waits until the test lets the server answer.
+    if (cmd === 'venda_obter') await voltou;
+    return r.fallback();
+  });
+  await tela.entrar('admin', 'admin123');
+  const pdv = new ModeloPdv(pagina);
+  await pdv.ir('Venda balcão');
+  await pdv.adicionarAvulso('Capa de silicone', '79,90');
+  await pdv.lancar('Dinheiro', '79,90');
+  await pdv.botao('Finalizar venda').click();
+  const concluida = pdv.venda('Venda concluída');
+  await concluida
+    .texto('A venda foi registrada. O número e o cupom aparecem aqui assim que puderem ser lidos.')
+    .waitFor();
+  // One message: no error box, and no server doubt, in the dialog or on the screen behind it.
+  expect(await concluida.raiz.locator('[role=alert]').count()).toBe(0);
+  expect(await pagina.getByText('pode ter registrado', {exact: false}).count()).toBe(0);
+  await pdv.titulo('Servidor indisponível').waitFor({state: 'detached', timeout: 15_000});
+  await fotografar(pagina, 'sessao-venda-sem-numero');
+  // The server answers again: the reading runs again, the number comes and the notice goes.
+  liberar();
+  const numerada = pdv.venda('Venda nº 1 concluída');
+  await numerada.raiz.waitFor({timeout: 15_000});
+  expect(await pagina.getByText('O número e o cupom aparecem aqui', {exact: false}).count()).toBe(
+    0,
+  );
+  expect(await pagina.getByText('concluída', {exact: false}).count()).toBe(1);
+  expect(leituras).toBe(2);
 });
 
 test('a terminal that could not ask what became of its unanswered writes says why over the screen, until OK', async ({

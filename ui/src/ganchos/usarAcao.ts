@@ -1,6 +1,6 @@
 import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 
-import {type ChaveAcao, type Escritas, depoisDePintar, mostradas, novaChaveAcao} from '../ponte';
+import {type ChaveAcao, type Escritas, mostradas, novaChaveAcao} from '../ponte';
 import {mensagemErro, registradoAntes} from '../ponte/erros';
 import {rodarAcao} from './acao';
 import {usarDuvidas} from './usarDuvidas';
@@ -23,9 +23,9 @@ export interface OpcoesAcao {
    */
   repetirAposLogin?: boolean;
   /**
-   * The screen says when the outcome of a run that succeeded is on screen (`mostrada`, from an
-   * effect: after the paint), as when its text with the number is drawn only after a read;
-   * otherwise it is once the run's end is drawn.
+   * The screen says when the outcome of a run that succeeded is drawn (`mostrada`, from an
+   * effect), as when its text with the number is drawn only after a read; otherwise it is once the
+   * run's end is drawn. Either way it counts as seen only once the clerk acts after it (`mostradas`).
    */
   mostrarNaTela?: boolean;
 }
@@ -41,7 +41,7 @@ interface Comum {
    * stays, so running it again is told the same; only a new key (`novaChave`) makes a new record.
    */
   anterior: {id: number | null} | null;
-  /** With `mostrarNaTela`: the outcome of the last run that succeeded is on screen now. */
+  /** With `mostrarNaTela`: the outcome of the last run that succeeded is being drawn now. */
   mostrada: () => void;
 }
 
@@ -98,11 +98,11 @@ export function usarAcoes<A extends unknown[], R>(
   const emCurso = useRef<ChaveAcao | null>(null);
   // The base of the last run that succeeded, until the screen says its outcome is shown.
   const aMostrar = useRef<string | null>(null);
-  // Called by the screen from an effect, once its text is drawn: said at once.
+  // Called by the screen from an effect, once its text is rendered.
   const mostrada = useCallback(() => {
     const base = aMostrar.current;
     aMostrar.current = null;
-    if (base !== null) mostradas.anotar(base);
+    if (base !== null) mostradas.desenhar(base);
   }, []);
 
   const chaveDe = useCallback((tipo: string): ChaveAcao => {
@@ -139,7 +139,7 @@ export function usarAcoes<A extends unknown[], R>(
           // The program keeps the answer noted until its outcome is on screen.
           const base = r.base;
           if (base !== null && atual.current.opcoes.mostrarNaTela) aMostrar.current = base;
-          else if (base !== null) depoisDePintar(() => mostradas.anotar(base));
+          else if (base !== null) mostradas.desenhar(base);
           return r.valor;
         }
         if (montado.current) {

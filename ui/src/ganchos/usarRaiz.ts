@@ -190,15 +190,19 @@ export function usarRaiz(): EstadoRaiz {
       });
   }, [duvidas]);
   useEffect(() => duvidas.assinar(conferirPendentes), [duvidas, conferirPendentes]);
-  // Said at once, apart from the question (which may wait on a frozen server).
-  useEffect(
-    () =>
-      mostradas.ouvir(() => {
-        const bases = mostradas.tirar();
-        if (bases.length) void rede.mostradas(bases).catch(() => undefined);
-      }),
-    [],
-  );
+  // Said at once, apart from the question (which may wait on a frozen server); seen by the
+  // clerk's inputs in this window, or read while it is visible.
+  useEffect(() => {
+    const parar = mostradas.ouvir(() => {
+      const bases = mostradas.tirar();
+      if (bases.length) void rede.mostradas(bases).catch(() => undefined);
+    });
+    const soltar = mostradas.ligar({alvo: window, documento: document});
+    return () => {
+      parar();
+      soltar();
+    };
+  }, []);
 
   const entrou = (s: Sessao) => {
     setSessao(s);

@@ -3,9 +3,19 @@ import type {Rodada} from './chaves';
 import {type Escritas, escritas} from './comandos';
 import {enviarAvulsa, enviarNaRodada} from './invocar';
 
+// The run each table was made for, so that its caller can name the keys its writes went under.
+const rodadas = new WeakMap<Escritas, Rodada>();
+
 /** The keyed command table of one run of an action: its writes in order take its keys. */
 export function escritasDaRodada(r: Rodada): Escritas {
-  return escritas(enviarNaRodada(r));
+  const e = escritas(enviarNaRodada(r));
+  rodadas.set(e, r);
+  return e;
+}
+
+/** The base of the keys the writes of this run's table went under (null: none sent, or no run). */
+export function baseDasEscritas(e: Escritas): string | null {
+  return rodadas.get(e)?.base() ?? null;
 }
 
 /**

@@ -13,9 +13,9 @@ export {
   novaChaveAcao,
   novaRodada,
 } from './chaves';
-export {escritaAvulsa, escritasDaRodada} from './escritas';
+export {baseDasEscritas, escritaAvulsa, escritasDaRodada} from './escritas';
 export {ESPERA_MS, espera} from './espera';
-export {depoisDePintar, mostradas} from './mostradas';
+export {mostradas} from './mostradas';
 export {plugins} from './plugins';
 export {rede} from './rede';
 export type * from './rede';

@@ -2,7 +2,7 @@ import {type FalhaLida, lerFalha, mensagemErro} from './erros';
 import {espera} from './espera';
 import {type Argumentos, type OpcoesChamada, transporte} from './transporte';
 import {type Rodada, novaBase} from './chaves';
-import {depoisDePintar, mostradas} from './mostradas';
+import {mostradas} from './mostradas';
 import type {NomeEscrita, NomeLeitura} from './comandos/leituras';
 import type {Comandos} from './comandos/tipos';
 
@@ -84,7 +84,7 @@ export function enviarNaRodada(r: Rodada): Enviar {
 export const enviarAvulsa: Enviar = (cmd, args = {} as never) => {
   const chave = novaBase();
   return chamar(cmd, args, chave).then((r) => {
-    depoisDePintar(() => mostradas.anotar(chave));
+    mostradas.desenhar(chave);
     return r;
   }) as never;
 };

@@ -151,30 +151,41 @@ describe('request keys', () => {
     expect(a).not.toBe(b);
   });
 
-  it('a write answered is said shown once drawn; a failed one never is', async () => {
+  it('a write answered is said seen at the first input after its drawing; a failed one never is', async () => {
     let falhar = false;
     gravarChamadas(async () => {
       if (falhar) throw 'Erro do núcleo.';
       return null;
     });
-    // What earlier tests' writes left noted.
+    const alvo = new EventTarget();
+    const soltar = mostradas.ligar({
+      alvo,
+      documento: Object.assign(new EventTarget(), {visibilityState: 'visible'}),
+    });
+    const agir = () => alvo.dispatchEvent(new Event('pointerdown'));
+    // What earlier tests' writes left drawn.
     await new Promise((r) => setTimeout(r, 20));
+    agir();
     mostradas.tirar();
     const ditas: string[] = [];
     const parar = mostradas.ouvir(() => ditas.push(...mostradas.tirar()));
     try {
       const enviada = escritaAvulsa.osMudarStatus(1, 2);
       await enviada;
-      expect(ditas).toEqual([]);
+      agir();
       await new Promise((r) => setTimeout(r, 20));
+      expect(ditas).toEqual([]);
+      agir();
       expect(ditas).toHaveLength(1);
       expect(ditas[0]).toMatch(FORMATO_CHAVE);
       falhar = true;
       await expect(escritaAvulsa.osMudarStatus(1, 2)).rejects.toBe('Erro do núcleo.');
       await new Promise((r) => setTimeout(r, 20));
+      agir();
       expect(ditas).toHaveLength(1);
     } finally {
       parar();
+      soltar();
     }
   });
 });

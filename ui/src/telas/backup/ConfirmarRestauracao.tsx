@@ -18,7 +18,7 @@ export function ConfirmarRestauracao({arquivo, aoFechar}: PropsConfirmarRestaura
       aoConfirmar={async (c) => {
         await c.backupRestaurar(arquivo);
         lembrarRestauracao(arquivo);
-        await recomecar();
+        await recomecar(c);
       }}
       texto={
         <>

@@ -1,7 +1,7 @@
 // The finished sale: its change, its total and the receipt ready to print.
-import {useEffect} from 'preact/hooks';
+import {useEffect, useState} from 'preact/hooks';
 
-import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
+import {Modal, RodapeDialogo} from '../../componentes';
 import {AreaImpressao, imprimir} from '../../componentes/impressao';
 import {dinheiro} from '../../formatos';
 import {usarCarga} from '../../ganchos/usarCarga';
@@ -30,6 +30,11 @@ export function DialogoVendaConcluida({
 }) {
   const {dados: venda, erro} = usarCarga(() => cmd.venda(id), [id], {falha: 'mostrar'});
   const numero = venda?.numero;
+  // Once a reading failed, the notice stays until the sale is read, also while it is asked again.
+  const [semLeitura, setSemLeitura] = useState(false);
+  useEffect(() => {
+    if (erro) setSemLeitura(true);
+  }, [erro]);
   useEffect(() => {
     if (numero !== undefined) aoMostrar?.();
   }, [numero, aoMostrar]);
@@ -67,7 +72,14 @@ export function DialogoVendaConcluida({
         />
       }
     >
-      <CaixaErro msg={erro} />
+      {semLeitura && !venda && (
+        // The sale is recorded (its answer came): only its reading failed, and it runs again once
+        // the server answers. One message at a time: no doubt about the sale beside its success
+        // (the reason is the notice over the screen's, when the server is away).
+        <div class="aviso" role="status">
+          A venda foi registrada. O número e o cupom aparecem aqui assim que puderem ser lidos.
+        </div>
+      )}
       {anterior && (
         <div class="aviso" role="status">
           Esta venda foi registrada antes da alteração do carrinho, que não foi registrado. Para

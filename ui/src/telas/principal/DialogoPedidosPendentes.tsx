@@ -1,12 +1,13 @@
 // What became of a terminal's writes that were left without an answer (the program was closed,
 // the server went down, the clerk cleared a cart in doubt): told once, over the screen the clerk is
 // on, as soon as the server could be asked. When the terminal could not ask, the text says why.
-// Once a sentence is on screen the page says so, and the program forgets its write: until then it
-// keeps it, and tells it again after a restart or a reload.
+// Once a sentence is on screen and the clerk acted after it (or it stood there a while in view), the
+// page says so and the program forgets its write: until then it keeps it, and tells it again after
+// a restart or a reload.
 import {useEffect, useRef} from 'preact/hooks';
 
 import {CaixaErro, Modal, RodapeDialogo} from '../../componentes';
-import {type PedidoContado, depoisDePintar, mostradas} from '../../ponte';
+import {type PedidoContado, mostradas} from '../../ponte';
 
 export interface PropsDialogoPedidosPendentes {
   pedidos: PedidoContado[];
@@ -28,7 +29,7 @@ export function DialogoPedidosPendentes({
     const novos = pedidos.map((p) => p.chave).filter((c) => !ditos.current.has(c));
     if (!novos.length) return;
     for (const c of novos) ditos.current.add(c);
-    depoisDePintar(() => mostradas.anotar(...novos));
+    mostradas.desenhar(...novos);
   }, [pedidos]);
   return (
     <Modal

@@ -127,7 +127,7 @@ function usarMudancaModo(mudar: (c: Escritas) => Promise<unknown>): EstadoMudanc
     setConfirmando,
     confirmar: async (c) => {
       await mudar(c);
-      await recomecar();
+      await recomecar(c);
     },
   };
 }
