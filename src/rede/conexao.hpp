@@ -42,15 +42,16 @@ std::expected<InfoServidor, std::string> servidor_provar(
 // The key of the server at `endereco` when it proved to hold this terminal's server's key, the
 // key learnt at the first proof when none is kept (the address the clerk chose); the error for
 // the clerk otherwise, a server that proved another key being told with its company name
-// (prefixo_outro_servidor). A proof is kept by this process until `servidor_prova_esquecer` (a
-// login, an address where nothing answered), so that it is made once, not once per request.
+// (prefixo_outro_servidor). A proof is kept by this process until `servidor_prova_esquecer` (each
+// login), so that it is made once per session, not once per request, and a server busy or away for
+// a moment keeps the requests it will read when it is back.
 // `chave` is the key this terminal keeps (servidor_chave_ler), read by the caller; `talvez`, asked
 // only when the server cannot be reached, whether an earlier try of the request may have been
 // recorded (the failure's text says so then).
 std::expected<std::string, std::string> servidor_conferir(
     AppState& estado, PedidosPendentes& pendentes, const std::string& endereco,
     const std::string& chave, const std::function<bool()>& talvez = [] { return false; });
-// A request to the server at `endereco` failed on the way: what answers there next proves anew.
+// What answers at `endereco` next proves who it is anew.
 void servidor_prova_esquecer(std::string_view endereco);
 
 // The address of rede_conectar: trimmed, every "http://" and the closing slashes removed, then

@@ -332,10 +332,6 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
         opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
         chave.empty() ? std::nullopt : std::optional(opcoes.tentativa_escrita), envio.recebido);
   });
-  // Nothing answered at the address: whatever answers there next (the server started again, or
-  // another computer) proves anew. A server that received the request and has not answered yet
-  // (a busy or frozen one) is still the one that proved.
-  if (!*resposta && !resposta->error().enviado) servidor_prova_esquecer(destino->servidor);
   return tratar(envio, *resposta);
 }
 
