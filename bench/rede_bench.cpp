@@ -24,6 +24,7 @@
 #include "nucleo/config.hpp"
 #include "rede/cliente.hpp"
 #include "rede/comandos.hpp"
+#include "rede/conexao.hpp"
 #include "rede/http_servidor.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/servidor.hpp"
@@ -108,6 +109,26 @@ void BM_comando(benchmark::State& st, bool encaminhado, const char* cmd) {
 BENCHMARK_CAPTURE(BM_comando, local_ping, false, "ping")->UseRealTime();
 BENCHMARK_CAPTURE(BM_comando, encaminhado_ping, true, "ping")->UseRealTime();
 BENCHMARK_CAPTURE(BM_comando, local_usuarios_listar, false, "usuarios_listar")->UseRealTime();
+
+// What the server's proof of who it is costs: the proof alone (a question to /api/info with a
+// number to sign, and the signature checked), and a forwarded ping that proves the server again
+// each time, as it would if the proof were not kept for the connection's life.
+void BM_prova_servidor(benchmark::State& st) {
+  auto& l = loja();
+  const std::string endereco = fmt::format("127.0.0.1:{}", l.porta);
+  for (auto _ : st) benchmark::DoNotOptimize(servidor_provar(endereco));
+}
+BENCHMARK(BM_prova_servidor)->UseRealTime();
+
+void BM_ping_provando_cada_vez(benchmark::State& st) {
+  auto& l = loja();
+  const std::string endereco = fmt::format("127.0.0.1:{}", l.porta);
+  for (auto _ : st) {
+    servidor_prova_esquecer(endereco);
+    benchmark::DoNotOptimize(l.terminais[0]->chamar("ping"));
+  }
+}
+BENCHMARK(BM_ping_provando_cada_vez)->UseRealTime();
 BENCHMARK_CAPTURE(BM_comando, encaminhado_usuarios_listar, true, "usuarios_listar")->UseRealTime();
 
 struct Simultaneos {
@@ -344,6 +365,16 @@ const bool resumo = [] {
                   via->second, local->second, via->second - local->second);
     }
     std::printf("(meta: um comando do tamanho de ping encaminhado acrescenta menos de 1 ms)\n");
+    const double prova = tempo_ms(t, "BM_prova_servidor/real_time");
+    const double provando = tempo_ms(t, "BM_ping_provando_cada_vez/real_time");
+    const auto ping = t.find("BM_comando/encaminhado_ping/real_time");
+    if (prova >= 0 && provando >= 0 && ping != t.end()) {
+      std::printf(
+          "prova do servidor sozinha %8.1f µs   ping provando a cada vez %8.1f µs   ping com a "
+          "prova guardada %8.1f µs\n",
+          prova * 1000, provando * 1000, ping->second);
+      std::printf("(meta: o ping encaminhado com a prova guardada fica em até 1,1× o de antes)\n");
+    }
     for (const auto& [n, s] : simultaneos()) {
       std::printf(
           "%2d terminais ao mesmo tempo: mediana %7.1f µs   p99 %7.1f µs   perdidos %d de %d\n", n,

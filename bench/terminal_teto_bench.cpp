@@ -3,9 +3,10 @@
 // told, and the terminal's memory meanwhile. Beside them, a real answer near the ceiling (a large
 // shop's year of receivables, 36 MB), with its length as the server announces it and without one,
 // read whole and turned into the text the page receives, and a hostile one as wide as the ceiling
-// allows (47 MB of zeros in a list). The terminal runs in this process: its
-// memory is the process's resident set, sampled every 2 ms, against what it was at rest just
-// before.
+// allows (47 MB of zeros in a list); and a device that has not proved it is the server, answering
+// the question of who it is without end, with 10 MB or with 47 MB. The terminal runs in this
+// process: its memory is the process's resident set, sampled every 2 ms, against what it was at
+// rest just before.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <malloc.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -22,7 +24,9 @@
 #include "despacho/chamar.hpp"
 #include "nucleo/config.hpp"
 #include "rede/comandos.hpp"
+#include "rede/identidade.hpp"
 #include "rede/plataforma_rede.hpp"
+#include "rede/protocolo.hpp"
 #include "relatorio.hpp"
 
 namespace zantu::bench {
@@ -44,11 +48,13 @@ std::map<std::string, Teto>& tetos() {
 // one until the other side stops reading.
 enum class Envio { com_tamanho, sem_tamanho, sem_fim };
 
-// Answers each connection with a 200 and `corpo`, sent as `envio` says.
+// Answers each connection with a 200 and `corpo`, sent as `envio` says; with `chaves`, a question
+// to /api/info as a server holding them answers it (it proves who it is), else with `corpo` too.
 class ServidorFalso {
  public:
-  ServidorFalso(std::string corpo, Envio envio)
-      : escuta_(tcp_escutar(0, 16).value()),
+  ServidorFalso(std::string corpo, Envio envio, const ChavesServidor* chaves = &chaves_falsas())
+      : chaves_(chaves),
+        escuta_(tcp_escutar(0, 16).value()),
         cabeca_(fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n{}Connection: "
                             "close\r\n\r\n",
                             envio == Envio::com_tamanho
@@ -78,6 +84,11 @@ class ServidorFalso {
         if (n <= 0) break;
         lido.append(buf, static_cast<std::size_t>(n));
       }
+      if (chaves_ && lido.starts_with("GET /api/info")) {
+        enviar(fd, info_provada(lido));
+        ::close(fd);
+        continue;
+      }
       bool aberta = enviar(fd, cabeca_);
       do {
         aberta = aberta && enviar(fd, corpo_);
@@ -94,6 +105,29 @@ class ServidorFalso {
     return true;
   }
 
+  static const ChavesServidor& chaves_falsas() {
+    static const PastaPropria pasta("terminal-teto-chaves");
+    static const ChavesServidor chaves = [] {
+      std::filesystem::create_directories(pasta.pasta);
+      return ChavesServidor::carregar(pasta.pasta);
+    }();
+    return chaves;
+  }
+  std::string info_provada(const std::string& pedido) const {
+    const auto marca = pedido.find(fmt::format("{}: ", cabecalho_desafio));
+    const std::string desafio =
+        marca == std::string::npos ? "" : pedido.substr(marca + cabecalho_desafio.size() + 2, 64);
+    InfoServidor info = info_servidor_montar("", porta());
+    info.chave = chaves_->publica();
+    info.assinatura = chaves_->assinar(desafio).value_or("");
+    const std::string corpo = info_servidor_texto(info);
+    return fmt::format(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\n"
+        "Connection: close\r\n\r\n{}",
+        corpo.size(), corpo);
+  }
+
+  const ChavesServidor* chaves_;
   SocketEscuta escuta_;
   std::string cabeca_;
   std::string corpo_;
@@ -200,6 +234,31 @@ void BM_terminal_resposta_zeros(benchmark::State& st) {
   teto_medir(st, "uma lista de 47 MB de zeros ([0,0,…])", falso);
 }
 BENCHMARK(BM_terminal_resposta_zeros)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A device on the network that has not proved it is the terminal's server, answering the question
+// of who it is with an endless answer, 10 MB, or 47 MB of zeros: it gets /api/info's room only.
+void BM_aparelho_sem_prova(benchmark::State& st, Envio envio, std::size_t bytes, const char* nome) {
+  std::string corpo = R"({"ok":[0)";
+  while (corpo.size() < bytes) corpo += ",0";
+  corpo += "]}";
+  ServidorFalso falso(std::move(corpo), envio, nullptr);
+  teto_medir(st, nome, falso);
+}
+BENCHMARK_CAPTURE(BM_aparelho_sem_prova, sem_fim, Envio::sem_fim, 1024 * 1024,
+                  "sem provar quem é, uma resposta sem fim")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_aparelho_sem_prova, dez_mb, Envio::com_tamanho, 10'000'000,
+                  "sem provar quem é, 10 MB")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_aparelho_sem_prova, zeros, Envio::com_tamanho, 47'000'000,
+                  "sem provar quem é, 47 MB de zeros")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 const bool resumo = [] {
   resumo_registrar([](const std::map<std::string, double>&) {

@@ -38,7 +38,7 @@ EncaixesRede encaixes_rede_padrao() {
     return std::unexpected("Servidor não configurado neste terminal.");
   };
   g.rede_local = rede_indisponivel;
-  g.rede_conectar = [](AppState& e, const std::string&) { return rede_indisponivel(e); };
+  g.rede_conectar = [](AppState& e, const std::string&, bool) { return rede_indisponivel(e); };
   g.rede_descobrir = rede_indisponivel;
   g.rede_info_servidor = rede_indisponivel;
   g.rede_firewall = rede_indisponivel;

@@ -43,7 +43,7 @@ struct EncaixesRede {
 
   using Comando = std::function<RespostaChamada(AppState&)>;
   Comando rede_local;
-  std::function<RespostaChamada(AppState&, const std::string& endereco)> rede_conectar;
+  std::function<RespostaChamada(AppState&, const std::string& endereco, bool novo)> rede_conectar;
   Comando rede_descobrir;
   Comando rede_info_servidor;
   Comando rede_firewall;

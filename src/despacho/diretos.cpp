@@ -53,12 +53,21 @@ void rede_sem_argumentos(Chamador& chamador, Json&, Resposta& resposta) {
                   std::move(resposta));
 }
 
+// Whether the flag is given and true: absent (or null) is not.
+bool ler_sim(const Json& v) {
+  return !v.is_null() && ler_booleano(v);
+}
+
+// `novo`: the clerk chose to connect to the server at the address although it is not the one this
+// terminal knew.
 void rede_conectar(Chamador& chamador, Json& args, Resposta& resposta) {
   auto endereco = argumento_direto("rede_conectar", args, "endereco", ler_texto);
   if (!endereco) return resposta(std::unexpected(std::move(endereco.error())));
+  auto novo = argumento_direto("rede_conectar", args, "novo", ler_sim);
+  if (!novo) return resposta(std::unexpected(std::move(novo.error())));
   chamador.tarefa(
-      [&chamador, endereco = std::move(*endereco)] {
-        return chamador.encaixes().rede_conectar(chamador.estado(), endereco);
+      [&chamador, endereco = std::move(*endereco), novo = *novo] {
+        return chamador.encaixes().rede_conectar(chamador.estado(), endereco, novo);
       },
       std::move(resposta));
 }
@@ -73,15 +82,10 @@ std::vector<std::string> ler_retidas(const Json& v) {
   return retidas;
 }
 
-// Whether the question comes from a page just loaded: absent (or null) is not.
-bool ler_pagina_nova(const Json& v) {
-  return !v.is_null() && ler_booleano(v);
-}
-
 void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
   auto retidas = argumento_direto("rede_pendentes", args, "retidas", ler_retidas);
   if (!retidas) return resposta(std::unexpected(std::move(retidas.error())));
-  auto pagina_nova = argumento_direto("rede_pendentes", args, "pagina_nova", ler_pagina_nova);
+  auto pagina_nova = argumento_direto("rede_pendentes", args, "pagina_nova", ler_sim);
   if (!pagina_nova) return resposta(std::unexpected(std::move(pagina_nova.error())));
   chamador.tarefa(
       [&chamador, retidas = std::move(*retidas), pagina_nova = *pagina_nova] {

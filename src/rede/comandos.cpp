@@ -155,8 +155,8 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
     return encaminhar_para_pagina(e, *pendentes, cmd, args, chave, opcoes);
   };
   g.rede_local = rede_local;
-  g.rede_conectar = [pendentes](AppState& e, const std::string& endereco) {
-    return rede_conectar(e, *pendentes, endereco);
+  g.rede_conectar = [pendentes](AppState& e, const std::string& endereco, bool novo) {
+    return rede_conectar(e, *pendentes, endereco, novo);
   };
   g.rede_descobrir = rede_descobrir;
   g.rede_info_servidor = rede_info_servidor;

@@ -58,8 +58,8 @@ bool local_registrada(Banco& banco, const std::string& chave) {
   return c.passo();
 }
 
-// What the server answered about a set of keys, and who it is (empty for a server of the earlier
-// version, which does not say).
+// What the server answered about a set of keys, and this terminal's name for the server that
+// answered (it proved its key first).
 struct Situacao {
   std::string servidor;
   Json chaves = Json::object();
@@ -91,16 +91,21 @@ std::expected<Situacao, std::string> situacao_perguntar(AppState& estado,
                         "", opcoes);
     if (!r) return std::unexpected(std::move(r.error()));
     if (!r->is_object()) return std::unexpected(std::string());
-    // A server of the earlier version answers the keys alone.
-    const auto servidor = r->find("servidor");
+    // A server of the earlier version answers the keys alone. Who answered is not what it says
+    // (anyone can say a name) but the server that proved it holds this terminal's server's key
+    // before the question left.
     const auto mapa = r->find("situacao");
-    const bool identificada =
-        servidor != r->end() && servidor->is_string() && mapa != r->end() && mapa->is_object();
-    if (identificada) situacao.servidor = servidor->get<std::string>();
+    const bool identificada = r->contains("servidor") && mapa != r->end() && mapa->is_object();
     for (const auto& [chave, fim] : (identificada ? *mapa : *r).items()) {
       situacao.chaves[chave] = fim;
     }
   } while (inicio < lista.size());
+  try {
+    auto banco = estado.banco.travar();
+    situacao.servidor = servidor_identidade_ler(*banco);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
   return situacao;
 }
 
@@ -210,22 +215,12 @@ std::vector<PedidoPendente> perguntados_escolher(const std::vector<PedidoPendent
   return perguntados;
 }
 
-// The identity the server told is kept, and the doubts noted at its address before it was known
-// take it.
-std::expected<void, std::string> identidade_aprender(Relato& relato, Vinculo& vinculo,
-                                                     const Situacao& situacao) {
-  if (situacao.servidor.empty()) return {};
-  if (situacao.servidor != vinculo.identidade) {
-    vinculo.identidade = situacao.servidor;
-    try {
-      auto banco = relato.estado.banco.travar();
-      config_gravar(*banco, "rede.servidor_identidade", vinculo.identidade);
-    } catch (const Falha& f) {
-      return std::unexpected(f.what());
-    }
-  }
+// The name of the server that answered, learnt when it first proved its key (maybe by the
+// question itself), and the doubts noted at its address before it had one take it.
+void identidade_aprender(Relato& relato, Vinculo& vinculo, const Situacao& situacao) {
+  if (situacao.servidor.empty()) return;
+  vinculo.identidade = situacao.servidor;
   relato.pendentes.identificar(relato.estado.pasta_dados, *vinculo.servidor, situacao.servidor);
-  return {};
 }
 
 // Tells each doubt the server answered about (or that went to another server), and gives back
@@ -278,11 +273,7 @@ std::expected<Json, std::string> servidor_relatar(Relato& relato, Vinculo vincul
       if (!perguntada) return relato.entregar();
       situacao = std::move(*perguntada);
     }
-    if (situacao) {
-      if (auto aprendida = identidade_aprender(relato, vinculo, *situacao); !aprendida) {
-        return std::unexpected(std::move(aprendida.error()));
-      }
-    }
+    if (situacao) identidade_aprender(relato, vinculo, *situacao);
     auto a_caminho = situacoes_relatar(relato, lista, vinculo, situacao, retida);
     if (a_caminho.empty() || steady_clock::now() + seconds(1) >= fim) {
       return relato.entregar();

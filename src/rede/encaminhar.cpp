@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <semaphore>
 
@@ -13,6 +14,7 @@
 #include "nucleo/trabalhadores.hpp"
 #include "rede/conexao.hpp"
 #include "rede/http_cliente.hpp"
+#include "rede/identidade.hpp"
 #include "rede/protocolo.hpp"
 #include "rede/repeticao.hpp"
 
@@ -186,6 +188,109 @@ class VezNaRede {
   VezNaRede(const VezNaRede&) = delete;
 };
 
+// Where the request goes and from whom: the server's address once the server there proved it is
+// this terminal's server (its key, which seals a password), this terminal's name for it and id.
+struct Destino {
+  std::string servidor;
+  std::string chave;
+  std::string identidade;
+  std::string terminal;
+};
+
+// `chave_acao`: the key of the clerk's action, whose earlier try may have been recorded;
+// `provar`: the proof kept is not enough.
+std::expected<Destino, std::string> destino_ler(AppState& estado, PedidosPendentes& pendentes,
+                                                const std::string& chave_acao, bool provar) {
+  Destino destino;
+  std::string guardada;
+  try {
+    auto banco = estado.banco.travar();
+    auto s = rede_servidor_ler(*banco);
+    if (!s) return std::unexpected("Servidor não configurado neste terminal.");
+    destino.servidor = std::move(*s);
+    guardada = servidor_chave_ler(*banco);
+    destino.identidade = servidor_identidade_ler(*banco);
+    destino.terminal = terminal_id_obter(*banco);
+  } catch (const Falha& f) {
+    return std::unexpected(f.what());
+  }
+  // Nothing of this terminal (its doubts, a password, a question about them) goes to a server
+  // that has not proved it, and nothing but /api/info's few bytes is read from it.
+  if (provar) servidor_prova_esquecer(destino.servidor);
+  auto chave = servidor_conferir(estado, pendentes, destino.servidor, guardada, [&] {
+    if (chave_acao.empty()) return false;
+    const auto notados = pendentes.listar(estado.pasta_dados);
+    return std::any_of(notados.begin(), notados.end(), [&](const PedidoPendente& p) {
+      return p.chave == chave_acao && !p.respondida;
+    });
+  });
+  if (!chave) return std::unexpected(std::move(chave.error()));
+  destino.chave = std::move(*chave);
+  if (guardada.empty()) {
+    // Learnt by this very proof, with the server's name.
+    try {
+      auto banco = estado.banco.travar();
+      destino.identidade = servidor_identidade_ler(*banco);
+    } catch (const Falha& f) {
+      return std::unexpected(f.what());
+    }
+  }
+  return destino;
+}
+
+// The body of the request: a login's password sealed to the server's key, so that only the server
+// that proved it holds the key reads it.
+std::expected<std::string, std::string> corpo_montar(const std::string& cmd, const Json& args,
+                                                     Efeito efeito, const std::string& chave) {
+  try {
+    const auto senha = args.is_object() ? args.find("senha") : args.end();
+    if (efeito != Efeito::abre_sessao || senha == args.end() || !senha->is_string()) {
+      return pedido_para_json(cmd, args);
+    }
+    auto selada = senha_selar(chave, senha->get_ref<const std::string&>());
+    if (!selada) return std::unexpected("A chave do servidor guardada neste terminal é inválida.");
+    Json lacrados = args;
+    memoria_apagar(lacrados["senha"].get_ref<std::string&>());
+    lacrados.erase("senha");
+    lacrados[membro_senha_selada] = std::move(*selada);
+    return pedido_para_json(cmd, lacrados);
+  } catch (const Json::exception& e) {
+    return std::unexpected(e.what());
+  }
+}
+
+// What kind of request it is, and the doubt of a write noted before it leaves, so that a terminal
+// that dies at any moment of the write (a power cut, a crash) still asks about it at its next
+// start. A write goes with the key of the clerk's action, which he sends again when he repeats it
+// after a failure; a write that comes without one gets a key of its own, so that its tries are one.
+struct Partida {
+  Efeito efeito;
+  std::string chave;
+  bool duvidosa;
+  bool ja_pendente = false;
+};
+
+std::expected<Partida, std::string> partida_anotar(AppState& estado, PedidosPendentes& pendentes,
+                                                   const Destino& destino, const std::string& cmd,
+                                                   const Json& args,
+                                                   const std::string& chave_acao) {
+  const Efeito efeito = cmd == comando_respostas_situacao ? Efeito::leitura : comando_efeito(cmd);
+  const bool escrita = efeito != Efeito::leitura;
+  // Repeating a login or a logout is harmless: a failure of theirs leaves no doubt.
+  Partida partida{efeito, escrita ? (chave_acao.empty() ? chave_nova() : chave_acao) : "",
+                  efeito == Efeito::escrita};
+  if (partida.duvidosa) {
+    auto descricao = pedido_descrever(cmd, args);
+    const Anotacao anotada = pendentes.anotar(
+        estado.pasta_dados, {partida.chave, cmd, destino.servidor, std::move(descricao.texto),
+                             descricao.feminino, data_hora_agora(), true, destino.identidade,
+                             std::chrono::system_clock::to_time_t(relogio_agora())});
+    if (anotada == Anotacao::cheia) return std::unexpected(texto_pendentes_cheio);
+    partida.ja_pendente = anotada == Anotacao::ja_anotada;
+  }
+  return partida;
+}
+
 // The forwarding, its answer taken by `tratar` (with the request sent, and what came of it) while
 // the write is still counted on its way.
 template <class T, class Tratar>
@@ -193,62 +298,39 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
                                              const std::string& cmd, const Json& args,
                                              const std::string& chave_acao,
                                              const OpcoesTerminal& opcoes, Tratar&& tratar) {
-  std::string servidor;
-  std::string identidade;
-  std::string terminal;
-  try {
-    auto banco = estado.banco.travar();
-    auto s = rede_servidor_ler(*banco);
-    if (!s) return std::unexpected("Servidor não configurado neste terminal.");
-    servidor = std::move(*s);
-    identidade = servidor_identidade_ler(*banco);
-    terminal = terminal_id_obter(*banco);
-  } catch (const Falha& f) {
-    return std::unexpected(f.what());
+  const Efeito efeito = cmd == comando_respostas_situacao ? Efeito::leitura : comando_efeito(cmd);
+  // A login proves the server again: its password goes only to the server that holds the key now.
+  const auto destino = destino_ler(estado, pendentes, chave_acao, efeito == Efeito::abre_sessao);
+  if (!destino) {
+    // Logging out ends the session on this computer even when no server can be told.
+    if (efeito == Efeito::fecha_sessao) token_trocar(estado, std::nullopt);
+    return std::unexpected(destino.error());
   }
   const std::string token = estado.token_terminal.copiar().value_or(std::string());
-
-  std::string corpo;
-  try {
-    corpo = pedido_para_json(cmd, args);
-  } catch (const Json::exception& e) {
-    return std::unexpected(e.what());
-  }
-  // A write goes with the key of the clerk's action, which he sends again when he repeats it after
-  // a failure; a write that comes without one gets a key of its own, so that its tries are one.
-  const Efeito efeito = cmd == comando_respostas_situacao ? Efeito::leitura : comando_efeito(cmd);
-  const bool escrita = efeito != Efeito::leitura;
-  const std::string chave = escrita ? (chave_acao.empty() ? chave_nova() : chave_acao) : "";
-  // Repeating a login or a logout is harmless: a failure of theirs leaves no doubt.
-  const bool duvidosa = efeito == Efeito::escrita;
-  const bool sai = efeito == Efeito::fecha_sessao;
-  // The doubt is noted before the request leaves, so that a terminal that dies at any moment of
-  // the write (a power cut, a crash) still asks about it at its next start.
-  bool ja_pendente = false;
-  if (duvidosa) {
-    auto descricao = pedido_descrever(cmd, args);
-    const Anotacao anotada = pendentes.anotar(
-        estado.pasta_dados,
-        {chave, cmd, servidor, std::move(descricao.texto), descricao.feminino, data_hora_agora(),
-         true, identidade, std::chrono::system_clock::to_time_t(relogio_agora())});
-    if (anotada == Anotacao::cheia) return std::unexpected(texto_pendentes_cheio);
-    ja_pendente = anotada == Anotacao::ja_anotada;
-  }
-  const ACaminho a_caminho(pendentes, duvidosa ? chave : std::string());
+  const auto corpo = corpo_montar(cmd, args, efeito, destino->chave);
+  if (!corpo) return std::unexpected(corpo.error());
+  const auto partida = partida_anotar(estado, pendentes, *destino, cmd, args, chave_acao);
+  if (!partida) return std::unexpected(partida.error());
+  const std::string& chave = partida->chave;
+  const ACaminho a_caminho(pendentes, partida->duvidosa ? chave : std::string());
 
   const Cabecalhos cabecalhos = cabecalhos_montar(
-      token, terminal, pendentes.chaves(estado.pasta_dados, servidor, identidade), chave);
+      token, destino->terminal,
+      pendentes.chaves(estado.pasta_dados, destino->servidor, destino->identidade), chave);
 
-  Envio envio{.chave = chave, .duvidosa = duvidosa, .sai = sai, .ja_pendente = ja_pendente};
+  Envio envio{.chave = chave,
+              .duvidosa = partida->duvidosa,
+              .sai = efeito == Efeito::fecha_sessao,
+              .ja_pendente = partida->ja_pendente};
   std::optional<std::expected<RespostaRecebida, FalhaRede>> resposta;
   // The wait on the network (up to the whole deadline while the server is away) gives the pool's
   // place to the commands behind it: the page's own work on this computer never waits for it.
   PoolTrabalhadores::esperar_fora([&] {
     const VezNaRede vez;
     resposta = pedir_com_tentativas(
-        fmt::format("http://{}/api/chamar", servidor), cabecalhos, corpo,
+        fmt::format("http://{}/api/chamar", destino->servidor), cabecalhos, *corpo,
         opcoes.prazo.value_or(encaminhar_tempo_limite(cmd)),
-        escrita ? std::optional(opcoes.tentativa_escrita) : std::nullopt, envio.recebido);
+        chave.empty() ? std::nullopt : std::optional(opcoes.tentativa_escrita), envio.recebido);
   });
   return tratar(envio, *resposta);
 }

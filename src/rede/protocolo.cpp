@@ -54,7 +54,8 @@ nlohmann::ordered_json info_servidor_para_json(const InfoServidor& info) {
                               {"versao", info.versao},
                               {"empresa", info.empresa},
                               {"porta", info.porta}};
-  if (!info.identidade.empty()) v["identidade"] = info.identidade;
+  if (!info.chave.empty()) v[membro_chave_servidor] = info.chave;
+  if (!info.assinatura.empty()) v[membro_assinatura] = info.assinatura;
   return v;
 }
 
@@ -77,10 +78,14 @@ std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view text
     return static_cast<uint16_t>(n);
   };
   const Json *produto, *versao, *empresa, *porta_json;
-  std::string identidade;
+  std::string chave;
+  std::string assinatura;
   if (v.is_object()) {
-    if (const auto id = v.find("identidade"); id != v.end() && id->is_string()) {
-      identidade = id->get<std::string>();
+    for (auto [nome, destino] :
+         {std::pair{membro_chave_servidor, &chave}, std::pair{membro_assinatura, &assinatura}}) {
+      if (const auto it = v.find(nome); it != v.end() && it->is_string()) {
+        *destino = it->get<std::string>();
+      }
     }
     auto campo = [&](const char* chave) -> const Json* {
       const auto it = v.find(chave);
@@ -104,8 +109,12 @@ std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view text
   }
   const auto p = porta(*porta_json);
   if (!p) return std::unexpected("porta inválida em InfoServidor");
-  return InfoServidor{produto->get<std::string>(), versao->get<std::string>(),
-                      empresa->get<std::string>(), *p, std::move(identidade)};
+  return InfoServidor{produto->get<std::string>(),
+                      versao->get<std::string>(),
+                      empresa->get<std::string>(),
+                      *p,
+                      std::move(chave),
+                      std::move(assinatura)};
 }
 
 std::string pedido_para_json(std::string_view cmd, const Json& args) {

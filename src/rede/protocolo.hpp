@@ -54,6 +54,10 @@ inline constexpr const char* texto_sessao_perfil_alterado =
 // "REGISTRADO_ANTES: <text>". The page shows what was recorded instead of sending it anew.
 inline constexpr std::string_view prefixo_registrado_antes = "REGISTRADO_ANTES";
 
+// A server that proved another key than the one this terminal knows: "OUTRO_SERVIDOR: <text>".
+// The page asks the clerk whether to connect to it (rede_conectar with "novo").
+inline constexpr std::string_view prefixo_outro_servidor = "OUTRO_SERVIDOR";
+
 // The server's answer to a terminal asking what became of its keys ({"chaves": [...]}); it is no
 // business command and runs nothing.
 inline constexpr const char* comando_respostas_situacao = "rede_respostas_situacao";
@@ -66,27 +70,40 @@ inline constexpr std::size_t duvidas_maximo = 64;
 // in the words of its row ("Confira em Vendas."), or "Confira antes de repetir.".
 std::string_view pedido_onde_conferir(std::string_view cmd);
 
-// A server's identity: the body of GET /api/info and of the discovery reply.
+// A server's identity: the body of GET /api/info and of the discovery reply. Nothing more is told
+// to anyone before a login.
 struct InfoServidor {
   std::string produto;
   std::string versao;
   std::string empresa;
   uint16_t porta = 0;
-  // The server's identity (rede.identidade), told by /api/info so that a terminal finds the same
-  // server at a new address; empty where it is not told (the discovery reply, an earlier version).
-  std::string identidade = {};
+  // The server's public key (64 hexadecimal characters); empty where it is not told (an earlier
+  // version). Anyone can repeat it: only `assinatura` proves that the one who tells it holds it.
+  std::string chave = {};
+  // The signature of the number the terminal sent in cabecalho_desafio, when it sent one.
+  std::string assinatura = {};
   bool operator==(const InfoServidor&) const = default;
 };
 
+// The header of GET /api/info that carries the number the server signs, and the members of its
+// answer with the key and the signature.
+inline constexpr std::string_view cabecalho_desafio = "x-desafio";
+inline constexpr const char* membro_chave_servidor = "chave";
+inline constexpr const char* membro_assinatura = "assinatura";
+// The member of a login's arguments that carries the password sealed to the server's key, in
+// place of "senha", which a terminal never sends.
+inline constexpr const char* membro_senha_selada = "senha_selada";
+
 // This server's identity on `porta`.
 InfoServidor info_servidor_montar(std::string empresa, uint16_t porta);
-// The record, keys in the order produto, versao, empresa, porta, and identidade when known.
+// The record, keys in the order produto, versao, empresa, porta, and chave and assinatura when
+// known.
 nlohmann::ordered_json info_servidor_para_json(const InfoServidor& info);
 // Its compact text, as it travels; invalid UTF-8 is replaced, never refused.
 std::string info_servidor_texto(const InfoServidor& info);
 // One JSON value and nothing after it but white space: an object with the four keys exactly once
-// (other keys ignored but a text `identidade`), or the array of the four values. The value of
-// `produto` is not checked.
+// (other keys ignored but the texts `chave` and `assinatura`), or the array of the four values. The
+// value of `produto` is not checked.
 std::expected<InfoServidor, std::string> info_servidor_ler(std::string_view texto);
 
 // What one body may become once parsed, in memory (413 past it: 16 MiB holds a count of 40,000

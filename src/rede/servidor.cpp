@@ -21,6 +21,7 @@
 #include "nucleo/modo.hpp"
 #include "rede/descoberta.hpp"
 #include "rede/http_servidor.hpp"
+#include "rede/identidade.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
 
@@ -29,6 +30,8 @@ namespace zantu {
 struct ServidorExecucao {
   // The answers of the terminals' recent writes, for as long as this server runs.
   std::shared_ptr<MemoriaRepeticoes> repeticoes = std::make_shared<MemoriaRepeticoes>();
+  // The key pair the server proves it is by, read before the first request is served.
+  std::shared_ptr<const ChavesServidor> chaves;
   std::unique_ptr<ServidorHttp> http;
   std::unique_ptr<RespondedorDescoberta> respondedor;
   // The database file switched once to giving freed pages back: a VACUUM, which may take a while on
@@ -345,18 +348,34 @@ RespostaHttp resposta_texto(int status, std::string texto) {
   return {status, texto_tipo, std::move(texto)};
 }
 
-RespostaHttp api_info_responder(AppState& estado, const PedidoHttp& req) {
+// Who the server is, and nothing more before a login; signed when the terminal sent a number.
+RespostaHttp api_info_responder(AppState& estado, const ChavesServidor& chaves,
+                                const PedidoHttp& req) {
   if (!ip_rede_local_verificar(req.ip)) return {200, "application/json", "null"};
-  uint16_t porta = porta_padrao_servidor;
-  std::string identidade;
-  {
-    auto servidor = estado.servidor_porta.travar();
-    porta = servidor->porta.value_or(porta_padrao_servidor);
-    identidade = servidor->identidade;
-  }
+  const uint16_t porta = estado.servidor_porta.travar()->porta.value_or(porta_padrao_servidor);
   InfoServidor info = info_servidor_montar(empresa_nome_atual(), porta);
-  info.identidade = std::move(identidade);
+  info.chave = chaves.publica();
+  if (req.tem_cabecalho(cabecalho_desafio)) {
+    info.assinatura = chaves.assinar(req.cabecalho(cabecalho_desafio)).value_or("");
+  }
   return {200, "application/json", info_servidor_texto(info)};
+}
+
+// A login's password came sealed to this server's key: opened here, before anything reads it. One
+// this key cannot open is refused, as a wrong password would be, without a guess counted.
+std::optional<std::string> senha_selada_abrir(const ChavesServidor& chaves, Pedido& pedido) {
+  if (!pedido.args.is_object()) return std::nullopt;
+  const auto it = pedido.args.find(membro_senha_selada);
+  if (it == pedido.args.end()) return std::nullopt;
+  std::optional<std::string> senha;
+  if (it->is_string()) senha = chaves.abrir(it->get_ref<const std::string&>());
+  pedido.args.erase(it);
+  if (!senha) {
+    return "A senha chegou lacrada para outro servidor e não pôde ser aberta aqui. Conecte o "
+           "terminal a este servidor de novo.";
+  }
+  pedido.args["senha"] = std::move(*senha);
+  return std::nullopt;
 }
 
 // The terminal and key of a keyed request, as its headers name them; none for another request.
@@ -368,7 +387,7 @@ std::optional<std::pair<std::string, std::string>> chave_em_curso(const PedidoHt
 }
 
 RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoes,
-                                  const PedidoHttp& req) {
+                                  const ChavesServidor& chaves, const PedidoHttp& req) {
   auto pedido = pedido_ler(req.corpo);
   if (!pedido) {
     if (const auto chave = chave_em_curso(req)) {
@@ -389,7 +408,11 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
   try {
     // What the command writes stops at the answer's bound, its envelope aside.
     const TetoEscrita teto(resposta_chamar_maxima - 4096, texto_resposta_grande);
-    r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args, &repeticoes);
+    if (auto recusa = senha_selada_abrir(chaves, *pedido)) {
+      r = std::unexpected(std::move(*recusa));
+    } else {
+      r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args, &repeticoes);
+    }
   } catch (const std::exception& e) {
     r = std::unexpected(std::string("Erro interno do servidor: ") + e.what());
   }
@@ -443,7 +466,8 @@ std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
   return std::nullopt;
 }
 
-ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeticoes> repeticoes) {
+ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeticoes> repeticoes,
+                                 std::shared_ptr<const ChavesServidor> chaves) {
   const auto nao_permitido = [](const PedidoHttp&) { return RespostaHttp{405}; };
   const auto outros = [&](std::vector<ServidorHttp::Rota> rotas, const char* livre) {
     for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) {
@@ -464,12 +488,14 @@ ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeti
     return recusa;
   };
   r.caminhos = {
-      {"/api/info",
-       outros({{"GET", [&estado](const PedidoHttp& p) { return api_info_responder(estado, p); }}},
-              "GET")},
+      {"/api/info", outros({{"GET",
+                             [&estado, chaves](const PedidoHttp& p) {
+                               return api_info_responder(estado, *chaves, p);
+                             }}},
+                           "GET")},
       {"/api/chamar", outros({{"POST",
-                               [&estado, repeticoes](const PedidoHttp& p) {
-                                 return api_chamar_responder(estado, *repeticoes, p);
+                               [&estado, repeticoes, chaves](const PedidoHttp& p) {
+                                 return api_chamar_responder(estado, *repeticoes, *chaves, p);
                                },
                                true}},
                              "POST")},
@@ -505,11 +531,19 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
         "Não foi possível abrir a porta {} (outro programa usando?): {}", porta, escuta.error()));
   }
   auto execucao = std::make_shared<ServidorExecucao>();
+  try {
+    execucao->chaves =
+        std::make_shared<const ChavesServidor>(ChavesServidor::carregar(estado.pasta_dados));
+  } catch (const Falha& f) {
+    socket_fechar(escuta->descritor);
+    return std::unexpected(
+        fmt::format("Não foi possível ler a identidade do servidor: {}", f.what()));
+  }
   LimitesHttp limites;
   limites.corpo_maximo = corpo_pedido_maximo;
   try {
     execucao->http = std::make_unique<ServidorHttp>(
-        escuta->descritor, rotas_montar(estado, execucao->repeticoes), limites);
+        escuta->descritor, rotas_montar(estado, execucao->repeticoes, execucao->chaves), limites);
   } catch (const std::exception& e) {
     // The socket could not be taken over: the port stays recorded, and nothing answers on it.
     std::cerr << "servidor: " << e.what() << std::endl;
@@ -529,9 +563,11 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
     }
   });
   const uint16_t porta_tcp = escuta->porta;
-  execucao->respondedor =
-      std::make_unique<RespondedorDescoberta>(opcoes.porta_descoberta, [porta_tcp] {
-        return info_servidor_texto(info_servidor_montar(empresa_nome_atual(), porta_tcp));
+  execucao->respondedor = std::make_unique<RespondedorDescoberta>(
+      opcoes.porta_descoberta, [porta_tcp, publica = execucao->chaves->publica()] {
+        InfoServidor info = info_servidor_montar(empresa_nome_atual(), porta_tcp);
+        info.chave = publica;
+        return info_servidor_texto(info);
       });
   return porta_tcp;
 }

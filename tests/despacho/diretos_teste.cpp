@@ -36,7 +36,7 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
   }
   g.rede_pendentes = [&](AppState&, const std::vector<std::string>&, bool) { return registrar(); };
   g.rede_mostradas = [&](AppState&, const std::vector<std::string>&) { return registrar(); };
-  g.rede_conectar = [&](AppState&, const std::string&) { return registrar(); };
+  g.rede_conectar = [&](AppState&, const std::string&, bool) { return registrar(); };
   g.rede_definir_porta = [&](AppState&, uint16_t) { return registrar(); };
   PoolTrabalhadores pool(2);
   Chamador chamador(*estado, pool, std::move(g));

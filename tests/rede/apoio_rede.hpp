@@ -13,7 +13,9 @@
 #include "nucleo/empresa_nome.hpp"
 #include "nucleo/estado.hpp"
 #include "rede/comandos.hpp"
+#include "rede/identidade.hpp"
 #include "rede/plataforma_rede.hpp"
+#include "rede/protocolo.hpp"
 #include "rede/servidor.hpp"
 
 namespace zantu::teste {
@@ -71,14 +73,54 @@ struct TerminalTeste {
   }
 };
 
-// The server's identity, fixed in its database for the answers a test expects.
-inline std::string identidade_fixar(ServidorTeste& s) {
-  const std::string id = "0123456789abcdef0123456789abcdef";
-  auto banco = s.estado->banco.travar();
-  config_gravar(*banco, "rede.identidade", id);
-  s.estado->servidor_porta.travar()->identidade = id;
-  return id;
+// The server's public key, as /api/info tells it (made now when the server has not started).
+inline std::string chave_publica(ServidorTeste& s) {
+  return ChavesServidor::carregar(s.pasta.caminho()).publica();
 }
+
+// What the program tells of the writes left without an answer (rede_pendentes, with `args`): its
+// sentences in order, or its error. With `mostrar`, the page's dialog draws them and says so
+// (rede_mostradas, with their keys), as the page does.
+inline RespostaValor contar(Chamador& chamador, Json args = Json::object(), bool mostrar = true) {
+  const auto direto = [&](const std::string& nome, Json a) {
+    Entrega<RespostaChamada> entrega;
+    comando_direto(chamador, nome, std::move(a),
+                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
+    return valor_de(entrega.esperar());
+  };
+  auto contados = direto("rede_pendentes", std::move(args));
+  if (!contados) return contados;
+  Json textos = Json::array();
+  Json chaves = Json::array();
+  for (const Json& c : *contados) {
+    textos.push_back(c.at("texto"));
+    chaves.push_back(c.at("chave"));
+  }
+  if (mostrar && !chaves.empty()) {
+    const auto mostradas = direto("rede_mostradas", {{"mostradas", chaves}});
+    if (!mostradas) return mostradas;
+  }
+  return textos;
+}
+
+// GET /api/info as a server holding `chaves` answers it, signing the number asked.
+inline httplib::Server::Handler info_provada(std::shared_ptr<const ChavesServidor> chaves,
+                                             std::string empresa = "") {
+  return [chaves, empresa](const httplib::Request& req, httplib::Response& res) {
+    InfoServidor info = info_servidor_montar(empresa, 7420);
+    info.chave = chaves->publica();
+    info.assinatura =
+        chaves->assinar(req.get_header_value(std::string(cabecalho_desafio))).value_or("");
+    res.set_content(info_servidor_texto(info), "application/json");
+  };
+}
+
+// A key pair of a server in a folder of its own, for a fake server to prove it is one.
+struct ChavesTeste {
+  PastaTemporaria pasta;
+  std::shared_ptr<const ChavesServidor> chaves =
+      std::make_shared<const ChavesServidor>(ChavesServidor::carregar(pasta.caminho()));
+};
 
 // A port nobody listens on (bound for a moment, then closed).
 inline uint16_t porta_livre() {

@@ -108,7 +108,7 @@ std::string ok_json(const std::string& corpo, bool fechar) {
 TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   teste::ServidorTeste s;
   InfoServidor quem = info_servidor_montar(empresa_nome_atual(), s.porta);
-  quem.identidade = teste::identidade_fixar(s);
+  quem.chave = teste::chave_publica(s);
   const std::string info = info_servidor_texto(quem);
   const std::string texto = "Content-Type: text/plain; charset=utf-8\r\n";
   const std::string vazio_fecha = "Connection: close\r\nContent-Length: 0\r\n\r\n";
@@ -275,7 +275,16 @@ struct ServidorCurto {
            [](const PedidoHttp&) {
              return RespostaHttp{200, "application/json", ping_ok};
            },
-           true}}}};
+           true}}},
+        // Who it is, proved as a server proves it.
+        {"/api/info", {{"GET", [](const PedidoHttp& p) {
+                          static const teste::ChavesTeste chaves;
+                          InfoServidor info = info_servidor_montar("", 7420);
+                          info.chave = chaves.chaves->publica();
+                          info.assinatura =
+                              chaves.chaves->assinar(p.cabecalho(cabecalho_desafio)).value_or("");
+                          return RespostaHttp{200, "application/json", info_servidor_texto(info)};
+                        }}}}};
     http = std::make_unique<ServidorHttp>(escuta.descritor, std::move(rotas), l);
   }
 };

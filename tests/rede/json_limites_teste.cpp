@@ -106,6 +106,8 @@ TEST(ServidorJson, RequestsInFlightShareOneBudgetOfMemory) {
 
 TEST(TerminalJson, AServersAnswerTooDeepIsToldAndTheNextOneRead) {
   httplib::Server falso;
+  const teste::ChavesTeste chaves;
+  falso.Get("/api/info", teste::info_provada(chaves.chaves));
   std::atomic<int> profundidade = 0;
   falso.Post("/api/chamar", [&](const httplib::Request&, httplib::Response& res) {
     const int n = profundidade.load();

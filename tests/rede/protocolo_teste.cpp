@@ -105,6 +105,18 @@ TEST(Protocolo, InfoServidorWrittenAndRead) {
                               "\r\n\t"),
             (InfoServidor{"x", "2", "E", 0}));
   EXPECT_TRUE(info_servidor_ler(R"({"porta":1,"empresa":"","versao":"","produto":"p","z":[]})"));
+  // The key and its signature travel after the four, and a value of another type is no key.
+  InfoServidor provada = info;
+  provada.chave = std::string(64, 'a');
+  provada.assinatura = std::string(128, 'b');
+  EXPECT_TRUE(info_servidor_texto(provada).ends_with(R"("porta":7420,"chave":")" + provada.chave +
+                                                     R"(","assinatura":")" + provada.assinatura +
+                                                     R"("})"));
+  EXPECT_EQ(info_servidor_ler(info_servidor_texto(provada)), provada);
+  EXPECT_EQ(info_servidor_ler(
+                R"({"produto":"p","versao":"","empresa":"","porta":1,"chave":1,"assinatura":[]})")
+                ->chave,
+            "");
   for (const char* ruim : {
            R"({"produto":"zevuruz","versao":"1.0.0","empresa":""})",
            R"({"produto":"zevuruz","versao":"1.0.0","empresa":"","porta":70000})",

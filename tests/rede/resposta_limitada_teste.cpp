@@ -93,7 +93,11 @@ TEST(TerminalResposta, AnAnswerPastItsBoundIsNotReadNorTriedAgain) {
         break;
     }
   });
-  falso.Get("/api/info", [&](const httplib::Request&, httplib::Response& res) {
+  // A server that proves who it is, and tells more than it may to a mere question.
+  const teste::ChavesTeste chaves;
+  const auto provada = teste::info_provada(chaves.chaves);
+  falso.Get("/api/info", [&](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_header(std::string(cabecalho_desafio))) return provada(req, res);
     res.set_content(std::string(resposta_info_maxima + 1, ' '), "application/json");
   });
   const int porta = falso.bind_to_any_port("127.0.0.1");

@@ -69,7 +69,7 @@ int status_sem_corpo(uint16_t porta, const std::string& tipo, std::size_t tamanh
 TEST(ServidorHttp, RefusalsInTheirOrderAndTheAnswers) {
   ServidorTeste s;
   InfoServidor quem = info_servidor_montar(empresa_nome_atual(), s.porta);
-  quem.identidade = teste::identidade_fixar(s);
+  quem.chave = teste::chave_publica(s);
   const std::string json = "application/json";
   struct Caso {
     const char* descricao;
@@ -921,12 +921,12 @@ TEST(ServidorInicio, TheAnnouncedNameIsKeptAndRefreshed) {
     auto banco = s.estado->banco.travar();
     config_gravar(*banco, "empresa.nome_fantasia", "Assistência Zé");
   }
-  const std::string identidade = teste::identidade_fixar(s);
+  const std::string chave = teste::chave_publica(s);
   s.porta = servidor_iniciar(*s.estado, {.porta_descoberta = 0}).value();
   auto cli = s.cliente();
   EXPECT_EQ(cli.Get("/api/info")->body,
             R"({"produto":"zevuruz","versao":"1.0.0","empresa":"Assistência Zé","porta":)" +
-                std::to_string(s.porta) + R"(,"identidade":")" + identidade + R"("})");
+                std::to_string(s.porta) + R"(,"chave":")" + chave + R"("})");
   // Saving the company record changes what is announced at once...
   const auto salvo = s.local("empresa_salvar", {{"e", {{"nome_fantasia", " Oficina Nova "}}}});
   ASSERT_TRUE(salvo) << salvo.error();

@@ -23,35 +23,11 @@
 namespace zantu {
 namespace {
 
+using teste::contar;
 using teste::ServidorTeste;
 using teste::TerminalTeste;
 
 const Json admin = {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}};
-
-// What the program tells of the writes left without an answer (rede_pendentes, with `args`): its
-// sentences in order, or its error. With `mostrar`, the page's dialog draws them and says so
-// (rede_mostradas, with their keys), as the page does.
-teste::RespostaValor contar(Chamador& chamador, Json args = Json::object(), bool mostrar = true) {
-  const auto direto = [&](const std::string& nome, Json a) {
-    Entrega<RespostaChamada> entrega;
-    comando_direto(chamador, nome, std::move(a),
-                   [&](RespostaChamada r) { entrega.entregar(std::move(r)); });
-    return teste::valor_de(entrega.esperar());
-  };
-  auto contados = direto("rede_pendentes", std::move(args));
-  if (!contados) return contados;
-  Json textos = Json::array();
-  Json chaves = Json::array();
-  for (const Json& c : *contados) {
-    textos.push_back(c.at("texto"));
-    chaves.push_back(c.at("chave"));
-  }
-  if (mostrar && !chaves.empty()) {
-    const auto mostradas = direto("rede_mostradas", {{"mostradas", chaves}});
-    if (!mostradas) return mostradas;
-  }
-  return textos;
-}
 
 struct Loja : testing::Test {
   ServidorTeste servidor;
@@ -312,19 +288,16 @@ TEST_F(Loja, DisconnectingKeepsTheAddressAndTheId) {
   // Without a chosen mode it is not checked for its own data; the id survives.
   ASSERT_TRUE(terminal.direto("rede_conectar", {{"endereco", servidor.endereco()}}));
   EXPECT_EQ(terminal_id(), id);
-  std::string identidade;
-  {
-    auto banco = servidor.estado->banco.travar();
-    identidade = config_obter(*banco, "rede.identidade").value();
-  }
+  const std::string chave = teste::chave_publica(servidor);
   EXPECT_EQ(*terminal.direto("rede_info_servidor"), Json({{"produto", "zevuruz"},
                                                           {"versao", "1.0.0"},
                                                           {"empresa", empresa_nome_atual()},
                                                           {"porta", servidor.porta},
-                                                          {"identidade", identidade}}));
+                                                          {"chave", chave}}));
   // Learnt as it connected: its writes are known by it from the first.
   auto banco = terminal.estado->banco.travar();
-  EXPECT_EQ(config_obter(*banco, "rede.servidor_identidade"), identidade);
+  EXPECT_EQ(config_obter(*banco, "rede.servidor_chave"), chave);
+  EXPECT_EQ(config_obter(*banco, "rede.servidor_identidade"), chave);
 }
 
 TEST(Terminal, ConnectingChecksTheServerAndThisComputer) {
@@ -467,8 +440,12 @@ struct ServidorFalso {
   std::thread t;
   int porta = 0;
 
+  // The key it proves it is by, the same after every opening.
+  teste::ChavesTeste chaves;
+
   void abrir(int na_porta = 0) {
     http = std::make_unique<httplib::Server>();
+    http->Get("/api/info", teste::info_provada(chaves.chaves));
     http->Post("/api/chamar", [this](const httplib::Request& req, httplib::Response& res) {
       const Json pedido = json_ler(req.body);
       std::optional<Json> resposta_situacao;
@@ -558,7 +535,7 @@ struct TerminalFalso {
     return teste::valor_de(entrega.esperar());
   }
   teste::RespostaValor contar(Json args = Json::object(), bool mostrar = true) {
-    return zantu::contar(*chamador, std::move(args), mostrar);
+    return teste::contar(*chamador, std::move(args), mostrar);
   }
   // The keys the terminal keeps of its writes whose outcome is unknown, or (`respondidas`) of
   // those answered whose outcome the page has not shown yet.

@@ -210,6 +210,37 @@ test('terminal: the connect screen shows the search and connection failures, and
   expect(await nota.textContent()).toBe('Dá para mudar depois. Os dados ficam neste computador.');
 });
 
+test('terminal: another server at the address is told with its company, and the clerk may choose it', async ({
+  ponte,
+  pagina,
+}) => {
+  const tela = await ModeloEntrada.abrir(pagina, ponte.url, 'Bem-vindo ao Zantu OS');
+  await tela.escolherModo('Terminal');
+  await tela.titulo('Conectar ao servidor').waitFor();
+  const pedidos: unknown[] = [];
+  await pagina.route(`${ponte.url}/ponte/rede_conectar`, (r) => {
+    const args = r.request().postDataJSON() as {novo?: boolean};
+    pedidos.push(args);
+    return r.fulfill({
+      json: args.novo
+        ? {erro: 'Este endereço não é um servidor do Zantu OS.'}
+        : {
+            erro: 'OUTRO_SERVIDOR: O computador em 192.168.0.10:7420 é outro servidor, o de Oficina do Beto, e não o deste terminal: nada foi enviado a ele. Conecte este terminal a ele só se ele for agora o servidor da loja.',
+          },
+    });
+  });
+  await tela.campo('Ou digite o endereço do servidor').fill('192.168.0.10');
+  await tela.botao('Conectar').click();
+  await expect.poll(() => tela.erro.textContent()).toContain('o de Oficina do Beto');
+  expect(await tela.erro.textContent()).not.toContain('OUTRO_SERVIDOR');
+  await fotografar(pagina, 'entrada-outro-servidor');
+  await tela.botao('Conectar a este servidor mesmo assim').click();
+  await expect
+    .poll(() => tela.erro.textContent())
+    .toBe('Este endereço não é um servidor do Zantu OS.');
+  expect(pedidos).toEqual([{endereco: '192.168.0.10'}, {endereco: '192.168.0.10', novo: true}]);
+});
+
 test('servers found by the search: an empty company name reads "Servidor Zantu OS"', async ({
   ponte,
   pagina,

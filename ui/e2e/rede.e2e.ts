@@ -262,3 +262,28 @@ test('a terminal whose server is down: "Sem conexão" with the sentence alone, n
 
   expect(await pagina.getByText(/SERVIDOR_INDISPONIVEL/).count()).toBe(0);
 });
+
+test('a terminal that finds another server where its own was says so before anything else, and connects to it when the clerk chooses', async ({
+  ponte,
+  pagina,
+}) => {
+  const outro =
+    'OUTRO_SERVIDOR: O computador em 192.168.0.10:7420 é outro servidor, o de Oficina do Beto, e não o deste terminal: nada foi enviado a ele. Conecte este terminal a ele só se ele for agora o servidor da loja.';
+  await fingirTerminal(pagina, ponte);
+  await pagina.route(`${ponte.url}/ponte/chamar`, (r) => r.fulfill({json: {erro: outro}}));
+  const conexoes: unknown[] = [];
+  await pagina.route(`${ponte.url}/ponte/rede_conectar`, (r) => {
+    conexoes.push(r.request().postDataJSON());
+    return r.fulfill({json: {erro: 'Este endereço não é um servidor do Zantu OS.'}});
+  });
+  await pagina.goto(ponte.url);
+  const aviso = pagina.getByRole('alertdialog');
+  await aviso.getByText('Outro servidor neste endereço').waitFor();
+  expect(await aviso.innerText()).toContain('o de Oficina do Beto');
+  expect(await pagina.getByText(/OUTRO_SERVIDOR/).count()).toBe(0);
+  expect(await pagina.getByText(/Não foi possível abrir o programa/).count()).toBe(0);
+  await fotografar(pagina, 'rede-outro-servidor');
+  await aviso.getByRole('button', {name: 'Conectar a este servidor'}).click();
+  await aviso.getByText('Este endereço não é um servidor do Zantu OS.').waitFor();
+  expect(conexoes).toEqual([{endereco: '192.168.0.10:7420', novo: true}]);
+});

@@ -12,6 +12,7 @@ import {AvisoAguardando} from './telas/principal/AvisoAguardando';
 import {AvisoServidorIndisponivel} from './telas/principal/AvisoServidorIndisponivel';
 import {DialogoPedidosPendentes} from './telas/principal/DialogoPedidosPendentes';
 import {TelaPrincipal} from './telas/principal/TelaPrincipal';
+import {AvisoOutroServidor} from './telas/principal/AvisoOutroServidor';
 import './telas/entrada/entrada.css';
 
 /** Which screen the program shows: its state and loads live in usarRaiz, VistaRaiz draws them. */
@@ -52,6 +53,10 @@ function Conteudo({e}: {e: EstadoRaiz}) {
         aoVoltar={e.voltouServidor}
       />
     );
+  // Told before anything else: nothing is sent to that server until the clerk chooses it.
+  if (terminal && e.outroServidor) {
+    return <AvisoOutroServidor servidor={local.servidor} texto={e.outroServidor} cheia={!estado} />;
+  }
   if (!estado) return aviso(true) || null;
 
   let tela;

@@ -4,6 +4,7 @@
 import {useCallback, useEffect, useMemo, useRef, useState} from 'preact/hooks';
 
 import {
+  EVENTO_OUTRO_SERVIDOR,
   EVENTO_SERVIDOR_INDISPONIVEL,
   EVENTO_SESSAO_EXPIRADA,
   type EstadoSistema,
@@ -13,6 +14,7 @@ import {
   cmd,
   mensagemErro,
   mostradas,
+  outroServidor,
   rede,
 } from '../ponte';
 import {type Duvidas, criarDuvidas} from './duvidas';
@@ -30,6 +32,8 @@ export interface EstadoRaiz {
   terminal: boolean;
   /** The server-unavailable overlay is shown. */
   indisponivel: boolean;
+  /** Another server answers at the terminal's server address: its text, empty otherwise. */
+  outroServidor: string;
   /**
    * The text of the failure that ended the last session: told by the login over the screen, and
    * by the login screen when the user leaves for it.
@@ -76,6 +80,7 @@ export function usarRaiz(): EstadoRaiz {
   const [sessao, setSessao] = useState<Sessao | null>(null);
   const [erro, setErro] = useState('');
   const [indisponivel, setIndisponivel] = useState(false);
+  const [outro, setOutro] = useState('');
   const [motivo, setMotivo] = useState('');
   const [reentrada, setReentrada] = useState(false);
   // Raised by each login over the screen: what waited on it runs once the new session is drawn.
@@ -109,7 +114,8 @@ export function usarRaiz(): EstadoRaiz {
       setEstado(e);
       setIndisponivel(false);
     } catch (e) {
-      if (vale() && !semServidor.current) setErro(mensagemErro(e));
+      if (vale() && outroServidor(e)) setOutro(String(e));
+      else if (vale() && !semServidor.current) setErro(mensagemErro(e));
     }
   }, [ultimo]);
 
@@ -132,11 +138,16 @@ export function usarRaiz(): EstadoRaiz {
       retomada.interromper('sessao');
       setReentrada(true);
     };
+    const outroAqui = (e: Event) => {
+      setOutro(e instanceof CustomEvent && typeof e.detail === 'string' ? e.detail : '');
+    };
     window.addEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
     window.addEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
+    window.addEventListener(EVENTO_OUTRO_SERVIDOR, outroAqui);
     return () => {
       window.removeEventListener(EVENTO_SERVIDOR_INDISPONIVEL, foraDoAr);
       window.removeEventListener(EVENTO_SESSAO_EXPIRADA, expirou);
+      window.removeEventListener(EVENTO_OUTRO_SERVIDOR, outroAqui);
     };
   }, [carregar, retomada]);
 
@@ -224,6 +235,7 @@ export function usarRaiz(): EstadoRaiz {
     sessao,
     terminal,
     indisponivel,
+    outroServidor: outro,
     motivo,
     reentrada,
     pendentes,

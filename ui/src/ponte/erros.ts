@@ -3,6 +3,12 @@
 export const PREFIXO_SERVIDOR_INDISPONIVEL = 'SERVIDOR_INDISPONIVEL';
 export const PREFIXO_SESSAO_EXPIRADA = 'SESSAO_EXPIRADA';
 /**
+ * The computer at the terminal's server address proved it is another server of this program (a
+ * replaced computer, another shop's): nothing was sent to it, and the clerk is asked whether to
+ * connect to it.
+ */
+export const PREFIXO_OUTRO_SERVIDOR = 'OUTRO_SERVIDOR';
+/**
  * A write refused because an earlier request under its key, with other arguments, was recorded (the
  * cart edited after a doubtful sale): "REGISTRADO_ANTES:<id>: <text>", the id of what it recorded
  * when it names one.
@@ -11,6 +17,7 @@ export const PREFIXO_REGISTRADO_ANTES = 'REGISTRADO_ANTES';
 
 export const EVENTO_SERVIDOR_INDISPONIVEL = 'zevuruz-servidor-indisponivel';
 export const EVENTO_SESSAO_EXPIRADA = 'zevuruz-sessao-expirada';
+export const EVENTO_OUTRO_SERVIDOR = 'zevuruz-outro-servidor';
 
 /**
  * The guards' sentence when no one is logged in: the core gives it without a prefix when it holds no
@@ -25,6 +32,7 @@ const PREFIXOS = [
   PREFIXO_SERVIDOR_INDISPONIVEL,
   PREFIXO_SESSAO_EXPIRADA,
   PREFIXO_REGISTRADO_ANTES,
+  PREFIXO_OUTRO_SERVIDOR,
 ] as const;
 
 /** What a screen says for a failure whose text is a machine prefix and nothing more. */
@@ -34,6 +42,7 @@ const SEM_FRASE: Record<(typeof PREFIXOS)[number], string> = {
   SESSAO_EXPIRADA: TEXTO_SESSAO_EXPIRADA,
   REGISTRADO_ANTES:
     'O pedido anterior já foi registrado antes da alteração. Confira antes de repetir.',
+  OUTRO_SERVIDOR: 'O computador no endereço do servidor é outro servidor, e não o deste terminal.',
 };
 
 const REGISTRADO_ANTES = /^REGISTRADO_ANTES(?::(\d+))?(?::|$)/;
@@ -70,6 +79,13 @@ export function registradoAntes(e: unknown): {id: number | null} | null {
   return m ? {id: m[1] === undefined ? null : Number(m[1])} : null;
 }
 
+/** Whether the failure says that another server answers at the terminal's server address. */
+export function outroServidor(e: unknown): boolean {
+  return (typeof e === 'string' ? e : e instanceof Error ? e.message : '').startsWith(
+    PREFIXO_OUTRO_SERVIDOR,
+  );
+}
+
 /** Removes `prefixo` followed by ": " when the text starts with exactly that. */
 export function removerPrefixo(texto: string, prefixo: string): string {
   const marca = `${prefixo}: `;
@@ -95,6 +111,7 @@ export function lerFalha(v: unknown): FalhaLida {
   if (bruto.startsWith(PREFIXO_SESSAO_EXPIRADA) || bruto === TEXTO_SESSAO_EXPIRADA) {
     eventos.push(EVENTO_SESSAO_EXPIRADA);
   }
+  if (bruto.startsWith(PREFIXO_OUTRO_SERVIDOR)) eventos.push(EVENTO_OUTRO_SERVIDOR);
   let texto = removerPrefixo(bruto, PREFIXO_SERVIDOR_INDISPONIVEL);
   if (texto === bruto) texto = removerPrefixo(bruto, PREFIXO_SESSAO_EXPIRADA);
   return {texto, eventos};

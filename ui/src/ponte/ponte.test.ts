@@ -1,6 +1,7 @@
 import {afterEach, describe, expect, it, vi} from 'vitest';
 
 import {
+  EVENTO_OUTRO_SERVIDOR as OUTRO,
   EVENTO_SERVIDOR_INDISPONIVEL as INDISPONIVEL,
   EVENTO_SESSAO_EXPIRADA as EXPIRADA,
   type Escritas,
@@ -23,6 +24,7 @@ import {
   novaBase,
   novaChaveAcao,
   novaRodada,
+  outroServidor,
   rede,
   removerPrefixo,
 } from '.';
@@ -213,8 +215,16 @@ describe('failures', () => {
     ],
     [new Error('SESSAO_EXPIRADA: x'), 'Error: SESSAO_EXPIRADA: x', []],
     [42, '42', []],
+    // Another server at the address: the root asks the clerk; the screen's text has no prefix.
+    ['OUTRO_SERVIDOR: É o de Oficina do Beto.', 'OUTRO_SERVIDOR: É o de Oficina do Beto.', [OUTRO]],
   ])('%s reaches the screen as %s', (v, texto, eventos) => {
     expect(lerFalha(v)).toEqual({texto, eventos});
+  });
+
+  it('tells another server without its prefix', () => {
+    expect(mensagemErro('OUTRO_SERVIDOR: É o de Oficina do Beto.')).toBe('É o de Oficina do Beto.');
+    expect(outroServidor('OUTRO_SERVIDOR: x')).toBe(true);
+    expect(outroServidor('SERVIDOR_INDISPONIVEL: OUTRO_SERVIDOR: x')).toBe(false);
   });
 
   it.each([

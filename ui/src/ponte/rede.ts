@@ -19,8 +19,8 @@ export interface InfoServidor {
   versao: string;
   empresa: string;
   porta: number;
-  /** The server's identity, when it tells it. */
-  identidade?: string;
+  /** The server's public key, by which it proves who it is. */
+  chave?: string;
 }
 
 export interface ServidorEncontrado {
@@ -54,7 +54,9 @@ let primeiraPergunta = true;
 export const rede = {
   local: () => invocar<RedeLocal>('rede_local'),
   descobrir: () => invocar<ServidorEncontrado[]>('rede_descobrir'),
-  conectar: (endereco: string) => invocar<InfoServidor>('rede_conectar', {endereco}),
+  /** `novo`: the clerk chose this server although it is not the one the terminal knew. */
+  conectar: (endereco: string, novo = false) =>
+    invocar<InfoServidor>('rede_conectar', novo ? {endereco, novo} : {endereco}),
   desconectar: () => invocar<null>('rede_desconectar'),
   infoServidor: () => invocar<InfoServidor>('rede_info_servidor'),
   terminais: () => invocar<TerminalLinha[]>('rede_terminais'),

@@ -3,7 +3,7 @@ import {useCallback, useEffect, useRef, useState} from 'preact/hooks';
 import {CaixaErro, Campo} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
 import {usarMontado} from '../../ganchos/usarMontado';
-import {type ServidorEncontrado, mensagemErro, rede} from '../../ponte';
+import {type ServidorEncontrado, mensagemErro, outroServidor, rede} from '../../ponte';
 import {TelaEntrada} from './TelaEntrada';
 
 export interface PropsConectarServidor {
@@ -20,10 +20,18 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
   const montado = usarMontado();
   const busca = useRef(0);
 
+  // Another server where this terminal's was: the clerk may choose it (`novo`).
+  const [outro, setOutro] = useState('');
   // A failure is shown by its sentence: the error text never carries the machine prefix.
-  const conexao = usarAcao(async (_c, alvo: string) => {
+  const conexao = usarAcao(async (_c, alvo: string, novo: boolean) => {
     setErroBusca('');
-    await rede.conectar(alvo);
+    setOutro('');
+    try {
+      await rede.conectar(alvo, novo);
+    } catch (e) {
+      if (outroServidor(e)) setOutro(alvo);
+      throw e;
+    }
     aoConectar();
   });
 
@@ -54,10 +62,15 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
       titulo="Conectar ao servidor"
       subtitulo="Este computador vai usar os dados do servidor da loja. O servidor precisa estar ligado e com o Zantu OS aberto."
       aoEnviar={() => {
-        if (endereco.trim()) void conexao.rodar(endereco);
+        if (endereco.trim()) void conexao.rodar(endereco, false);
       }}
     >
       <CaixaErro msg={conexao.erro || erroBusca} />
+      {outro && !conectando && (
+        <button type="button" class="btn" onClick={() => void conexao.rodar(outro, true)}>
+          Conectar a este servidor mesmo assim
+        </button>
+      )}
       <div class="linha conectar-topo">
         <b>Servidores encontrados na rede</b>
         <span class="espaco" />
@@ -80,7 +93,7 @@ export function ConectarServidor({aoConectar, aoVoltar}: PropsConectarServidor) 
               type="button"
               class="servidor-achado"
               disabled={conectando}
-              onClick={() => void conexao.rodar(s.endereco)}
+              onClick={() => void conexao.rodar(s.endereco, false)}
             >
               <b>{s.empresa || 'Servidor Zantu OS'}</b>
               <span class="pequeno mono suave">

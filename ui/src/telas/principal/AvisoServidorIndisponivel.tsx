@@ -1,3 +1,4 @@
+import type {ComponentChildren} from 'preact';
 import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro} from '../../componentes';
@@ -126,16 +127,21 @@ export function AvisoServidorIndisponivel({servidor, cheia, aoVoltar}: PropsAvis
     </div>
   );
 
+  return <MolduraAviso cheia={cheia}>{conteudo}</MolduraAviso>;
+}
+
+/** Where a warning about the server stands: the whole window, or a backdrop over everything. */
+export function MolduraAviso({cheia, children}: {cheia: boolean; children: ComponentChildren}) {
   if (cheia) {
     return (
       <div class="entrada">
-        <div class="entrada-cartao">{conteudo}</div>
+        <div class="entrada-cartao">{children}</div>
       </div>
     );
   }
   return (
     <div class="modal-fundo bloqueio">
-      <div class="modal bloqueio-cartao">{conteudo}</div>
+      <div class="modal bloqueio-cartao">{children}</div>
     </div>
   );
 }
