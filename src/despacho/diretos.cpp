@@ -1,11 +1,11 @@
-#include "despacho/diretos.hpp"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
+
+#include "despacho/diretos.hpp"
 
 namespace zantu {
 
@@ -90,13 +90,15 @@ void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
       std::move(resposta));
 }
 
-// The bases of the keys whose answered outcome the page has shown, in the same form.
+// The bases of the keys whose answered outcome the page has shown, in the same form: the road
+// forgets them, the terminal's and this computer's alike.
 void rede_mostradas(Chamador& chamador, Json& args, Resposta& resposta) {
   auto mostradas = argumento_direto("rede_mostradas", args, "mostradas", ler_retidas);
   if (!mostradas) return resposta(std::unexpected(std::move(mostradas.error())));
   chamador.tarefa(
       [&chamador, mostradas = std::move(*mostradas)] {
-        return chamador.encaixes().rede_mostradas(chamador.estado(), mostradas);
+        chamador.encaixes().pendentes->mostrar(chamador.estado().pasta_dados, mostradas);
+        return RespostaChamada(nullptr);
       },
       std::move(resposta));
 }

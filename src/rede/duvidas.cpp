@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <thread>
 
+#include "despacho/guardadas.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
 #include "rede/conexao.hpp"
 #include "rede/protocolo.hpp"
-#include "rede/repeticao.hpp"
 
 namespace zantu {
 

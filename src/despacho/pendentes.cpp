@@ -1,15 +1,13 @@
-#include "rede/pendentes.hpp"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <iostream>
 
-#include "despacho/chamar.hpp"
+#include "despacho/chave.hpp"
+#include "despacho/pendentes.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
-#include "rede/protocolo.hpp"
 
 namespace zantu {
 
@@ -347,6 +345,12 @@ bool PedidosPendentes::respondida_agora(const std::string& chave) {
 std::vector<PedidoPendente> PedidosPendentes::listar(const std::filesystem::path& pasta) {
   std::lock_guard trava(mutex_);
   return lidos(pasta);
+}
+
+std::string_view pedido_onde_conferir(std::string_view cmd) {
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  if (sentido && !sentido->onde_conferir.empty()) return sentido->onde_conferir;
+  return "Confira antes de repetir.";
 }
 
 DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args) {

@@ -153,6 +153,10 @@ bool chave_da_base(std::string_view chave, std::string_view base);
 // "O pedido".
 DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args);
 
+// Where the clerk looks for what a write of `cmd` recorded, on a terminal and on its server alike:
+// in the words of its row ("Confira em Vendas."), or "Confira antes de repetir.".
+std::string_view pedido_onde_conferir(std::string_view cmd);
+
 // The clerk's sentence for a pending request; `gravado` names what it recorded ("Venda nº 8")
 // when known. `hoje` is "YYYY-MM-DD": a request of another day says its date.
 std::string pendente_texto(const PedidoPendente& pedido, Desfecho desfecho,
