@@ -18,6 +18,7 @@
 #include "programa/encaixes.hpp"
 #include "programa/instancia.hpp"
 #include "programa/sinais.hpp"
+#include "servicos/tabela.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
 #include "shell/memoria.hpp"
@@ -148,6 +149,7 @@ bool arg_minimizado(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+  tabela_areas_instalar();
   if (const std::optional<int> codigo = opcao_informativa(argc, argv)) return *codigo;
   const bool minimizado = arg_minimizado(argc, argv);
   if (motor_recusa_conta()) return administrador_recusar(argc, argv);
