@@ -1,11 +1,11 @@
+#include "despacho/diretos.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
-
-#include "despacho/diretos.hpp"
 
 namespace zantu {
 
@@ -85,6 +85,7 @@ void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
   if (!pagina_nova) return resposta(std::unexpected(std::move(pagina_nova.error())));
   chamador.tarefa(
       [&chamador, retidas = std::move(*retidas), pagina_nova = *pagina_nova] {
+        escritas_locais_juntar(chamador.estado(), *chamador.encaixes().pendentes);
         return chamador.encaixes().rede_pendentes(chamador.estado(), retidas, pagina_nova);
       },
       std::move(resposta));
@@ -97,7 +98,7 @@ void rede_mostradas(Chamador& chamador, Json& args, Resposta& resposta) {
   if (!mostradas) return resposta(std::unexpected(std::move(mostradas.error())));
   chamador.tarefa(
       [&chamador, mostradas = std::move(*mostradas)] {
-        chamador.encaixes().pendentes->mostrar(chamador.estado().pasta_dados, mostradas);
+        escritas_mostradas(chamador.estado(), *chamador.encaixes().pendentes, mostradas);
         return RespostaChamada(nullptr);
       },
       std::move(resposta));
