@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "despacho/relato.hpp"
+
 namespace zantu {
 
 namespace {
@@ -85,8 +87,14 @@ void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
   if (!pagina_nova) return resposta(std::unexpected(std::move(pagina_nova.error())));
   chamador.tarefa(
       [&chamador, retidas = std::move(*retidas), pagina_nova = *pagina_nova] {
-        escritas_locais_juntar(chamador.estado(), *chamador.encaixes().pendentes);
-        return chamador.encaixes().rede_pendentes(chamador.estado(), retidas, pagina_nova);
+        AppState& estado = chamador.estado();
+        escritas_locais_juntar(estado, *chamador.encaixes().pendentes);
+        // Only a terminal has a server to ask: elsewhere the road tells its own writes.
+        if (const auto modo = modo_ler(estado); modo && *modo != Modo::terminal) {
+          return RespostaChamada(
+              pendentes_relatar(estado, *chamador.encaixes().pendentes, retidas, pagina_nova));
+        }
+        return chamador.encaixes().rede_pendentes(estado, retidas, pagina_nova);
       },
       std::move(resposta));
 }
