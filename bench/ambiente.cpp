@@ -137,4 +137,24 @@ uint16_t servidor_de_bancada(AppState& estado) {
   return porta;
 }
 
+Json itens_com_estoque(Banco& banco) {
+  Json itens = Json::array();
+  auto c = banco.preparar(
+      "SELECT id, nome, preco FROM catalogo WHERE tipo = 'produto' AND controla_estoque = 1 AND "
+      "ativo = 1 ORDER BY id LIMIT 2");
+  while (c.passo()) {
+    itens.push_back({{"catalogo_id", c.inteiro(0)},
+                     {"descricao", c.texto(1)},
+                     {"qtd", 1},
+                     {"valor_unit", 1000}});
+    banco
+        .preparar(
+            "INSERT INTO estoque_movimentos (catalogo_id, tipo, qtd, origem, motivo) "
+            "VALUES (?1, 'entrada', 100000000, 'ajuste', 'bench')")
+        .com(c.inteiro(0))
+        .executar();
+  }
+  return itens;
+}
+
 }  // namespace zantu::bench

@@ -53,6 +53,10 @@ struct Comandos {
   std::string chamar_texto(const std::string& corpo);
 };
 
+// Two stock-controlled products of the shop, as a sale's items (one of each at R$ 10,00), with
+// stock for every iteration added directly: only the sale itself is measured.
+Json itens_com_estoque(Banco& banco);
+
 // A service alone, as the dispatcher runs it under the database lock with this computer's
 // session; gives the size of the answer's text it wrote.
 using Servico = std::function<std::size_t(Banco&, const std::optional<Sessao>&)>;

@@ -6,6 +6,7 @@
 
 #include "gerador/gerador.hpp"
 #include "relatorio.hpp"
+#include "servicos/tabela.hpp"
 
 int main(int argc, char** argv) {
   // --loja-pequena: every benchmark on a small shop, to see that each one runs.
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     }
   }
   argc = restantes;
+  zantu::tabela_areas_instalar();
   benchmark::Initialize(&argc, argv);
   zantu::bench::Relatorio relatorio;
   benchmark::RunSpecifiedBenchmarks(&relatorio);

@@ -27,26 +27,10 @@ struct AmbienteVendas : PastaPropria, Comandos {
       : PastaPropria("vendas", loja_grande_preparar(tamanho_da_execucao())), Comandos(pasta) {
     entrar();
 
-    // Two stock-controlled products with enough stock for every iteration (set up directly: only
-    // the sale itself is measured).
-    Json itens = Json::array();
+    Json itens;
     {
       auto banco = estado->banco.travar();
-      auto c = banco->preparar(
-          "SELECT id, nome, preco FROM catalogo WHERE tipo = 'produto' AND controla_estoque = 1 "
-          "AND ativo = 1 ORDER BY id LIMIT 2");
-      while (c.passo()) {
-        itens.push_back({{"catalogo_id", c.inteiro(0)},
-                         {"descricao", c.texto(1)},
-                         {"qtd", 1},
-                         {"valor_unit", 1000}});
-        banco
-            ->preparar(
-                "INSERT INTO estoque_movimentos (catalogo_id, tipo, qtd, origem, motivo) "
-                "VALUES (?1, 'entrada', 100000000, 'ajuste', 'bench')")
-            .com(c.inteiro(0))
-            .executar();
-      }
+      itens = itens_com_estoque(*banco);
       auto n =
           banco->preparar("SELECT COUNT(*) FROM vendas WHERE date(criado_em) BETWEEN ?1 AND ?2");
       n.com(mes_inicio, mes_fim).uma_linha();

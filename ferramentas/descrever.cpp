@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "despacho/tabela.hpp"
+#include "servicos/tabela.hpp"
 #include "shell/documento_impresso.hpp"
 
 namespace {
@@ -134,6 +135,7 @@ void escrever_maximos(std::string_view nome, std::span<const Campo> campos,
 }  // namespace
 
 int main() {
+  tabela_areas_instalar();
   const auto tabela = tabela_comandos();
   std::map<std::string_view, const Registro*> registros;
   for (const LinhaComando& l : tabela) {

@@ -6,12 +6,15 @@ Every include of a project file under src/ is an edge from the including file's 
 of the file it names: `#include "..."` a path beside the including file or from src/, `#include <...>`
 a path from src/ (src/ is on the include path, so `<rede/servidor.hpp>` names src/rede as surely as
 the quoted form). The core grows upwards:
-nucleo <- despacho <- servicos and rede; programa (the desktop program's start) and ponte (the test
-harness) sit on top and may include any of them; shell (the desktop program's Qt shell) any but the
-business areas of servicos. Qt headers (<Q...>, <qt...>) belong to programa and shell only: the
-core library and the harness build without Qt.
+nucleo <- despacho <- servicos and rede; shell (the desktop program's Qt shell) stands on nucleo,
+despacho and rede, and reaches the business areas of servicos only through the command road;
+programa (the desktop program's start) sits on top and may include any of them, and so may ponte
+(the test harness) but for the desktop program's own folders. Qt headers (<Q...>, <qt...>) belong
+to programa and shell only: the core's floors and the harness build without Qt. Each floor is its
+own library linked only to the floors below it (CMakeLists.txt), so that the linker holds the same
+order for calls.
 
-A source and the header of the same name beside it are one unit (rede/pendentes): no unit may
+A source and the header of the same name beside it are one unit (despacho/pendentes): no unit may
 reach itself again through the includes of its files, whatever the folders. Each include that lies
 on such a circle is told with the way back.
 
@@ -40,9 +43,9 @@ PERMITIDAS = {
     "despacho": {"nucleo", "despacho"},
     "servicos": {"nucleo", "despacho", "servicos"},
     "rede": {"nucleo", "despacho", "rede"},
-    "programa": TODAS,
-    "shell": TODAS - {"servicos"},
-    "ponte": TODAS,
+    "shell": {"nucleo", "despacho", "rede", "shell"},
+    "programa": TODAS - {"ponte"},
+    "ponte": TODAS - {"programa", "shell"},
 }
 COM_QT = {"programa", "shell"}
 

@@ -12,21 +12,11 @@ namespace zantu {
 
 namespace {
 
-bool chave_caractere(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
-}
-
 RespostaChamada rede_indisponivel(AppState&) {
   return std::unexpected("A rede entre computadores ainda não está disponível nesta versão.");
 }
 
 }  // namespace
-
-bool chave_pedido_valida(std::string_view chave) {
-  return chave.size() >= chave_pedido_minimo && chave.size() <= chave_pedido_maximo &&
-         std::all_of(chave.begin(), chave.end(), chave_caractere);
-}
 
 EncaixesRede encaixes_rede_padrao() {
   EncaixesRede g;
@@ -47,13 +37,6 @@ EncaixesRede encaixes_rede_padrao() {
   g.rede_definir_porta = [](AppState& e, uint16_t) { return rede_indisponivel(e); };
   g.rede_pendentes = [](AppState&, const std::vector<std::string>&, bool) -> RespostaChamada {
     return Json::array();
-  };
-  g.rede_mostradas = [](AppState&, const std::vector<std::string>&) -> RespostaChamada {
-    return nullptr;
-  };
-  g.escrita_local = [](AppState&, const std::string&, const Json&, const std::string&,
-                       const EncaixesRede::ExecutarGuardado& executar) {
-    return executar(nullptr);
   };
   return g;
 }
@@ -148,7 +131,7 @@ RespostaChamada Chamador::executar(const std::string& cmd, const Json& args,
   // A clerk's write whose outcome is kept with it: noted until the page has shown it.
   const LinhaComando* linha = comando_encontrar(cmd);
   if (!chave.empty() && linha && linha->efeito == Efeito::escrita && comando_guardavel(*linha)) {
-    return encaixes_.escrita_local(estado_, cmd, args, chave, executar_aqui);
+    return escrita_local(estado_, *encaixes_.pendentes, cmd, args, chave, executar_aqui);
   }
   return executar_aqui(nullptr);
 }

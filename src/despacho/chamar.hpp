@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "despacho/chave.hpp"
 #include "despacho/despachante.hpp"
+#include "despacho/escrita_local.hpp"
+#include "despacho/pendentes.hpp"
 #include "despacho/saida.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
@@ -19,15 +23,6 @@
 #include "nucleo/trabalhadores.hpp"
 
 namespace zantu {
-
-// The form of a request key (the `chave` of the clerk's action, the header x-chave a server
-// reads): 16 to 64 characters, each an ASCII letter, a digit, "-" or "_".
-inline constexpr std::size_t chave_pedido_minimo = 16;
-inline constexpr std::size_t chave_pedido_maximo = 64;
-bool chave_pedido_valida(std::string_view chave);
-
-// An answer travels as the service gave it: a written text is never parsed on the way.
-using RespostaChamada = std::expected<ValorResposta, std::string>;
 
 // What the network area provides to the command road and to the bridge's direct commands, handed
 // in at start-up: the road knows the network only through these. Each direct command runs on a
@@ -56,17 +51,9 @@ struct EncaixesRede {
   std::function<RespostaChamada(AppState&, const std::vector<std::string>& retidas,
                                 bool pagina_nova)>
       rede_pendentes;
-  // The page has shown the outcome of the answered writes under these key bases: they are
-  // forgotten.
-  std::function<RespostaChamada(AppState&, const std::vector<std::string>& mostradas)>
-      rede_mostradas;
-  // A keyed write run on this computer (modes local and servidor): `executar` runs it with the
-  // guard under which its outcome is kept in its own transaction (none: nothing is kept), so that a
-  // program stopped between the commit and the screen tells it at its next start.
-  using ExecutarGuardado = std::function<RespostaChamada(GuardaResposta*)>;
-  std::function<RespostaChamada(AppState&, const std::string& cmd, const Json& args,
-                                const std::string& chave, const ExecutarGuardado& executar)>
-      escrita_local;
+  // The writes whose outcome is not yet shown: the terminal's, forwarded, and this computer's own
+  // (escrita_local), told by rede_pendentes and forgotten once shown (rede_mostradas).
+  std::shared_ptr<PedidosPendentes> pendentes = std::make_shared<PedidosPendentes>();
 };
 
 // The hooks in use until the network area provides its own.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "despacho/relato.hpp"
+
 namespace zantu {
 
 namespace {
@@ -89,18 +91,27 @@ void rede_pendentes(Chamador& chamador, Json& args, Resposta& resposta) {
   if (!pagina_nova) return resposta(std::unexpected(std::move(pagina_nova.error())));
   chamador.tarefa(
       [&chamador, retidas = std::move(*retidas), pagina_nova = *pagina_nova] {
-        return chamador.encaixes().rede_pendentes(chamador.estado(), retidas, pagina_nova);
+        AppState& estado = chamador.estado();
+        escritas_locais_juntar(estado, *chamador.encaixes().pendentes);
+        // Only a terminal has a server to ask: elsewhere the road tells its own writes.
+        if (const auto modo = modo_ler(estado); modo && *modo != Modo::terminal) {
+          return RespostaChamada(
+              pendentes_relatar(estado, *chamador.encaixes().pendentes, retidas, pagina_nova));
+        }
+        return chamador.encaixes().rede_pendentes(estado, retidas, pagina_nova);
       },
       std::move(resposta));
 }
 
-// The bases of the keys whose answered outcome the page has shown, in the same form.
+// The bases of the keys whose answered outcome the page has shown, in the same form: the road
+// forgets them, the terminal's and this computer's alike.
 void rede_mostradas(Chamador& chamador, Json& args, Resposta& resposta) {
   auto mostradas = argumento_direto("rede_mostradas", args, "mostradas", ler_retidas);
   if (!mostradas) return resposta(std::unexpected(std::move(mostradas.error())));
   chamador.tarefa(
       [&chamador, mostradas = std::move(*mostradas)] {
-        return chamador.encaixes().rede_mostradas(chamador.estado(), mostradas);
+        escritas_mostradas(chamador.estado(), *chamador.encaixes().pendentes, mostradas);
+        return RespostaChamada(nullptr);
       },
       std::move(resposta));
 }

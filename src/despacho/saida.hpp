@@ -42,4 +42,7 @@ using ResultadoComando = std::expected<SaidaComando, std::string>;
 // The answer that goes back to the caller, moved out of the outcome (answers can be large).
 ValorResposta saida_valor(SaidaComando&& s);
 
+// An answer travels as the service gave it: a written text is never parsed on the way.
+using RespostaChamada = std::expected<ValorResposta, std::string>;
+
 }  // namespace zantu

@@ -7,57 +7,30 @@
 
 namespace zantu {
 
+namespace {
+
+std::vector<LinhaComando>& tabela() {
+  static std::vector<LinhaComando> linhas;
+  return linhas;
+}
+
+}  // namespace
+
+void tabela_instalar(std::vector<LinhaComando> linhas) {
+  std::sort(linhas.begin(), linhas.end(),
+            [](const LinhaComando& a, const LinhaComando& b) { return a.nome < b.nome; });
+  for (std::size_t i = 1; i < linhas.size(); ++i) {
+    if (linhas[i - 1].nome == linhas[i].nome) {
+      std::fprintf(stderr, "comando duplicado na tabela: %.*s\n",
+                   static_cast<int>(linhas[i].nome.size()), linhas[i].nome.data());
+      std::abort();
+    }
+  }
+  tabela() = std::move(linhas);
+}
+
 std::span<const LinhaComando> tabela_comandos() {
-  static const std::vector<LinhaComando> tabela = [] {
-    std::vector<LinhaComando> linhas;
-    // clang-format off
-    for (auto area : {
-             linhas_sistema(),
-             linhas_usuarios(),
-             linhas_catalogo(),
-             linhas_estoque(),
-             linhas_inventarios(),
-             linhas_fornecedores(),
-             linhas_compras(),
-             linhas_vendas(),
-             linhas_status_os(),
-             linhas_os_config(),
-             linhas_textos(),
-             linhas_clientes(),
-             linhas_equipamentos(),
-             linhas_os(),
-             linhas_os_lista(),
-             linhas_os_itens(),
-             linhas_os_recebimentos(),
-             linhas_os_status(),
-             linhas_os_detalhe(),
-             linhas_os_tecnicos(),
-             linhas_os_fotos(),
-             linhas_formas(),
-             linhas_caixa(),
-             linhas_pagar(),
-             linhas_receber(),
-             linhas_empresa(),
-             linhas_painel(),
-             linhas_rel_vendas(),
-             linhas_rel_os(),
-             linhas_backup(),
-         }) {
-      // clang-format on
-      linhas.insert(linhas.end(), area.begin(), area.end());
-    }
-    std::sort(linhas.begin(), linhas.end(),
-              [](const LinhaComando& a, const LinhaComando& b) { return a.nome < b.nome; });
-    for (std::size_t i = 1; i < linhas.size(); ++i) {
-      if (linhas[i - 1].nome == linhas[i].nome) {
-        std::fprintf(stderr, "comando duplicado na tabela: %.*s\n",
-                     static_cast<int>(linhas[i].nome.size()), linhas[i].nome.data());
-        std::abort();
-      }
-    }
-    return linhas;
-  }();
-  return tabela;
+  return tabela();
 }
 
 const LinhaComando* comando_encontrar(std::string_view nome) {

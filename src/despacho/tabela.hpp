@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "despacho/argumentos.hpp"
 #include "despacho/descricao.hpp"
@@ -118,7 +119,11 @@ struct LinhaComando {
   Espera espera = Espera::normal;
 };
 
-// Every row, sorted by name (byte order). Built once.
+// The rows the road runs, handed in once at the program's start, before any command, by the floor
+// that knows the areas (servicos/tabela: tabela_areas_instalar): sorted here by name (byte order),
+// a name twice ends the program. The road itself knows no area.
+void tabela_instalar(std::vector<LinhaComando> linhas);
+// Every row, sorted by name; none before tabela_instalar.
 std::span<const LinhaComando> tabela_comandos();
 const LinhaComando* comando_encontrar(std::string_view nome);
 // The effect of the row of the name; an unknown name counts as a write.
@@ -126,37 +131,5 @@ Efeito comando_efeito(std::string_view nome);
 bool comando_so_leitura(std::string_view nome);
 // The words of the row of the name for the clerk; none for an unknown name or a row without them.
 const SentidoEscrita* comando_sentido(std::string_view nome);
-
-// The areas' rows.
-std::span<const LinhaComando> linhas_sistema();
-std::span<const LinhaComando> linhas_usuarios();
-std::span<const LinhaComando> linhas_catalogo();
-std::span<const LinhaComando> linhas_estoque();
-std::span<const LinhaComando> linhas_inventarios();
-std::span<const LinhaComando> linhas_fornecedores();
-std::span<const LinhaComando> linhas_compras();
-std::span<const LinhaComando> linhas_vendas();
-std::span<const LinhaComando> linhas_status_os();
-std::span<const LinhaComando> linhas_os_config();
-std::span<const LinhaComando> linhas_textos();
-std::span<const LinhaComando> linhas_clientes();
-std::span<const LinhaComando> linhas_equipamentos();
-std::span<const LinhaComando> linhas_os();
-std::span<const LinhaComando> linhas_os_lista();
-std::span<const LinhaComando> linhas_os_itens();
-std::span<const LinhaComando> linhas_os_recebimentos();
-std::span<const LinhaComando> linhas_os_status();
-std::span<const LinhaComando> linhas_os_detalhe();
-std::span<const LinhaComando> linhas_os_tecnicos();
-std::span<const LinhaComando> linhas_os_fotos();
-std::span<const LinhaComando> linhas_formas();
-std::span<const LinhaComando> linhas_caixa();
-std::span<const LinhaComando> linhas_pagar();
-std::span<const LinhaComando> linhas_receber();
-std::span<const LinhaComando> linhas_empresa();
-std::span<const LinhaComando> linhas_painel();
-std::span<const LinhaComando> linhas_rel_vendas();
-std::span<const LinhaComando> linhas_rel_os();
-std::span<const LinhaComando> linhas_backup();
 
 }  // namespace zantu

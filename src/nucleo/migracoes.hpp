@@ -8,7 +8,7 @@
 
 namespace zantu {
 
-inline constexpr int versao_esquema_atual = 16;
+inline constexpr int versao_esquema_atual = 17;
 
 // The SQL texts of the steps, in order (generated at build time from migrations/*.sql).
 const std::vector<std::string_view>& migracoes_textos();

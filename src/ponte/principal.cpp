@@ -25,6 +25,7 @@
 #include "nucleo/trava_programa.hpp"
 #include "rede/comandos.hpp"
 #include "rede/servidor.hpp"
+#include "servicos/tabela.hpp"
 
 namespace {
 
@@ -69,6 +70,7 @@ void relogio_ler_desvio() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zantu::tabela_areas_instalar();
   relogio_ler_desvio();
   const int porta = porta_pedida(argc, argv);
   if (porta < 0) {

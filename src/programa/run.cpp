@@ -18,6 +18,7 @@
 #include "programa/opcoes.hpp"
 #include "programa/sinais.hpp"
 #include "programa/tela.hpp"
+#include "servicos/tabela.hpp"
 #include "shell/ativos.hpp"
 #include "shell/contexto.hpp"
 #include "shell/inicio_automatico.hpp"
@@ -121,6 +122,7 @@ void inicio_automatico_conferir() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  tabela_areas_instalar();
   if (const std::optional<int> codigo = opcoes_tratar(argc, argv)) return *codigo;
   const bool minimizado = opcao_minimizado(argc, argv);
   if (motor_recusa_conta()) return administrador_recusar(argc, argv);

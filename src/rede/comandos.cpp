@@ -106,36 +106,6 @@ std::expected<Json, std::string> rede_desconectar(AppState& estado) {
   });
 }
 
-RespostaChamada escrita_local(AppState& estado, PedidosPendentes& pendentes, const std::string& cmd,
-                              const Json& args, const std::string& chave,
-                              const EncaixesRede::ExecutarGuardado& executar) {
-  const int64_t agora = std::chrono::system_clock::to_time_t(relogio_agora());
-  auto descricao = pedido_descrever(cmd, args);
-  // Noted before it runs, so that a program stopped at any moment of it asks its own database.
-  const Anotacao anotada = pendentes.anotar(
-      estado.pasta_dados,
-      {chave, cmd, std::string(pendente_local), std::move(descricao.texto), descricao.feminino,
-       data_hora_agora(), false, std::string(pendente_local), agora});
-  if (anotada == Anotacao::cheia) return std::unexpected(texto_pendentes_cheio);
-  GuardaBanco guarda(std::string(pendente_local), chave, cmd, pedido_impressao(cmd, args), agora);
-  RespostaChamada r = executar(&guarda);
-  pendentes.concluir(chave);
-  if (!r) {
-    // Nothing of it stayed.
-    pendentes.esquecer(estado.pasta_dados, chave);
-    return r;
-  }
-  std::optional<std::string> gravado;
-  try {
-    auto banco = estado.banco.travar();
-    gravado = registro_da_chave(*banco, pendente_local, chave);
-  } catch (const Falha&) {
-    // Only the words of what it recorded are missing.
-  }
-  pendentes.responder(estado.pasta_dados, chave, std::move(gravado));
-  return r;
-}
-
 std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t porta) {
   return comando([&]() -> Json {
     admin_exigir(sessao_local_copiar(estado));
@@ -171,15 +141,7 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
     if (pagina_nova) pendentes->pagina_nova();
     return rede_pendentes(e, *pendentes, retidas, opcoes);
   };
-  g.rede_mostradas = [pendentes](AppState& e, const std::vector<std::string>& mostradas) {
-    pendentes->mostrar(e.pasta_dados, mostradas);
-    return RespostaChamada(nullptr);
-  };
-  g.escrita_local = [pendentes](AppState& e, const std::string& cmd, const Json& args,
-                                const std::string& chave,
-                                const EncaixesRede::ExecutarGuardado& executar) {
-    return escrita_local(e, *pendentes, cmd, args, chave, executar);
-  };
+  g.pendentes = pendentes;
   return g;
 }
 

@@ -19,13 +19,6 @@ std::expected<Json, std::string> rede_terminais(AppState& estado);
 std::expected<Json, std::string> rede_desconectar(AppState& estado);
 std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t porta);
 
-// A clerk's keyed write on this computer (modes local and servidor): noted in the pending list
-// before it runs, its answer and what it recorded kept in its transaction (under the terminal id
-// pendente_local), and marked answered until the page has shown it; forgotten when it failed.
-RespostaChamada escrita_local(AppState& estado, PedidosPendentes& pendentes, const std::string& cmd,
-                              const Json& args, const std::string& chave,
-                              const EncaixesRede::ExecutarGuardado& executar);
-
 // One row of rede_terminais; `ativo` when the last contact lies less than 180 s before `agora`
 // (a contact after it counts as active).
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "despacho/pendentes.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
-#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {

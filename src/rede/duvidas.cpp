@@ -5,23 +5,17 @@
 #include <cstdint>
 #include <thread>
 
+#include "despacho/relato.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/modo.hpp"
 #include "rede/conexao.hpp"
 #include "rede/protocolo.hpp"
-#include "rede/repeticao.hpp"
 
 namespace zantu {
 
 namespace {
-
-// What became of a pending write, and what it recorded when named.
-struct Fim {
-  Desfecho desfecho;
-  std::optional<std::string> gravado;
-};
 
 // A pending write's outcome from the server's answer about its key: recorded (with what it
 // recorded, when named), or not recorded when the server vouches for it and the key was declared
@@ -48,14 +42,6 @@ std::optional<Fim> situacao_ler(const Json& situacao, const PedidoPendente& p) {
     }
   }
   return Fim{desfecho, std::move(gravado)};
-}
-
-// Whether the program's own write under `chave` was recorded (its kept answer's row commits with
-// it). Under the database lock.
-bool local_registrada(Banco& banco, const std::string& chave) {
-  auto c = banco.preparar("SELECT 1 FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2");
-  c.com(pendente_local, chave);
-  return c.passo();
 }
 
 // What the server answered about a set of keys, and this terminal's name for the server that
@@ -126,80 +112,6 @@ std::expected<Vinculo, std::string> vinculo_ler(AppState& estado) {
   } catch (const Falha& f) {
     return std::unexpected(f.what());
   }
-}
-
-// A write on its way, or one a screen still holds and will send again, or answered while its
-// screen is there to show it, is told by its own answer: never here, where it could only be
-// guessed or be told twice. One told to this page already waits on its screen.
-struct Retidas {
-  PedidosPendentes& pendentes;
-  const std::vector<std::string>& bases;
-
-  bool operator()(const std::string& chave) const {
-    return pendentes.a_caminho(chave) || pendentes.respondida_agora(chave) ||
-           pendentes.contada_nesta_pagina(chave) ||
-           std::any_of(bases.begin(), bases.end(),
-                       [&](const std::string& base) { return chave_da_base(chave, base); });
-  }
-};
-
-// The clerk's sentences gathered so far, each with the key of the write it tells, and their
-// outcomes: kept all at once, in one writing of the pending file, when the sentences are handed to
-// the page that asked (`entregar`), until the page says they are on screen (`rede_mostradas`).
-// A program that stops first tells them again at its next start, from what it kept, and so does
-// the next page when the one that asked was loaded again meanwhile; the same page is never told
-// one twice.
-struct Relato {
-  AppState& estado;
-  PedidosPendentes& pendentes;
-  const uint64_t pagina = pendentes.pagina();
-  const std::string hoje = data_hoje();
-  Json textos = Json::array();
-  std::vector<PedidosPendentes::Contada> contadas = {};
-
-  void contar(const PedidoPendente& p, Fim fim) {
-    textos.push_back(
-        {{"chave", p.chave}, {"texto", pendente_texto(p, fim.desfecho, fim.gravado, hoje)}});
-    contadas.push_back({p.chave, fim.desfecho, std::move(fim.gravado)});
-  }
-  Json entregar() {
-    pendentes.contar(estado.pasta_dados, contadas, pagina);
-    contadas.clear();
-    return std::move(textos);
-  }
-};
-
-// An answer the page never showed, or a doubt settled and told before, is told in its own words,
-// from here: nobody is asked again.
-void respondidas_relatar(Relato& relato, std::vector<PedidoPendente>& lista) {
-  std::erase_if(lista, [&](const PedidoPendente& p) {
-    if (!p.respondida) return false;
-    relato.contar(p, {p.conferida.value_or(Desfecho::registrado), p.gravado});
-    return true;
-  });
-}
-
-// The program's own writes are the business of its own database.
-std::expected<void, std::string> locais_relatar(Relato& relato,
-                                                std::vector<PedidoPendente>& lista) {
-  const auto locais =
-      std::stable_partition(lista.begin(), lista.end(),
-                            [](const PedidoPendente& p) { return p.servidor != pendente_local; });
-  if (locais == lista.end()) return {};
-  try {
-    auto banco = relato.estado.banco.travar();
-    for (auto it = locais; it != lista.end(); ++it) {
-      // Nothing of this program is running the write now: what is not recorded never will be.
-      const bool registrada = local_registrada(*banco, it->chave);
-      relato.contar(
-          *it, {registrada ? Desfecho::registrado : Desfecho::nao_registrado,
-                registrada ? registro_da_chave(*banco, pendente_local, it->chave) : std::nullopt});
-    }
-  } catch (const Falha& f) {
-    return std::unexpected(f.what());
-  }
-  lista.erase(locais, lista.end());
-  return {};
 }
 
 // Only what went to another server by its identity needs no question.
@@ -292,13 +204,10 @@ std::expected<Json, std::string> rede_pendentes(AppState& estado, PedidosPendent
   const auto vinculo = vinculo_ler(estado);
   if (!vinculo) return std::unexpected(vinculo.error());
   const Retidas retida{pendentes, retidas};
-  auto lista = pendentes.listar(estado.pasta_dados);
-  std::erase_if(lista, [&](const PedidoPendente& p) { return retida(p.chave); });
   Relato relato{estado, pendentes};
-  respondidas_relatar(relato, lista);
-  if (auto contadas = locais_relatar(relato, lista); !contadas) {
-    return std::unexpected(std::move(contadas.error()));
-  }
+  auto resto = proprias_relatar(relato, retida);
+  if (!resto) return std::unexpected(std::move(resto.error()));
+  auto& lista = *resto;
   if (vinculo->modo != Modo::terminal) return relato.entregar();
   // The server's identity is learnt even when nothing is in doubt, so that the writes to come are
   // known by it.

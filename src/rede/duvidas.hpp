@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "despacho/pendentes.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
 #include "rede/encaminhar.hpp"
-#include "rede/pendentes.hpp"
 
 namespace zantu {
 

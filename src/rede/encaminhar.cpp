@@ -16,7 +16,6 @@
 #include "rede/http_cliente.hpp"
 #include "rede/identidade.hpp"
 #include "rede/protocolo.hpp"
-#include "rede/repeticao.hpp"
 
 namespace zantu {
 
@@ -76,10 +75,10 @@ std::string duvidas_cabecalho(const std::vector<std::string>& chaves) {
 Cabecalhos cabecalhos_montar(const std::string& token, const std::string& terminal,
                              const std::vector<std::string>& duvidas,
                              const std::string& chave_escrita) {
-  Cabecalhos cabecalhos = {{"x-token", cabecalho_seguro(token)},
-                           {"x-terminal", cabecalho_seguro(terminal)},
-                           {"x-nome", cabecalho_seguro(nome_computador())},
-                           {"x-versao", std::string(versao_programa)},
+  Cabecalhos cabecalhos = {{std::string(cabecalho_token), cabecalho_seguro(token)},
+                           {std::string(cabecalho_terminal), cabecalho_seguro(terminal)},
+                           {std::string(cabecalho_nome), cabecalho_seguro(nome_computador())},
+                           {std::string(cabecalho_versao), std::string(versao_programa)},
                            {std::string(cabecalho_duvidas), duvidas_cabecalho(duvidas)},
                            {"Content-Type", "application/json"}};
   if (!chave_escrita.empty()) cabecalhos.emplace_back(cabecalho_chave, chave_escrita);

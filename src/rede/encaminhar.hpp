@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "despacho/pendentes.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/json.hpp"
-#include "rede/pendentes.hpp"
 
 namespace zantu {
 

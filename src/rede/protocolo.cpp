@@ -337,12 +337,6 @@ uint16_t rede_porta_ler(Banco& banco) {
   return porta_padrao_servidor;
 }
 
-std::string_view pedido_onde_conferir(std::string_view cmd) {
-  const SentidoEscrita* sentido = comando_sentido(cmd);
-  if (sentido && !sentido->onde_conferir.empty()) return sentido->onde_conferir;
-  return "Confira antes de repetir.";
-}
-
 std::string servidor_indisponivel_erro(std::string_view descricao) {
   return fmt::format("SERVIDOR_INDISPONIVEL: Servidor indisponível ({}{}", descricao,
                      texto_servidor_indisponivel_fim);

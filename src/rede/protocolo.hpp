@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "despacho/chave.hpp"
 #include "nucleo/banco.hpp"
 #include "nucleo/escritor_json.hpp"
 #include "nucleo/json.hpp"
@@ -49,10 +50,6 @@ inline constexpr const char* texto_sessao_senha_alterada =
     "SESSAO_EXPIRADA: Sua senha foi alterada. Entre novamente.";
 inline constexpr const char* texto_sessao_perfil_alterado =
     "SESSAO_EXPIRADA: Seu perfil foi alterado. Entre novamente.";
-// A keyed request sent again with other contents after the first was recorded (the cart edited
-// after a time-out): "REGISTRADO_ANTES:<id>: <text>" when the first answered an id, else
-// "REGISTRADO_ANTES: <text>". The page shows what was recorded instead of sending it anew.
-inline constexpr std::string_view prefixo_registrado_antes = "REGISTRADO_ANTES";
 
 // A server that proved another key than the one this terminal knows: "OUTRO_SERVIDOR: <text>".
 // The page asks the clerk whether to connect to it (rede_conectar with "novo").
@@ -62,13 +59,18 @@ inline constexpr std::string_view prefixo_outro_servidor = "OUTRO_SERVIDOR";
 // business command and runs nothing.
 inline constexpr const char* comando_respostas_situacao = "rede_respostas_situacao";
 
-// The most request keys in doubt one request tells (header x-duvidas): a terminal tells its newest,
-// and a server ignores a header with more.
-inline constexpr std::size_t duvidas_maximo = 64;
-
-// Where the clerk looks for what a write of `cmd` recorded, on a terminal and on its server alike:
-// in the words of its row ("Confira em Vendas."), or "Confira antes de repetir.".
-std::string_view pedido_onde_conferir(std::string_view cmd);
+// The request headers of POST /api/chamar, each written here once for both sides: the session's
+// token, the terminal's id, its computer's name and its program's version, a write's request key
+// (x-chave) and the keys it holds in doubt (x-duvidas, joined by ","; at most duvidas_maximo).
+inline constexpr std::string_view cabecalho_token = "x-token";
+inline constexpr std::string_view cabecalho_terminal = "x-terminal";
+inline constexpr std::string_view cabecalho_nome = "x-nome";
+inline constexpr std::string_view cabecalho_versao = "x-versao";
+inline constexpr std::string_view cabecalho_chave = "x-chave";
+inline constexpr std::string_view cabecalho_duvidas = "x-duvidas";
+// The value that tells that nothing is in doubt: an empty header is the same as none on the wire,
+// and a server of the earlier version ignores this one as malformed.
+inline constexpr std::string_view duvidas_nenhuma = "-";
 
 // A server's identity: the body of GET /api/info and of the discovery reply. Nothing more is told
 // to anyone before a login.

@@ -380,7 +380,7 @@ std::optional<std::string> senha_selada_abrir(const ChavesServidor& chaves, Pedi
 
 // The terminal and key of a keyed request, as its headers name them; none for another request.
 std::optional<std::pair<std::string, std::string>> chave_em_curso(const PedidoHttp& req) {
-  std::string terminal = cabecalho_texto(req.cabecalho("x-terminal"));
+  std::string terminal = cabecalho_texto(req.cabecalho(cabecalho_terminal));
   std::string chave = req.cabecalho(cabecalho_chave);
   if (!terminal_id_valido(terminal) || !chave_pedido_valida(chave)) return std::nullopt;
   return std::pair{std::move(terminal), std::move(chave)};
@@ -396,10 +396,10 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
     return resposta_texto(pedido.error().status, pedido.error().texto);
   }
   // The key is checked as it came: a value the other headers would read as empty is refused.
-  const CabecalhosPedido cab{cabecalho_texto(req.cabecalho("x-token")),
-                             cabecalho_texto(req.cabecalho("x-terminal")),
-                             cabecalho_texto(req.cabecalho("x-nome")),
-                             cabecalho_texto(req.cabecalho("x-versao")),
+  const CabecalhosPedido cab{cabecalho_texto(req.cabecalho(cabecalho_token)),
+                             cabecalho_texto(req.cabecalho(cabecalho_terminal)),
+                             cabecalho_texto(req.cabecalho(cabecalho_nome)),
+                             cabecalho_texto(req.cabecalho(cabecalho_versao)),
                              req.cabecalho(cabecalho_chave),
                              req.tem_cabecalho(cabecalho_duvidas)
                                  ? duvidas_ler(req.cabecalho(cabecalho_duvidas))

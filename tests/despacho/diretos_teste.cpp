@@ -35,7 +35,6 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
     g.*c = [&](AppState&) { return registrar(); };
   }
   g.rede_pendentes = [&](AppState&, const std::vector<std::string>&, bool) { return registrar(); };
-  g.rede_mostradas = [&](AppState&, const std::vector<std::string>&) { return registrar(); };
   g.rede_conectar = [&](AppState&, const std::string&, bool) { return registrar(); };
   g.rede_definir_porta = [&](AppState&, uint16_t) { return registrar(); };
   PoolTrabalhadores pool(2);
@@ -53,7 +52,6 @@ TEST(Diretos, EveryDirectCommandRunsOnAWorkerNeverOnTheCallersThread) {
       {"rede_terminais", Json::object()},
       {"rede_pendentes", Json::object()},
       {"rede_pendentes", {{"retidas", {"k7Qm2Z9aB3xYp0LrT4wE5uIo"}}, {"pagina_nova", true}}},
-      {"rede_mostradas", {{"mostradas", {"k7Qm2Z9aB3xYp0LrT4wE5uIo"}}}},
   };
   for (const auto& [nome, args] : comandos) {
     onde = {};

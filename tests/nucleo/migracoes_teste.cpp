@@ -167,7 +167,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "respostas_guardadas_total",
                         "respostas_esquecidas",
                         "respostas_registradas",
-                        "respostas_horizonte"})
+                        "respostas_horizonte",
+                        "respostas_locais"})
     esperados.push_back({"table", t});
   for (const char* t : {"tg_saldos_catalogo_inserir",     "tg_saldos_lancar",
                         "tg_saldos_catalogo_excluir",     "tg_saldos_movimento_inserir",

@@ -21,9 +21,9 @@
 
 #include "apoio_rede.hpp"
 #include "conexao.hpp"
+#include "despacho/pendentes.hpp"
 #include "nucleo/memoria.hpp"
 #include "rede/http_servidor.hpp"
-#include "rede/pendentes.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
 

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "apoio_rede.hpp"
+#include "despacho/pendentes.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/trabalhadores.hpp"
 #include "rede/cliente.hpp"
-#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 
 namespace zantu {

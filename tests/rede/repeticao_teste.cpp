@@ -17,11 +17,11 @@
 #include "apoio/pasta_temporaria.hpp"
 #include "apoio_rede.hpp"
 #include "despacho/chamar.hpp"
+#include "despacho/pendentes.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/datas.hpp"
 #include "nucleo/estado.hpp"
 #include "nucleo/migracoes.hpp"
-#include "rede/pendentes.hpp"
 #include "rede/protocolo.hpp"
 #include "rede/repeticao.hpp"
 

@@ -1088,17 +1088,20 @@ TEST(ProgramaSozinho, AWriteNeverShownIsToldAtTheNextStart) {
     ASSERT_TRUE(mostrou.esperar());
     EXPECT_EQ(pendentes(), Json::array());
 
-    // Stopped before the answer was noted, and a write noted that never committed.
-    const std::string nome = "pedidos_pendentes.json";
-    Json lista =
-        json_ler(arquivo_ler_sem_links(pasta.caminho(), std::span(&nome, 1), 1 << 20).value());
-    ASSERT_EQ(lista.size(), 2u) << lista.dump();
-    lista[1]["respondida"] = false;
-    lista[1]["gravado"] = nullptr;
-    Json nunca = lista[1];
-    nunca["chave"] = "NuncaGravadaNuncaGravada-1";
-    lista.push_back(nunca);
-    std::ofstream(pasta.caminho() / nome) << lista.dump();
+    // Kept in the database, not in a file beside it, the answer's note being the write's own
+    // commit. And a write noted that never committed.
+    EXPECT_FALSE(std::filesystem::exists(pasta.caminho() / "pedidos_pendentes.json"));
+    {
+      auto banco = estado->banco.travar();
+      ASSERT_EQ(banco->preparar("SELECT COUNT(*) FROM respostas_locais").uma_linha().inteiro(0), 2);
+      banco
+          ->preparar(
+              "INSERT INTO respostas_locais (chave, ordem, cmd, descricao, feminino, enviado_em, "
+              "enviado_s) SELECT 'NuncaGravadaNuncaGravada-1', ordem + 10, cmd, descricao, "
+              "feminino, enviado_em, enviado_s FROM respostas_locais WHERE chave = ?1")
+          .com(sem_nota + "-1")
+          .executar();
+    }
 
     chamador = std::make_unique<Chamador>(*estado, pool, encaixes_rede());
     ASSERT_TRUE(chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));

@@ -1,15 +1,14 @@
-#include "rede/pendentes.hpp"
+#include "despacho/pendentes.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <iostream>
 
-#include "despacho/chamar.hpp"
+#include "despacho/chave.hpp"
 #include "despacho/tabela.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
-#include "rede/protocolo.hpp"
 
 namespace zantu {
 
@@ -99,12 +98,17 @@ std::optional<PedidoPendente> pendente_de_json(const Json& v) {
       conferida};
 }
 
-void pendentes_gravar(const std::filesystem::path& pasta,
-                      const std::vector<PedidoPendente>& pedidos) {
+std::string pendentes_texto(const std::vector<PedidoPendente>& pedidos) {
   Json lista = Json::array();
-  for (const PedidoPendente& p : pedidos) lista.push_back(pendente_para_json(p));
+  for (const PedidoPendente& p : pedidos) {
+    if (!p.no_banco) lista.push_back(pendente_para_json(p));
+  }
+  return lista.dump();
+}
+
+void pendentes_gravar(const std::filesystem::path& pasta, const std::string& texto) {
   try {
-    const std::string temporario = gravar_arquivo_temporario(pasta, {}, lista.dump());
+    const std::string temporario = gravar_arquivo_temporario(pasta, {}, texto);
     arquivo_temporario_substituir(pasta, {}, temporario, arquivo_pedidos_pendentes);
   } catch (const Falha& f) {
     // A data folder that cannot be written loses only this reminder; the write itself goes on.
@@ -124,7 +128,7 @@ std::vector<PedidoPendente> pendentes_ler(const std::filesystem::path& pasta) {
   if (!lista.is_array()) {
     std::cerr << "pedidos sem resposta: " << arquivo_pedidos_pendentes << " ilegível, descartado"
               << std::endl;
-    pendentes_gravar(pasta, pedidos);
+    pendentes_gravar(pasta, pendentes_texto(pedidos));
     return pedidos;
   }
   std::size_t descartados = 0;
@@ -138,7 +142,7 @@ std::vector<PedidoPendente> pendentes_ler(const std::filesystem::path& pasta) {
   if (descartados > 0) {
     std::cerr << "pedidos sem resposta: " << descartados << " entrada(s) ilegível(is) de "
               << arquivo_pedidos_pendentes << " descartada(s)" << std::endl;
-    pendentes_gravar(pasta, pedidos);
+    pendentes_gravar(pasta, pendentes_texto(pedidos));
   }
   return pedidos;
 }
@@ -149,8 +153,35 @@ std::vector<PedidoPendente>& PedidosPendentes::lidos(const std::filesystem::path
   if (!pedidos_ || pasta != pasta_) {
     pedidos_ = pendentes_ler(pasta);
     pasta_ = pasta;
+    escrito_ = pendentes_texto(*pedidos_);
+    juntados_ = false;
   }
   return *pedidos_;
+}
+
+void PedidosPendentes::gravar(const std::filesystem::path& pasta) {
+  std::string texto = pendentes_texto(lidos(pasta));
+  if (texto == escrito_) return;
+  pendentes_gravar(pasta, texto);
+  escrito_ = std::move(texto);
+}
+
+void PedidosPendentes::juntar(const std::filesystem::path& pasta,
+                              std::vector<PedidoPendente> locais) {
+  std::lock_guard trava(mutex_);
+  auto& pedidos = lidos(pasta);
+  for (PedidoPendente& local : locais) {
+    if (std::none_of(pedidos.begin(), pedidos.end(),
+                     [&](const PedidoPendente& p) { return p.chave == local.chave; })) {
+      pedidos.push_back(std::move(local));
+    }
+  }
+  juntados_ = true;
+}
+
+bool PedidosPendentes::juntados() {
+  std::lock_guard trava(mutex_);
+  return juntados_;
 }
 
 Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
@@ -169,7 +200,7 @@ Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
       it->conferida = std::nullopt;
       pagina_da_contada_.erase(it->chave);
       respondidas_agora_.erase(it->chave);
-      pendentes_gravar(pasta, pedidos);
+      gravar(pasta);
     }
     return Anotacao::ja_anotada;
   }
@@ -179,7 +210,7 @@ Anotacao PedidosPendentes::anotar(const std::filesystem::path& pasta,
   a_caminho_.insert(pedido.chave);
   pagina_da_escrita_[pedido.chave] = pagina_;
   pedidos.push_back(pedido);
-  pendentes_gravar(pasta, pedidos);
+  gravar(pasta);
   return Anotacao::nova;
 }
 
@@ -224,7 +255,7 @@ void PedidosPendentes::identificar(const std::filesystem::path& pasta, std::stri
       mudou = true;
     }
   }
-  if (mudou) pendentes_gravar(pasta, pedidos);
+  if (mudou) gravar(pasta);
 }
 
 void PedidosPendentes::esquecer(const std::filesystem::path& pasta, const std::string& chave) {
@@ -244,7 +275,7 @@ void PedidosPendentes::esquecer(const std::filesystem::path& pasta,
   }
   if (std::erase_if(pedidos,
                     [&](const PedidoPendente& p) { return esquecidas.contains(p.chave); }) > 0) {
-    pendentes_gravar(pasta, pedidos);
+    gravar(pasta);
   }
 }
 
@@ -286,7 +317,7 @@ void PedidosPendentes::responder(const std::filesystem::path& pasta, const std::
     respondidas_agora_.erase(velha->chave);
     pedidos.erase(velha);
   }
-  pendentes_gravar(pasta, pedidos);
+  gravar(pasta);
 }
 
 bool chave_da_base(std::string_view chave, std::string_view base) {
@@ -294,9 +325,10 @@ bool chave_da_base(std::string_view chave, std::string_view base) {
          (chave.size() > base.size() && chave.starts_with(base) && chave[base.size()] == '-');
 }
 
-void PedidosPendentes::mostrar(const std::filesystem::path& pasta,
-                               const std::vector<std::string>& bases) {
-  if (bases.empty()) return;
+std::vector<std::string> PedidosPendentes::mostrar(const std::filesystem::path& pasta,
+                                                   const std::vector<std::string>& bases) {
+  std::vector<std::string> do_banco;
+  if (bases.empty()) return do_banco;
   std::lock_guard trava(mutex_);
   auto& pedidos = lidos(pasta);
   const auto mostrada = [&](const PedidoPendente& p) {
@@ -308,8 +340,10 @@ void PedidosPendentes::mostrar(const std::filesystem::path& pasta,
     if (!mostrada(p)) continue;
     respondidas_agora_.erase(p.chave);
     pagina_da_contada_.erase(p.chave);
+    if (p.no_banco) do_banco.push_back(p.chave);
   }
-  if (std::erase_if(pedidos, mostrada) > 0) pendentes_gravar(pasta, pedidos);
+  if (std::erase_if(pedidos, mostrada) > 0) gravar(pasta);
+  return do_banco;
 }
 
 void PedidosPendentes::contar(const std::filesystem::path& pasta,
@@ -330,7 +364,7 @@ void PedidosPendentes::contar(const std::filesystem::path& pasta,
     it->gravado = c.gravado;
     mudou = true;
   }
-  if (mudou) pendentes_gravar(pasta, pedidos);
+  if (mudou) gravar(pasta);
 }
 
 bool PedidosPendentes::contada_nesta_pagina(const std::string& chave) {
@@ -347,6 +381,12 @@ bool PedidosPendentes::respondida_agora(const std::string& chave) {
 std::vector<PedidoPendente> PedidosPendentes::listar(const std::filesystem::path& pasta) {
   std::lock_guard trava(mutex_);
   return lidos(pasta);
+}
+
+std::string_view pedido_onde_conferir(std::string_view cmd) {
+  const SentidoEscrita* sentido = comando_sentido(cmd);
+  if (sentido && !sentido->onde_conferir.empty()) return sentido->onde_conferir;
+  return "Confira antes de repetir.";
 }
 
 DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args) {

@@ -48,6 +48,9 @@ struct PedidoPendente {
   // told of: kept, with that outcome, until the page has shown it (it is `respondida` too, and
   // never asked of the server again).
   std::optional<Desfecho> conferida = {};
+  // The program's own write (servidor pendente_local), kept in its database (respostas_locais, by
+  // escrita_local) instead of the file.
+  bool no_banco = false;
 };
 
 // Whether a pending write went to the server at `endereco` whose identity is `identidade` (empty
@@ -73,11 +76,12 @@ inline constexpr const char* texto_pendentes_cheio =
 
 enum class Anotacao { nova, ja_anotada, cheia };
 
-// The list, in the data folder's pedidos_pendentes.json, written whole and atomically each time
-// (it mostly holds a handful; many told at once leave it in one writing). One object serves a
-// process: it reads the file once and keeps the list, so that an answered write costs no reading
-// of the disk. A file that cannot be read counts as an empty
-// list; one that cannot be written loses nothing else.
+// The list, in the data folder's pedidos_pendentes.json, written whole and atomically each time it
+// changes (it mostly holds a handful; many told at once leave it in one writing); the program's own
+// writes are in the list too, but their database keeps them (escrita_local), not the file. One
+// object serves a process: it reads the file once and keeps the list, so that an answered write
+// costs no reading of the disk. A file that cannot be read counts as an empty list; one that cannot
+// be written loses nothing else.
 class PedidosPendentes {
  public:
   // The request is about to leave: it is noted (unless its key already is, from an earlier try of
@@ -102,8 +106,14 @@ class PedidosPendentes {
   // Held while the pending writes are told, one telling at a time: two never tell one write.
   std::unique_lock<std::mutex> relatar() { return std::unique_lock(mutex_relato_); }
   // The page has shown the outcome of the answered writes under these key bases (a key that is one
-  // of them or starts with one and a "-"): they are forgotten.
-  void mostrar(const std::filesystem::path& pasta, const std::vector<std::string>& bases);
+  // of them or starts with one and a "-"): they are forgotten. Answers the keys of those the
+  // database keeps (no_banco), for their rows to go too.
+  std::vector<std::string> mostrar(const std::filesystem::path& pasta,
+                                   const std::vector<std::string>& bases);
+  // The program's own writes its database kept, read once after the start: each whose key is not
+  // noted yet joins the list. Whether they have joined.
+  void juntar(const std::filesystem::path& pasta, std::vector<PedidoPendente> locais);
+  bool juntados();
   // The outcome of these writes was told to the load `pagina` of the page: those still in doubt
   // keep theirs (`conferida`), all in one writing of the file, and none is told again to that
   // load while it waits to be shown.
@@ -132,6 +142,8 @@ class PedidosPendentes {
 
  private:
   std::vector<PedidoPendente>& lidos(const std::filesystem::path& pasta);
+  // Writes the file again when what it holds (every entry but those of the database) changed.
+  void gravar(const std::filesystem::path& pasta);
 
   std::mutex mutex_;
   std::mutex mutex_relato_;
@@ -144,6 +156,8 @@ class PedidosPendentes {
   // Which load of the page each write told was told to.
   std::map<std::string, uint64_t> pagina_da_contada_;
   uint64_t pagina_ = 0;
+  std::optional<std::string> escrito_;  // the file's text as last read or written
+  bool juntados_ = false;
 };
 
 // Whether `chave` is `base` or `base` followed by a "-" and more (the keys of one action).
@@ -152,6 +166,10 @@ bool chave_da_base(std::string_view chave, std::string_view base);
 // What a write is, for the clerk who sent it: in the words of its row ("A venda de R$ 79,90"), or
 // "O pedido".
 DescricaoEscrita pedido_descrever(std::string_view cmd, const Json& args);
+
+// Where the clerk looks for what a write of `cmd` recorded, on a terminal and on its server alike:
+// in the words of its row ("Confira em Vendas."), or "Confira antes de repetir.".
+std::string_view pedido_onde_conferir(std::string_view cmd);
 
 // The clerk's sentence for a pending request; `gravado` names what it recorded ("Venda nº 8")
 // when known. `hoje` is "YYYY-MM-DD": a request of another day says its date.

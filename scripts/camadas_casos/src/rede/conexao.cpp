@@ -1,0 +1,2 @@
+#include "rede/conexao.hpp"
+#include "rede/pendentes.hpp"

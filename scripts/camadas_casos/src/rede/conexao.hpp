@@ -1,0 +1,2 @@
+#pragma once
+// Two units whose includes go round: each reaches the other, and so itself.

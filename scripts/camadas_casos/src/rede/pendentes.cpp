@@ -1,0 +1,2 @@
+#include "rede/pendentes.hpp"
+#include "rede/conexao.hpp"

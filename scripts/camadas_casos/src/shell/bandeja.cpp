@@ -1,0 +1,2 @@
+// Forbidden: the shell stands below the program that starts it.
+#include "programa/encaixes.hpp"
