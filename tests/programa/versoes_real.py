@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Two real programs of different versions as a shop meets them while it updates one computer at a
+time: a server of one build and a terminal of another, each on its own computer (network
+namespaces, as rede_real.py sets them up), the terminal set up through its page. The clerk opens
+"Venda balcão", fills a cart (reads: they go on) and presses "Finalizar venda": what the page shows
+is printed, it must name the computer to update, and the server's database must hold no sale.
+
+It needs a second build of another version (`make pacote ZANTU_VERSAO=1.0.1`, or the `programa`
+preset with -DZANTU_VERSAO=1.0.1), so it is a tool, not a test:
+    versoes_real.py <zantu-os of the server> <zantu-os of the terminal> <output folder>
+The bridge harness beside the first seeds the server's data folder. Exit 0 when everything held, 1
+when something did not, 77 when namespaces or Xvfb cannot run here.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+import rede_real
+from apoio import esperar, falhas, verificar
+
+NO_NAMESPACE = "ZANTU_VERSOES_REAL_NO_NAMESPACE"
+
+
+def versao(programa):
+    return subprocess.run([programa, "--version"], capture_output=True,
+                          text=True).stdout.split()[-1]
+
+
+class LojaDeVersoes(rede_real.Loja):
+    """The shop of rede_real, its terminal another build."""
+
+    def __init__(self, servidor, terminal, saida, base):
+        super().__init__(servidor, saida, base)
+        self.programa_terminal = terminal
+
+    def abrir(self, nome):
+        if nome != "terminal":
+            return super().abrir(nome)
+        programa_servidor, self.programa = self.programa, self.programa_terminal
+        try:
+            return super().abrir(nome)
+        finally:
+            self.programa = programa_servidor
+
+
+def jogar(servidor, terminal, saida):
+    v_servidor, v_terminal = versao(servidor), versao(terminal)
+    print(f"servidor {v_servidor}, terminal {v_terminal}", flush=True)
+    base = tempfile.mkdtemp(prefix="zantu-versoes-real-")
+    l = LojaDeVersoes(servidor, terminal, saida, base)
+    try:
+        l.semear_servidor()
+        l.abrir("servidor")
+        t = l.abrir("terminal")
+        verificar(bool(t.ve("Bem-vindo ao Zantu OS", 90)), "o terminal novo pergunta o modo")
+        t.js("document.querySelector('input[type=radio][value=terminal]').click(); return true;")
+        t.clicar("Continuar")
+        esperar(lambda: t.js("return !!Z.campo('Ou digite o endereço do servidor');"), 30)
+        t.js(f"Z.preencher('Ou digite o endereço do servidor', "
+             f"{json.dumps(rede_real.IP_SERVIDOR)}); return true;")
+        t.clicar("Conectar")
+        verificar(t.entrar(), "o terminal de outra versão conecta e entra (uma entrada não grava)")
+        verificar(t.ao_balcao(), "o caixa abre a Venda balcão")
+        # The shell's banner says it before any write.
+        aviso = esperar(lambda: t.js(
+            "const a = [...document.querySelectorAll('.aviso')].map((e) => e.innerText);"
+            "return a.find((t) => t.includes('só consulta')) || '';"), 20) or ""
+        print(f"na tela antes da venda: {aviso}", flush=True)
+        verificar("só consulta" in aviso, "a janela diz antes da venda que este terminal só consulta")
+        verificar(t.carrinho(), "as leituras seguem: o carrinho fica pronto")
+        disse = t.finalizar(60)
+        print(f"ao finalizar: {json.dumps(disse, ensure_ascii=False)}", flush=True)
+        l.fotos(f"a venda de um terminal {v_terminal} num servidor {v_servidor}")
+        texto = json.dumps(disse, ensure_ascii=False) + aviso
+        qual = ("Atualize o Zantu OS deste computador" if
+                versao_menor(v_terminal, v_servidor)
+                else "Atualize o Zantu OS do computador servidor")
+        verificar(qual in texto, f"o caixa ouve qual computador atualizar ({qual})")
+        verificar("Nada foi gravado" in texto, "e que nada foi gravado")
+        vendas = l.banco("SELECT count(*) FROM vendas")
+        verificar(vendas == "0", f"o servidor não gravou venda nenhuma ({vendas})")
+    finally:
+        l.parar()
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def versao_menor(a, b):
+    pa, pb = [int(x) for x in a.split(".")], [int(x) for x in b.split(".")]
+    return pa < pb
+
+
+def main(servidor, terminal, saida):
+    os.makedirs(saida, exist_ok=True)
+    jogar(servidor, terminal, saida)
+    print(f"falhas: {len(falhas)}", flush=True)
+    return 1 if falhas else 0
+
+
+if __name__ == "__main__":
+    if os.environ.get(NO_NAMESPACE) == "1":
+        sys.exit(main(*sys.argv[1:4]))
+    if not shutil.which("Xvfb"):
+        print("pulado: sem Xvfb")
+        sys.exit(77)
+    if subprocess.run(["unshare", "-rn", "true"], capture_output=True).returncode != 0:
+        print("pulado: este sistema não permite criar um namespace de rede (unshare -rn)")
+        sys.exit(77)
+    dentro = subprocess.Popen(
+        ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$0" "$@"', sys.executable,
+         os.path.abspath(__file__), *sys.argv[1:4]],
+        env=dict(os.environ, **{NO_NAMESPACE: "1"}), process_group=0)
+    sys.exit(dentro.wait())
