@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWebChannel>
+#include <QWindow>
 #include <algorithm>
 #include <iostream>
 
@@ -150,19 +151,26 @@ void Aplicativo::versao_instalada(const QString& versao, const QString& caminho)
                             .arg(versao);
   janela_->atualizacao_mostrar(texto);
   if (bandeja_) bandeja_->atualizacao_mostrar(texto, versao);
-  // Nobody quits a server kept in the tray: it opens the new version by itself. One whose window
-  // is open waits for its clerk's button, who may be in the middle of a sale.
-  if (!estado_ || janela_->isVisible()) return;
+  // Nobody quits a server kept in the tray (or minimised): it opens the new version by itself.
+  // One whose window is open waits for its clerk's button, who may be in the middle of a sale.
+  if (!estado_ || !janela_fora_de_uso()) return;
   em_trabalhador([this] { return Json(sistema_modo_consultar(*estado_)); },
                  [this](const Json& modo) {
-                   if (modo == modo_servidor && !janela_->isVisible()) versao_trocar();
+                   if (modo == modo_servidor && janela_fora_de_uso()) versao_trocar();
                  });
+}
+
+// A window the window manager iconified is not always told to Qt as minimised; it is no longer on
+// the screen (not exposed) either way.
+bool Aplicativo::janela_fora_de_uso() const {
+  const QWindow* w = janela_->windowHandle();
+  return !janela_->isVisible() || janela_->isMinimized() || (w && !w->isExposed());
 }
 
 void Aplicativo::versao_trocar() {
   if (trocando_) return;
   trocando_ = true;
-  sucessor_minimizado_ = !janela_->isVisible();
+  sucessor_minimizado_ = janela_fora_de_uso();
   const bool servidor = estado_ && estado_->servidor_porta.travar()->porta.has_value();
   if (!servidor) return QCoreApplication::exit(0);
   servidor_atualizacao_anunciar(versao_nova_.toStdString());

@@ -52,6 +52,8 @@ class Aplicativo : public QObject {
   // opens it. A server first refuses new calls of its terminals, saying it is being updated, and
   // waits for those it is answering.
   void versao_trocar();
+  // In the tray or minimised: nobody is working in it.
+  bool janela_fora_de_uso() const;
 
   const ContextoAplicativo& contexto_;
   EncaixesPrograma encaixes_;
