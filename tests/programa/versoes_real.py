@@ -54,6 +54,21 @@ class LojaDeVersoes(rede_real.Loja):
             self.programa = programa_servidor
 
 
+def terminal_montar(l, titulo):
+    """The terminal set up through its page as a new shop does, the clerk at the counter."""
+    t = l.abrir("terminal")
+    verificar(bool(t.ve("Bem-vindo ao Zantu OS", 90)), "o terminal novo pergunta o modo")
+    t.js("document.querySelector('input[type=radio][value=terminal]').click(); return true;")
+    t.clicar("Continuar")
+    esperar(lambda: t.js("return !!Z.campo('Ou digite o endereço do servidor');"), 30)
+    t.js(f"Z.preencher('Ou digite o endereço do servidor', "
+         f"{json.dumps(rede_real.IP_SERVIDOR)}); return true;")
+    t.clicar("Conectar")
+    verificar(t.entrar(), titulo)
+    verificar(t.ao_balcao(), "o caixa abre a Venda balcão")
+    return t
+
+
 def jogar(servidor, terminal, saida):
     v_servidor, v_terminal = versao(servidor), versao(terminal)
     print(f"servidor {v_servidor}, terminal {v_terminal}", flush=True)
@@ -62,16 +77,7 @@ def jogar(servidor, terminal, saida):
     try:
         l.semear_servidor()
         l.abrir("servidor")
-        t = l.abrir("terminal")
-        verificar(bool(t.ve("Bem-vindo ao Zantu OS", 90)), "o terminal novo pergunta o modo")
-        t.js("document.querySelector('input[type=radio][value=terminal]').click(); return true;")
-        t.clicar("Continuar")
-        esperar(lambda: t.js("return !!Z.campo('Ou digite o endereço do servidor');"), 30)
-        t.js(f"Z.preencher('Ou digite o endereço do servidor', "
-             f"{json.dumps(rede_real.IP_SERVIDOR)}); return true;")
-        t.clicar("Conectar")
-        verificar(t.entrar(), "o terminal de outra versão conecta e entra (uma entrada não grava)")
-        verificar(t.ao_balcao(), "o caixa abre a Venda balcão")
+        t = terminal_montar(l, "o terminal de outra versão conecta e entra (uma entrada não grava)")
         # The shell's banner says it before any write.
         aviso = esperar(lambda: t.js(
             "const a = [...document.querySelectorAll('.aviso')].map((e) => e.innerText);"
@@ -130,16 +136,7 @@ def atualizar_servidor(antigo, novo, saida):
     try:
         l.semear_servidor()
         l.abrir("servidor")
-        t = l.abrir("terminal")
-        verificar(bool(t.ve("Bem-vindo ao Zantu OS", 90)), "o terminal novo pergunta o modo")
-        t.js("document.querySelector('input[type=radio][value=terminal]').click(); return true;")
-        t.clicar("Continuar")
-        esperar(lambda: t.js("return !!Z.campo('Ou digite o endereço do servidor');"), 30)
-        t.js(f"Z.preencher('Ou digite o endereço do servidor', "
-             f"{json.dumps(rede_real.IP_SERVIDOR)}); return true;")
-        t.clicar("Conectar")
-        verificar(t.entrar(), "o terminal conecta e entra")
-        verificar(t.ao_balcao(), "o caixa abre a Venda balcão")
+        t = terminal_montar(l, "o terminal conecta e entra")
         verificar(t.carrinho(), "o carrinho fica pronto")
         disse = t.finalizar(60)
         verificar(any(d.startswith("Venda nº 1") for d in disse["dialogos"]),
