@@ -3,17 +3,23 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <QProcess>
+#include <QTimer>
 #include <QWebChannel>
+#include <QWindow>
 #include <algorithm>
 #include <iostream>
 
 #include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
+#include "programa/atualizacao.hpp"
 #include "programa/preparo_dados.hpp"
+#include "rede/servidor.hpp"
 #include "shell/abridor.hpp"
 #include "shell/memoria.hpp"
 #include "shell/pagina.hpp"
 #include "shell/ponte_pagina.hpp"
+#include "shell/recarga.hpp"
 
 namespace zantu {
 
@@ -49,6 +55,7 @@ Aplicativo::Aplicativo(const ContextoAplicativo& contexto, EncaixesPrograma enca
       minimizado_(minimizado),
       janela_(std::make_unique<JanelaPrincipal>(contexto)) {
   connect(janela_.get(), &JanelaPrincipal::fecharPedido, this, &Aplicativo::fechar_pedido);
+  connect(janela_.get(), &JanelaPrincipal::trocarVersao, this, &Aplicativo::versao_trocar);
 }
 
 Aplicativo::~Aplicativo() {
@@ -77,6 +84,18 @@ std::expected<void, std::string> Aplicativo::configurar(const std::filesystem::p
   bandeja_ = std::make_unique<Bandeja>(contexto_);
   connect(bandeja_.get(), &Bandeja::abrir, janela_.get(), &JanelaPrincipal::mostrar);
   connect(bandeja_.get(), &Bandeja::sair, this, [] { QCoreApplication::exit(0); });
+
+  connect(bandeja_.get(), &Bandeja::trocarVersao, this, &Aplicativo::versao_trocar);
+  // A start of a newer version asks this one to end: that one opens the folder once it is free.
+  connect(canal_.get(), &CanalPrograma::trocarPedido, this, [this](const QString& versao) {
+    versao_nova_ = versao;
+    sucessor_.clear();
+    versao_trocar();
+  });
+
+  vigia_ = std::make_unique<VigiaAtualizacao>(contexto_.versao);
+  connect(vigia_.get(), &VigiaAtualizacao::instalada, this, &Aplicativo::versao_instalada);
+  vigia_->iniciar();
 
   web_preparar();
   if (!minimizado_) {
@@ -111,6 +130,7 @@ void Aplicativo::web_preparar() {
   janela_->visao().pagina_preparada();
   janela_->visao().impressao().preparar(estado_->pasta_dados, esquema_.get());
   memoria_pagina(pagina);
+  recarga_ = new RecargaPagina(pagina, &janela_->visao(), QUrl(pagina_inicial));
   pagina->load(QUrl(pagina_inicial));
 }
 
@@ -140,9 +160,57 @@ void Aplicativo::fechar_pedido() {
                  });
 }
 
+void Aplicativo::versao_instalada(const QString& versao, const QString& caminho) {
+  versao_nova_ = versao;
+  sucessor_ = caminho;
+  const QString texto = QString(
+                            "Uma versão nova do Zantu OS foi instalada (%1). Feche e abra o "
+                            "programa para usá-la.")
+                            .arg(versao);
+  janela_->atualizacao_mostrar(texto);
+  if (bandeja_) bandeja_->atualizacao_mostrar(texto, versao);
+  // Nobody quits a server kept in the tray (or minimised): it opens the new version by itself.
+  // One whose window is open waits for its clerk's button, who may be in the middle of a sale.
+  if (!estado_ || !janela_fora_de_uso()) return;
+  em_trabalhador([this] { return Json(sistema_modo_consultar(*estado_)); },
+                 [this](const Json& modo) {
+                   if (modo == modo_servidor && janela_fora_de_uso()) versao_trocar();
+                 });
+}
+
+// A window the window manager iconified is not always told to Qt as minimised; it is no longer on
+// the screen (not exposed) either way.
+bool Aplicativo::janela_fora_de_uso() const {
+  const QWindow* w = janela_->windowHandle();
+  return !janela_->isVisible() || janela_->isMinimized() || (w && !w->isExposed());
+}
+
+void Aplicativo::versao_trocar() {
+  if (trocando_) return;
+  trocando_ = true;
+  sucessor_minimizado_ = janela_fora_de_uso();
+  const bool servidor = estado_ && estado_->servidor_porta.travar()->porta.has_value();
+  if (!servidor) return QCoreApplication::exit(0);
+  servidor_atualizacao_anunciar(versao_nova_.toStdString());
+  // The calls already running end (a forwarded one within its 30 s, a backup's within 120 s);
+  // those whose body is still on its way get a moment to come in first.
+  const auto desde = std::chrono::steady_clock::now();
+  auto* espera = new QTimer(this);
+  connect(espera, &QTimer::timeout, this, [espera, desde] {
+    using namespace std::chrono_literals;
+    const auto passou = std::chrono::steady_clock::now() - desde;
+    if ((passou >= 1s && servidor_chamadas_em_curso() == 0) || passou >= 150s) {
+      espera->stop();
+      QCoreApplication::exit(0);
+    }
+  });
+  espera->start(100);
+}
+
 void Aplicativo::encerrar() {
   if (encerrado_) return;
   encerrado_ = true;
+  if (recarga_) recarga_->parar();
   if (canal_) canal_->fechar();
   if (janela_) janela_->hide();
   if (estado_ && encaixes_.servidor_parar) encaixes_.servidor_parar(*estado_);
@@ -163,6 +231,15 @@ void Aplicativo::encerrar() {
   bandeja_.reset();
   estado_.reset();
   canal_.reset();
+  // It waits for this program's lock on the data folder, which goes as start-up returns.
+  if (!sucessor_.isEmpty() && trocando_) {
+    const QStringList argumentos =
+        sucessor_minimizado_ ? QStringList{"--minimizado"} : QStringList{};
+    if (!QProcess::startDetached(sucessor_, argumentos)) {
+      std::cerr << "não foi possível abrir a versão nova (" << sucessor_.toStdString() << ")"
+                << std::endl;
+    }
+  }
 }
 
 }  // namespace zantu

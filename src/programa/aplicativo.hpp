@@ -2,6 +2,7 @@
 // The running program: its window, setup, tray and the threads it owns, stopped in order at the
 // end.
 #include <QObject>
+#include <QPointer>
 #include <QWebEngineProfile>
 #include <expected>
 #include <filesystem>
@@ -19,6 +20,9 @@
 #include "shell/contexto.hpp"
 
 namespace zantu {
+
+class RecargaPagina;
+class VigiaAtualizacao;
 
 class Aplicativo : public QObject {
   Q_OBJECT
@@ -41,6 +45,15 @@ class Aplicativo : public QObject {
   void web_preparar();
   void fechar_pedido();
   void em_trabalhador(std::function<Json()> trabalho, std::function<void(const Json&)> depois);
+  // A newer version was installed at `caminho`: the window and the tray say so; a server whose
+  // window is in the tray opens it by itself.
+  void versao_instalada(const QString& versao, const QString& caminho);
+  // Ends as "Sair" does and, once this one has let go of the data folder, the installed program
+  // opens it. A server first refuses new calls of its terminals, saying it is being updated, and
+  // waits for those it is answering.
+  void versao_trocar();
+  // In the tray or minimised: nobody is working in it.
+  bool janela_fora_de_uso() const;
 
   const ContextoAplicativo& contexto_;
   EncaixesPrograma encaixes_;
@@ -53,6 +66,12 @@ class Aplicativo : public QObject {
   std::unique_ptr<Bandeja> bandeja_;
   std::unique_ptr<EsquemaAtivos> esquema_;
   std::unique_ptr<QWebEngineProfile> perfil_;
+  QPointer<RecargaPagina> recarga_;
+  std::unique_ptr<VigiaAtualizacao> vigia_;
+  QString versao_nova_;
+  QString sucessor_;  // the installed program to start once this one has ended
+  bool sucessor_minimizado_ = false;
+  bool trocando_ = false;
   std::jthread backup_diario_;
   bool encerrado_ = false;
 };

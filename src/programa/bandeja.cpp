@@ -25,4 +25,19 @@ Bandeja::Bandeja(const ContextoAplicativo& contexto, QObject* pai) : QObject(pai
   icone_->show();
 }
 
+void Bandeja::atualizacao_mostrar(const QString& texto, const QString& versao) {
+  if (!atualizar_) {
+    atualizar_ = new QAction(&menu_);
+    atualizar_->setObjectName("atualizar");
+    menu_.insertAction(menu_.actions().value(0), atualizar_);
+    connect(atualizar_, &QAction::triggered, this, &Bandeja::trocarVersao);
+  }
+  atualizar_->setText(QString("Abrir a versão nova (%1)").arg(versao));
+  if (!icone_) return;
+  icone_->setToolTip(texto);
+  icone_->showMessage("Zantu OS", texto, QSystemTrayIcon::Information, 30000);
+  // A click on the balloon opens the window, where the bar says it again with its button.
+  connect(icone_, &QSystemTrayIcon::messageClicked, this, &Bandeja::abrir, Qt::UniqueConnection);
+}
+
 }  // namespace zantu

@@ -1,14 +1,17 @@
 #include "programa/instancia.hpp"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <iostream>
 #include <thread>
 
+#include "programa/atualizacao.hpp"
 #include "shell/notificacao_inicio.hpp"
 
 namespace zantu {
@@ -55,6 +58,44 @@ bool atendido(const QString& caminho, const QByteArray& pedido) {
   return resposta.startsWith("ok\n");
 }
 
+// The running program's version as it says it; empty when it says none (a program older than
+// this question, or nobody answering).
+QString versao_aberta(const QString& caminho) {
+  QLocalSocket conexao;
+  conexao.connectToServer(caminho);
+  if (!conexao.waitForConnected(1000)) return {};
+  conexao.write("versao\n");
+  QByteArray resposta;
+  while (!resposta.contains('\n') && resposta.size() < 128) {
+    if (!conexao.waitForReadyRead(3000)) return {};
+    resposta += conexao.readAll();
+  }
+  if (!resposta.startsWith("ok ")) return {};
+  return QString::fromUtf8(resposta.mid(3, resposta.indexOf('\n') - 3)).trimmed();
+}
+
+// A program older than this start holds the folder: the user is asked whether it ends (as "Sair"
+// does) so that this one opens the same data; true when it was asked to and agreed.
+bool antigo_trocar(const QString& caminho) {
+  const QString aberta = versao_aberta(caminho);
+  const QString esta = QCoreApplication::applicationVersion();
+  if (aberta.isEmpty() || !versao_mais_nova(esta, aberta)) return false;
+  QMessageBox caixa(QMessageBox::Question, "Zantu OS",
+                    QString("O Zantu OS %1 está aberto neste computador, e a versão %2 foi "
+                            "instalada.")
+                        .arg(aberta, esta));
+  caixa.setInformativeText(
+      QString("Fechar o %1 (como em \"Sair\") e abrir o %2 com os mesmos dados?")
+          .arg(aberta, esta));
+  QPushButton* trocar =
+      caixa.addButton(QString("Fechar e abrir o %1").arg(esta), QMessageBox::AcceptRole);
+  caixa.addButton(QString("Continuar no %1").arg(aberta), QMessageBox::RejectRole);
+  caixa.setDefaultButton(trocar);
+  caixa.exec();
+  if (caixa.clickedButton() != trocar) return false;
+  return atendido(caminho, "trocar " + esta.toUtf8());
+}
+
 void ja_aberto_avisar() {
   QMessageBox caixa(QMessageBox::Warning, "Zantu OS", "O Zantu OS já está aberto neste computador.",
                     QMessageBox::Ok);
@@ -97,6 +138,22 @@ void CanalPrograma::atender(QLocalSocket* conexao) {
       return;
     }
     const QByteArray pedido = conexao->readLine(64).trimmed();
+    if (pedido == "versao") {
+      // Before anything else: a start of another version decides what to ask by it.
+      conexao->write("ok " + QCoreApplication::applicationVersion().toUtf8() + "\n");
+      conexao->disconnectFromServer();
+      return;
+    }
+    if (pedido.startsWith("trocar ")) {
+      // Answered before this program begins to end, which closes the channel.
+      conexao->write("ok\n");
+      conexao->flush();
+      conexao->disconnectFromServer();
+      const QString versao = QString::fromUtf8(pedido.mid(7));
+      QMetaObject::invokeMethod(
+          this, [this, versao] { emit trocarPedido(versao); }, Qt::QueuedConnection);
+      return;
+    }
     if (pedido == "mostrar") {
       emit mostrarPedido();
     } else if (pedido != "presente") {
@@ -114,11 +171,18 @@ InicioPasta pasta_tomar(const std::filesystem::path& pasta_dados, bool minimizad
   const QByteArray pedido = minimizado ? "presente" : "mostrar";
   const auto limite = std::chrono::steady_clock::now() + espera_fim;
   bool aguardando = false;
+  // Asked once whether an older program that holds the folder should end for this one.
+  bool perguntado = minimizado;
+  bool substituindo = false;
   for (;;) {
     if (auto trava = TravaPrograma::tentar(pasta_dados)) return {std::move(trava), 0};
+    if (!perguntado) {
+      perguntado = true;
+      substituindo = antigo_trocar(caminho);
+    }
     // A program still starting may not listen yet, and one that ends no longer does: the channel
     // is asked again on every round, the lock too.
-    if (atendido(caminho, pedido)) {
+    if (!substituindo && atendido(caminho, pedido)) {
       notificacao_inicio_concluir();
       return {std::nullopt, 0};
     }

@@ -29,6 +29,8 @@ class CanalPrograma : public QObject {
  signals:
   // A second start asks for the window (not one started with "--minimizado").
   void mostrarPedido();
+  // A start of the newer version `versao` asks this one to end and leave it the folder.
+  void trocarPedido(const QString& versao);
 
  private:
   void atender(class QLocalSocket* conexao);

@@ -1,9 +1,13 @@
 #include "programa/janela.hpp"
 
 #include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -56,6 +60,33 @@ void JanelaPrincipal::mostrar() {
   setWindowState(windowState() & ~Qt::WindowMinimized);
   raise();
   activateWindow();
+}
+
+// A bar of the window's own rather than of the page: it says so also while the page is gone.
+void JanelaPrincipal::atualizacao_mostrar(const QString& texto) {
+  if (!barra_atualizacao_) {
+    barra_atualizacao_ = new QFrame(this);
+    barra_atualizacao_->setObjectName("atualizacao");
+    barra_atualizacao_->setStyleSheet(
+        "#atualizacao { background: #fff4d6; border-bottom: 1px solid #e0b84c; }"
+        "#atualizacao QLabel { color: #4a3500; }");
+    auto* linha = new QHBoxLayout(barra_atualizacao_);
+    linha->setContentsMargins(12, 6, 12, 6);
+    auto* rotulo = new QLabel(barra_atualizacao_);
+    rotulo->setObjectName("texto");
+    rotulo->setWordWrap(true);
+    auto* botao = new QPushButton("Fechar e abrir a versão nova", barra_atualizacao_);
+    botao->setObjectName("trocar");
+    linha->addWidget(rotulo, 1);
+    linha->addWidget(botao);
+    connect(botao, &QPushButton::clicked, this, &JanelaPrincipal::trocarVersao);
+    barra_atualizacao_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* coluna = static_cast<QVBoxLayout*>(layout());
+    coluna->insertWidget(0, barra_atualizacao_);
+    coluna->setStretchFactor(visao_, 1);
+  }
+  barra_atualizacao_->findChild<QLabel*>("texto")->setText(texto);
+  barra_atualizacao_->show();
 }
 
 void JanelaPrincipal::closeEvent(QCloseEvent* evento) {

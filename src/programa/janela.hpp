@@ -10,6 +10,7 @@
 #include "shell/contexto.hpp"
 #include "shell/visao.hpp"
 
+class QFrame;
 class QScreen;
 
 namespace zantu {
@@ -34,9 +35,13 @@ class JanelaPrincipal : public QWidget {
   VisaoWeb& visao() { return *visao_; }
   // Show, leave the minimised state, take the focus.
   void mostrar();
+  // The bar above the page that says a newer version was installed, with its button.
+  void atualizacao_mostrar(const QString& texto);
 
  signals:
   void fecharPedido();
+  // The bar's button: end this program and open the installed one.
+  void trocarVersao();
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
@@ -55,6 +60,7 @@ class JanelaPrincipal : public QWidget {
 
   JanelaConfig config_;
   VisaoWeb* visao_;
+  QFrame* barra_atualizacao_ = nullptr;
   bool mostrada_ = false;
   QMetaObject::Connection area_mudou_;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <semaphore>
 
 #include "despacho/tabela.hpp"
@@ -16,6 +18,7 @@
 #include "rede/http_cliente.hpp"
 #include "rede/identidade.hpp"
 #include "rede/protocolo.hpp"
+#include "rede/versoes.hpp"
 
 namespace zantu {
 
@@ -90,11 +93,56 @@ Cabecalhos cabecalhos_montar(const std::string& token, const std::string& termin
 // earlier try of the same action was already in doubt.
 struct Envio {
   const std::string& chave;
+  std::string_view servidor;
   bool duvidosa = false;
   bool sai = false;
   bool recebido = false;
   bool ja_pendente = false;
 };
+
+// The version each server said in its last answer: a write of this terminal goes to a server of
+// its own version only (rede/versoes).
+std::mutex versoes_mutex;
+std::map<std::string, std::string, std::less<>> versoes_servidores;
+
+void versao_servidor_anotar(std::string_view servidor, std::string_view versao) {
+  if (servidor.empty() || versao.empty()) return;
+  std::lock_guard trava(versoes_mutex);
+  const auto it = versoes_servidores.find(servidor);
+  if (it != versoes_servidores.end()) {
+    it->second = versao;
+  } else {
+    versoes_servidores.emplace(std::string(servidor), std::string(versao));
+  }
+}
+
+std::optional<std::string> versao_servidor(std::string_view servidor) {
+  std::lock_guard trava(versoes_mutex);
+  const auto it = versoes_servidores.find(servidor);
+  if (it == versoes_servidores.end()) return std::nullopt;
+  return it->second;
+}
+
+// The server's version when it is another than this terminal's. The version noted may be from
+// before the server was updated: it is asked again then, so that a server updated to this
+// terminal's version is written to at once.
+std::optional<std::string> versao_divergente(std::string_view servidor) {
+  const auto anotada = versao_servidor(servidor);
+  if (!anotada || *anotada == versao_programa) return std::nullopt;
+  const auto info = servidor_info_consultar(servidor);
+  if (!info) return anotada;
+  versao_servidor_anotar(servidor, info->versao);
+  if (info->versao == versao_programa) return std::nullopt;
+  return info->versao;
+}
+
+// A server ending for its update says so in its refusal; the words are rebuilt here from its
+// version alone.
+std::string recusa_texto(long status, std::string_view corpo, std::string recusa) {
+  if (status != 503 || !corpo.starts_with(prefixo_servidor_atualizando)) return recusa;
+  const std::string nova = versao_da_saida(corpo);
+  return nova.empty() ? recusa : servidor_atualizando_texto(nova);
+}
 
 // An answer's members, as either reader gives them.
 Resposta& membros(Resposta& r) {
@@ -129,7 +177,7 @@ auto desfecho_tratar(AppState& estado, PedidosPendentes& pendentes, const Envio&
       if (envio.duvidosa && !envio.recebido && !envio.ja_pendente) {
         pendentes.esquecer(estado.pasta_dados, envio.chave);
       }
-      return std::unexpected(*recusa);
+      return std::unexpected(recusa_texto(resposta->status, resposta->corpo, *recusa));
     }
     // An error text longer than any the server writes (it cuts its own) is told as such: the
     // answer of a server that broke its word says nothing sure of the request, which stays in
@@ -143,6 +191,7 @@ auto desfecho_tratar(AppState& estado, PedidosPendentes& pendentes, const Envio&
         fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
   }
   Resposta& r = membros(*lida);
+  versao_servidor_anotar(envio.servidor, r.versao);
   if (r.token) token_trocar(estado, r.token);
   if (envio.sai) token_trocar(estado, std::nullopt);
   const bool sessao_encerrada = r.erro && r.erro->starts_with("SESSAO_EXPIRADA");
@@ -286,6 +335,12 @@ std::expected<Partida, std::string> partida_anotar(AppState& estado, PedidosPend
                              std::chrono::system_clock::to_time_t(relogio_agora())});
     if (anotada == Anotacao::cheia) return std::unexpected(texto_pendentes_cheio);
     partida.ja_pendente = anotada == Anotacao::ja_anotada;
+    // A new write to a server of another version is not sent; a repeat of one in doubt is, so that
+    // the server tells what became of the first.
+    if (const auto versao = versao_divergente(destino.servidor); !partida.ja_pendente && versao) {
+      pendentes.esquecer(estado.pasta_dados, partida.chave);
+      return std::unexpected(versao_divergente_texto(versao_programa, *versao));
+    }
   }
   return partida;
 }
@@ -318,6 +373,7 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
       pendentes.chaves(estado.pasta_dados, destino->servidor, destino->identidade), chave);
 
   Envio envio{.chave = chave,
+              .servidor = destino->servidor,
               .duvidosa = partida->duvidosa,
               .sai = efeito == Efeito::fecha_sessao,
               .ja_pendente = partida->ja_pendente};

@@ -12,6 +12,7 @@
 
 #include "despacho/chamar.hpp"
 #include "despacho/despachante.hpp"
+#include "despacho/tabela.hpp"
 #include "nucleo/colunas.hpp"
 #include "nucleo/config.hpp"
 #include "nucleo/cripto.hpp"
@@ -24,6 +25,7 @@
 #include "rede/identidade.hpp"
 #include "rede/plataforma_rede.hpp"
 #include "rede/protocolo.hpp"
+#include "rede/versoes.hpp"
 
 namespace zantu {
 
@@ -386,8 +388,27 @@ std::optional<std::pair<std::string, std::string>> chave_em_curso(const PedidoHt
   return std::pair{std::move(terminal), std::move(chave)};
 }
 
+// The server ending to open its new version: the version it tells its terminals, and the
+// requests still being answered, which it waits for.
+std::mutex atualizacao_mutex;
+std::optional<std::string> atualizacao_nova;
+std::atomic<int> chamadas_em_curso{0};
+
+std::optional<std::string> atualizacao_anunciada() {
+  std::lock_guard trava(atualizacao_mutex);
+  return atualizacao_nova;
+}
+
+class ChamadaEmCurso {
+ public:
+  ChamadaEmCurso() { ++chamadas_em_curso; }
+  ~ChamadaEmCurso() { --chamadas_em_curso; }
+  ChamadaEmCurso(const ChamadaEmCurso&) = delete;
+};
+
 RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoes,
                                   const ChavesServidor& chaves, const PedidoHttp& req) {
+  const ChamadaEmCurso contada;
   auto pedido = pedido_ler(req.corpo);
   if (!pedido) {
     if (const auto chave = chave_em_curso(req)) {
@@ -448,6 +469,10 @@ std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
     return resposta_texto(403, "Requests from web pages are not served.");
   }
   if (req.metodo == "POST" && req.caminho == "/api/chamar") {
+    // As a server short of room: the request never ran, and a terminal keeps any doubt it held.
+    if (const auto nova = atualizacao_anunciada()) {
+      return resposta_texto(503, servidor_atualizando_texto(*nova));
+    }
     if (!tipo_json_aceito(req.cabecalho("Content-Type"))) {
       return resposta_texto(415, "Expected request with `Content-Type: application/json`");
     }
@@ -572,6 +597,15 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   return porta_tcp;
 }
 
+void servidor_atualizacao_anunciar(std::optional<std::string> nova) {
+  std::lock_guard trava(atualizacao_mutex);
+  atualizacao_nova = std::move(nova);
+}
+
+int servidor_chamadas_em_curso() {
+  return chamadas_em_curso.load();
+}
+
 void servidor_parar(AppState& estado) {
   std::shared_ptr<ServidorExecucao> execucao;
   {
@@ -628,6 +662,37 @@ std::string sessao_token_gerar() {
   return hex_minusculo(bytes, sizeof bytes);
 }
 
+namespace {
+
+// A key the server already holds something of (its kept answer, the word that it was recorded)
+// goes on as any repeat does: a refusal would tell the terminal that nothing was recorded.
+bool chave_conhecida(AppState& estado, const CabecalhosPedido& cab) {
+  if (cab.chave.empty()) return false;
+  try {
+    auto banco = estado.banco.travar();
+    auto c = banco->preparar(
+        "SELECT EXISTS(SELECT 1 FROM respostas_guardadas WHERE terminal = ?1 AND chave = ?2) OR "
+        "EXISTS(SELECT 1 FROM respostas_registradas WHERE terminal = ?1 AND chave = ?2)");
+    c.com(cab.terminal, cab.chave).uma_linha();
+    return c.booleano(0);
+  } catch (const Falha&) {
+    // Not known to be new: it goes on, and its own run tells what became of it.
+    return true;
+  }
+}
+
+}  // namespace
+
+// A write of a terminal of another version is not run (rede/versoes); one that names no version
+// (a test's client) is.
+std::optional<std::string> versao_conferir(AppState& estado, const CabecalhosPedido& cab,
+                                           std::string_view cmd) {
+  if (cab.versao.empty() || cab.versao == versao_programa) return std::nullopt;
+  if (comando_efeito(cmd) != Efeito::escrita) return std::nullopt;
+  if (chave_conhecida(estado, cab)) return std::nullopt;
+  return versao_divergente_texto(cab.versao, versao_programa);
+}
+
 ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
                                        const CabecalhosPedido& cab, std::string_view cmd,
                                        const Json& args, MemoriaRepeticoes* memoria) {
@@ -640,6 +705,7 @@ ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
     return std::unexpected(texto_chave_invalida);
   }
   const TerminalEmCurso em_curso = terminal_registrar(estado, ip, cab);
+  if (auto recusa = versao_conferir(estado, cab, cmd)) return std::unexpected(std::move(*recusa));
 
   // A read runs again at no cost, and so does a request without a key: nothing is kept of them,
   // nor of an unknown command. A write is kept with its own transaction when the dispatcher runs it

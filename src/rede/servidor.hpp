@@ -28,6 +28,11 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
 // Stops the listener, its connections and the responder, and waits for them. Called before the
 // state goes away; a server that was never started is nothing to stop.
 void servidor_parar(AppState& estado);
+// The program is ending to open its new version `nova` (none: it stays): from now on every call
+// is answered 503 with servidor_atualizando_texto, never run, so its terminal keeps any doubt.
+void servidor_atualizacao_anunciar(std::optional<std::string> nova);
+// The calls of /api/chamar being answered now, which the ending waits for.
+int servidor_chamadas_em_curso();
 // The discovery port actually bound, while the responder runs.
 std::optional<uint16_t> servidor_porta_descoberta(AppState& estado);
 
@@ -50,6 +55,10 @@ struct CabecalhosPedido {
   // malformed, and then nothing is changed by it.
   std::optional<ListaDuvidas> duvidas = std::nullopt;
 };
+// Why the write `cmd` of a terminal of another version is not run, naming the computer to update;
+// none for a read, a login, the same version, or a key the server already holds something of.
+std::optional<std::string> versao_conferir(AppState& estado, const CabecalhosPedido& cab,
+                                           std::string_view cmd);
 ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
                                        const CabecalhosPedido& cabecalhos, std::string_view cmd,
                                        const Json& args, MemoriaRepeticoes* memoria = nullptr);

@@ -213,12 +213,12 @@ test('the terminal panel: the server’s identity, another version in amber, and
   const painel = pagina.locator('.pares');
   await expect.poll(() => painel.innerText()).toMatch(/Empresa\s+Oficina Modelo/);
   expect(await painel.innerText()).toMatch(
-    /Servidor\s+192\.168\.0\.10:7420\s+Empresa\s+Oficina Modelo\s+Versão\s+terminal 1\.0\.0 · servidor 1\.0\.1 · atualize para a mesma versão/,
+    /Servidor\s+192\.168\.0\.10:7420\s+Empresa\s+Oficina Modelo\s+Versão\s+terminal 1\.0\.0 · servidor 1\.0\.1 · atualize o terminal para a versão 1\.0\.1/,
   );
   expect(await pagina.locator('.painel-titulo .etiqueta').textContent()).toBe('Conectado');
   // The shell warned about the version too.
   expect(await principal.aviso.textContent()).toContain(
-    'Este terminal está na versão 1.0.0 e o servidor na 1.0.1. Atualize os dois para a mesma versão.',
+    'Este terminal está na versão 1.0.0 e o servidor na 1.0.1: até os dois ficarem na mesma versão, este terminal só consulta. Atualize o Zantu OS deste computador para a versão 1.0.1.',
   );
   await fotografar(pagina, 'rede-terminal');
   // "Sobre" on a terminal: the data are on the server.

@@ -10,6 +10,7 @@ import {PassoEmpresa} from './telas/entrada/PassoEmpresa';
 import {TelaLogin} from './telas/entrada/TelaLogin';
 import {AvisoAguardando} from './telas/principal/AvisoAguardando';
 import {AvisoServidorIndisponivel} from './telas/principal/AvisoServidorIndisponivel';
+import {AvisoTelaRecarregada} from './telas/principal/AvisoTelaRecarregada';
 import {DialogoPedidosPendentes} from './telas/principal/DialogoPedidosPendentes';
 import {TelaPrincipal} from './telas/principal/TelaPrincipal';
 import {AvisoOutroServidor} from './telas/principal/AvisoOutroServidor';
@@ -26,6 +27,7 @@ export function VistaRaiz({e}: {e: EstadoRaiz}) {
     <ContextoRetomada.Provider value={e.retomada}>
       <ContextoDuvidas.Provider value={e.duvidas}>
         <Conteudo e={e} />
+        <AvisoTelaRecarregada />
       </ContextoDuvidas.Provider>
     </ContextoRetomada.Provider>
   );

@@ -97,11 +97,15 @@ describe('version warning', () => {
     ['1.0.0', ''],
     [
       '1.0.1',
-      'Este terminal está na versão 1.0.0 e o servidor na 1.0.1. Atualize os dois para a mesma versão.',
+      'Este terminal está na versão 1.0.0 e o servidor na 1.0.1: até os dois ficarem na mesma versão, este terminal só consulta. Atualize o Zantu OS deste computador para a versão 1.0.1.',
+    ],
+    [
+      '0.9.9',
+      'Este terminal está na versão 1.0.0 e o servidor na 0.9.9: até os dois ficarem na mesma versão, este terminal só consulta. Atualize o Zantu OS do computador servidor para a versão 1.0.0.',
     ],
     [
       '',
-      'Este terminal está na versão 1.0.0 e o servidor na . Atualize os dois para a mesma versão.',
+      'Este terminal está na versão 1.0.0 e o servidor na desconhecida: até os dois ficarem na mesma versão, este terminal só consulta. Atualize o Zantu OS do computador servidor para a versão 1.0.0.',
     ],
   ])('server %s', (versao, texto) => expect(avisoVersao(versao)).toBe(texto));
 });

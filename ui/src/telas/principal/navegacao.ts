@@ -1,5 +1,6 @@
 // The sidebar's entries by profile, the screen a request ends on, and the shell's banner rules.
 import type {BackupInfo, Perfil} from '../../ponte';
+import {compararVersoes} from '../../formatos/versoes';
 import {VERSAO} from '../../ponte/registros';
 import type {IdTela} from '../tela';
 
@@ -74,10 +75,17 @@ export function avisoBackup(info: BackupInfo, agora: number, terminal = false): 
   return '';
 }
 
-/** A terminal's warning when its server runs another version, or ''. */
+/**
+ * A terminal's warning when its server runs another version, or '': before any write, which of the
+ * two to update (they write to each other only on one version).
+ */
 export function avisoVersao(versaoServidor: string): string {
   if (versaoServidor === VERSAO) return '';
-  return `Este terminal está na versão ${VERSAO} e o servidor na ${versaoServidor}. Atualize os dois para a mesma versão.`;
+  const qual =
+    compararVersoes(VERSAO, versaoServidor) < 0
+      ? `Atualize o Zantu OS deste computador para a versão ${versaoServidor}.`
+      : `Atualize o Zantu OS do computador servidor para a versão ${VERSAO}.`;
+  return `Este terminal está na versão ${VERSAO} e o servidor na ${versaoServidor || 'desconhecida'}: até os dois ficarem na mesma versão, este terminal só consulta. ${qual}`;
 }
 
 /** A banner's text and the order its answer arrived in (1 for the first). */

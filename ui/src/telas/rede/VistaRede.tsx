@@ -11,6 +11,7 @@ import {
   Tabela,
 } from '../../componentes';
 import {dataHoraBr} from '../../formatos';
+import {compararVersoes} from '../../formatos/versoes';
 import {type RedeLocal, VERSAO} from '../../ponte';
 import type {EstadoMudancaModo, EstadoRede, EstadoServidor, EstadoTerminal} from './usarRede';
 
@@ -127,7 +128,10 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
                   <td>
                     <Corte texto={t.usuario ?? '—'} />
                   </td>
-                  <td class={t.versao !== VERSAO ? 'alerta' : undefined}>
+                  <td
+                    class={t.versao !== VERSAO ? 'alerta' : undefined}
+                    title={t.versao !== VERSAO ? qualAtualizar(t.versao, VERSAO) : undefined}
+                  >
                     {t.versao}
                     {t.versao !== VERSAO && ' ⚠'}
                   </td>
@@ -147,11 +151,20 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
           <div class="vazio">Nenhum terminal conectou ainda.</div>
         )}
         <p class="pequeno suave">
-          Um terminal deixa de contar alguns minutos depois que o programa é fechado nele.
+          Um terminal deixa de contar alguns minutos depois que o programa é fechado nele. Este
+          servidor está na versão {VERSAO}: um terminal de outra versão (⚠) só consulta até os dois
+          ficarem na mesma.
         </p>
       </div>
     </>
   );
+}
+
+/** Which computer a terminal of version `terminal` and its server of `servidor` should update. */
+export function qualAtualizar(terminal: string, servidor: string): string {
+  return compararVersoes(terminal, servidor) < 0
+    ? `atualize o terminal para a versão ${servidor}`
+    : `atualize o servidor para a versão ${terminal}`;
 }
 
 export function VistaTerminal({local, e}: {local: RedeLocal; e: EstadoTerminal}) {
@@ -177,7 +190,7 @@ export function VistaTerminal({local, e}: {local: RedeLocal; e: EstadoTerminal})
         <dt>Versão</dt>
         <dd class={outraVersao ? 'alerta' : undefined}>
           terminal {VERSAO} · {info ? `servidor ${info.versao}` : 'servidor: versão desconhecida'}
-          {outraVersao && ' · atualize para a mesma versão'}
+          {outraVersao && ` · ${qualAtualizar(VERSAO, info.versao)}`}
         </dd>
       </dl>
       <p class="pequeno suave">
