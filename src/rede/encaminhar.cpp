@@ -11,6 +11,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/trabalhadores.hpp"
+#include "rede/chave_computador.hpp"
 #include "rede/conexao.hpp"
 #include "rede/http_cliente.hpp"
 #include "rede/protocolo.hpp"
@@ -142,6 +143,8 @@ auto desfecho_tratar(AppState& estado, PedidosPendentes& pendentes, const Envio&
         fmt::format("a resposta do servidor veio ilegível, HTTP {}", resposta->status)));
   }
   Resposta& r = membros(*lida);
+  if (!resposta->computador.empty())
+    chave_computador_gravar(estado.pasta_dados, resposta->computador);
   if (r.token) token_trocar(estado, r.token);
   if (envio.sai) token_trocar(estado, std::nullopt);
   const bool sessao_encerrada = r.erro && r.erro->starts_with("SESSAO_EXPIRADA");
@@ -236,8 +239,11 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
   }
   const ACaminho a_caminho(pendentes, duvidosa ? chave : std::string());
 
-  const Cabecalhos cabecalhos = cabecalhos_montar(
+  Cabecalhos cabecalhos = cabecalhos_montar(
       token, terminal, pendentes.chaves(estado.pasta_dados, servidor, identidade), chave);
+  if (auto k = chave_computador_ler(estado.pasta_dados)) {
+    cabecalhos.emplace_back(cabecalho_computador, std::move(*k));
+  }
 
   Envio envio{.chave = chave, .duvidosa = duvidosa, .sai = sai, .ja_pendente = ja_pendente};
   std::optional<std::expected<RespostaRecebida, FalhaRede>> resposta;

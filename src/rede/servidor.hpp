@@ -31,6 +31,9 @@ void servidor_parar(AppState& estado);
 // The discovery port actually bound, while the responder runs.
 std::optional<uint16_t> servidor_porta_descoberta(AppState& estado);
 
+// Reads the known computers again from the database, after it changed under them.
+void servidor_computadores_carregar(AppState& estado);
+
 // Ends the sessions whose user is no longer active, changed profile or changed password.
 void servidor_sessoes_conferir(AppState& estado);
 
@@ -49,6 +52,8 @@ struct CabecalhosPedido {
   // x-duvidas read: the terminal's keys in doubt; none when it was absent (an older terminal) or
   // malformed, and then nothing is changed by it.
   std::optional<ListaDuvidas> duvidas = std::nullopt;
+  // The known computer whose key (x-computador) the request carried; none without a valid one.
+  std::optional<int64_t> computador = std::nullopt;
 };
 ResultadoRemoto pedido_remoto_executar(AppState& estado, std::string_view ip,
                                        const CabecalhosPedido& cabecalhos, std::string_view cmd,

@@ -73,6 +73,7 @@ test('the server panel: address, terminals, and the failures of start with the s
             ultimo,
             usuario: null,
             ativo: true,
+            computador: 3,
           },
           {
             id: 'b2',
@@ -82,6 +83,7 @@ test('the server panel: address, terminals, and the failures of start with the s
             ultimo,
             usuario: 'Téo',
             ativo: false,
+            computador: null,
           },
         ],
       },
@@ -110,10 +112,10 @@ test('the server panel: address, terminals, and the failures of start with the s
   const linhas = await tabela.getByRole('row').allInnerTexts();
   expect(linhas.slice(1)).toEqual([
     expect.stringMatching(
-      /CAIXA\s+192\.168\.0\.21\s+—\s+1\.0\.1 ⚠\s+02\/05\/2024 14:03\s+Conectado/,
+      /CAIXA\s+192\.168\.0\.21\s+—\s+1\.0\.1 ⚠\s+02\/05\/2024 14:03\s+Conectado\s+Esquecer/,
     ),
     expect.stringMatching(
-      /BANCADA\s+192\.168\.0\.22\s+Téo\s+1\.0\.0\s+02\/05\/2024 14:03\s+Desconectado/,
+      /BANCADA\s+192\.168\.0\.22\s+Téo\s+1\.0\.0\s+02\/05\/2024 14:03\s+Desconectado\s+—/,
     ),
   ]);
 
