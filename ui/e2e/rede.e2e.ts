@@ -151,6 +151,18 @@ test('the server panel: address, terminals, and the failures of start with the s
   await salvar.click();
   await expect.poll(() => pedidos).toEqual([{porta: 1000}]);
   await expect.poll(() => principal.erro.count()).toBe(1);
+
+  // A known computer is forgotten from its row; the server's refusal is told in the box.
+  const esquecidos: unknown[] = [];
+  await pagina.route(`${ponte.url}/ponte/rede_computador_esquecer`, (r) => {
+    esquecidos.push(JSON.parse(r.request().postData() ?? ''));
+    return r.fulfill({json: {erro: 'Este computador já não era conhecido.'}});
+  });
+  await tabela.getByRole('button', {name: 'Esquecer'}).click();
+  await expect.poll(() => esquecidos).toEqual([{id: 3}]);
+  await expect
+    .poll(() => principal.erro.textContent())
+    .toBe('Este computador já não era conhecido.');
   await fotografar(pagina, 'rede-servidor');
 });
 
