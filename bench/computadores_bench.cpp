@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +157,8 @@ struct Entradas {
   double conhecido_pior_ms = -1;
   int novo_dentro = 0, novo_tentativas = 0;
   double novo_primeira_s = -1;  // when the computer that never logged in first got in
+  std::string novo_recusa;      // what it was told the last time it was refused
+  double novo_depois_ms = -1;   // once the flood stopped, until it got in
   int respostas_enxurrada = 0;
   int segundos = 0;
 };
@@ -196,10 +199,21 @@ void BM_entrada_sob_enxurrada(benchmark::State& st) {
         if (lida && !lida->erro) {
           ++e.novo_dentro;
           if (e.novo_primeira_s < 0) e.novo_primeira_s = ms_desde(inicio) / 1000 - 1;
+        } else {
+          e.novo_recusa = lida ? lida->erro.value_or("") : "sem resposta: " + r.substr(0, 40);
         }
         std::this_thread::sleep_until(proximo);
       }
       e.respostas_enxurrada = enxurrada.respostas();
+    }
+    if (e.novo_dentro == 0) {
+      const auto fim = Relogio::now();
+      for (int i = 0; i < 600 && e.novo_depois_ms < 0; ++i) {
+        const auto lida = resposta_ler(
+            corpo_de(trocar(servidor.porta, pedido_chamar(entrada_certa, ""), "127.0.9.9")));
+        if (lida && !lida->erro) e.novo_depois_ms = ms_desde(fim);
+        std::this_thread::sleep_for(100ms);
+      }
     }
     entradas() = e;
   }
@@ -394,9 +408,11 @@ const bool resumo = [] {
         "entrada do administrador com 400 conexões de 200 endereços tentando a senha dele por %d "
         "s (%d respostas), o servidor reiniciado depois da primeira entrada: computador conhecido "
         "%d de %d dentro, a mais lenta em %.0f ms; computador que nunca entrou %d de %d dentro, a "
-        "primeira vez após %.0f s\n",
+        "primeira vez após %.0f s; recusado com \"%s\"; dentro %.0f ms depois do fim da "
+        "enxurrada\n",
         e.segundos, e.respostas_enxurrada, e.conhecido_dentro, e.conhecido_tentativas,
-        e.conhecido_pior_ms, e.novo_dentro, e.novo_tentativas, e.novo_primeira_s);
+        e.conhecido_pior_ms, e.novo_dentro, e.novo_tentativas, e.novo_primeira_s,
+        e.novo_recusa.c_str(), e.novo_depois_ms);
     std::printf("(meta: o conhecido sempre dentro, em menos de 1 s)\n");
   });
   resumo_registrar([](const std::map<std::string, double>&) {

@@ -223,6 +223,8 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   bool sessao() const { return sessao_; }
   // Its requests came from a known computer.
   bool conhecida() const { return conhecida_; }
+  // It holds a place kept for known computers, beyond the bound.
+  bool na_reserva() const { return reserva_; }
   // The room its body holds from the budget and could give back now, keeping what it holds.
   std::size_t cedivel() const {
     if (fase_ != Fase::lendo || esperando_) return 0;
@@ -875,13 +877,15 @@ void ServidorHttp::Estado::vaga_liberada() {
 }
 
 // Past the bound, a connection being closed goes first; then, in turn, the connections that never
-// carried a valid session from addresses none of whose requests did, those of addresses that did,
-// and last those that carried one. Among those, the connections of the address that holds the most
-// of them: the one that has waited longest for a request with nothing of it arrived, then the one
-// that has waited longest without completing its request. A connection just accepted goes only
-// when nothing else of its kind can: however fast others come and go, its request has the moment
-// it needs to arrive. One whose command runs or whose answer is written never goes. When a
-// descriptor is wanted at once, a connection waiting for a place goes before all.
+// carried a valid session from addresses none of whose requests did (nor a known computer's), those
+// of addresses that did, those that carried one, and last a known computer's; one in a place kept
+// for known computers never goes, since it holds none within the bound. Among those, the
+// connections of the address that holds the most of them: the one that has waited longest for a
+// request with nothing of it arrived, then the one that has waited longest without completing its
+// request. A connection just accepted goes only when nothing else of its kind can: however fast
+// others come and go, its request has the moment it needs to arrive. One whose command runs or
+// whose answer is written never goes. When a descriptor is wanted at once, a connection waiting for
+// a place goes before all.
 void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
   if (de_vez && !em_espera.empty()) return em_espera.front()->fechar();
   Conexao* encerrando = nullptr;
@@ -902,8 +906,9 @@ void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
     return com_sessao(c.ip()) || conhecido(c.ip()) ? 1 : 0;
   };
   for (int n = 0; n < 4; ++n) {
+    // A place kept for known computers is no place within the bound: it is never shed to make one.
     const auto candidata = [&](const Conexao& c) {
-      return nivel(c) == n &&
+      return nivel(c) == n && !c.na_reserva() &&
              (c.fase() == Conexao::Fase::ocioso || c.fase() == Conexao::Fase::lendo ||
               c.fase() == Conexao::Fase::pausando);
     };

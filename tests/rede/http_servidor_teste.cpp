@@ -1013,9 +1013,14 @@ TEST(ServidorHttpHostil, AKnownComputersAddressTakesAPlaceKeptForIt) {
     enviar(ocupadas.back(), "GET /espera HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   }
   ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 4; }));
+  const int conhecida = conectar(s.porta, "127.0.0.5");
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 5; }));
+  // Past the moment a new connection is spared: the place kept is never shed for another address.
+  std::this_thread::sleep_for(60ms);
   const int desconhecida = conectar(s.porta, "127.0.0.3");
   enviar(desconhecida, pedido_p);
-  const int conhecida = conectar(s.porta, "127.0.0.5");
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_a_espera() == 1; }));
+  EXPECT_FALSE(fechada(conhecida));
   enviar(conhecida, pedido_p);
   EXPECT_EQ(ler_ate_fechar(conhecida), resposta_p);
   pollfd p{desconhecida, POLLIN, 0};
