@@ -23,8 +23,9 @@ rede, shell) ask a command's row what it means to the shop (how a doubtful write
 clerk, what its kept answer recorded, how long a terminal waits for it, whether it opens or closes a
 session, what the road must start after it), so none of their files names a business command (the
 name of a row of src/servicos, or its start up to an underscore, as "os_foto") or a business table
-(one the migrations create, but the network's own kept answers, respostas_*, and the core's config
-and usuarios, whose users hold the sessions and the guards), in any case, as SQLite reads it. No
+(one the migrations create, but the network's own kept answers, respostas_*, and known computers,
+computadores_conhecidos, and the core's config and usuarios, whose users hold the sessions and the
+guards), in any case, as SQLite reads it. No
 include crosses there, so the include edges alone cannot see it. Comments and include lines are not
 read.
 
@@ -222,7 +223,7 @@ def verificar(raiz_src: Path) -> list[str]:
 
 # The folders that must name no business, and the tables they may name all the same.
 SEM_NEGOCIO = ("nucleo", "despacho", "rede", "shell")
-TABELAS_PERMITIDAS = {"config", "usuarios"}
+TABELAS_PERMITIDAS = {"config", "usuarios", "computadores_conhecidos"}
 PREFIXO_TABELAS_PROPRIAS = "respostas_"
 
 LINHA_COMANDO = re.compile(r'\{\s*"([a-z0-9_]+)",\s*TipoComando::')

@@ -35,6 +35,7 @@ EncaixesRede encaixes_rede_padrao() {
   g.rede_terminais = rede_indisponivel;
   g.rede_desconectar = rede_indisponivel;
   g.rede_definir_porta = [](AppState& e, uint16_t) { return rede_indisponivel(e); };
+  g.rede_computador_esquecer = [](AppState& e, int64_t) { return rede_indisponivel(e); };
   g.rede_pendentes = [](AppState&, const std::vector<std::string>&, bool) -> RespostaChamada {
     return Json::array();
   };
@@ -81,8 +82,14 @@ namespace {
 ResultadoComando despachar_local(AppState& estado, std::string_view cmd, const Json& args,
                                  GuardaResposta* guarda = nullptr) {
   const std::optional<Sessao> sessao = sessao_local_copiar(estado);
-  const ContextoComando ctx{estado.banco,         estado.pasta_dados, estado.chave_dados,
-                            &estado.sessao_local, &estado.sessoes,    &estado.tentativas_login};
+  const ContextoComando ctx{estado.banco,
+                            estado.pasta_dados,
+                            estado.chave_dados,
+                            &estado.sessao_local,
+                            &estado.sessoes,
+                            &estado.tentativas_login,
+                            {},
+                            &estado.computadores};
   ResultadoComando resultado = comando_despachar(ctx, sessao, cmd, args, false, guarda);
   if (resultado) saida_aplicar(estado, *resultado);
   return resultado;

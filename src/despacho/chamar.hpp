@@ -45,6 +45,7 @@ struct EncaixesRede {
   Comando rede_terminais;
   Comando rede_desconectar;
   std::function<RespostaChamada(AppState&, uint16_t porta)> rede_definir_porta;
+  std::function<RespostaChamada(AppState&, int64_t id)> rede_computador_esquecer;
   // What became of the writes left without an answer, but those under the key bases the page's
   // screens still hold; `pagina_nova`: asked by a page loaded again, whose screens hold nothing
   // of the page before.

@@ -126,13 +126,24 @@ void rede_definir_porta(Chamador& chamador, Json& args, Resposta& resposta) {
       std::move(resposta));
 }
 
+void rede_computador_esquecer(Chamador& chamador, Json& args, Resposta& resposta) {
+  auto id = argumento_direto("rede_computador_esquecer", args, "id", ler_inteiro);
+  if (!id) return resposta(std::unexpected(std::move(id.error())));
+  chamador.tarefa(
+      [&chamador, id = *id] {
+        return chamador.encaixes().rede_computador_esquecer(chamador.estado(), id);
+      },
+      std::move(resposta));
+}
+
 struct LinhaDireta {
   std::string_view nome;
   void (*executar)(Chamador&, Json&, Resposta&);
 };
 
-constexpr std::array<LinhaDireta, 11> diretos{{
+constexpr std::array<LinhaDireta, 12> diretos{{
     {"chamar", chamar_direto},
+    {"rede_computador_esquecer", rede_computador_esquecer},
     {"rede_conectar", rede_conectar},
     {"rede_definir_porta", rede_definir_porta},
     {"rede_descobrir", rede_sem_argumentos<&EncaixesRede::rede_descobrir>},

@@ -37,6 +37,8 @@ struct ContextoComando {
   Protegido<SessoesServidor>* sessoes = nullptr;
   Protegido<TentativasLogin>* tentativas = nullptr;
   std::string_view origem = {};
+  // The server's known computers, which a restore forgets.
+  Protegido<ComputadoresConhecidos>* computadores = nullptr;
 };
 
 enum class TipoComando {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "nucleo/banco.hpp"
+#include "nucleo/computadores.hpp"
 #include "nucleo/cripto.hpp"
 #include "nucleo/modo.hpp"
 #include "nucleo/protegido.hpp"
@@ -43,6 +44,8 @@ struct AppState {
   Protegido<SessoesServidor> sessoes;
   Protegido<RegistroTerminais> terminais;
   Protegido<TentativasLogin> tentativas_login;
+  // The server's known computers, as its database last held them.
+  Protegido<ComputadoresConhecidos> computadores;
   ProtegidoLeituraEscrita<ChaveDados> chave_dados;
   // Last, so that it goes first: a server still running when the state ends is stopped while
   // everything its requests use is still there.

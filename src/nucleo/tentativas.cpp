@@ -85,8 +85,16 @@ void TentativasLogin::falhou(std::string_view origem, std::string_view login, In
   it->second->sequencia.contar(agora, falhas_maximas);
 }
 
+namespace {
+constexpr std::string_view prefixo_computador = "computador:";
+}
+
+std::string TentativasLogin::origem_computador(int64_t id) {
+  return std::string(prefixo_computador) + std::to_string(id);
+}
+
 bool TentativasLogin::conhecida(std::string_view origem) const {
-  return conhecidas_.contains(std::string(origem));
+  return origem.starts_with(prefixo_computador) || conhecidas_.contains(std::string(origem));
 }
 
 void TentativasLogin::acertou(std::string_view origem, std::string_view login) {

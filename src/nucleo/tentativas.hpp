@@ -7,7 +7,9 @@
 // forget the streak. An attempt counts only once its check has failed, so that logins sent
 // together with the right password never hold each other back. A success clears that login's
 // count at that source, so someone else's failures elsewhere never hold back a user, and makes the
-// source one that has logged in before (the newest 1,024 such sources are kept).
+// source one that has logged in before (the newest 1,024 such sources are kept). A source may also
+// be a known computer (origem_computador), wherever it is: one that logged in before by
+// construction, and whose failures count for it alone.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +49,9 @@ class TentativasLogin {
   void acertou(std::string_view origem, std::string_view login);
   // Some login succeeded at that source before.
   bool conhecida(std::string_view origem) const;
+  // The source of a request from a known computer: never an address, so that no address shares
+  // its counts.
+  static std::string origem_computador(int64_t id);
 
   // A digest of a login as logins are compared (ASCII case ignored).
   static uint64_t login_chave(std::string_view login);

@@ -1,6 +1,7 @@
 #include "rede/comandos.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "nucleo/config.hpp"
 #include "nucleo/datas.hpp"
@@ -74,12 +75,59 @@ Json terminal_linha_montar(const std::string& id, const TerminalRegistro& regist
           {"ativo", agora - registro.visto_em_segundos < terminal_ativo_segundos}};
 }
 
+namespace {
+
+// Each known computer on its terminal's row (`computador`: its id, null on a terminal not known),
+// and a row of its own for one not heard from since the server started.
+void computadores_nas_linhas(std::vector<Json>& linhas,
+                             const std::vector<ComputadorConhecido>& conhecidos) {
+  std::map<std::string, const ComputadorConhecido*> por_terminal;
+  for (const ComputadorConhecido& c : conhecidos) por_terminal.emplace(c.terminal_id, &c);
+  for (Json& linha : linhas) {
+    const auto it = por_terminal.find(linha["id"].get_ref<const std::string&>());
+    linha["computador"] = it == por_terminal.end() ? Json(nullptr) : Json(it->second->id);
+    if (it != por_terminal.end()) por_terminal.erase(it);
+  }
+  for (const ComputadorConhecido& c : conhecidos) {
+    if (!por_terminal.contains(c.terminal_id)) continue;
+    linhas.push_back({{"id", c.terminal_id},
+                      {"nome", c.nome},
+                      {"ip", c.ip},
+                      {"versao", ""},
+                      {"ultimo", c.entrou_em},
+                      {"usuario", nullptr},
+                      {"ativo", false},
+                      {"computador", c.id}});
+  }
+}
+
+}  // namespace
+
+std::expected<Json, std::string> rede_computador_esquecer(AppState& estado, int64_t id) {
+  return comando([&]() -> Json {
+    admin_exigir(sessao_local_copiar(estado));
+    bool esquecido = false;
+    {
+      auto banco = estado.banco.travar();
+      esquecido = computador_esquecer(*banco, id);
+    }
+    if (!esquecido) falhar("Este computador já não era conhecido.");
+    servidor_computadores_carregar(estado);
+    return nullptr;
+  });
+}
+
 std::expected<Json, std::string> rede_terminais(AppState& estado) {
   return comando([&]() -> Json {
     admin_exigir(sessao_local_copiar(estado));
     const int64_t agora = std::chrono::system_clock::to_time_t(relogio_agora());
     // A user deactivated or changed since his login is no longer shown as logged in.
     servidor_sessoes_conferir(estado);
+    std::vector<ComputadorConhecido> conhecidos;
+    {
+      auto banco = estado.banco.travar();
+      conhecidos = computadores_listar(*banco);
+    }
     std::vector<Json> linhas;
     {
       auto sessoes = estado.sessoes.travar();
@@ -89,6 +137,7 @@ std::expected<Json, std::string> rede_terminais(AppState& estado) {
         linhas.push_back(terminal_linha_montar(id, registro, *sessoes, agora));
       });
     }
+    computadores_nas_linhas(linhas, conhecidos);
     std::stable_sort(linhas.begin(), linhas.end(), [](const Json& a, const Json& b) {
       return a["ultimo"].get_ref<const std::string&>() > b["ultimo"].get_ref<const std::string&>();
     });
@@ -134,6 +183,7 @@ EncaixesRede encaixes_rede(const OpcoesTerminal& opcoes) {
   g.rede_terminais = rede_terminais;
   g.rede_desconectar = rede_desconectar;
   g.rede_definir_porta = rede_definir_porta;
+  g.rede_computador_esquecer = rede_computador_esquecer;
   g.rede_pendentes = [pendentes, opcoes](AppState& e, const std::vector<std::string>& retidas,
                                          bool pagina_nova) {
     // Said before the question waits for its turn: a question of the page before, still running,

@@ -19,6 +19,10 @@ std::expected<Json, std::string> rede_terminais(AppState& estado);
 std::expected<Json, std::string> rede_desconectar(AppState& estado);
 std::expected<Json, std::string> rede_definir_porta(AppState& estado, uint16_t porta);
 
+// Forgets a known computer of this server (administrator only): its next request is from an
+// unknown computer, until a login gives it a new key.
+std::expected<Json, std::string> rede_computador_esquecer(AppState& estado, int64_t id);
+
 // One row of rede_terminais; `ativo` when the last contact lies less than 180 s before `agora`
 // (a contact after it counts as active).
 Json terminal_linha_montar(const std::string& id, const TerminalRegistro& registro,

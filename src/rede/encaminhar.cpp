@@ -14,6 +14,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/trabalhadores.hpp"
+#include "rede/chave_computador.hpp"
 #include "rede/conexao.hpp"
 #include "rede/http_cliente.hpp"
 #include "rede/identidade.hpp"
@@ -192,6 +193,8 @@ auto desfecho_tratar(AppState& estado, PedidosPendentes& pendentes, const Envio&
   }
   Resposta& r = membros(*lida);
   versao_servidor_anotar(envio.servidor, r.versao);
+  if (!resposta->computador.empty())
+    chave_computador_gravar(estado.pasta_dados, resposta->computador);
   if (r.token) token_trocar(estado, r.token);
   if (envio.sai) token_trocar(estado, std::nullopt);
   const bool sessao_encerrada = r.erro && r.erro->starts_with("SESSAO_EXPIRADA");
@@ -368,9 +371,12 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
   const std::string& chave = partida->chave;
   const ACaminho a_caminho(pendentes, partida->duvidosa ? chave : std::string());
 
-  const Cabecalhos cabecalhos = cabecalhos_montar(
+  Cabecalhos cabecalhos = cabecalhos_montar(
       token, destino->terminal,
       pendentes.chaves(estado.pasta_dados, destino->servidor, destino->identidade), chave);
+  if (auto k = chave_computador_ler(estado.pasta_dados)) {
+    cabecalhos.emplace_back(cabecalho_computador, std::move(*k));
+  }
 
   Envio envio{.chave = chave,
               .servidor = destino->servidor,

@@ -134,6 +134,10 @@ std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
   }
   RespostaRecebida resposta{.corpo = std::move(leitura.resposta).concluir()};
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.status);
+  if (curl_header* h = nullptr; curl_easy_header(c, std::string(cabecalho_computador).c_str(), 0,
+                                                 CURLH_HEADER, -1, &h) == CURLHE_OK) {
+    resposta.computador = h->value;
+  }
   return resposta;
 }
 

@@ -33,6 +33,7 @@ std::string falha_rede_texto(const FalhaRede& falha, bool talvez_registrado);
 struct RespostaRecebida {
   long status = 0;
   std::string corpo;
+  std::string computador = {};  // x-computador: a computer key a login's answer gives
 };
 
 using Cabecalhos = std::vector<std::pair<std::string, std::string>>;

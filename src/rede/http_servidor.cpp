@@ -22,6 +22,7 @@
 #include "nucleo/memoria.hpp"
 #include "nucleo/trabalhadores.hpp"
 #include "rede/plataforma_rede.hpp"
+#include "rede/protocolo.hpp"
 
 namespace zantu {
 
@@ -79,7 +80,8 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
         rotas(std::move(r)),
         limites(l),
         corpos_livres(l.corpos - std::min(l.corpos, l.conexoes * l.corpo_livre)),
-        corpos_partilhados(corpos_livres) {
+        corpos_partilhados(corpos_livres),
+        corpos_conhecidos_livres(l.corpos_conhecidos) {
     ErroRede ec;
     aceitador.assign(asio::ip::tcp::v4(), descritor, ec);
     if (ec) {
@@ -115,6 +117,11 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   // Requests from this address carried a valid session: its connections are shed last.
   void sessao_marcar(const std::string& ip);
   bool com_sessao(const std::string& ip) const { return sessoes_origem.contains(ip); }
+  // A request from this address came from a known computer: it may take the places kept for them.
+  void conhecido_marcar(const std::string& ip);
+  bool conhecido(const std::string& ip) const { return conhecidos_origem.contains(ip); }
+  // The connections within the bound that are not in the places kept for known computers.
+  std::size_t abertas_comuns() const { return abertas - abertas_reserva; }
   void retidos_mudar(std::size_t antes, std::size_t depois) {
     const std::size_t agora = corpos_retidos - antes + depois;
     corpos_retidos = agora;
@@ -129,6 +136,8 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   LimitesHttp limites;
   std::list<std::shared_ptr<Conexao>> conexoes;
   std::atomic<std::size_t> abertas = 0;
+  // Of them, those in the places beyond `conexoes` kept for known computers' addresses.
+  std::size_t abertas_reserva = 0;
   // Connections shed, writing their last answer: outside the bound, and bounded apart.
   std::list<std::shared_ptr<Conexao>> despedidas;
   // Connections accepted past the bound, not read, waiting for a place in it.
@@ -151,6 +160,10 @@ struct ServidorHttp::Estado : std::enable_shared_from_this<ServidorHttp::Estado>
   // from longest ago is forgotten past the bound.
   std::unordered_map<std::string, Relogio::time_point> sessoes_origem;
   static constexpr std::size_t sessoes_origem_maximo = 1024;
+  // The addresses a known computer's request came from, likewise.
+  std::unordered_map<std::string, Relogio::time_point> conhecidos_origem;
+  // The room of known computers' bodies.
+  std::size_t corpos_conhecidos_livres;
   // The room the bodies hold, as their reader took it.
   std::atomic<std::size_t> corpos_retidos = 0;
   std::atomic<std::size_t> corpos_pico = 0;
@@ -172,10 +185,10 @@ using Passo = LeitorPedido::Passo;
 
 class Conexao : public std::enable_shared_from_this<Conexao> {
  public:
-  enum class Fase { espera, ocioso, lendo, executando, escrevendo, encerrando, fechada };
+  enum class Fase { espera, ocioso, lendo, executando, pausando, escrevendo, encerrando, fechada };
 
   Conexao(Estado& s, asio::ip::tcp::socket sock)
-      : s_(s), sock_(std::move(sock)), prazo_(s.io), ritmo_(s.io) {
+      : s_(s), sock_(std::move(sock)), prazo_(s.io), ritmo_(s.io), pausa_(s.io) {
     ErroRede ec;
     const auto ponta = sock_.remote_endpoint(ec);
     if (!ec) {
@@ -189,9 +202,10 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
 
   const std::string& ip() const { return ip_; }
 
-  // Its place in the bound, in `conexoes`.
-  void comecar(std::list<std::shared_ptr<Conexao>>::iterator lugar) {
+  // Its place in the bound, in `conexoes`; `reserva` in the places kept for known computers.
+  void comecar(std::list<std::shared_ptr<Conexao>>::iterator lugar, bool reserva = false) {
     lugar_ = lugar;
+    reserva_ = reserva;
     lista_ = &s_.conexoes;
     ocioso_entrar();
     ler();
@@ -207,6 +221,10 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   Fase fase() const { return fase_; }
   // Its requests carried a valid session.
   bool sessao() const { return sessao_; }
+  // Its requests came from a known computer.
+  bool conhecida() const { return conhecida_; }
+  // It holds a place kept for known computers, beyond the bound.
+  bool na_reserva() const { return reserva_; }
   // The room its body holds from the budget and could give back now, keeping what it holds.
   std::size_t cedivel() const {
     if (fase_ != Fase::lendo || esperando_) return 0;
@@ -232,12 +250,13 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     sock_.close(ec);
     prazo_.cancel();
     ritmo_.cancel();
+    pausa_.cancel();
     if (const auto o = s_.por_origem.find(ip_); o != s_.por_origem.end() && --o->second == 0) {
       s_.por_origem.erase(o);
     }
     Estado& s = s_;
     const bool no_limite = lista_ == &s.conexoes;
-    if (no_limite) --s.abertas;
+    if (no_limite) limite_deixar();
     // It may drop the last owner: nothing of `this` is used after it.
     lista_->erase(lugar_);
     if (no_limite) s.vaga_liberada();
@@ -254,7 +273,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     if (s_.despedidas.size() >= s_.limites.conexoes) s_.despedidas.front()->fechar();
     s_.despedidas.splice(s_.despedidas.end(), s_.conexoes, lugar_);
     lista_ = &s_.despedidas;
-    --s_.abertas;
+    limite_deixar();
     s_.vaga_liberada();
     responder(ocupado());
   }
@@ -282,6 +301,11 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   }
 
  private:
+  void limite_deixar() {
+    --s_.abertas;
+    if (std::exchange(reserva_, false)) --s_.abertas_reserva;
+  }
+
   void fase_mudar(Fase f, std::optional<Relogio::duration> prazo) {
     fase_ = f;
     desde_ = Relogio::now();
@@ -376,6 +400,10 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   // body's room, 100-continue. False when the body is not to be read now.
   bool depois_dos_cabecalhos() {
     fechar_depois_ = leitor_->fecha();
+    if (!conhecida_ && s_.rotas.conhecido && s_.rotas.conhecido(pedido_)) {
+      conhecida_ = true;
+      s_.conhecido_marcar(ip_);
+    }
     if (s_.rotas.triagem) {
       if (auto recusa = s_.rotas.triagem(pedido_)) {
         // The body stays unread: the connection cannot go on after the answer.
@@ -420,7 +448,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   }
 
   RespostaHttp corpo_grande() const {
-    return {413, "text/plain; charset=utf-8", "Length limit exceeded", true};
+    return {413, "text/plain; charset=utf-8", texto_corpo_grande, true};
   }
 
   void corpo_ler() {
@@ -454,8 +482,9 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     despachar();
   }
 
-  // The room this body may take: what every body has, and what the budget gave it.
-  std::size_t teto() const { return s_.limites.corpo_livre + reservado_; }
+  // The room this body may take: what every body has, and what the budget (or the known computers'
+  // own) gave it.
+  std::size_t teto() const { return s_.limites.corpo_livre + reservado_ + reservado_conhecido_; }
 
   // Room for `desejada` bytes of body: at once when the budget has it and nobody waits for it
   // before this one; otherwise the connection waits in line, not read, until espaco_conceder.
@@ -464,6 +493,14 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   bool espaco_pedir(std::size_t desejada) {
     if (desejada <= teto()) return true;
     desejada_ = desejada;
+    // A known computer's body takes its room from theirs, whole, or else waits like any other.
+    if (conhecida_ && reservado_ == 0 && espaco_falta() <= s_.corpos_conhecidos_livres) {
+      const std::size_t n = espaco_falta();
+      s_.corpos_conhecidos_livres -= n;
+      reservado_conhecido_ += n;
+      leitor_->teto_mudar(teto());
+      return true;
+    }
     if (s_.a_espera.empty() && espaco_falta() <= s_.corpos_livres) {
       espaco_receber(espaco_falta());
       return true;
@@ -555,6 +592,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     pedido_.corpo = CorpoPedido();
     s_.retidos_mudar(retido_, 0);
     retido_ = 0;
+    s_.corpos_conhecidos_livres += std::exchange(reservado_conhecido_, 0);
     if (reservado_ > 0) {
       s_.parte_mudar(ip_, 0, reservado_, 0);
       s_.corpos_devolver(std::exchange(reservado_, 0));
@@ -579,7 +617,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
       asio::post(*io, [self = std::move(self), r = std::move(r), uso = std::move(uso)]() mutable {
         if (self->fase_ != Fase::executando) return;
         self->uso_ = std::move(uso);
-        self->responder(std::move(r));
+        self->pausar_e_responder(std::move(r));
       });
     });
   }
@@ -594,6 +632,19 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
 
   void responder(RespostaHttp r) { responder_texto(std::move(r), cabeca_); }
 
+  // An answer to be written after its pause: the body's room goes back at once, and meanwhile the
+  // connection may be shed (it is closed, its answer unsaid).
+  void pausar_e_responder(RespostaHttp r) {
+    if (r.pausa.count() <= 0) return responder(std::move(r));
+    corpo_liberar();
+    fase_mudar(Fase::pausando, std::nullopt);
+    pausa_.expires_after(r.pausa);
+    pausa_.async_wait([self = shared_from_this(), r = std::move(r)](const ErroRede& ec) mutable {
+      if (ec == asio::error::operation_aborted || self->fase_ != Fase::pausando) return;
+      self->responder(std::move(r));
+    });
+  }
+
   // The answer's bytes as the terminals know them: the status line, then the headers sorted by
   // name without regard to case, then the body. Beast writes the fields in the order they were put
   // in, so they go in already sorted. An answer after which the connection closes says so, once.
@@ -605,7 +656,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
     }
     --restantes_;
     const bool fechar = r.fechar || restantes_ <= 0 || fechar_depois_;
-    std::vector<std::pair<const char*, std::string>> cabecalhos;
+    std::vector<std::pair<std::string, std::string>> cabecalhos = std::move(r.cabecalhos);
     cabecalhos.emplace_back(fechar ? "Connection" : "Keep-Alive", fechar ? "close" : manter_viva);
     if (!r.corpo.empty()) {
       cabecalhos.emplace_back("Content-Type", r.tipo.empty() ? "text/plain" : r.tipo);
@@ -662,6 +713,7 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   asio::ip::tcp::socket sock_;
   asio::steady_timer prazo_;
   asio::steady_timer ritmo_;  // the floor of a body holding room
+  asio::steady_timer pausa_;  // before an answer that asked for a pause
   std::optional<Relogio::time_point> prazo_ate_;
   // Where it is listed: the bound's connections, those shed, those waiting for a place.
   std::list<std::shared_ptr<Conexao>>* lista_ = nullptr;
@@ -685,9 +737,12 @@ class Conexao : public std::enable_shared_from_this<Conexao> {
   bool fechar_apos_escrita_ = false;
   bool cabeca_ = false;
   bool sessao_ = false;
+  bool conhecida_ = false;
+  bool reserva_ = false;
   Relogio::time_point corpo_inicio_;
   // The body's room: what the budget gave it, what it holds, and what it waits for.
   std::size_t reservado_ = 0;
+  std::size_t reservado_conhecido_ = 0;  // from the known computers' room
   std::size_t retido_ = 0;
   std::size_t desejada_ = 0;
   bool esperando_ = false;
@@ -785,13 +840,25 @@ void ServidorHttp::Estado::corpos_devolver(std::size_t n) {
   }
 }
 
-void ServidorHttp::Estado::sessao_marcar(const std::string& ip) {
-  if (!sessoes_origem.contains(ip) && sessoes_origem.size() >= sessoes_origem_maximo) {
-    sessoes_origem.erase(
-        std::min_element(sessoes_origem.begin(), sessoes_origem.end(),
+namespace {
+// The address heard from now, the one heard from longest ago forgotten past the bound.
+void origem_marcar(std::unordered_map<std::string, Relogio::time_point>& origens,
+                   const std::string& ip) {
+  if (!origens.contains(ip) && origens.size() >= Estado::sessoes_origem_maximo) {
+    origens.erase(
+        std::min_element(origens.begin(), origens.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; }));
   }
-  sessoes_origem[ip] = Relogio::now();
+  origens[ip] = Relogio::now();
+}
+}  // namespace
+
+void ServidorHttp::Estado::conhecido_marcar(const std::string& ip) {
+  origem_marcar(conhecidos_origem, ip);
+}
+
+void ServidorHttp::Estado::sessao_marcar(const std::string& ip) {
+  origem_marcar(sessoes_origem, ip);
 }
 
 void ServidorHttp::Estado::vaga_liberada() {
@@ -799,7 +866,8 @@ void ServidorHttp::Estado::vaga_liberada() {
   vaga_marcada = true;
   asio::post(io, [self = shared_from_this()] {
     self->vaga_marcada = false;
-    while (!self->parando && self->abertas < self->limites.conexoes && !self->em_espera.empty()) {
+    while (!self->parando && self->abertas_comuns() < self->limites.conexoes &&
+           !self->em_espera.empty()) {
       const std::shared_ptr<Conexao> c = self->em_espera.front();
       self->conexoes.splice(self->conexoes.end(), self->em_espera, self->em_espera.begin());
       ++self->abertas;
@@ -809,13 +877,15 @@ void ServidorHttp::Estado::vaga_liberada() {
 }
 
 // Past the bound, a connection being closed goes first; then, in turn, the connections that never
-// carried a valid session from addresses none of whose requests did, those of addresses that did,
-// and last those that carried one. Among those, the connections of the address that holds the most
-// of them: the one that has waited longest for a request with nothing of it arrived, then the one
-// that has waited longest without completing its request. A connection just accepted goes only
-// when nothing else of its kind can: however fast others come and go, its request has the moment
-// it needs to arrive. One whose command runs or whose answer is written never goes. When a
-// descriptor is wanted at once, a connection waiting for a place goes before all.
+// carried a valid session from addresses none of whose requests did (nor a known computer's), those
+// of addresses that did, those that carried one, and last a known computer's; one in a place kept
+// for known computers never goes, since it holds none within the bound. Among those, the
+// connections of the address that holds the most of them: the one that has waited longest for a
+// request with nothing of it arrived, then the one that has waited longest without completing its
+// request. A connection just accepted goes only when nothing else of its kind can: however fast
+// others come and go, its request has the moment it needs to arrive. One whose command runs or
+// whose answer is written never goes. When a descriptor is wanted at once, a connection waiting for
+// a place goes before all.
 void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
   if (de_vez && !em_espera.empty()) return em_espera.front()->fechar();
   Conexao* encerrando = nullptr;
@@ -830,11 +900,17 @@ void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
   const auto nova = [&](const Conexao& c) {
     return c.fase() == Conexao::Fase::ocioso && agora - c.desde() < carencia;
   };
-  const auto nivel = [&](const Conexao& c) { return c.sessao() ? 2 : com_sessao(c.ip()) ? 1 : 0; };
-  for (int n = 0; n < 3; ++n) {
+  const auto nivel = [&](const Conexao& c) {
+    if (c.conhecida()) return 3;
+    if (c.sessao()) return 2;
+    return com_sessao(c.ip()) || conhecido(c.ip()) ? 1 : 0;
+  };
+  for (int n = 0; n < 4; ++n) {
+    // A place kept for known computers is no place within the bound: it is never shed to make one.
     const auto candidata = [&](const Conexao& c) {
-      return nivel(c) == n &&
-             (c.fase() == Conexao::Fase::ocioso || c.fase() == Conexao::Fase::lendo);
+      return nivel(c) == n && !c.na_reserva() &&
+             (c.fase() == Conexao::Fase::ocioso || c.fase() == Conexao::Fase::lendo ||
+              c.fase() == Conexao::Fase::pausando);
     };
     std::unordered_map<std::string_view, std::size_t> contagem;
     std::string_view maior;
@@ -875,36 +951,42 @@ void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
 }
 
 void ServidorHttp::Estado::aceitar() {
-  aceitador.async_accept([self = shared_from_this()](const ErroRede& ec,
-                                                     asio::ip::tcp::socket sock) {
-    if (self->parando) return;
-    if (ec) {
-      // Out of descriptors, say: make room and try again shortly, never in a tight loop.
-      self->abrir_vaga(true);
-      self->espera_aceitar.expires_after(std::chrono::milliseconds(50));
-      self->espera_aceitar.async_wait([self](const ErroRede& e) {
-        if (!e && !self->parando) self->aceitar();
+  aceitador.async_accept(
+      [self = shared_from_this()](const ErroRede& ec, asio::ip::tcp::socket sock) {
+        if (self->parando) return;
+        if (ec) {
+          // Out of descriptors, say: make room and try again shortly, never in a tight loop.
+          self->abrir_vaga(true);
+          self->espera_aceitar.expires_after(std::chrono::milliseconds(50));
+          self->espera_aceitar.async_wait([self](const ErroRede& e) {
+            if (!e && !self->parando) self->aceitar();
+          });
+          return;
+        }
+        auto c = std::make_shared<Conexao>(*self, std::move(sock));
+        const std::size_t da_origem = self->por_origem[c->ip()]++;
+        // A known computer's address takes a place kept for them when the others hold the bound.
+        const bool reserva = self->abertas_comuns() >= self->limites.conexoes &&
+                             self->conhecido(c->ip()) &&
+                             self->abertas_reserva < self->limites.conexoes_conhecidas;
+        if (!reserva && self->abertas_comuns() >= self->limites.conexoes &&
+            da_origem < self->limites.conexoes_por_origem) {
+          self->abrir_vaga(false);
+        }
+        if (reserva || self->abertas_comuns() < self->limites.conexoes) {
+          ++self->abertas;
+          if (reserva) ++self->abertas_reserva;
+          self->conexoes.push_back(c);
+          c->comecar(std::prev(self->conexoes.end()), reserva);
+        } else {
+          self->em_espera.push_back(c);
+          c->esperar(std::prev(self->em_espera.end()));
+          while (self->em_espera.size() > self->limites.conexoes_em_espera) {
+            self->em_espera.front()->fechar();
+          }
+        }
+        self->aceitar();
       });
-      return;
-    }
-    auto c = std::make_shared<Conexao>(*self, std::move(sock));
-    const std::size_t da_origem = self->por_origem[c->ip()]++;
-    if (self->abertas >= self->limites.conexoes && da_origem < self->limites.conexoes_por_origem) {
-      self->abrir_vaga(false);
-    }
-    if (self->abertas < self->limites.conexoes) {
-      ++self->abertas;
-      self->conexoes.push_back(c);
-      c->comecar(std::prev(self->conexoes.end()));
-    } else {
-      self->em_espera.push_back(c);
-      c->esperar(std::prev(self->em_espera.end()));
-      while (self->em_espera.size() > self->limites.conexoes_em_espera) {
-        self->em_espera.front()->fechar();
-      }
-    }
-    self->aceitar();
-  });
 }
 
 ServidorHttp::ServidorHttp(int descritor, Rotas rotas, LimitesHttp limites)

@@ -20,7 +20,10 @@
 // free, so a small request never waits. A body that holds room and arrives slower than a floor rate
 // gives it back and waits behind the bodies whose bytes have come, so slow senders never keep the
 // room from a body that arrives; and while another address waits, no address holds more than its
-// share of the budget, the room past it taken back for a body within its own. A route that blocks
+// share of the budget, the room past it taken back for a body within its own. A request whose
+// headers show it comes from a known computer (Rotas::conhecido) has room of its own no other
+// takes: its body a budget apart, its connection the last shed, and its address, from then on,
+// places beyond the bound when others hold it whole. A route that blocks
 // runs on the pool of workers, but for a request whose body is large (corpo_memoria_propria or
 // more): those run one at a time on a thread of their own, so that what they took stays, once
 // freed, in one thread's heap. A request is work under way (memoria_em_uso) from when its route
@@ -49,6 +52,10 @@ struct RespostaHttp {
   // The request carried a valid session: its connection, and for a while its address, are the last
   // the connection bound closes.
   bool sessao = false;
+  // Headers beside those the server writes itself.
+  std::vector<std::pair<std::string, std::string>> cabecalhos = {};
+  // Written only after this pause, during which the connection holds no worker and may be shed.
+  std::chrono::milliseconds pausa{0};
 };
 
 struct LimitesHttp {
@@ -66,10 +73,16 @@ struct LimitesHttp {
   // own: the new one waits, accepted and not read, until a place is free. So many wait at most.
   std::size_t conexoes_por_origem = 32;
   std::size_t conexoes_em_espera = 1024;
+  // Places beyond `conexoes` that only the known computers' addresses take, once the others hold
+  // the bound whole.
+  std::size_t conexoes_conhecidas = 32;
   std::size_t corpo_maximo = 2097152;  // larger: 413
   // The room all bodies take together, and of it what each connection's body may always take.
   std::size_t corpos = 64 * 1024 * 1024;
   std::size_t corpo_livre = 16 * 1024;
+  // Room beyond `corpos` that only the bodies of known computers' requests take, without shares or
+  // floor rate: theirs however many others send.
+  std::size_t corpos_conhecidos = 16 * 1024 * 1024;
   std::size_t trabalhadores = 8;  // threads that run the routes' work
 };
 
@@ -84,8 +97,12 @@ class ServidorHttp {
   // Looks at a request before its body is read: an answer refuses it there.
   using Triagem = std::function<std::optional<RespostaHttp>(const PedidoHttp& pedido)>;
 
+  // Whether a request comes from one of the shop's known computers, from its headers.
+  using Conhecido = std::function<bool(const PedidoHttp& pedido)>;
+
   struct Rotas {
     Triagem triagem;
+    Conhecido conhecido;
     // By path; a path with no route for the method answers 405, any other path 404.
     std::vector<std::pair<std::string, std::vector<Rota>>> caminhos;
   };

@@ -176,7 +176,8 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
   Json* args = nullptr;
   if (v.is_object()) {
     for (const auto& [chave, valor] : v.items()) {
-      if (json_repeticao(valor, false)) return recusar("duplicate field `" + chave + "`");
+      if (json_repeticao(valor, false))
+        return recusar("Pedido malformado: o campo \"" + chave + "\" aparece mais de uma vez.");
     }
     if (auto it = v.find("cmd"); it != v.end()) cmd = &*it;
     if (auto it = v.find("args"); it != v.end()) args = &*it;
@@ -184,10 +185,10 @@ std::expected<Pedido, RecusaPedido> pedido_ler(std::string_view corpo) {
     cmd = &v[0];
     if (v.size() == 2) args = &v[1];
   } else {
-    return recusar("expected a Pedido object");
+    return recusar("Pedido malformado: esperado um objeto com \"cmd\" e \"args\".");
   }
-  if (!cmd) return recusar("missing field `cmd`");
-  if (!cmd->is_string()) return recusar("field `cmd` must be a string");
+  if (!cmd) return recusar("Pedido malformado: falta o campo \"cmd\".");
+  if (!cmd->is_string()) return recusar("Pedido malformado: o campo \"cmd\" deve ser um texto.");
   return Pedido{cmd->get<std::string>(), args ? std::move(*args) : Json(), std::move(memoria)};
 }
 

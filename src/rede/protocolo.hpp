@@ -24,6 +24,12 @@ inline constexpr uint16_t porta_descoberta = 7421;
 inline constexpr std::string_view sonda_descoberta = "ZEVURUZ?";
 // The body cap of POST /api/chamar; never raised for any command.
 inline constexpr std::size_t corpo_pedido_maximo = 2097152;
+// A body past it is answered 413 with this text.
+inline constexpr const char* texto_corpo_grande =
+    "Pedido grande demais: o servidor recebe no máximo 2 MB de cada vez.";
+// A terminal that logged in holds a key the server gave it, sent with each of its requests: the
+// server knows it as one of the shop's computers wherever it is.
+inline constexpr std::string_view cabecalho_computador = "x-computador";
 // The longest answer of POST /api/chamar the server writes, and a terminal reads: past it the
 // server answers texto_resposta_grande instead, and a terminal stops reading and tells the clerk.
 inline constexpr std::size_t resposta_chamar_maxima = 48 * 1024 * 1024;

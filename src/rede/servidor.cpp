@@ -326,11 +326,14 @@ ResultadoRemoto remoto_executar(AppState& estado, std::string_view ip, const Cab
       !preparada) {
     return std::unexpected(std::move(preparada.error()));
   }
+  // A known computer's logins count for it alone, wherever it is.
+  const std::string origem =
+      cab.computador ? TentativasLogin::origem_computador(*cab.computador) : std::string(ip);
   const ContextoComando ctx{.banco = estado.banco,
                             .pasta_dados = estado.pasta_dados,
                             .chave_dados = estado.chave_dados,
                             .tentativas = &estado.tentativas_login,
-                            .origem = ip};
+                            .origem = origem};
   const std::optional<Sessao> usuario =
       sessao ? std::optional<Sessao>(sessao->sessao) : std::nullopt;
   ResultadoComando resultado =
@@ -380,6 +383,38 @@ std::optional<std::string> senha_selada_abrir(const ChavesServidor& chaves, Pedi
   return std::nullopt;
 }
 
+// A login succeeded: the computer that came with a valid key is known still, and one that came
+// without gets a key of its own, answered here to go to it with the login's answer.
+std::optional<std::string> computador_na_entrada(AppState& estado, std::string_view ip,
+                                                 const CabecalhosPedido& cab) {
+  const EntradaComputador entrada{cab.terminal, cab.nome.substr(0, registro_texto_maximo),
+                                  std::string(ip), agora_local_texto(relogio_agora())};
+  std::optional<std::string> chave;
+  try {
+    auto banco = estado.banco.travar();
+    if (cab.computador) {
+      computador_entrou(*banco, *cab.computador, entrada);
+    } else {
+      chave = computador_registrar(*banco, entrada);
+    }
+  } catch (const Falha& f) {
+    // The login stands: the computer is only not known yet.
+    std::cerr << "computadores: " << f.what() << std::endl;
+    return std::nullopt;
+  }
+  if (chave) servidor_computadores_carregar(estado);
+  return chave;
+}
+
+// A refused login is answered after this pause, which holds no worker: a flood of guesses then
+// costs its sender as much time as it costs the server, and leaves the workers to the others.
+constexpr std::chrono::milliseconds recusa_entrada_pausa{500};
+
+bool comando_de_entrada(std::string_view cmd) {
+  const LinhaComando* linha = comando_encontrar(cmd);
+  return linha && linha->efeito == Efeito::abre_sessao;
+}
+
 // The terminal and key of a keyed request, as its headers name them; none for another request.
 std::optional<std::pair<std::string, std::string>> chave_em_curso(const PedidoHttp& req) {
   std::string terminal = cabecalho_texto(req.cabecalho(cabecalho_terminal));
@@ -424,7 +459,8 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
                              req.cabecalho(cabecalho_chave),
                              req.tem_cabecalho(cabecalho_duvidas)
                                  ? duvidas_ler(req.cabecalho(cabecalho_duvidas))
-                                 : std::nullopt};
+                                 : std::nullopt,
+                             estado.computadores.travar()->achar(req.cabecalho(cabecalho_computador))};
   ResultadoRemoto r;
   try {
     // What the command writes stops at the answer's bound, its envelope aside.
@@ -440,6 +476,10 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
   // Its outcome is in the database now, or nothing of it ever will be.
   if (const auto chave = chave_em_curso(req))
     repeticoes.em_curso().sair(chave->first, chave->second);
+  std::optional<std::string> chave_computador;
+  if (r && r->token && comando_de_entrada(pedido->cmd) && terminal_id_valido(cab.terminal)) {
+    chave_computador = computador_na_entrada(estado, req.ip, cab);
+  }
   // A request that carried a valid session, or opened one: its connection and its address are the
   // last the connection bound closes.
   bool com_sessao = r && r->token;
@@ -455,8 +495,14 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
     if (texto.size() > resposta_chamar_maxima) {
       texto = resposta_para_json(nullptr, std::string(texto_resposta_grande), std::nullopt);
     }
-    return {
+    RespostaHttp resposta{
         .status = 200, .tipo = "application/json", .corpo = std::move(texto), .sessao = com_sessao};
+    if (chave_computador) {
+      resposta.cabecalhos.emplace_back(std::string(cabecalho_computador),
+                                       std::move(*chave_computador));
+    }
+    if (!r && comando_de_entrada(pedido->cmd)) resposta.pausa = recusa_entrada_pausa;
+    return resposta;
   } catch (const std::exception& e) {
     return resposta_texto(500, e.what());
   }
@@ -466,7 +512,7 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
 // does), a body that is not JSON and one announced too long, before it is read.
 std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
   if (req.tem_cabecalho("Origin")) {
-    return resposta_texto(403, "Requests from web pages are not served.");
+    return resposta_texto(403, "Pedidos de páginas da web não são atendidos.");
   }
   if (req.metodo == "POST" && req.caminho == "/api/chamar") {
     // As a server short of room: the request never ran, and a terminal keeps any doubt it held.
@@ -474,7 +520,8 @@ std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
       return resposta_texto(503, servidor_atualizando_texto(*nova));
     }
     if (!tipo_json_aceito(req.cabecalho("Content-Type"))) {
-      return resposta_texto(415, "Expected request with `Content-Type: application/json`");
+      return resposta_texto(
+          415, "Pedido recusado: o corpo deve vir em JSON (Content-Type: application/json).");
     }
     const std::string tamanho = req.cabecalho("Content-Length");
     uint64_t n = 0;
@@ -486,7 +533,7 @@ std::optional<RespostaHttp> triagem(const PedidoHttp& req) {
       const auto d = static_cast<uint64_t>(c - '0');
       n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
     }
-    if (n > corpo_pedido_maximo) return resposta_texto(413, "Length limit exceeded");
+    if (n > corpo_pedido_maximo) return resposta_texto(413, texto_corpo_grande);
   }
   return std::nullopt;
 }
@@ -501,6 +548,9 @@ ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeti
     return rotas;
   };
   ServidorHttp::Rotas r;
+  r.conhecido = [&estado](const PedidoHttp& p) {
+    return estado.computadores.travar()->achar(p.cabecalho(cabecalho_computador)).has_value();
+  };
   // A keyed request is on its way from its headers on: a question about its key that overtakes its
   // body is told so, rather than that nothing of it was recorded.
   r.triagem = [repeticoes](const PedidoHttp& p) {
@@ -548,6 +598,7 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
       // address.
     }
   }
+  servidor_computadores_carregar(estado);
   empresa_nome_recarregar(estado);
 
   const auto escuta = tcp_escutar(porta, fila_conexoes);
@@ -622,6 +673,19 @@ std::optional<uint16_t> servidor_porta_descoberta(AppState& estado) {
     return std::nullopt;
   }
   return s->execucao->respondedor->porta();
+}
+
+void servidor_computadores_carregar(AppState& estado) {
+  ComputadoresConhecidos lidos;
+  try {
+    auto banco = estado.banco.travar();
+    lidos.carregar(*banco);
+  } catch (const Falha& f) {
+    // Those known before stay known; a new one is known from its next login.
+    std::cerr << "computadores: " << f.what() << std::endl;
+    return;
+  }
+  *estado.computadores.travar() = std::move(lidos);
 }
 
 void servidor_sessoes_encerrar(AppState& estado) {

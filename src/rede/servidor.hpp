@@ -36,6 +36,9 @@ int servidor_chamadas_em_curso();
 // The discovery port actually bound, while the responder runs.
 std::optional<uint16_t> servidor_porta_descoberta(AppState& estado);
 
+// Reads the known computers again from the database, after it changed under them.
+void servidor_computadores_carregar(AppState& estado);
+
 // Ends the sessions whose user is no longer active, changed profile or changed password.
 void servidor_sessoes_conferir(AppState& estado);
 
@@ -54,6 +57,8 @@ struct CabecalhosPedido {
   // x-duvidas read: the terminal's keys in doubt; none when it was absent (an older terminal) or
   // malformed, and then nothing is changed by it.
   std::optional<ListaDuvidas> duvidas = std::nullopt;
+  // The known computer whose key (x-computador) the request carried; none without a valid one.
+  std::optional<int64_t> computador = std::nullopt;
 };
 // Why the write `cmd` of a terminal of another version is not run, naming the computer to update;
 // none for a read, a login, the same version, or a key the server already holds something of.

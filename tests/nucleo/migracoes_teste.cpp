@@ -168,7 +168,7 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "respostas_esquecidas",
                         "respostas_registradas",
                         "respostas_horizonte",
-                        "respostas_locais"})
+                        "respostas_locais", "computadores_conhecidos"})
     esperados.push_back({"table", t});
   for (const char* t : {"tg_saldos_catalogo_inserir",     "tg_saldos_lancar",
                         "tg_saldos_catalogo_excluir",     "tg_saldos_movimento_inserir",
@@ -194,7 +194,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
   for (const char* i :
        {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
         "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal",
-        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade", "ix_catalogo_busca"})
+        "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade", "ix_catalogo_busca",
+        "ix_computadores_terminal"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});

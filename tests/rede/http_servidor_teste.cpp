@@ -112,6 +112,11 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
   const std::string info = info_servidor_texto(quem);
   const std::string texto = "Content-Type: text/plain; charset=utf-8\r\n";
   const std::string vazio_fecha = "Connection: close\r\nContent-Length: 0\r\n\r\n";
+  // A refusal in words, after which the connection closes.
+  const auto recusa = [&](std::string linha, std::string_view corpo) {
+    return linha + "\r\nConnection: close\r\nContent-Length: " + std::to_string(corpo.size()) +
+           "\r\n" + texto + "\r\n" + std::string(corpo);
+  };
   std::string grande(corpo_pedido_maximo + 1, ' ');
   grande.replace(0, ping_corpo.size(), ping_corpo);
   char tamanho_hex[32];
@@ -148,31 +153,26 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
        ok_json(ping_ok, true)},
       {"no JSON type: 415 before the body",
        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}",
-       "HTTP/1.1 415 Unsupported Media Type\r\nConnection: close\r\nContent-Length: 54\r\n" +
-           texto + "\r\nExpected request with `Content-Type: application/json`"},
+       recusa("HTTP/1.1 415 Unsupported Media Type",
+              "Pedido recusado: o corpo deve vir em JSON (Content-Type: application/json).")},
       {"announced too long: 413 before the body",
        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: "
        "3000000\r\n\r\n",
-       "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 21\r\n" + texto +
-           "\r\nLength limit exceeded"},
+       recusa("HTTP/1.1 413 Payload Too Large", texto_corpo_grande)},
       {"a body in chunks over the cap: 413 too, saying close once",
        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
        "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
            std::string(tamanho_hex) + "\r\n" + grande + "\r\n0\r\n\r\n",
-       "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 21\r\n" + texto +
-           "\r\nLength limit exceeded"},
+       recusa("HTTP/1.1 413 Payload Too Large", texto_corpo_grande)},
       {"a browser page", "GET /api/info HTTP/1.1\r\nHost: x\r\nOrigin: null\r\n\r\n",
-       "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 39\r\n" + texto +
-           "\r\nRequests from web pages are not served."},
+       recusa("HTTP/1.1 403 Forbidden", "Pedidos de páginas da web não são atendidos.")},
       {"a browser page that said close",
        "GET /api/info HTTP/1.1\r\nHost: x\r\nOrigin: null\r\nConnection: close\r\n\r\n",
-       "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 39\r\n" + texto +
-           "\r\nRequests from web pages are not served."},
+       recusa("HTTP/1.1 403 Forbidden", "Pedidos de páginas da web não são atendidos.")},
       {"not JSON",
        "POST /api/chamar HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: "
        "11\r\nConnection: close\r\n\r\n{\"args\":{}}",
-       "HTTP/1.1 422 Unprocessable Entity\r\nConnection: close\r\nContent-Length: 19\r\n" + texto +
-           "\r\nmissing field `cmd`"},
+       recusa("HTTP/1.1 422 Unprocessable Entity", "Pedido malformado: falta o campo \"cmd\".")},
       {"GET on the command route",
        "GET /api/chamar HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
        "HTTP/1.1 405 Method Not Allowed\r\n" + vazio_fecha},
@@ -224,6 +224,8 @@ TEST(ServidorHttpFio, EveryKindOfRequestGetsTheBytesTerminalsKnow) {
 struct ServidorCurto {
   uint16_t porta = 0;
   std::shared_ptr<std::atomic<int>> marcas = std::make_shared<std::atomic<int>>(0);
+  // /espera answers once it is set.
+  std::shared_ptr<std::atomic<bool>> liberado = std::make_shared<std::atomic<bool>>(false);
   std::unique_ptr<ServidorHttp> http;
 
   // `envio`, `recepcao`: the sending and receiving buffers of every accepted connection, when not
@@ -243,7 +245,24 @@ struct ServidorCurto {
     l.conexoes = conexoes;
     if (ajustar) ajustar(l);
     ServidorHttp::Rotas rotas;
+    // A known computer, for these tests, says so.
+    rotas.conhecido = [](const PedidoHttp& p) { return p.cabecalho("x-computador") == "sim"; };
     rotas.caminhos = {
+        {"/espera",
+         {{"GET",
+           [l = liberado](const PedidoHttp&) {
+             while (!*l) std::this_thread::sleep_for(1ms);
+             return RespostaHttp{200, "application/json", "true"};
+           },
+           true}}},
+        {"/pausa",
+         {{"GET",
+           [](const PedidoHttp&) {
+             RespostaHttp r{200, "application/json", "true"};
+             r.pausa = 60s;
+             return r;
+           },
+           true}}},
         {"/p",
          {{"GET",
            [](const PedidoHttp&) {
@@ -957,6 +976,82 @@ TEST(ServidorHttpCorpos, AnotherAddresssBodyTakesItsShareFromSlowBodiesOfOne) {
   }
   EXPECT_LE(s.http->corpos_retidos_pico(), 4 * 1024 + 200000u);
   EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
+}
+
+// A known computer's body has room no flood of other addresses takes: beside slow bodies holding
+// the budget, another address's body waits and is told the server is busy, the known computer's is
+// read at once.
+TEST(ServidorHttpCorpos, AKnownComputersBodyTakesRoomOfItsOwn) {
+  ServidorCurto s(8, 500ms, 0, 0, [](LimitesHttp& l) {
+    l.corpo_livre = 1024;
+    l.corpos = 8 * 1024 + 200000;
+    l.corpos_conhecidos = 300000;
+    l.corpo_bytes_por_segundo = 1;
+  });
+  std::vector<int> lentos;
+  for (const char* origem : {"127.0.0.2", "127.0.0.3"}) {
+    lentos.push_back(conectar(s.porta, origem));
+    enviar(lentos.back(), com_tamanho_pedido(100000) + std::string(1000, 'x'));
+  }
+  ASSERT_TRUE(esperar_que([&] { return s.http->corpos_retidos() >= 2000; }));
+  const auto pedido = [](std::string_view extra, std::size_t n) {
+    return "POST /tamanho HTTP/1.1\r\nHost: x\r\n" + std::string(extra) +
+           "Content-Length: " + std::to_string(n) + "\r\nConnection: close\r\n\r\n" +
+           std::string(n, 'y');
+  };
+  const int conhecido = conectar(s.porta, "127.0.0.5");
+  enviar(conhecido, pedido("x-computador: sim\r\n", 250000));
+  EXPECT_TRUE(ler_ate_fechar(conhecido).ends_with("\r\n\r\n250000"));
+  ::close(conhecido);
+  EXPECT_EQ(troca(s.porta, pedido("", 150000)), resposta_ocupado);
+  for (const int fd : lentos) ::close(fd);
+  EXPECT_TRUE(esperar_que([&] { return s.http->corpos_retidos() == 0; }));
+}
+
+// When requests that cannot be shed hold the bound whole, a new connection from an address a known
+// computer's request came from takes a place kept for them; one from another address waits.
+TEST(ServidorHttpHostil, AKnownComputersAddressTakesAPlaceKeptForIt) {
+  ServidorCurto s(4, 60s, 0, 0, [](LimitesHttp& l) { l.conexoes_conhecidas = 2; });
+  const int primeira = conectar(s.porta, "127.0.0.5");
+  enviar(primeira, "GET /p HTTP/1.1\r\nHost: x\r\nx-computador: sim\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(ler_ate_fechar(primeira), resposta_p);
+  ::close(primeira);
+  std::vector<int> ocupadas;
+  for (int i = 0; i < 4; ++i) {
+    ocupadas.push_back(conectar(s.porta, "127.0.0.2"));
+    enviar(ocupadas.back(), "GET /espera HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  }
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 4; }));
+  const int conhecida = conectar(s.porta, "127.0.0.5");
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_abertas() == 5; }));
+  // Past the moment a new connection is spared: the place kept is never shed for another address.
+  std::this_thread::sleep_for(60ms);
+  const int desconhecida = conectar(s.porta, "127.0.0.3");
+  enviar(desconhecida, pedido_p);
+  ASSERT_TRUE(esperar_que([&] { return s.http->conexoes_a_espera() == 1; }));
+  EXPECT_FALSE(fechada(conhecida));
+  enviar(conhecida, pedido_p);
+  EXPECT_EQ(ler_ate_fechar(conhecida), resposta_p);
+  pollfd p{desconhecida, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "answered past the bound";
+  *s.liberado = true;
+  EXPECT_EQ(ler_ate_fechar(desconhecida), resposta_p);
+  for (const int fd : ocupadas) ::close(fd);
+  ::close(desconhecida);
+  ::close(conhecida);
+}
+
+// An answer that waits for its pause holds no worker: with one worker, another request is served
+// meanwhile.
+TEST(ServidorHttpHostil, APausedAnswerLeavesTheWorkersToOthers) {
+  ServidorCurto s(8, 60s, 0, 0, [](LimitesHttp& l) { l.trabalhadores = 1; });
+  const int pausada = conectar(s.porta);
+  enviar(pausada, "GET /pausa HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(troca(s.porta, com_tamanho_pedido(5) + "hello").ends_with("\r\n\r\n5"));
+  pollfd p{pausada, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "answered before its pause";
+  ::close(pausada);
 }
 
 // The terminal's side of that answer: the clerk reads that the server is busy, and the write, which

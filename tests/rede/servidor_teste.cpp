@@ -23,6 +23,7 @@
 #include "nucleo/guardas.hpp"
 #include "rede/protocolo.hpp"
 #include "servicos/sistema/senhas.hpp"
+#include "servicos/sistema/usuarios.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -862,6 +863,119 @@ TEST(ServidorSenhas, ARepeatedSaveOfAPasswordGetsTheKeptAnswer) {
   EXPECT_EQ(hashes, 1);
   auto banco = s.estado->banco.travar();
   EXPECT_EQ(banco->preparar("SELECT COUNT(*) FROM usuarios").uma_linha().inteiro(0), 2);
+}
+
+// A login through the server's HTTP interface from this computer, with the computer key `chave`
+// when not empty: its answer's error (empty on success) and the computer key the answer gave.
+struct EntradaHttp {
+  std::string erro;
+  std::string chave;
+};
+EntradaHttp entrar_http(ServidorTeste& s, const std::string& terminal, const std::string& chave,
+                        const std::string& senha = "1234") {
+  auto cliente = s.cliente();
+  httplib::Headers cabecalhos{{"x-terminal", terminal}};
+  if (!chave.empty()) cabecalhos.emplace(std::string(cabecalho_computador), chave);
+  const auto r = cliente.Post("/api/chamar", cabecalhos,
+                              pedido_para_json("auth_entrar", {{"login", "ana"}, {"senha", senha}}),
+                              "application/json");
+  if (!r) return {"sem resposta", ""};
+  const auto lida = resposta_ler(r->body);
+  if (!lida) return {lida.error(), ""};
+  return {lida->erro.value_or(""), r->get_header_value(std::string(cabecalho_computador))};
+}
+
+// The server stopped and started again on the same data folder, as after the computer was off.
+void reiniciar(ServidorTeste& s) {
+  servidor_parar(*s.estado);
+  s.estado.reset();
+  s.estado = estado_preparar(s.pasta.caminho());
+  s.porta = servidor_iniciar(*s.estado, {.porta_descoberta = 0}).value();
+}
+
+// A computer a login succeeded at gets a key, and is known by it after the server restarts: while
+// guesses of its login from other addresses hold every unknown computer to the login's rate, its
+// right password is let in at once (and it is given no new key).
+TEST(ServidorComputadores, AKnownComputerIsLetInAfterARestartWhileOthersGuessItsLogin) {
+  ServidorTeste s;
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const EntradaHttp primeira = entrar_http(s, terminal_1, "");
+  ASSERT_EQ(primeira.erro, "");
+  ASSERT_TRUE(chave_computador_valida(primeira.chave));
+  reiniciar(s);
+
+  const auto base = std::chrono::steady_clock::now();
+  senhas_relogio([base] { return base; });
+  std::vector<std::jthread> esperando;
+  {
+    const struct Fim {
+      ~Fim() { senhas_relogio(nullptr); }
+    } fim;
+    const Json errada = {{"login", "ana"}, {"senha", "errada"}};
+    for (int i = 0; i < senhas_rajada_login; ++i) {
+      EXPECT_EQ((Remoto{s}("auth_entrar", errada, "", fmt::format("192.168.1.{}", i + 1))).error(),
+                "Usuário ou senha incorretos.");
+    }
+    // Two more wait for their moments, which the frozen clock never brings.
+    for (int i = 0; i < 2; ++i) {
+      esperando.emplace_back([&s, &errada, i] {
+        (void)Remoto{s}("auth_entrar", errada, "", fmt::format("192.168.2.{}", i + 1));
+      });
+    }
+    for (int i = 0; i < 10000 && senhas_esperando() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(senhas_esperando(), 2u);
+    // This computer without its key is one more unknown computer, held to the rate.
+    EXPECT_EQ(entrar_http(s, terminal_1, "").erro, texto_senhas_ritmo);
+    std::string outra = primeira.chave;
+    outra[5] = outra[5] == '0' ? '1' : '0';
+    EXPECT_EQ(entrar_http(s, terminal_1, outra).erro, texto_senhas_ritmo);
+    const EntradaHttp conhecida = entrar_http(s, terminal_1, primeira.chave);
+    EXPECT_EQ(conhecida.erro, "");
+    EXPECT_EQ(conhecida.chave, "");
+  }
+  esperando.clear();
+}
+
+// A known computer's wrong guesses hold back its own login and no other computer's; the
+// administrator sees it among the terminals and forgets it, and its key is then worth nothing.
+TEST(ServidorComputadores, AKnownComputersGuessesAreItsOwnAndTheAdministratorForgetsIt) {
+  ServidorTeste s;
+  ASSERT_TRUE(s.local("auth_criar_admin", {{"nome", "Ana"}, {"login", "ana"}, {"senha", "1234"}}));
+  const std::string chave = entrar_http(s, terminal_1, "").chave;
+  ASSERT_TRUE(chave_computador_valida(chave));
+  for (std::size_t i = 0; i < TentativasLogin::falhas_maximas; ++i) {
+    EXPECT_EQ(entrar_http(s, terminal_1, chave, "errada").erro, "Usuário ou senha incorretos.");
+  }
+  EXPECT_EQ(entrar_http(s, terminal_1, chave).erro, texto_tentativas(30));
+  // The same address without the key is another computer, which logs in and gets a key of its own.
+  const EntradaHttp outra = entrar_http(s, terminal_2, "");
+  EXPECT_EQ(outra.erro, "");
+  EXPECT_TRUE(chave_computador_valida(outra.chave));
+  EXPECT_NE(outra.chave, chave);
+
+  ASSERT_TRUE(s.local("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const auto linhas = rede_terminais(*s.estado);
+  ASSERT_TRUE(linhas) << linhas.error();
+  std::map<std::string, Json> por_terminal;
+  for (const Json& l : *linhas) por_terminal[l["id"].get<std::string>()] = l["computador"];
+  ASSERT_EQ(por_terminal.size(), 2u);
+  ASSERT_TRUE(por_terminal[terminal_1].is_number_integer());
+  ASSERT_TRUE(por_terminal[terminal_2].is_number_integer());
+  const int64_t id = por_terminal[terminal_1].get<int64_t>();
+  ASSERT_TRUE(rede_computador_esquecer(*s.estado, id));
+  EXPECT_EQ(rede_computador_esquecer(*s.estado, id).error(),
+            "Este computador já não era conhecido.");
+  EXPECT_FALSE(s.estado->computadores.travar()->achar(chave));
+  EXPECT_TRUE(s.estado->computadores.travar()->achar(outra.chave));
+  const auto depois = rede_terminais(*s.estado);
+  ASSERT_TRUE(depois);
+  for (const Json& l : *depois) {
+    EXPECT_EQ(l["computador"].is_null(), l["id"] == terminal_1) << l.dump();
+  }
+  // A login that comes with a forgotten key gets a new one.
+  EXPECT_TRUE(chave_computador_valida(entrar_http(s, terminal_1, chave).chave));
 }
 
 TEST(ServidorInicio, StartsOnceAndAnotherProcessCannotShareThePort) {

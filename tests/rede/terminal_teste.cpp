@@ -17,6 +17,7 @@
 #include "nucleo/guardas.hpp"
 #include "nucleo/plataforma.hpp"
 #include "nucleo/trabalhadores.hpp"
+#include "rede/chave_computador.hpp"
 #include "rede/cliente.hpp"
 #include "rede/protocolo.hpp"
 
@@ -84,6 +85,30 @@ TEST_F(Loja, RoundTripWithTheTokenOnBothSides) {
   EXPECT_EQ(terminal.chamar("usuarios_listar").error(), texto_sessao_expirada);
   // The terminal's id stays the same from one request to the next.
   EXPECT_EQ(terminal_id(), id);
+}
+
+// The terminal keeps the computer key its first login got, readable by its user alone, and sends
+// it from then on: the server knows the computer and gives it no other key, also when it restarts.
+TEST_F(Loja, TheComputerKeyOfTheFirstLoginIsKeptAndSent) {
+  const auto arquivo = terminal.pasta.caminho() / arquivo_chave_computador;
+  EXPECT_FALSE(std::filesystem::exists(arquivo));
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  const auto chave = chave_computador_ler(terminal.pasta.caminho());
+  ASSERT_TRUE(chave);
+  EXPECT_TRUE(servidor.estado->computadores.travar()->achar(*chave));
+  EXPECT_EQ(std::filesystem::status(arquivo).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(terminais_no_servidor()[0]["computador"].is_number_integer());
+  {
+    // The same port again, where the terminal looks for its server.
+    auto banco = servidor.estado->banco.travar();
+    config_gravar(*banco, "rede.porta", std::to_string(servidor.porta));
+  }
+  servidor_parar(*servidor.estado);
+  ASSERT_EQ(servidor_iniciar(*servidor.estado, {.porta_descoberta = 0}), servidor.porta);
+  ASSERT_TRUE(terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "1234"}}));
+  EXPECT_EQ(arquivo_ler(arquivo), *chave);
+  EXPECT_EQ(servidor.estado->computadores.travar()->size(), 1u);
 }
 
 TEST_F(Loja, SessionsTheServerEndsAreExpiredOnTheTerminal) {

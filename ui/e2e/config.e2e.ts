@@ -261,7 +261,7 @@ test('texts: the nine saved, read back and used by the next print; built-in text
   await tela.botao('Salvar').click();
   await expect
     .poll(() => tela.erro.textContent())
-    .toBe('Texto muito longo (máximo 4000 caracteres).');
+    .toBe('Parâmetro "t" inválido: campo "termo_garantia": no máximo 4000 caracteres.');
   expect(await termo.inputValue()).toBe(longo + 'y');
   expect((await ponte.chamar('textos_obter')).termo_garantia).toBe(longo);
 });

@@ -100,6 +100,7 @@ test('the server panel: address, terminals, and the failures of start with the s
             ultimo,
             usuario: null,
             ativo: true,
+            computador: 3,
           },
           {
             id: 'b2',
@@ -109,6 +110,7 @@ test('the server panel: address, terminals, and the failures of start with the s
             ultimo,
             usuario: 'Téo',
             ativo: false,
+            computador: null,
           },
         ],
       },
@@ -137,10 +139,10 @@ test('the server panel: address, terminals, and the failures of start with the s
   const linhas = await tabela.getByRole('row').allInnerTexts();
   expect(linhas.slice(1)).toEqual([
     expect.stringMatching(
-      /CAIXA\s+192\.168\.0\.21\s+—\s+1\.0\.1 ⚠\s+02\/05\/2024 14:03\s+Conectado/,
+      /CAIXA\s+192\.168\.0\.21\s+—\s+1\.0\.1 ⚠\s+02\/05\/2024 14:03\s+Conectado\s+Esquecer/,
     ),
     expect.stringMatching(
-      /BANCADA\s+192\.168\.0\.22\s+Téo\s+1\.0\.0\s+02\/05\/2024 14:03\s+Desconectado/,
+      /BANCADA\s+192\.168\.0\.22\s+Téo\s+1\.0\.0\s+02\/05\/2024 14:03\s+Desconectado\s+—/,
     ),
   ]);
 
@@ -176,6 +178,18 @@ test('the server panel: address, terminals, and the failures of start with the s
   await salvar.click();
   await expect.poll(() => pedidos).toEqual([{porta: 1000}]);
   await expect.poll(() => principal.erro.count()).toBe(1);
+
+  // A known computer is forgotten from its row; the server's refusal is told in the box.
+  const esquecidos: unknown[] = [];
+  await pagina.route(`${ponte.url}/ponte/rede_computador_esquecer`, (r) => {
+    esquecidos.push(JSON.parse(r.request().postData() ?? ''));
+    return r.fulfill({json: {erro: 'Este computador já não era conhecido.'}});
+  });
+  await tabela.getByRole('button', {name: 'Esquecer'}).click();
+  await expect.poll(() => esquecidos).toEqual([{id: 3}]);
+  await expect
+    .poll(() => principal.erro.textContent())
+    .toBe('Este computador já não era conhecido.');
   await fotografar(pagina, 'rede-servidor');
 });
 

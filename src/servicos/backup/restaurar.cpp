@@ -551,6 +551,17 @@ class ArquivosPreparados {
 void sessoes_encerrar(const ContextoComando& ctx) {
   if (ctx.sessao_local) ctx.sessao_local->trocar(std::nullopt);
   if (ctx.sessoes) ctx.sessoes->travar()->clear();
+  // The known computers go with the sessions: a backup's list may name computers forgotten since,
+  // or another server's. Each is known again, with a new key, from its next login.
+  if (ctx.computadores) {
+    try {
+      auto banco = ctx.banco.travar();
+      computadores_esquecer_todos(*banco);
+    } catch (const Falha&) {
+      // Forgotten in memory all the same: the rows left are known again at the next start.
+    }
+    *ctx.computadores->travar() = ComputadoresConhecidos{};
+  }
 }
 
 // A piece of work on a thread of its own; its failure is kept for the caller as it was thrown.

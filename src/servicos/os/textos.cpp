@@ -1,5 +1,7 @@
 #include "servicos/os/textos.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <string_view>
 
@@ -127,7 +129,8 @@ Textos textos_salvar(Banco& banco, const std::optional<Sessao>& sessao, const Te
   for (std::size_t i = 0; i < campos.size(); ++i) {
     aparados[i] = aparar(t.*campos[i].membro);
     if (escalares_contar(aparados[i]) > texto_modelo_maximo) {
-      falhar("Texto muito longo (máximo 4000 caracteres).");
+      arg_invalido("t", fmt::format("campo \"{}\": no máximo {} caracteres.", campos[i].chave,
+                                    texto_modelo_maximo));
     }
   }
   // An empty value is stored too: it is what brings a text back to its default.

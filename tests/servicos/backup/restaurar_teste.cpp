@@ -104,7 +104,9 @@ class Restauracao : public testing::Test {
 
   std::expected<std::optional<ChaveDados>, std::string> restaurar(const fs::path& arquivo) {
     AppState& e = *loja.estado;
-    const ContextoComando ctx{e.banco, e.pasta_dados, e.chave_dados, &e.sessao_local, &e.sessoes};
+    const ContextoComando ctx{
+        e.banco, e.pasta_dados,  e.chave_dados, &e.sessao_local, &e.sessoes, nullptr,
+        {},      &e.computadores};
     return backup_restaurar(ctx, admin, arquivo.string());
   }
 
@@ -447,13 +449,26 @@ TEST_F(Restauracao, OlderArchiveEndsAtTheCurrentSchemaWithItsKeyAndPhotos) {
   EXPECT_EQ(arvore(loja.backups()), std::vector<std::string>{lista[0].nome});
 }
 
-TEST_F(Restauracao, TheSameKeyIsNoNewKeyButTheSessionsEndAllTheSame) {
-  const auto r = restaurar(arquivo(
-      {{"zevuruz.db", banco_valido()}, {"chave_dados.key", ler(loja.pasta / "chave_dados.key")}}));
+// The known computers go with the sessions, those of the shop now and those the archive knew.
+TEST_F(Restauracao, TheSameKeyIsNoNewKeyButTheSessionsAndKnownComputersEndAllTheSame) {
+  {
+    auto b = loja.estado->banco.travar();
+    computador_registrar(*b, {"00000000000000a1", "CAIXA", "192.168.0.21", "2026-12-18 08:00"});
+    loja.estado->computadores.travar()->carregar(*b);
+  }
+  ASSERT_EQ(loja.estado->computadores.travar()->size(), 1u);
+  const auto r = restaurar(
+      arquivo({{"zevuruz.db",
+                banco_valido("INSERT INTO computadores_conhecidos (chave_hash, terminal_id, "
+                             "criado_em, entrou_em) VALUES ('x', '00000000000000a2', '', '')")},
+               {"chave_dados.key", ler(loja.pasta / "chave_dados.key")}}));
   ASSERT_TRUE(r) << r.error();
   EXPECT_FALSE(*r);
   EXPECT_FALSE(loja.estado->sessao_local.copiar());
   EXPECT_TRUE(loja.estado->sessoes.travar()->empty());
+  EXPECT_EQ(loja.estado->computadores.travar()->size(), 0u);
+  auto b = loja.estado->banco.travar();
+  EXPECT_TRUE(computadores_listar(*b).empty());
 }
 
 // A photo the shop already has byte for byte is left as it is; one of the same size that differs in

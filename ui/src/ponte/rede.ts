@@ -37,6 +37,8 @@ export interface TerminalLinha {
   ultimo: string;
   usuario: string | null;
   ativo: boolean;
+  /** The id of the known computer it is (one a login succeeded at), null when it is not known. */
+  computador: number | null;
 }
 
 /** What became of one write left without an answer: its key, and the sentence for the clerk. */
@@ -61,6 +63,7 @@ export const rede = {
   infoServidor: () => invocar<InfoServidor>('rede_info_servidor'),
   terminais: () => invocar<TerminalLinha[]>('rede_terminais'),
   definirPorta: (porta: number) => invocar<null>('rede_definir_porta', {porta}),
+  esquecerComputador: (id: number) => invocar<null>('rede_computador_esquecer', {id}),
   firewall: () => invocar<null>('rede_firewall'),
   /**
    * What became of the writes left without an answer: one sentence each, with its write's key,

@@ -116,6 +116,7 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
                 <th>Versão</th>
                 <th>Último contato</th>
                 <th>Situação</th>
+                <th>Conhecido</th>
               </tr>
             </thead>
             <tbody>
@@ -143,6 +144,21 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
                       <span class="etiqueta">Desconectado</span>
                     )}
                   </td>
+                  <td>
+                    {t.computador === null ? (
+                      <span class="suave">—</span>
+                    ) : (
+                      <button
+                        type="button"
+                        class="btn mini"
+                        disabled={e.ocupado}
+                        title="Este computador já entrou neste servidor: sua vez é guardada mesmo com a rede sobrecarregada."
+                        onClick={() => t.computador !== null && e.esquecerComputador(t.computador)}
+                      >
+                        Esquecer
+                      </button>
+                    )}
+                  </td>
                 </tr>
               ))}
             </tbody>
@@ -153,7 +169,8 @@ export function VistaServidor({local, e}: {local: RedeLocal; e: EstadoServidor})
         <p class="pequeno suave">
           Um terminal deixa de contar alguns minutos depois que o programa é fechado nele. Este
           servidor está na versão {VERSAO}: um terminal de outra versão (⚠) só consulta até os dois
-          ficarem na mesma.
+          ficarem na mesma. Os computadores conhecidos (onde alguém já entrou) têm sua vez guardada
+          no servidor; esqueça um computador que não é mais da loja.
         </p>
       </div>
     </>

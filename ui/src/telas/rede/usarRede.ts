@@ -19,6 +19,8 @@ export const REFRESCO_TERMINAIS_MS = 15_000;
 export const TEXTO_AUTOSTART_LIGADO =
   'O Zantu OS vai abrir sozinho (minimizado) quando a sessão iniciar.';
 export const TEXTO_AUTOSTART_DESLIGADO = 'Não abre mais com a sessão.';
+export const TEXTO_COMPUTADOR_ESQUECIDO =
+  'Computador esquecido. Ele volta a ser conhecido quando alguém entrar nele de novo.';
 export const TEXTO_FIREWALL = 'Firewall liberado para a rede local.';
 export const TEXTO_PORTA =
   'Porta salva. Feche o programa (ícone › Sair) e abra de novo, e libere o Firewall outra vez.';
@@ -52,6 +54,8 @@ export interface EstadoServidor {
   mudarAutostart: (ligar: boolean) => void;
   liberarFirewall: () => void;
   salvarPorta: () => void;
+  /** Forgets a known computer, then asks for the list again. */
+  esquecerComputador: (id: number) => void;
 }
 
 export function usarServidor(local: RedeLocal): EstadoServidor {
@@ -109,6 +113,12 @@ export function usarServidor(local: RedeLocal): EstadoServidor {
       ),
     liberarFirewall: () => void acao.rodar('firewall', () => rede.firewall(), TEXTO_FIREWALL),
     salvarPorta: () => void acao.rodar('porta', () => rede.definirPorta(porta), TEXTO_PORTA),
+    esquecerComputador: (id) =>
+      void acao.rodar(
+        'computador',
+        () => rede.esquecerComputador(id).finally(recarregar),
+        TEXTO_COMPUTADOR_ESQUECIDO,
+      ),
   };
 }
 
