@@ -76,6 +76,27 @@ std::size_t leitura_receber(char* dados, std::size_t tamanho, std::size_t n, voi
   return l.resposta.receber({dados, tamanho * n}) ? tamanho * n : 0;
 }
 
+// What a request that curl could not complete met, as the terminal tells it.
+FalhaRede falha_ler(const Leitura& leitura, CURLcode codigo, std::chrono::milliseconds prazo,
+                    std::size_t maximo) {
+  long erro_sistema = 0;
+  long enviados = 0;         // the bytes of the request's head that went out
+  curl_off_t conectado = 0;  // microseconds until the connection was made; 0: never made
+  curl_easy_getinfo(leitura.curl, CURLINFO_OS_ERRNO, &erro_sistema);
+  curl_easy_getinfo(leitura.curl, CURLINFO_REQUEST_SIZE, &enviados);
+  curl_easy_getinfo(leitura.curl, CURLINFO_CONNECT_TIME_T, &conectado);
+  // Past the bound, announced or counted: the request was answered, and not read.
+  if (leitura.resposta.passou() || codigo == CURLE_FILESIZE_EXCEEDED) {
+    return FalhaRede{CURLE_FILESIZE_EXCEEDED, 0, true, prazo, maximo};
+  }
+  // Out of time before any computer answered at the address: a connection that failed, with
+  // nothing sent, and not a request lost on the way to be tried again.
+  if (codigo == CURLE_OPERATION_TIMEDOUT && conectado == 0) {
+    return FalhaRede{CURLE_COULDNT_CONNECT, ETIMEDOUT, false, prazo};
+  }
+  return FalhaRede{static_cast<int>(codigo), static_cast<int>(erro_sistema), enviados > 0, prazo};
+}
+
 }  // namespace
 
 std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
@@ -113,25 +134,7 @@ std::expected<RespostaRecebida, FalhaRede> http_pedir(const std::string& url,
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->size()));
   }
   const CURLcode codigo = curl_easy_perform(c);
-  if (codigo != CURLE_OK) {
-    long erro_sistema = 0;
-    long enviados = 0;         // the bytes of the request's head that went out
-    curl_off_t conectado = 0;  // microseconds until the connection was made; 0: never made
-    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &erro_sistema);
-    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
-    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
-    // Past the bound, announced or counted: the request was answered, and not read.
-    if (leitura.resposta.passou() || codigo == CURLE_FILESIZE_EXCEEDED) {
-      return std::unexpected(FalhaRede{CURLE_FILESIZE_EXCEEDED, 0, true, prazo, maximo});
-    }
-    // Out of time before any computer answered at the address: a connection that failed, with
-    // nothing sent, and not a request lost on the way to be tried again.
-    if (codigo == CURLE_OPERATION_TIMEDOUT && conectado == 0) {
-      return std::unexpected(FalhaRede{CURLE_COULDNT_CONNECT, ETIMEDOUT, false, prazo});
-    }
-    return std::unexpected(
-        FalhaRede{static_cast<int>(codigo), static_cast<int>(erro_sistema), enviados > 0, prazo});
-  }
+  if (codigo != CURLE_OK) return std::unexpected(falha_ler(leitura, codigo, prazo, maximo));
   RespostaRecebida resposta{.corpo = std::move(leitura.resposta).concluir()};
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.status);
   if (curl_header* h = nullptr; curl_easy_header(c, std::string(cabecalho_computador).c_str(), 0,

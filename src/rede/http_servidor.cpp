@@ -876,6 +876,26 @@ void ServidorHttp::Estado::vaga_liberada() {
   });
 }
 
+namespace {
+
+// The address that holds the most of the connections `candidata` takes; none when it takes none.
+template <class Conexoes, class Candidata>
+std::optional<std::string_view> endereco_com_mais(const Conexoes& conexoes, Candidata candidata) {
+  std::unordered_map<std::string_view, std::size_t> contagem;
+  std::optional<std::string_view> maior;
+  std::size_t mais = 0;
+  for (const auto& c : conexoes) {
+    if (!candidata(*c)) continue;
+    if (const std::size_t k = ++contagem[c->ip()]; k > mais) {
+      mais = k;
+      maior = c->ip();
+    }
+  }
+  return maior;
+}
+
+}  // namespace
+
 // Past the bound, a connection being closed goes first; then, in turn, the connections that never
 // carried a valid session from addresses none of whose requests did (nor a known computer's), those
 // of addresses that did, those that carried one, and last a known computer's; one in a place kept
@@ -912,17 +932,9 @@ void ServidorHttp::Estado::abrir_vaga(bool de_vez) {
              (c.fase() == Conexao::Fase::ocioso || c.fase() == Conexao::Fase::lendo ||
               c.fase() == Conexao::Fase::pausando);
     };
-    std::unordered_map<std::string_view, std::size_t> contagem;
-    std::string_view maior;
-    std::size_t mais = 0;
-    for (const auto& c : conexoes) {
-      if (!candidata(*c)) continue;
-      if (const std::size_t k = ++contagem[c->ip()]; k > mais) {
-        mais = k;
-        maior = c->ip();
-      }
-    }
-    if (mais == 0) continue;
+    const auto mais = endereco_com_mais(conexoes, candidata);
+    if (!mais) continue;
+    const std::string_view maior = *mais;
     Conexao* ociosa = nullptr;
     for (const auto& c : conexoes) {
       if (candidata(*c) && c->ip() == maior && c->fase() == Conexao::Fase::ocioso && !nova(*c) &&

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -441,6 +442,19 @@ class ChamadaEmCurso {
   ChamadaEmCurso(const ChamadaEmCurso&) = delete;
 };
 
+// The headers of a terminal's request. The key is checked as it came: a value the other headers
+// would read as empty is refused.
+CabecalhosPedido cabecalhos_ler(AppState& estado, const PedidoHttp& req) {
+  return {cabecalho_texto(req.cabecalho(cabecalho_token)),
+          cabecalho_texto(req.cabecalho(cabecalho_terminal)),
+          cabecalho_texto(req.cabecalho(cabecalho_nome)),
+          cabecalho_texto(req.cabecalho(cabecalho_versao)),
+          req.cabecalho(cabecalho_chave),
+          req.tem_cabecalho(cabecalho_duvidas) ? duvidas_ler(req.cabecalho(cabecalho_duvidas))
+                                               : std::nullopt,
+          estado.computadores.travar()->achar(req.cabecalho(cabecalho_computador))};
+}
+
 RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoes,
                                   const ChavesServidor& chaves, const PedidoHttp& req) {
   const ChamadaEmCurso contada;
@@ -451,16 +465,7 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
     }
     return resposta_texto(pedido.error().status, pedido.error().texto);
   }
-  // The key is checked as it came: a value the other headers would read as empty is refused.
-  const CabecalhosPedido cab{cabecalho_texto(req.cabecalho(cabecalho_token)),
-                             cabecalho_texto(req.cabecalho(cabecalho_terminal)),
-                             cabecalho_texto(req.cabecalho(cabecalho_nome)),
-                             cabecalho_texto(req.cabecalho(cabecalho_versao)),
-                             req.cabecalho(cabecalho_chave),
-                             req.tem_cabecalho(cabecalho_duvidas)
-                                 ? duvidas_ler(req.cabecalho(cabecalho_duvidas))
-                                 : std::nullopt,
-                             estado.computadores.travar()->achar(req.cabecalho(cabecalho_computador))};
+  const CabecalhosPedido cab = cabecalhos_ler(estado, req);
   ResultadoRemoto r;
   try {
     // What the command writes stops at the answer's bound, its envelope aside.
@@ -578,14 +583,9 @@ ServidorHttp::Rotas rotas_montar(AppState& estado, std::shared_ptr<MemoriaRepeti
   return r;
 }
 
-}  // namespace
-
-std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
-                                                      const OpcoesServidor& opcoes) {
-  static std::mutex inicios;
-  std::lock_guard um_por_vez(inicios);
-  if (const auto porta = estado.servidor_porta.travar()->porta) return *porta;
-
+// What the server reads of its data before it listens: its port, its identity, the computers it
+// knows and the company's name its answers carry.
+uint16_t servidor_dados_ler(AppState& estado) {
   uint16_t porta = porta_padrao_servidor;
   {
     auto banco = estado.banco.travar();
@@ -600,7 +600,29 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
   }
   servidor_computadores_carregar(estado);
   empresa_nome_recarregar(estado);
+  return porta;
+}
 
+// The room the kept answers grow into, made on a thread of its own while the server answers.
+void espaco_preparar(AppState& estado) {
+  // A thread's outermost frame: a failure only leaves the file as it was, for the next start.
+  try {
+    auto banco = estado.banco.travar();
+    guardadas_espaco_preparar(*banco);
+  } catch (const std::exception& e) {
+    std::cerr << "respostas guardadas: " << e.what() << std::endl;
+  }
+}
+
+}  // namespace
+
+std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
+                                                      const OpcoesServidor& opcoes) {
+  static std::mutex inicios;
+  std::lock_guard um_por_vez(inicios);
+  if (const auto porta = estado.servidor_porta.travar()->porta) return *porta;
+
+  const uint16_t porta = servidor_dados_ler(estado);
   const auto escuta = tcp_escutar(porta, fila_conexoes);
   if (!escuta) {
     return std::unexpected(fmt::format(
@@ -629,15 +651,7 @@ std::expected<uint16_t, std::string> servidor_iniciar(AppState& estado,
     s->porta = escuta->porta;
     s->execucao = execucao;
   }
-  execucao->espaco = std::jthread([&estado] {
-    // A thread's outermost frame: a failure only leaves the file as it was, for the next start.
-    try {
-      auto banco = estado.banco.travar();
-      guardadas_espaco_preparar(*banco);
-    } catch (const std::exception& e) {
-      std::cerr << "respostas guardadas: " << e.what() << std::endl;
-    }
-  });
+  execucao->espaco = std::jthread(espaco_preparar, std::ref(estado));
   const uint16_t porta_tcp = escuta->porta;
   execucao->respondedor = std::make_unique<RespondedorDescoberta>(
       opcoes.porta_descoberta, [porta_tcp, publica = execucao->chaves->publica()] {
