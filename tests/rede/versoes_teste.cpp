@@ -108,6 +108,7 @@ TEST_F(VersoesServidor, AServerRunsNoWriteOfATerminalOfAnotherVersion) {
 struct ServidorDeOutraVersao {
   std::atomic<int> recebidos = 0;
   std::string versao;
+  teste::ChavesTeste chaves;
   httplib::Server http;
   std::thread t;
   int porta = 0;
@@ -119,10 +120,14 @@ struct ServidorDeOutraVersao {
           fmt::format(R"({{"ok":{},"erro":null,"token":null,"versao":"{}"}})", n, versao_lida()),
           "application/json");
     });
-    http.Get("/api/info", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(fmt::format(R"({{"produto":"{}","versao":"{}","empresa":"","porta":{}}})",
-                                  produto_programa, versao_lida(), porta),
-                      "application/json");
+    // It proves the key it holds, as the terminal's own server would.
+    http.Get("/api/info", [this](const httplib::Request& req, httplib::Response& res) {
+      InfoServidor info = info_servidor_montar("", static_cast<uint16_t>(porta));
+      info.versao = versao_lida();
+      info.chave = chaves.chaves->publica();
+      info.assinatura =
+          chaves.chaves->assinar(req.get_header_value(std::string(cabecalho_desafio))).value_or("");
+      res.set_content(info_servidor_texto(info), "application/json");
     });
     porta = http.bind_to_any_port("127.0.0.1");
     t = std::thread([this] { http.listen_after_bind(); });
