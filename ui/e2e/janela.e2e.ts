@@ -95,6 +95,14 @@ async function abrir(pagina: Page, url: string, tamanho: Tamanho) {
   return {principal, olhar: new Olhar(pagina, nomeTamanho(tamanho))};
 }
 
+/** Chooses in a select of names its longest option, which it must then show whole. */
+async function escolherMaisLongo(select: Locator): Promise<void> {
+  // Its names come with the page's answer, after the option that stands for none.
+  await select.locator('option').nth(1).waitFor({state: 'attached'});
+  const textos = await select.locator('option').allTextContents();
+  await select.selectOption({label: textos.reduce((a, b) => (b.length > a.length ? b : a))});
+}
+
 async function fecharDialogo(pagina: Page): Promise<void> {
   await pagina.keyboard.press('Escape');
   await pagina.getByRole('dialog').waitFor({state: 'detached'});
@@ -172,6 +180,12 @@ for (const tamanho of [...TAMANHOS, ESCALADO] as Tamanho[]) {
         COLUNAS_OS.filter((c) => tamanho.width >= 1100 || (c !== 'Defeito' && c !== 'Técnico')),
       );
 
+      // The technicians' filter shows the longest name chosen in it whole.
+      const filtroTecnico = pagina.getByRole('combobox', {name: 'Técnico'});
+      await escolherMaisLongo(filtroTecnico);
+      await olhar.conferir('OS filtro tecnico');
+      await filtroTecnico.selectOption('');
+
       // A new order up to its last step: the footer's "Abrir OS" is in view without scrolling.
       await principal.botao('+ Nova OS').click();
       const nova = principal.dialogo('Nova ordem de serviço');
@@ -182,6 +196,7 @@ for (const tamanho of [...TAMANHOS, ESCALADO] as Tamanho[]) {
         .click();
       await nova.raiz.getByRole('radio').first().check();
       await nova.campo('Defeito relatado pelo cliente *').waitFor();
+      await escolherMaisLongo(nova.raiz.getByRole('combobox', {name: 'Técnico', exact: true}));
       await olhar.conferir('Nova OS');
       await expect(nova.botaoRodape('Abrir OS').isVisible()).resolves.toBe(true);
       await fecharDialogo(pagina);
@@ -200,6 +215,11 @@ for (const tamanho of [...TAMANHOS, ESCALADO] as Tamanho[]) {
       for (const aba of ['Entrada', 'Orçamento', 'Execução', 'Fotos', 'Pagamento', 'Histórico']) {
         await pagina.getByRole('tab', {name: new RegExp(`^${aba}`)}).click();
         await olhar.conferir(`OS ${aba}`);
+        const adicionar = pagina.getByRole('combobox', {name: 'Adicionar técnico'});
+        if (aba === 'Execução' && (await adicionar.count())) {
+          await escolherMaisLongo(adicionar);
+          await olhar.conferir('OS adicionar tecnico');
+        }
         if (aba !== 'Entrada') continue;
         const nomes = pagina.locator('.checklist-texto');
         await expect.poll(() => nomes.count()).toBe(CHECKLIST_NOTEBOOK.length);
@@ -276,7 +296,9 @@ for (const tamanho of [...TAMANHOS, ESCALADO] as Tamanho[]) {
       await fecharDialogo(pagina);
       await pagina.getByRole('tab', {name: 'Contas a pagar'}).click();
       await principal.botao('+ Nova conta').click();
-      await principal.dialogo('Nova conta a pagar').raiz.waitFor();
+      const conta = principal.dialogo('Nova conta a pagar').raiz;
+      await conta.waitFor();
+      await escolherMaisLongo(conta.getByRole('combobox', {name: 'Fornecedor', exact: true}));
       await olhar.conferir('Nova conta');
       await fecharDialogo(pagina);
 

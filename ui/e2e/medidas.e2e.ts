@@ -11,6 +11,17 @@ const select = (largura: number, escolhida: number, extra = '') =>
     ${FORMAS.map((f, i) => `<option${i === escolhida ? ' selected' : ''}>${f}</option>`).join('')}
   </select>`;
 
+/**
+ * A select of names (as `SelectNome` draws it) `largura` px wide in a field of a row `linha` px
+ * wide, the one of `escolhida` chosen and, with `titulo`, named whole in its title.
+ */
+const nomes = (largura: number, linha: number, escolhida: number, titulo = false) =>
+  `<div style="width: ${linha}px"><div class="campo"><label>
+    <span class="select-nome" style="display: inline-flex; width: ${largura}px">
+      ${select(largura, escolhida, titulo ? `title="${FORMAS[escolhida]}"` : '')}
+    </span>
+  </label></div></div>`;
+
 test('the layout check sees a select that cuts the text chosen or one it offers', async ({
   pagina,
 }) => {
@@ -18,9 +29,13 @@ test('the layout check sees a select that cuts the text chosen or one it offers'
     ['wide enough for every option', select(220, 2), []],
     ['the long one chosen and cut', select(110, 2), ['corta "Cartão de crédito": ']],
     ['a short one chosen, the long one cut when chosen', select(110, 0), ['quando escolhida']],
-    // A select of names may cut one its title holds whole, as a `Corte` does.
-    ['cut, its title whole', select(110, 2, 'title="Cartão de crédito"'), []],
-    ['cut, its title another text', select(110, 2, 'title="Cartão"'), ['corta']],
+    // Its title does not make up for a cut the clerk must hover to read.
+    ['cut, its title whole', select(110, 2, 'title="Cartão de crédito"'), ['corta']],
+    // A select of names is measured on the name chosen; it may cut it only at its row's width.
+    ['of names, a short one chosen', nomes(110, 110, 0), []],
+    ['of names, cut as wide as its row, its title whole', nomes(110, 110, 2, true), []],
+    ['of names, cut as wide as its row, no title', nomes(110, 110, 2), ['corta "Cartão']],
+    ['of names, cut short of its row', nomes(110, 300, 2, true), ['corta "Cartão']],
   ];
   const achados: Record<string, string[]> = {};
   const esperados: Record<string, string[]> = {};

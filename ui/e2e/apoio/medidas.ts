@@ -72,9 +72,10 @@ export async function esperarCalma(pagina: Page): Promise<void> {
  * - the sidebar's footer and every dialog with its footer lie inside the window;
  * - a number read as one token (money, dates, CPF, CNPJ, telephone, IMEI, order number) stands on
  *   one line;
- * - no value is cut: a field's text (or a select's chosen option) is not wider than the field's
- *   text box, and a box that clips its text (`overflow: hidden`) holds it whole in its title (or
- *   is a `Corte`, whose title does).
+ * - no value is cut: a field's text is not wider than the field's text box, nor any option of a
+ *   select (of a select of names, the chosen one, unless its box takes its whole row and its
+ *   title holds the name), and a box that clips its text (`overflow: hidden`) holds it whole in
+ *   its title (or is a `Corte`, whose title does).
  */
 export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
   return pagina.evaluate((SETA) => {
@@ -199,11 +200,25 @@ export async function falhasDeLeiaute(pagina: Page): Promise<string[]> {
       if (c instanceof HTMLSelectElement) {
         // Whatever the clerk chooses shows whole: each option's text in the select's font beside
         // the room its box leaves after the arrow the engine draws inside it (its width reads the
-        // same, cut or not). Like a `Corte`, a select of names may cut one its title holds whole.
+        // same, cut or not). A select of names (`.select-nome`) grows with the name chosen, so
+        // its chosen one is measured: it may be cut only where the box already takes its whole
+        // row, and then its title holds it whole.
         const livre = caixa - SETA;
-        const escolhida = c.selectedOptions[0]?.textContent ?? '';
-        if (c.title && c.title === escolhida) continue;
-        for (const o of c.options) {
+        const envolto = c.parentElement?.matches('.select-nome') ? c.parentElement : null;
+        const opcoes = envolto ? [...c.selectedOptions] : [...c.options];
+        if (envolto) {
+          const escolhida = opcoes[0]?.textContent ?? '';
+          // Its row: what holds it, past the field and label it stands in.
+          const linha = envolto.parentElement!.closest(':not(label, .campo)')!;
+          const estiloLinha = getComputedStyle(linha);
+          const daLinha =
+            linha.clientWidth -
+            parseFloat(estiloLinha.paddingLeft) -
+            parseFloat(estiloLinha.paddingRight);
+          const inteira = envolto.getBoundingClientRect().width >= daLinha - 1;
+          if (inteira && c.title === escolhida) continue;
+        }
+        for (const o of opcoes) {
           const texto = o.textContent ?? '';
           const ocupa = largura(texto, estilo);
           if (!texto || ocupa <= livre + 1) continue;

@@ -17,3 +17,4 @@ export {CampoLogo, usarEscolhaLogo} from './CampoLogo';
 export {CampoSenha} from './CampoSenha';
 export {CampoParcelas} from './CampoParcelas';
 export {Tabela} from './Tabela';
+export {SelectNome} from './SelectNome';

@@ -11,6 +11,7 @@ import {
   Corte,
   Modal,
   RodapeDialogo,
+  SelectNome,
   Tabela,
 } from '../../componentes';
 import {seguinteDe} from '../../componentes/foco';
@@ -83,10 +84,11 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
           <div class="grade compra-cabecalho">
             <Campo rotulo="Fornecedor *">
               <div class="compra-fornecedor" ref={fornecedor}>
-                <select
+                <SelectNome
                   aria-label="Fornecedor"
-                  // A long name may be cut in the field: whole in its title.
-                  title={e.fornecedores.find((f) => f.id === cab.fornecedor_id)?.nome}
+                  escolhido={
+                    e.fornecedores.find((f) => f.id === cab.fornecedor_id)?.nome ?? 'Escolha...'
+                  }
                   disabled={!edita}
                   value={String(cab.fornecedor_id)}
                   onChange={(ev) => e.mudar({fornecedor_id: Number(ev.currentTarget.value)})}
@@ -97,7 +99,7 @@ export function VistaPedido({e, aoFechar}: {e: EstadoPedido; aoFechar: () => voi
                       {f.nome}
                     </option>
                   ))}
-                </select>
+                </SelectNome>
                 {edita && (
                   <button type="button" class="btn mini" onClick={() => e.setNovoFornecedor(true)}>
                     + Novo

@@ -6,6 +6,7 @@ import {
   CampoParcelas,
   CampoSugestoes,
   DialogoFormulario,
+  SelectNome,
 } from '../../componentes';
 import {DATA_MAXIMA, erroData, erroParcelas, hoje, previaParcelas} from '../../formatos';
 import {usarAcao} from '../../ganchos/usarAcao';
@@ -60,7 +61,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
           onInput={(e) => mudar({descricao: e.currentTarget.value})}
         />
       </Campo>
-      <div class="grade g2">
+      <div class="campos-fluidos">
         <CampoSugestoes
           rotulo="Categoria"
           maxLength={maximos.ContaPagarIn.categoria}
@@ -70,8 +71,8 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
           rotuloLista="Categorias"
         />
         <Campo rotulo="Fornecedor">
-          <select
-            title={fornecedores.dados?.find((f) => f.id === x.fornecedor_id)?.nome ?? '—'}
+          <SelectNome
+            escolhido={fornecedores.dados?.find((f) => f.id === x.fornecedor_id)?.nome ?? '—'}
             value={x.fornecedor_id ?? ''}
             onChange={(e) => {
               const v = e.currentTarget.value;
@@ -84,7 +85,7 @@ export function DialogoNovaConta(p: {aoFechar: () => void; aoSalvar: () => void}
                 {f.nome}
               </option>
             ))}
-          </select>
+          </SelectNome>
         </Campo>
       </div>
       <div class="grade g3">

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {Abas, CaixaErro, CampoBusca} from '../../componentes';
+import {Abas, CaixaErro, CampoBusca, SelectNome} from '../../componentes';
 import {TabelaOs} from '../../componentes/os';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
 import {usarFoco} from '../../ganchos/usarFoco';
@@ -93,10 +93,9 @@ export function PaginaOs() {
             ))}
           </select>
         )}
-        <select
+        <SelectNome
           aria-label="Técnico"
-          // A long name may be cut here: its title holds it whole.
-          title={usuarios.find((u) => u.id === filtro.tecnico_id)?.nome ?? 'Todos os técnicos'}
+          escolhido={usuarios.find((u) => u.id === filtro.tecnico_id)?.nome ?? 'Todos os técnicos'}
           value={filtro.tecnico_id ?? ''}
           onChange={(e) => mudar({tecnico_id: idOuNulo(e.currentTarget.value)})}
         >
@@ -106,7 +105,7 @@ export function PaginaOs() {
               {u.nome}
             </option>
           ))}
-        </select>
+        </SelectNome>
         {lista && (
           <>
             <input

@@ -1,6 +1,6 @@
 import {useState} from 'preact/hooks';
 
-import {CaixaErro, Corte, Tabela} from '../../componentes';
+import {CaixaErro, Corte, SelectNome, Tabela} from '../../componentes';
 import {AreaImpressao, DocumentoImpresso, TabelaFolha, imprimir} from '../../componentes/impressao';
 import {dataBr, dinheiro, hoje, inicioMes, numeroOs} from '../../formatos';
 import {usarPrincipal} from '../../ganchos/contextoPrincipal';
@@ -46,8 +46,9 @@ export function TelaComissoes(_: PropsTela) {
       <div class="linha filtro-relatorio">
         <Periodo inicio={inicio} fim={fim} aoMudarInicio={setInicio} aoMudarFim={setFim} />
         {admin && (
-          <select
+          <SelectNome
             aria-label="Técnico"
+            escolhido={usuarios.dados?.find((u) => u.id === tecnico)?.nome ?? 'Todos os técnicos'}
             value={tecnico ?? ''}
             onChange={(e) => {
               const v = e.currentTarget.value;
@@ -60,7 +61,7 @@ export function TelaComissoes(_: PropsTela) {
                 {u.nome}
               </option>
             ))}
-          </select>
+          </SelectNome>
         )}
       </div>
       {rel && (

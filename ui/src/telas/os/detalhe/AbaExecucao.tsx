@@ -1,4 +1,4 @@
-import {Campo, CampoDinheiro, CampoInteiro} from '../../../componentes';
+import {Campo, CampoDinheiro, CampoInteiro, SelectNome} from '../../../componentes';
 import {dinheiro} from '../../../formatos';
 import {type OsTecnico, type TecnicoIn, maximos} from '../../../ponte';
 import {recusada, travada} from './regras';
@@ -141,10 +141,9 @@ export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: Pro
         ))}
         {!bloq && livres.length > 0 && (
           <div class="linha tecnico-adicionar">
-            <select
+            <SelectNome
               aria-label="Adicionar técnico"
-              // A long name may be cut here: its title holds it whole.
-              title={rotuloTecnico(livres.find((u) => String(u.id) === escolhido))}
+              escolhido={rotuloTecnico(livres.find((u) => String(u.id) === escolhido))}
               value={escolhido}
               onChange={(e) => setEscolhido(e.currentTarget.value)}
             >
@@ -154,7 +153,7 @@ export function AbaExecucao({os, edicao, setEdicao, acoes, ocupado, perfil}: Pro
                   {rotuloTecnico(u)}
                 </option>
               ))}
-            </select>
+            </SelectNome>
             <button type="button" class="btn" disabled={!escolhido || ocupado} onClick={adicionar}>
               Adicionar
             </button>

@@ -1,5 +1,5 @@
 // Step 3 of a new service order: the defect, the intake check-list and who does it when.
-import {Campo} from '../../../componentes';
+import {Campo, SelectNome} from '../../../componentes';
 import {focarAoMontar} from '../../../ganchos/usarFoco';
 import {ChecklistEntrada} from '../../../componentes/os/ChecklistEntrada';
 import {
@@ -55,7 +55,7 @@ export function PassoEntrada({
           onInput={(e) => mudar({obs_entrada: e.currentTarget.value})}
         />
       </Campo>
-      <div class="grade g3">
+      <div class="campos-fluidos">
         <Campo rotulo="Prioridade">
           <select
             value={n.prioridade}
@@ -76,8 +76,8 @@ export function PassoEntrada({
           />
         </Campo>
         <Campo rotulo="Técnico">
-          <select
-            title={tecnicos.find((u) => u.id === n.tecnico_id)?.nome ?? 'Definir depois'}
+          <SelectNome
+            escolhido={tecnicos.find((u) => u.id === n.tecnico_id)?.nome ?? 'Definir depois'}
             value={n.tecnico_id === null ? '' : String(n.tecnico_id)}
             onChange={(e) => {
               const v = e.currentTarget.value;
@@ -90,7 +90,7 @@ export function PassoEntrada({
                 {u.nome}
               </option>
             ))}
-          </select>
+          </SelectNome>
         </Campo>
       </div>
     </div>
