@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "ambiente.hpp"
@@ -30,6 +31,15 @@ struct AmbienteChave : PastaPropria, Comandos {
     Json itens;
     {
       auto banco = estado->banco.travar();
+      // Without the table of notes every keyed write would only log its failure to note itself,
+      // and the figures would be those of a road that keeps nothing.
+      if (banco->preparar("SELECT count(*) FROM sqlite_master WHERE name = 'respostas_locais'")
+              .uma_linha()
+              .inteiro(0) == 0) {
+        std::fprintf(stderr, "escrita_chave: a loja em %s não tem respostas_locais\n",
+                     pasta.c_str());
+        std::exit(1);
+      }
       config_gravar(*banco, "sistema.modo", "local");
       itens = itens_com_estoque(*banco);
     }

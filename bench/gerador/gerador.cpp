@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "nucleo/chave_dados.hpp"
 #include "nucleo/config.hpp"
@@ -71,11 +73,16 @@ void loja_gerar(Banco& banco, const Tamanho& tamanho, int64_t agora) {
 fs::path loja_grande_preparar(const Tamanho& tamanho) {
   // One folder per size, schema and generator version: a shop cached by a program of another
   // version is not opened (opening migrates it), and runs of other versions on this machine keep
-  // their own.
+  // their own. The schema is told by its steps' text, not only their count: two builds whose last
+  // step differs have the same count, and the one would find a shop without its own tables.
+  std::size_t esquema = 0;
+  for (const std::string_view texto : migracoes_textos()) {
+    esquema = esquema * 31 + std::hash<std::string_view>{}(texto);
+  }
   const fs::path pasta =
-      fs::temp_directory_path() / fmt::format("zantu-bench-loja-{}-e{}-v{}",
-                                              tamanho == Tamanho{} ? "grande" : "pequena",
-                                              versao_esquema_atual, versao_gerador);
+      fs::temp_directory_path() /
+      fmt::format("zantu-bench-loja-{}-e{}-{:08x}-v{}", tamanho == Tamanho{} ? "grande" : "pequena",
+                  versao_esquema_atual, esquema & 0xffffffffU, versao_gerador);
   const std::string esperada = assinatura(tamanho);
   // Benchmark runs started together share one shop: the first builds it, the others wait for it.
   struct Trava {
