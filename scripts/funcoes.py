@@ -28,7 +28,10 @@ def definicoes(raiz: Path):
     for linha in r.stdout.splitlines():
         t = json.loads(linha)
         if t.get("_type") == "tag" and "end" in t:
-            nome = f'{t["scope"]}::{t["name"]}' if t.get("scope") else t["name"]
+            # The project's namespace and unnamed ones say nothing of where a function is.
+            escopo = [p for p in t.get("scope", "").split("::")
+                      if p and p != "zantu" and not p.startswith("__anon")]
+            nome = "::".join([*escopo, t["name"]])
             yield Path(t["path"]), nome, int(t["line"]), int(t["end"])
 
 
