@@ -26,13 +26,17 @@ test: formato build
 # The sources' layout, checked: clang-format 14 with .clang-format for the C++, the C++ layers
 # (scripts/camadas.py: which folder of src/ may include which, no include circle between units,
 # Qt only in programa and shell, no business command or table named in nucleo, despacho, rede or
-# shell), prettier for the page, and its hook rules and import layers (ESLint with
-# ui/eslint.config.js). Both rule checks are also run against cases that break them
-# (scripts/camadas_casos, ui/regras/casos), which must give exactly their errors.
+# shell), the length of a function in src/nucleo, src/despacho and src/rede (scripts/funcoes.py: at
+# most 60 lines), prettier for the page, and its hook rules and import layers (ESLint with
+# ui/eslint.config.js). Each rule check is also run against cases that break it
+# (scripts/camadas_casos, scripts/funcoes_casos, ui/regras/casos), which must give exactly their
+# errors.
 formato: deps
 	find src tests bench ferramentas -name '*.cpp' -o -name '*.hpp' | sort | xargs clang-format-14 --dry-run -Werror
 	python3 scripts/camadas.py
 	python3 scripts/camadas_teste.py
+	python3 scripts/funcoes.py
+	python3 scripts/funcoes_teste.py
 	cd ui && npm run --silent formato && npm run --silent lint
 
 # The page's bridge types written again from the core's command table (the test Ponte.Descricao

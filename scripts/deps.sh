@@ -12,7 +12,7 @@ pacotes=(
   chromium chromium-l10n fonts-symbola poppler-utils
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins
   qt6-translations-l10n libcups2-dev cups cups-client xdotool
-  clang-format-14
+  clang-format-14 universal-ctags
   python3 xvfb xauth x11-utils imagemagick fonts-dejavu-core
   zip unzip iproute2 util-linux
   openbox tint2

@@ -1,4 +1,8 @@
 #pragma once
+// The program's start and end, in order: the answers that need no window (--version, --help, the
+// refusals without a display or under the administrator's account), the single instance, the fixed
+// context, the application with its translations and its window, and at the end every thread
+// stopped. principal.cpp only calls run; everything the start decides is here.
 
 namespace zantu {
 
