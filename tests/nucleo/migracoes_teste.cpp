@@ -168,7 +168,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
                         "respostas_esquecidas",
                         "respostas_registradas",
                         "respostas_horizonte",
-                        "respostas_locais", "computadores_conhecidos"})
+                        "respostas_locais",
+                        "computadores_conhecidos"})
     esperados.push_back({"table", t});
   for (const char* t : {"tg_saldos_catalogo_inserir",     "tg_saldos_lancar",
                         "tg_saldos_catalogo_excluir",     "tg_saldos_movimento_inserir",
