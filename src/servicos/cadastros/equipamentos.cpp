@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 #include "servicos/limites.hpp"
 
 namespace zantu {
@@ -106,12 +107,15 @@ int64_t tipo_equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessa
               .com(nome, checklist, *t.id)
               .executar();
       if (alteradas == 0) falhar("Tipo não encontrado.");
+      buscas_atualizar(banco);
       return *t.id;
     }
     banco.preparar("INSERT INTO tipos_equipamento (nome, checklist_padrao) VALUES (?1, ?2)")
         .com(nome, checklist)
         .executar();
-    return banco.ultimo_id();
+    const int64_t id = banco.ultimo_id();
+    buscas_atualizar(banco);
+    return id;
   } catch (const Falha& f) {
     // The table's UNIQUE NOCASE on nome is the one rule on names.
     if (std::string_view(f.what()).find("UNIQUE") != std::string_view::npos) {
@@ -255,6 +259,7 @@ int64_t equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
         .executar();
     id = banco.ultimo_id();
   }
+  buscas_atualizar(banco);
   tx.confirmar();
   return id;
 }
@@ -323,6 +328,7 @@ std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<S
                                      "WHERE (?1 IS NULL OR e.cliente_id = ?1) "
                                      "AND busca_confere(?2, e.busca, c.busca_nome, t.busca) "
                                      "ORDER BY e.id DESC LIMIT 300");
+  buscas_atualizar(banco);
   auto c = banco.preparar(sql);
   c.com(cliente_id, busca);
   std::vector<Equipamento> lista;
