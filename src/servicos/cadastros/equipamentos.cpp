@@ -36,7 +36,7 @@ class Apagar {
 constexpr Campo campos_tipo_equipamento[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
     {"nome", TipoCampo::texto, Leitura::obrigatoria, 40},
-    campo_textos("checklist_padrao", comprimento::linha, checklist_itens_maximo),
+    campo_textos("checklist_padrao", comprimento::linha, lista_guardada_teto),
 };
 constexpr Registro registro_tipo_equipamento{"TipoEquipamento", campos_tipo_equipamento};
 
@@ -97,6 +97,13 @@ int64_t tipo_equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessa
     if (!limpo.empty()) itens.push_back(std::move(limpo));
   }
   const std::string checklist = textos_para_json(itens).dump();
+  std::size_t guardados = 0;
+  if (t.id) {
+    auto c = banco.preparar(
+        "SELECT " ZANTU_ITENS_JSON("checklist_padrao") " FROM tipos_equipamento WHERE id = ?1");
+    if (c.com(*t.id).passo()) guardados = static_cast<std::size_t>(c.inteiro(0));
+  }
+  lista_conferir(itens.size(), guardados, checklist_itens_maximo, "O check-list");
 
   try {
     if (t.id) {
