@@ -4,8 +4,9 @@
 // last day of 9999, the record with the most rows under it for an id); and the photos of an order
 // that holds as many as an order may (500): its photos at the most a terminal can send in one body
 // (the page reduces a picture to 1,600 pixels at most, in JPEG) or at the core's bound for a photo
-// (the server's own computer, whose page sends no body over the network) until the answer's
-// images reach their budget, the rest the smallest a JPEG can be, each line then as long as any.
+// (the server's own computer, whose page sends no body over the network) until one comes back
+// without its image, then one that fills what the answer's image budget has left, the rest the
+// smallest a JPEG can be, each line as long as its caption may be.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -62,9 +63,16 @@ const std::map<std::string, std::string>& ids_mais_cheios() {
   return m;
 }
 
-struct Loja : Comandos {
-  // Only reads run here, so the cached shop is opened as it is.
-  Loja() : Comandos(loja_grande_preparar(tamanho_da_execucao())) { entrar(); }
+// A copy of the large shop of its own, with a count open over every stock-controlled item (the
+// generated shop has none), so that inventario_obter reads the largest count a shop can have.
+struct Loja : PastaPropria, Comandos {
+  Loja() : PastaPropria("respostas", loja_grande_preparar(tamanho_da_execucao())), Comandos(pasta) {
+    entrar();
+    const std::string aberto = chamar_texto(
+        Json{{"cmd", "inventario_abrir"}, {"args", {{"observacao", "Balanço"}}}}.dump());
+    if (!json_ler(aberto).contains("ok"))
+      std::fprintf(stderr, "inventario_abrir: %s\n", aberto.c_str());
+  }
 
   // The value of the query of `cmd` in ids_mais_cheios, as JSON; null when there is none.
   Json escolhido(const std::string& cmd, bool texto) {
@@ -204,20 +212,33 @@ void fotos_medir(benchmark::State& st, const std::string& nome, std::size_t byte
       guardadas += f.erro.empty();
       return f.erro.empty();
     };
-    // The answer's bytes counted; whether its last photo came with its image.
+    // The answer's bytes counted; whether its last photo came with its image. `imagens`: the
+    // characters of the images it carried.
+    std::size_t imagens = 0;
     const auto ler = [&] {
       const std::string texto =
           comandos.chamar_texto(Json{{"cmd", "os_fotos"}, {"args", {{"id", os_id}}}}.dump());
       const Json r = json_ler(texto);
       if (!r.contains("ok")) f.erro = r.value("erro", std::string("sem resposta"));
       f.resposta.emplace_back(guardadas, texto.size());
-      return f.erro.empty() && !r["ok"].empty() && !r["ok"].back().value("dados", "").empty();
+      if (!f.erro.empty() || r["ok"].empty()) return false;
+      imagens = 0;
+      for (const Json& l : r["ok"]) imagens += l.value("dados", "").size();
+      return !r["ok"].back().value("dados", "").empty();
     };
     // Large photos while each comes back whole: the one that does not has met the budget.
     while (guardadas < fotos_por_os_maximo && adicionar(bytes_foto) && ler()) {
       if (pequena && guardadas >= 2) break;
     }
     const std::size_t ate = pequena ? guardadas + 2 : fotos_por_os_maximo;
+    // One photo fills what the budget has left beside the smallest photos that follow it.
+    const std::size_t url_minima = foto(4, aleatorio).size();
+    const std::size_t reserva = (ate - std::min(ate, guardadas + 1)) * url_minima + 64;
+    if (f.erro.empty() && guardadas < ate &&
+        imagens + reserva + url_minima < fotos_resposta_dados_maximo) {
+      const std::size_t caracteres = fotos_resposta_dados_maximo - imagens - reserva;
+      adicionar(std::min(bytes_foto, caracteres / 4 * 3 - 32));
+    }
     while (f.erro.empty() && guardadas < ate && adicionar(4)) {
     }
     if (f.erro.empty()) ler();
