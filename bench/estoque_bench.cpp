@@ -17,11 +17,13 @@
 namespace zantu::bench {
 namespace {
 
-struct Loja : Comandos {
+// A copy of the large shop of its own: the adjustments and counts measured here write, and the
+// cached shop the other benchmarks read stays as generated.
+struct Loja : PastaPropria, Comandos {
   int64_t item_movimentado = 0;  // a stock-controlled item with a typical history
   std::string codigo;
 
-  Loja() : Comandos(loja_grande_preparar(tamanho_da_execucao())) {
+  Loja() : PastaPropria("estoque", loja_grande_preparar(tamanho_da_execucao())), Comandos(pasta) {
     chamar("auth_entrar", {{"login", "admin"}, {"senha", "admin123"}});
     auto banco = estado->banco.travar();
     // The item with the median number of movements among those that have any.

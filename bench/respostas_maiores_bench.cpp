@@ -1,9 +1,12 @@
 // The largest answers a shop of the benchmark's size can ask for, beside the server's answer
 // ceiling: every read a terminal may send, on the large shop, with its widest arguments (no
-// filter, empty searches, a year for a period, the record with the most rows under it for an id);
-// and an order's photos, each photo at the most a terminal can send in one body (the page reduces
-// a picture to 1,600 pixels at most, in JPEG) or at the core's bound for a photo (the server's own
-// computer, whose page sends no body over the network), as many as it takes to pass the ceiling.
+// filter, empty searches, for a period the widest the date fields take, from the year 1 to the
+// last day of 9999, the record with the most rows under it for an id); and the photos of an order
+// that holds as many as an order may (500): its photos at the most a terminal can send in one body
+// (the page reduces a picture to 1,600 pixels at most, in JPEG) or at the core's bound for a photo
+// (the server's own computer, whose page sends no body over the network) until one comes back
+// without its image, then one that fills what the answer's image budget has left, the rest the
+// smallest a JPEG can be, each line as long as its caption may be.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -20,6 +23,7 @@
 #include "nucleo/cripto.hpp"
 #include "rede/protocolo.hpp"
 #include "relatorio.hpp"
+#include "servicos/os/os_fotos.hpp"
 
 namespace zantu::bench {
 namespace {
@@ -59,9 +63,16 @@ const std::map<std::string, std::string>& ids_mais_cheios() {
   return m;
 }
 
-struct Loja : Comandos {
-  // Only reads run here, so the cached shop is opened as it is.
-  Loja() : Comandos(loja_grande_preparar(tamanho_da_execucao())) { entrar(); }
+// A copy of the large shop of its own, with a count open over every stock-controlled item (the
+// generated shop has none), so that inventario_obter reads the largest count a shop can have.
+struct Loja : PastaPropria, Comandos {
+  Loja() : PastaPropria("respostas", loja_grande_preparar(tamanho_da_execucao())), Comandos(pasta) {
+    entrar();
+    const std::string aberto = chamar_texto(
+        Json{{"cmd", "inventario_abrir"}, {"args", {{"observacao", "Balanço"}}}}.dump());
+    if (!json_ler(aberto).contains("ok"))
+      std::fprintf(stderr, "inventario_abrir: %s\n", aberto.c_str());
+  }
 
   // The value of the query of `cmd` in ids_mais_cheios, as JSON; null when there is none.
   Json escolhido(const std::string& cmd, bool texto) {
@@ -83,9 +94,9 @@ struct Loja : Comandos {
       switch (c.tipo) {
         case TipoCampo::texto:
           if (chave == "inicio") {
-            x[chave] = "2025-01-01";
+            x[chave] = "0001-01-01";
           } else if (chave == "fim") {
-            x[chave] = "2025-12-31";
+            x[chave] = "9999-12-31";
           } else if (Json v = escolhido(cmd, true); !v.is_null()) {
             x[chave] = v;
           } else {
@@ -166,10 +177,12 @@ std::string foto(std::size_t bytes, std::mt19937_64& aleatorio) {
   return "data:image/jpeg;base64," + base64_codificar(b);
 }
 
-// The order's photos after each photo added, until the answer passes the ceiling.
+// The order's photos as they were added: the answer's bytes after each large photo, until one
+// comes back without its image (the budget is spent), and last with as many photos as an order
+// keeps.
 struct Fotos {
   std::size_t bytes_foto = 0;
-  std::vector<std::size_t> resposta;  // the answer's bytes with 1, 2, ... photos
+  std::vector<std::pair<std::size_t, std::size_t>> resposta;  // photos, the answer's bytes
   std::string erro;
 };
 
@@ -188,21 +201,47 @@ void fotos_medir(benchmark::State& st, const std::string& nome, std::size_t byte
     std::mt19937_64 aleatorio(66);
     const int64_t os_id = 1;
     f.resposta.clear();
-    while (f.erro.empty() && (f.resposta.empty() || f.resposta.back() <= resposta_chamar_maxima)) {
+    std::size_t guardadas = 0;
+    const auto adicionar = [&](std::size_t bytes) {
       const Medida posta = medir(comandos, "os_foto_adicionar",
                                  {{"osId", os_id},
                                   {"momento", "entrada"},
-                                  {"dados", foto(bytes_foto, aleatorio)},
-                                  {"legenda", ""}});
-      if (!posta.erro.empty()) {
-        f.erro = posta.erro;
-        break;
-      }
-      const Medida lida = medir(comandos, "os_fotos", {{"id", os_id}});
-      if (!lida.erro.empty()) f.erro = lida.erro;
-      f.resposta.push_back(lida.bytes);
-      if (pequena && f.resposta.size() >= 2) break;
+                                  {"dados", foto(bytes, aleatorio)},
+                                  {"legenda", std::string(comprimento::linha, 'x')}});
+      if (!posta.erro.empty()) f.erro = posta.erro;
+      guardadas += f.erro.empty();
+      return f.erro.empty();
+    };
+    // The answer's bytes counted; whether its last photo came with its image. `imagens`: the
+    // characters of the images it carried.
+    std::size_t imagens = 0;
+    const auto ler = [&] {
+      const std::string texto =
+          comandos.chamar_texto(Json{{"cmd", "os_fotos"}, {"args", {{"id", os_id}}}}.dump());
+      const Json r = json_ler(texto);
+      if (!r.contains("ok")) f.erro = r.value("erro", std::string("sem resposta"));
+      f.resposta.emplace_back(guardadas, texto.size());
+      if (!f.erro.empty() || r["ok"].empty()) return false;
+      imagens = 0;
+      for (const Json& l : r["ok"]) imagens += l.value("dados", "").size();
+      return !r["ok"].back().value("dados", "").empty();
+    };
+    // Large photos while each comes back whole: the one that does not has met the budget.
+    while (guardadas < fotos_por_os_maximo && adicionar(bytes_foto) && ler()) {
+      if (pequena && guardadas >= 2) break;
     }
+    const std::size_t ate = pequena ? guardadas + 2 : fotos_por_os_maximo;
+    // One photo fills what the budget has left beside the smallest photos that follow it.
+    const std::size_t url_minima = foto(4, aleatorio).size();
+    const std::size_t reserva = (ate - std::min(ate, guardadas + 1)) * url_minima + 64;
+    if (f.erro.empty() && guardadas < ate &&
+        imagens + reserva + url_minima < fotos_resposta_dados_maximo) {
+      const std::size_t caracteres = fotos_resposta_dados_maximo - imagens - reserva;
+      adicionar(std::min(bytes_foto, caracteres / 4 * 3 - 32));
+    }
+    while (f.erro.empty() && guardadas < ate && adicionar(4)) {
+    }
+    if (f.erro.empty()) ler();
   }
   st.counters["fotos"] = static_cast<double>(f.resposta.size());
   fotos()[nome] = f;
@@ -245,8 +284,9 @@ const bool resumo = [] {
       std::printf("os_fotos, %s (%zu bytes cada):", nome.c_str(), f.bytes_foto);
       for (std::size_t i = 0; i < f.resposta.size(); ++i) {
         if (i < 2 || i + 2 >= f.resposta.size()) {
-          std::printf(" %zu: %zu bytes (%.1f%%);", i + 1, f.resposta[i],
-                      100.0 * static_cast<double>(f.resposta[i]) / resposta_chamar_maxima);
+          const auto [n, bytes] = f.resposta[i];
+          std::printf(" %zu: %zu bytes (%.1f%%);", n, bytes,
+                      100.0 * static_cast<double>(bytes) / resposta_chamar_maxima);
         } else if (i == 2) {
           std::printf(" …");
         }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 pacotes=(
   build-essential cmake ninja-build pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libsodium-dev libicu-dev libfmt-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libsodium-dev libicu-dev libfmt-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libzip-dev libcurl4-openssl-dev
   libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -16,6 +16,7 @@
 #include "nucleo/estado.hpp"
 #include "nucleo/migracoes.hpp"
 #include "nucleo/plataforma.hpp"
+#include "servicos/buscas.hpp"
 
 namespace zantu::bench {
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // Bump when a step changes what it writes, so an old cached shop is rebuilt.
-constexpr int versao_gerador = 4;
+constexpr int versao_gerador = 5;
 
 std::string assinatura(const Tamanho& t) {
   return fmt::format("v{} {} {} {} {} {} {} {} {} {} {}", versao_gerador, t.catalogo, t.movimentos,
@@ -66,6 +67,8 @@ void loja_gerar(Banco& banco, const Tamanho& tamanho, int64_t agora) {
   gerar_compras_vendas(g);
   gerar_os(g);
   gerar_financeiro(g);
+  // The rows written here are marked for their search copies, filled as the program fills them.
+  buscas_atualizar(banco);
   config_gravar(banco, "bench.assinatura", assinatura(tamanho));
   tx.confirmar();
 }

@@ -46,6 +46,8 @@ inline constexpr std::size_t linha = 200;     // a line of text: a description, 
 inline constexpr std::size_t nota = 1000;     // a note
 inline constexpr std::size_t senha = 256;     // a password
 inline constexpr std::size_t caminho = 4096;  // a folder's or a file's path
+// A text typed to match one stored before its field had a bound (a login, a password)
+inline constexpr std::size_t guardado = 4096;
 }  // namespace comprimento
 
 struct Registro;

@@ -3,7 +3,8 @@
 // matches when each word is found, in any order, in one of the texts the list searches ("tela
 // iphone" and "iphone tela" find "Tela LCD iPhone 11"). Texts compare folded (dobrar: accents and
 // the case of every letter count for nothing); rows keep their searched texts folded beside them,
-// written with the row, so that a search folds only what was typed. "%" and "_" in a word stay
+// filled in after the row is written (servicos/buscas.hpp), so that a search folds only what was
+// typed. "%" and "_" in a word stay
 // wildcards, as in the engine's LIKE; neither reaches past a line break, which separates the
 // fields kept in one folded text.
 #include <cstdint>

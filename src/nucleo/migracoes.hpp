@@ -1,5 +1,5 @@
 #pragma once
-// The schema steps 0001 to 0017, applied in order by schema version (PRAGMA user_version).
+// The schema steps of migrations/, applied in order by schema version (PRAGMA user_version).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +8,7 @@
 
 namespace zantu {
 
-inline constexpr int versao_esquema_atual = 18;
+inline constexpr int versao_esquema_atual = 19;
 
 // The SQL texts of the steps, in order (generated at build time from migrations/*.sql).
 const std::vector<std::string_view>& migracoes_textos();

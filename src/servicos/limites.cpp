@@ -1,5 +1,7 @@
 #include "servicos/limites.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
@@ -49,6 +51,13 @@ int64_t valor_multiplicar(int64_t a, int64_t b) {
   if (!r) falhar(texto_valor_fora_do_limite);
   valor_com_sinal_conferir(*r);
   return *r;
+}
+
+void lista_conferir(std::size_t novos, std::size_t guardados, std::size_t maximo,
+                    std::string_view o_que) {
+  if (novos > maximo && novos > guardados) {
+    falhar(fmt::format("{} pode ter no máximo {} itens.", o_que, maximo));
+  }
 }
 
 int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit) {

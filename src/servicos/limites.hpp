@@ -39,13 +39,27 @@ int64_t valor_multiplicar(int64_t a, int64_t b);
 // first.
 int64_t linha_total_conferir(int64_t qtd, int64_t valor_unit);
 
-// The most elements of a list that two records hold alike (the reader refuses a longer one).
-// A check-list: an equipment type's, and the order's, copied from its device's type at intake.
-// A shop's types list what a clerk looks at when a device comes in, a dozen or two lines.
+// The most elements of a list that two records hold alike (its service refuses a longer one, with
+// lista_conferir below). A check-list: an equipment type's, and the order's, copied from its
+// device's type at intake. A shop's types list what a clerk looks at when a device comes in, a
+// dozen or two lines.
 inline constexpr std::size_t checklist_itens_maximo = 100;
-// The lines of a purchase order, and the lines a receipt of it names (one per pending line): the
+// The lines of a purchase order, and the lines a receipt of it names (those that arrived): the
 // suggestion adds at most the 1000 products the catalogue lists at once, and a clerk picks others
 // by hand.
 inline constexpr std::size_t compra_linhas_maximo = 2000;
+
+// A list's bound limits what is added to a stored record, not what it kept from before the bound:
+// the reader takes up to this many elements of such a list, and its service holds the bound with
+// lista_conferir against what the record holds.
+inline constexpr std::size_t lista_guardada_teto = 20'000;
+// A list of `novos` elements saved where `guardados` were kept: refused past `maximo` only when it
+// holds more than was kept ("<o_que> pode ter no máximo <maximo> itens.").
+void lista_conferir(std::size_t novos, std::size_t guardados, std::size_t maximo,
+                    std::string_view o_que);
+// The elements of a stored JSON list column `col`, as SQL: 0 for a text that is no list.
+#define ZANTU_ITENS_JSON(col)                                                                   \
+  "(CASE WHEN json_valid(" col ") AND json_type(" col ") = 'array' THEN json_array_length(" col \
+  ") ELSE 0 END)"
 
 }  // namespace zantu

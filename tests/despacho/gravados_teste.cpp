@@ -24,6 +24,7 @@
 #include "apoio/pasta_temporaria.hpp"
 #include "despacho/despachante.hpp"
 #include "nucleo/estado.hpp"
+#include "servicos/limites.hpp"
 
 namespace zantu {
 namespace {
@@ -1411,6 +1412,19 @@ std::vector<ListaCheia> listas_cheias() {
   };
 }
 
+// The lists a record may hold longer from before their bound: their reader takes up to
+// lista_guardada_teto, and their service holds the bound against what the record kept.
+const std::map<std::pair<std::string_view, std::string>, std::size_t>& limites_do_servico() {
+  static const std::map<std::pair<std::string_view, std::string>, std::size_t> m = {
+      {{"tipo_equipamento_salvar", "/t/checklist_padrao"}, checklist_itens_maximo},
+      {{"os_criar", "/n/checklist_entrada"}, checklist_itens_maximo},
+      {{"os_atualizar", "/d/checklist_entrada"}, checklist_itens_maximo},
+      {{"compra_salvar", "/p/itens"}, compra_linhas_maximo},
+      {{"compra_receber", "/r/itens"}, compra_linhas_maximo},
+  };
+  return m;
+}
+
 // Every declared list at its maximum is saved and holds every element; each has its case above.
 TEST(Elementos, EveryListAtItsMaximumIsSavedWhole) {
   std::set<std::pair<std::string_view, std::string>> declaradas;
@@ -1429,7 +1443,12 @@ TEST(Elementos, EveryListAtItsMaximumIsSavedWhole) {
       ADD_FAILURE() << onde << " não é uma lista declarada";
       continue;
     }
-    const std::size_t n = maximos.at(chave);
+    std::size_t n = maximos.at(chave);
+    const auto servico = limites_do_servico().find(chave);
+    if (servico != limites_do_servico().end()) {
+      EXPECT_EQ(n, lista_guardada_teto) << onde;
+      n = servico->second;
+    }
     try {
       const Json args = caso.args(loja, n);
       ASSERT_EQ(args.at(Json::json_pointer(std::string(caso.caminho))).size(), n) << onde;

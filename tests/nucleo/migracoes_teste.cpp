@@ -14,6 +14,7 @@
 #include "nucleo/estado.hpp"
 #include "nucleo/falha.hpp"
 #include "nucleo/migracoes.hpp"
+#include "servicos/buscas.hpp"
 
 namespace zantu {
 namespace {
@@ -37,6 +38,16 @@ template <class... A>
 std::string valor(Banco& banco, std::string_view sql, const A&... args) {
   const Linhas r = linhas(banco, 1, sql, args...);
   return r.empty() ? "(nenhuma linha)" : r[0][0];
+}
+
+// The rows of the searched tables whose copies wait to be filled.
+int64_t marcadas(Banco& banco) {
+  return std::stoll(valor(banco,
+                          "SELECT (SELECT COUNT(*) FROM clientes WHERE busca_velha) + "
+                          "(SELECT COUNT(*) FROM equipamentos WHERE busca_velha) + "
+                          "(SELECT COUNT(*) FROM tipos_equipamento WHERE busca_velha) + "
+                          "(SELECT COUNT(*) FROM catalogo WHERE busca_velha) + "
+                          "(SELECT COUNT(*) FROM fornecedores WHERE busca_velha)"));
 }
 
 Banco banco_memoria() {
@@ -196,7 +207,9 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
        {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
         "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal",
         "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade", "ix_catalogo_busca",
-        "ix_computadores_terminal"})
+        "ix_computadores_terminal",
+        "ix_clientes_busca_velha", "ix_equipamentos_busca_velha", "ix_tipos_busca_velha",
+        "ix_catalogo_busca_velha", "ix_fornecedores_busca_velha"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});
@@ -392,8 +405,8 @@ TEST(Migracoes, SomaComissionavelNasceDosItensESegueCadaMudanca) {
   EXPECT_EQ(linhas(banco, 2, somas), (Linhas{{"1", "0"}, {"2", "0"}}));
 }
 
-// The folded copies the searches read: made for the rows a database already holds, and kept by
-// every later write of a searched field (and only of those).
+// The folded copies the searches read: made for the rows a database already holds, and refilled
+// after every later write of a searched field (and only of those), which marks its row.
 TEST(Migracoes, BuscaDobradaNasceDasLinhasESegueCadaMudanca) {
   Banco banco = banco_memoria();
   migracoes_aplicar(banco, primeiras(14));
@@ -439,13 +452,23 @@ TEST(Migracoes, BuscaDobradaNasceDasLinhasESegueCadaMudanca) {
            "UPDATE catalogo SET categoria = 'Ações', preco = 5 WHERE id = 1",
            "UPDATE fornecedores SET contato = 'Inês', cnpj_cpf = 'X.Y' WHERE id = 1",
            "INSERT INTO clientes (id, nome) VALUES (2, 'Ângela')",
-           "UPDATE clientes SET id = 1 + 2 WHERE id = 2",
        }) {
     SCOPED_TRACE(mudanca);
     banco.executar_lote(mudanca);
+    EXPECT_EQ(marcadas(banco), 1);
+    buscas_atualizar(banco);
+    EXPECT_EQ(marcadas(banco), 0);
     EXPECT_EQ(linhas(banco, 5, copias), linhas(banco, 5, recalculadas));
   }
+  // A new id leaves the copies as they were, right.
+  banco.executar_lote("UPDATE clientes SET id = 1 + 2 WHERE id = 2");
+  EXPECT_EQ(marcadas(banco), 0);
   EXPECT_EQ(valor(banco, "SELECT busca_nome FROM clientes WHERE id = 3"), "angela");
+  banco.executar_lote(
+      "UPDATE clientes SET endereco = 'Av.', observacoes = 'x'; UPDATE catalogo SET preco = 7; "
+      "UPDATE equipamentos SET acessorios = 'Capa'; UPDATE fornecedores SET telefone = '1'; "
+      "UPDATE tipos_equipamento SET checklist_padrao = '[]'");
+  EXPECT_EQ(marcadas(banco), 0);
 }
 
 // The step fails on its first statement (vendas) or after most of it has run (caixa_movimentos):

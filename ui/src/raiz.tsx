@@ -1,3 +1,5 @@
+import {useState} from 'preact/hooks';
+
 import {CaixaErro} from './componentes';
 import {type EstadoRaiz, usarRaiz} from './ganchos/usarRaiz';
 import {ContextoDuvidas} from './ganchos/usarDuvidas';
@@ -35,6 +37,7 @@ export function VistaRaiz({e}: {e: EstadoRaiz}) {
 
 function Conteudo({e}: {e: EstadoRaiz}) {
   const {local, estado, sessao, terminal} = e;
+  const [senhaLonga, setSenhaLonga] = useState(false);
   if (e.erro) {
     return (
       <div class="entrada">
@@ -71,7 +74,10 @@ function Conteudo({e}: {e: EstadoRaiz}) {
   } else if (!sessao) {
     tela = (
       <TelaLogin
-        aoEntrar={e.entrou}
+        aoEntrar={(s, senhaLonga) => {
+          setSenhaLonga(senhaLonga);
+          e.entrou(s);
+        }}
         servidor={terminal ? local.servidor : null}
         motivo={e.motivo}
         aoLerMotivo={e.lerMotivo}
@@ -84,6 +90,7 @@ function Conteudo({e}: {e: EstadoRaiz}) {
         terminal={terminal}
         aoSair={e.saiu}
         aoMudarSessao={e.mudouSessao}
+        senhaLonga={senhaLonga}
       />
     );
   }

@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 
 namespace zantu {
 
@@ -37,13 +38,14 @@ constexpr Colunas colunas_cliente{
 #define ZANTU_CLIENTES_BUSCA                                                     \
   "WHERE busca_confere_numeros(?1, ?2, c.busca_telefones || c.busca_documento, " \
   "c.busca_nome, c.busca_email) ORDER BY c.nome_ordem, c.id LIMIT 200"
-// Without a search the index of names gives the first 200 at once. A search looks at every
-// customer: a plain scan that sorts only the matches' keys beats a walk of that index with a row
-// lookup for each entry, and the 200 chosen are then read whole.
+// Without a search the index of names gives the first 200 at once. A search walks the same index,
+// which holds the searched copies beside each name, and stops at the 200th match: no row is read
+// from the table before it matches, and a common word ends the walk early however many customers
+// the shop holds. The 200 chosen are then read whole.
 constexpr std::string_view sql_listar_todos = "FROM clientes c " ZANTU_CLIENTES_BUSCA;
 constexpr std::string_view sql_listar_busca =
-    "FROM clientes c WHERE c.id IN (SELECT c.id FROM clientes c NOT INDEXED " ZANTU_CLIENTES_BUSCA
-    ") ORDER BY c.nome_ordem, c.id";
+    "FROM clientes c WHERE c.id IN (SELECT c.id FROM clientes c INDEXED BY "
+    "ix_clientes_nome " ZANTU_CLIENTES_BUSCA ") ORDER BY c.nome_ordem, c.id";
 #undef ZANTU_CLIENTES_BUSCA
 
 Cliente cliente_da_linha(const Comando& c) {
@@ -150,6 +152,7 @@ int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
             .com(tipo, nome, cpf_cnpj, telefone, whatsapp, email, endereco, observacoes, *dado.id)
             .executar();
     if (alteradas == 0) falhar(texto_nao_encontrado);
+    buscas_atualizar(banco);
     return *dado.id;
   }
   banco
@@ -158,7 +161,9 @@ int64_t cliente_salvar(Banco& banco, const std::optional<Sessao>& sessao, const 
           "observacoes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .com(tipo, nome, cpf_cnpj, telefone, whatsapp, email, endereco, observacoes)
       .executar();
-  return banco.ultimo_id();
+  const int64_t id = banco.ultimo_id();
+  buscas_atualizar(banco);
+  return id;
 }
 
 Cliente cliente_obter(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {
@@ -174,6 +179,7 @@ std::vector<Cliente> clientes_listar(Banco& banco, const std::optional<Sessao>& 
   sessao_exigir(sessao);
   static const std::string todos = colunas_cliente.selecionar(sql_listar_todos);
   static const std::string com_busca = colunas_cliente.selecionar(sql_listar_busca);
+  buscas_atualizar(banco);
   auto c = banco.preparar(aparar(busca).empty() ? todos : com_busca);
   c.com(busca, static_cast<int64_t>(busca_digitos_minimo));
   std::vector<Cliente> lista;

@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 #include "servicos/limites.hpp"
 
 namespace zantu {
@@ -35,7 +36,7 @@ class Apagar {
 constexpr Campo campos_tipo_equipamento[] = {
     {"id", TipoCampo::inteiro, Leitura::opcional},
     {"nome", TipoCampo::texto, Leitura::obrigatoria, 40},
-    campo_textos("checklist_padrao", comprimento::linha, checklist_itens_maximo),
+    campo_textos("checklist_padrao", comprimento::linha, lista_guardada_teto),
 };
 constexpr Registro registro_tipo_equipamento{"TipoEquipamento", campos_tipo_equipamento};
 
@@ -96,6 +97,13 @@ int64_t tipo_equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessa
     if (!limpo.empty()) itens.push_back(std::move(limpo));
   }
   const std::string checklist = textos_para_json(itens).dump();
+  std::size_t guardados = 0;
+  if (t.id) {
+    auto c = banco.preparar(
+        "SELECT " ZANTU_ITENS_JSON("checklist_padrao") " FROM tipos_equipamento WHERE id = ?1");
+    if (c.com(*t.id).passo()) guardados = static_cast<std::size_t>(c.inteiro(0));
+  }
+  lista_conferir(itens.size(), guardados, checklist_itens_maximo, "O check-list");
 
   try {
     if (t.id) {
@@ -106,12 +114,15 @@ int64_t tipo_equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessa
               .com(nome, checklist, *t.id)
               .executar();
       if (alteradas == 0) falhar("Tipo não encontrado.");
+      buscas_atualizar(banco);
       return *t.id;
     }
     banco.preparar("INSERT INTO tipos_equipamento (nome, checklist_padrao) VALUES (?1, ?2)")
         .com(nome, checklist)
         .executar();
-    return banco.ultimo_id();
+    const int64_t id = banco.ultimo_id();
+    buscas_atualizar(banco);
+    return id;
   } catch (const Falha& f) {
     // The table's UNIQUE NOCASE on nome is the one rule on names.
     if (std::string_view(f.what()).find("UNIQUE") != std::string_view::npos) {
@@ -255,6 +266,7 @@ int64_t equipamento_salvar(Banco& banco, const std::optional<Sessao>& sessao,
         .executar();
     id = banco.ultimo_id();
   }
+  buscas_atualizar(banco);
   tx.confirmar();
   return id;
 }
@@ -323,6 +335,7 @@ std::vector<Equipamento> equipamentos_listar(Banco& banco, const std::optional<S
                                      "WHERE (?1 IS NULL OR e.cliente_id = ?1) "
                                      "AND busca_confere(?2, e.busca, c.busca_nome, t.busca) "
                                      "ORDER BY e.id DESC LIMIT 300");
+  buscas_atualizar(banco);
   auto c = banco.preparar(sql);
   c.com(cliente_id, busca);
   std::vector<Equipamento> lista;

@@ -127,7 +127,7 @@ constexpr Campo campos_compra_in[] = {
     {"frete", TipoCampo::inteiro, Leitura::padrao},
     {"desconto", TipoCampo::inteiro, Leitura::padrao},
     {"observacoes", TipoCampo::texto, Leitura::padrao, 500},
-    campo_lista("itens", registro_item_compra_in, compra_linhas_maximo),
+    campo_lista("itens", registro_item_compra_in, lista_guardada_teto),
 };
 constexpr Registro registro_compra_in{"CompraIn", campos_compra_in};
 
@@ -145,7 +145,7 @@ CompraIn compra_in_de_json(const Json& v) {
 }
 
 constexpr Campo campos_recebimento[] = {
-    campo_pares("itens", compra_linhas_maximo),
+    campo_pares("itens", lista_guardada_teto),
     {"numero_nota", TipoCampo::texto, Leitura::padrao, 30},
     {"data", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     campo_registro("conta", registro_conta_in, Leitura::opcional),
@@ -211,6 +211,7 @@ int64_t compra_salvar(Banco& banco, const std::optional<Sessao>& sessao, const C
   }
   const std::string observacoes = aparar(p.observacoes);
 
+  if (!p.id) lista_conferir(p.itens.size(), 0, compra_linhas_maximo, "O pedido");
   Transacao tx(banco);
   int64_t id = 0;
   if (p.id) {
@@ -219,6 +220,10 @@ int64_t compra_salvar(Banco& banco, const std::optional<Sessao>& sessao, const C
     if (status != "rascunho" && status != "enviado") {
       falhar("Este pedido já foi recebido ou cancelado e não pode ser alterado.");
     }
+    auto c = banco.preparar("SELECT COUNT(*) FROM compra_itens WHERE compra_id = ?1");
+    c.com(id).uma_linha();
+    lista_conferir(p.itens.size(), static_cast<std::size_t>(c.inteiro(0)), compra_linhas_maximo,
+                   "O pedido");
     banco
         .preparar(
             "UPDATE compras SET fornecedor_id = ?1, frete = ?2, desconto = ?3, total = ?4, "
@@ -334,6 +339,13 @@ void compra_receber(Banco& banco, const std::optional<Sessao>& sessao, int64_t i
   constexpr const char* texto_informe_quantidade =
       "Informe a quantidade recebida de pelo menos um item.";
   if (r.itens.empty()) falhar(texto_informe_quantidade);
+  {
+    // A receipt names each line of its order at most once.
+    auto c = banco.preparar("SELECT COUNT(*) FROM compra_itens WHERE compra_id = ?1");
+    c.com(id).uma_linha();
+    lista_conferir(r.itens.size(), static_cast<std::size_t>(c.inteiro(0)), compra_linhas_maximo,
+                   "Um recebimento");
+  }
 
   bool recebeu = false;
   for (const auto& [linha, qtd] : r.itens) {

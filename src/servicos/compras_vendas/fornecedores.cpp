@@ -7,6 +7,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 
 namespace zantu {
 
@@ -70,6 +71,7 @@ TextoJson fornecedores_listar(Banco& banco, const std::optional<Sessao>& sessao,
   static const std::string sql = colunas_fornecedor.selecionar(
       "FROM fornecedores f WHERE busca_confere(?1, f.busca) "
       "ORDER BY f.nome COLLATE pt_BR, f.id");
+  buscas_atualizar(banco);
   auto c = banco.preparar(sql);
   c.com(aparar(busca));
   EscritorJson e;
@@ -115,6 +117,7 @@ int64_t fornecedor_salvar(Banco& banco, const std::optional<Sessao>& sessao, con
             .executar();
     // Answering the id of a row that does not exist would let the caller believe it was saved.
     if (alteradas == 0) falhar("Fornecedor não encontrado.");
+    buscas_atualizar(banco);
     return *f.id;
   }
   banco
@@ -123,7 +126,9 @@ int64_t fornecedor_salvar(Banco& banco, const std::optional<Sessao>& sessao, con
           "observacoes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
       .com(nome, cnpj_cpf, telefone, whatsapp, email, contato, observacoes)
       .executar();
-  return banco.ultimo_id();
+  const int64_t id = banco.ultimo_id();
+  buscas_atualizar(banco);
+  return id;
 }
 
 void fornecedor_excluir(Banco& banco, const std::optional<Sessao>& sessao, int64_t id) {

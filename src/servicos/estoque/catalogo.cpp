@@ -9,6 +9,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 
@@ -206,6 +207,7 @@ TextoJson catalogo_listar(Banco& banco, const std::optional<Sessao>& sessao,
   static const std::string com_busca = colunas_item.selecionar(sql_listar_busca);
   static const std::string com_filtro = colunas_item.selecionar(sql_listar_filtrado);
   static const std::string pagina = colunas_item.selecionar(sql_listar_pagina);
+  buscas_atualizar(banco);
   auto c = banco.preparar(f.abaixo_minimo  ? abaixo_minimo
                           : !busca.empty() ? com_busca
                           : filtrado       ? com_filtro
@@ -311,6 +313,7 @@ int64_t catalogo_salvar(Banco& banco, const std::optional<Sessao>& sessao, const
                                           .usuario_id = s.id});
     }
   }
+  buscas_atualizar(banco);
   tx.confirmar();
   return id;
 }

@@ -10,6 +10,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 #include "servicos/limites.hpp"
 
 namespace zantu {
@@ -233,6 +234,7 @@ void estoque_permitir_negativo(Banco& banco, const std::optional<Sessao>& sessao
 TextoJson estoque_sugestao_compra(Banco& banco, const std::optional<Sessao>& sessao) {
   sessao_exigir(sessao);
   static const std::string sql = colunas_sugestao.selecionar(sql_sugestao);
+  buscas_atualizar(banco);
   auto c = banco.preparar(sql);
   EscritorJson e;
   e.lista();

@@ -10,6 +10,7 @@
 #include "nucleo/falha.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 #include "servicos/estoque/estoque.hpp"
 #include "servicos/limites.hpp"
 
@@ -97,6 +98,7 @@ TextoJson inventario_obter(Banco& banco, const std::optional<Sessao>& sessao, in
   // Only a count that the list shows can be opened.
   static const std::string sql =
       "SELECT * FROM (" + colunas_inventario.selecionar(sql_recentes) + ") WHERE id = ?1";
+  buscas_atualizar(banco);
   auto c = banco.preparar(sql);
   if (!c.com(id).passo()) falhar(texto_nao_encontrado);
   EscritorJson e;

@@ -66,8 +66,7 @@ constexpr Campo campos_nova_os[] = {
     {"cliente_id", TipoCampo::inteiro},
     {"equipamento_id", TipoCampo::inteiro},
     {"defeito_relatado", TipoCampo::texto, Leitura::padrao, 1000},
-    campo_lista("checklist_entrada", registro_item_checklist, checklist_itens_maximo,
-                Leitura::padrao),
+    campo_lista("checklist_entrada", registro_item_checklist, lista_guardada_teto, Leitura::padrao),
     {"obs_entrada", TipoCampo::texto, Leitura::padrao, 1000},
     {"prioridade", TipoCampo::texto, Leitura::padrao, comprimento::curto},
     {"previsao_entrega", TipoCampo::texto, Leitura::opcional, comprimento::curto},
@@ -129,6 +128,16 @@ int64_t os_criar(Banco& banco, const std::optional<Sessao>& sessao, const NovaOs
     auto c = banco.preparar("SELECT cliente_id FROM equipamentos WHERE id = ?1");
     if (!c.com(n.equipamento_id).passo()) falhar("Escolha o equipamento.");
     if (c.inteiro(0) != n.cliente_id) falhar("O equipamento escolhido não é deste cliente.");
+  }
+  {
+    // The order's check-list is copied from its device's type, which may keep more lines than
+    // the bound from before it.
+    auto c = banco.preparar("SELECT " ZANTU_ITENS_JSON(
+        "t.checklist_padrao") " FROM equipamentos e "
+                              "LEFT JOIN tipos_equipamento t ON t.id = e.tipo_id WHERE e.id = ?1");
+    c.com(n.equipamento_id).uma_linha();
+    lista_conferir(n.checklist_entrada.size(), static_cast<std::size_t>(c.inteiro(0)),
+                   checklist_itens_maximo, "O check-list");
   }
   const ConfigOs config = os_config_obter(banco);
   const int64_t numero = os_numero_proximo(banco, config.numero_inicial);
@@ -214,7 +223,7 @@ void os_resumo_para_json(EscritorJson& e, const Comando& c, std::string_view hoj
 constexpr Campo campos_dados_os[] = {
     {"prioridade", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
     {"defeito_relatado", TipoCampo::texto, Leitura::obrigatoria, 1000},
-    campo_lista("checklist_entrada", registro_item_checklist, checklist_itens_maximo),
+    campo_lista("checklist_entrada", registro_item_checklist, lista_guardada_teto),
     {"obs_entrada", TipoCampo::texto, Leitura::obrigatoria, 1000},
     {"diagnostico", TipoCampo::texto, Leitura::obrigatoria, 3000},
     {"laudo", TipoCampo::texto, Leitura::obrigatoria, 3000},
@@ -263,6 +272,13 @@ void os_atualizar(Banco& banco, const std::optional<Sessao>& sessao, int64_t id,
   const int64_t subtotal = os_subtotal_obter(banco, id);
   if (d.desconto > subtotal) {
     falhar(fmt::format("Desconto maior que o valor dos itens ({}).", dinheiro_formatar(subtotal)));
+  }
+  {
+    auto c = banco.preparar(
+        "SELECT " ZANTU_ITENS_JSON("checklist_entrada") " FROM ordens_servico WHERE id = ?1");
+    c.com(id).uma_linha();
+    lista_conferir(d.checklist_entrada.size(), static_cast<std::size_t>(c.inteiro(0)),
+                   checklist_itens_maximo, "O check-list");
   }
   const std::string checklist = checklist_texto(d.checklist_entrada);
   banco

@@ -11,6 +11,7 @@
 #include "nucleo/datas.hpp"
 #include "nucleo/guardas.hpp"
 #include "nucleo/texto.hpp"
+#include "servicos/buscas.hpp"
 
 namespace zantu {
 
@@ -131,6 +132,7 @@ void mascaras_ler(Banco& banco, std::string_view sql, const std::string& busca, 
 // Each word in the customer's folded name or, from four digits on, in his phones' digits (a phone
 // typed in pieces too); or in the equipment's folded brand and model or serial.
 Achados achados_da_busca(Banco& banco, const std::string& busca) {
+  buscas_atualizar(banco);
   const Busca b(busca);
   const uint64_t todas = b.todas();
   Achados a;

@@ -402,8 +402,10 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::atendido,
      Efeito::abre_sessao,
-     {{"login", TipoCampo::texto, Leitura::obrigatoria, comprimento::nome},
-      {"senha", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
+     // A user stored before the bounds of a login and a password still enters with what was
+     // stored (and is then asked for a password within the bound).
+     {{"login", TipoCampo::texto, Leitura::obrigatoria, comprimento::guardado},
+      {"senha", TipoCampo::texto, Leitura::obrigatoria, comprimento::guardado}},
      [](const Chamada& c) -> SaidaComando {
        const auto login = arg_texto(c.args, "login");
        const auto senha = arg_texto(c.args, "senha");
@@ -414,7 +416,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::atendido,
      Efeito::escrita,
-     {{"login", TipoCampo::texto, Leitura::obrigatoria, comprimento::nome},
+     {{"login", TipoCampo::texto, Leitura::obrigatoria, comprimento::guardado},
       {"chave", TipoCampo::texto, Leitura::obrigatoria, comprimento::curto},
       {"nova", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
      [](const Chamada& c) -> SaidaComando {
@@ -428,7 +430,7 @@ constexpr LinhaComando linhas[] = {
      TipoComando::em_etapas,
      Remoto::atendido,
      Efeito::escrita,
-     {{"atual", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha},
+     {{"atual", TipoCampo::texto, Leitura::obrigatoria, comprimento::guardado},
       {"nova", TipoCampo::texto, Leitura::obrigatoria, comprimento::senha}},
      [](const Chamada& c) -> SaidaComando {
        // Before the arguments: a call without a session is told so, whatever it sent.

@@ -1,4 +1,4 @@
-import {maximos} from '../ponte';
+import {maximos, maximosComandos} from '../ponte';
 import {Campo} from './Campo';
 
 /** A labelled password field; `atual` marks the password already held (for the browser's filling). */
@@ -19,7 +19,7 @@ export function CampoSenha({
     <Campo rotulo={rotulo}>
       <input
         type="password"
-        maxLength={maximos.UsuarioIn.senha}
+        maxLength={atual ? maximosComandos.auth_entrar.senha : maximos.UsuarioIn.senha}
         autoFocus={autoFocus}
         autoComplete={atual ? 'current-password' : 'new-password'}
         value={valor}

@@ -1023,16 +1023,16 @@ export const maximosComandos = {
     senha: 256,
   },
   auth_entrar: {
-    login: 120,
-    senha: 256,
+    login: 4096,
+    senha: 4096,
   },
   auth_recuperar: {
-    login: 120,
+    login: 4096,
     chave: 40,
     nova: 256,
   },
   auth_trocar_senha: {
-    atual: 256,
+    atual: 4096,
     nova: 256,
   },
   backup_pasta_extra: {
@@ -1115,19 +1115,19 @@ export const maximosComandos = {
 /** The most elements each record's lists may hold: the core refuses a longer one. */
 export const elementos = {
   CompraIn: {
-    itens: 2000,
+    itens: 20000,
   },
   DadosOs: {
-    checklist_entrada: 100,
+    checklist_entrada: 20000,
   },
   NovaOs: {
-    checklist_entrada: 100,
+    checklist_entrada: 20000,
   },
   Recebimento: {
-    itens: 2000,
+    itens: 20000,
   },
   TipoEquipamento: {
-    checklist_padrao: 100,
+    checklist_padrao: 20000,
   },
   VendaIn: {
     itens: 500,

@@ -45,7 +45,12 @@ export function DialogoRecebimento({
     const erro = (lancar ? erroParcelas(parcelas) : '') || erroDatas;
     if (erro) throw erro;
     await c.compraReceber(compra.id, {
-      itens: linhas.map((i) => [i.id, chegou.get(i.id) ?? 0]),
+      // Only the lines that arrived: an order kept from before its lines' bound may hold more
+      // lines than one message may name.
+      itens: linhas.flatMap((i): [Id, number][] => {
+        const qtd = chegou.get(i.id) ?? 0;
+        return qtd !== 0 ? [[i.id, qtd]] : [];
+      }),
       numero_nota: nota,
       data,
       conta: lancar ? {valor, parcelas, primeiro_vencimento: vencimento} : null,

@@ -2,12 +2,13 @@ import {useEffect, useRef, useState} from 'preact/hooks';
 
 import {CaixaErro, CaixaOk, Campo, CampoSenha} from '../../componentes';
 import {usarAcao} from '../../ganchos/usarAcao';
-import {type Sessao, maximosComandos} from '../../ponte';
+import {type Sessao, maximos, maximosComandos} from '../../ponte';
 import {ERRO_SENHAS} from './PassoAdministrador';
 import {TelaEntrada} from './TelaEntrada';
 
 export interface PropsTelaLogin {
-  aoEntrar: (s: Sessao) => void;
+  /** `senhaLonga`: the password typed passes today's bound (stored before it): a new one is asked. */
+  aoEntrar: (s: Sessao, senhaLonga: boolean) => void;
   /** A terminal's server address. */
   servidor?: string | null;
   /** Why the last session ended (the failure that ended it), shown until the next attempt. */
@@ -32,7 +33,7 @@ export function TelaLogin({aoEntrar, servidor, motivo, aoLerMotivo}: PropsTelaLo
 
   const entrar = usarAcao(async (c) => {
     aoLerMotivo?.();
-    aoEntrar(await c.entrar(login, senha));
+    aoEntrar(await c.entrar(login, senha), [...senha].length > maximos.UsuarioIn.senha);
   });
   const alterar = usarAcao(async (c) => {
     aoLerMotivo?.();

@@ -40,13 +40,21 @@ export interface PropsTelaPrincipal {
   /** Logged out: the root shows the login screen. */
   aoSair: () => void;
   aoMudarSessao: (s: Sessao) => void;
+  /** Entered with a password longer than today's bound: the shell opens asking for a new one. */
+  senhaLonga?: boolean;
 }
 
 /** The logged-in program: the sidebar of the profile, the banner and one screen at a time. */
-export function TelaPrincipal({sessao, terminal, aoSair, aoMudarSessao}: PropsTelaPrincipal) {
+export function TelaPrincipal({
+  sessao,
+  terminal,
+  aoSair,
+  aoMudarSessao,
+  senhaLonga = false,
+}: PropsTelaPrincipal) {
   const [empresaSalva, setEmpresaSalva] = useState<Empresa | null>(null);
   const [atual, setAtual] = useState<string>('inicio');
-  const [trocarSenha, setTrocarSenha] = useState(false);
+  const [trocarSenha, setTrocarSenha] = useState(senhaLonga);
   const [osAberta, setOsAberta] = useState<Id | null>(null);
   const [fechado, setFechado] = useState(0);
   const conteudo = useRef<HTMLElement>(null);
@@ -199,7 +207,9 @@ export function TelaPrincipal({sessao, terminal, aoSair, aoMudarSessao}: PropsTe
             )}
             <Tela irPara={irPara} />
           </main>
-          {trocarSenha && <TrocarSenha aoFechar={() => setTrocarSenha(false)} />}
+          {trocarSenha && (
+            <TrocarSenha aoFechar={() => setTrocarSenha(false)} senhaLonga={senhaLonga} />
+          )}
         </div>
       </ContextoGuarda.Provider>
     </ContextoPrincipal.Provider>
