@@ -50,6 +50,28 @@ bool comando_so_leitura(std::string_view nome) {
   return comando_efeito(nome) == Efeito::leitura;
 }
 
+namespace {
+
+// The names a secret the clerk types takes in the arguments: a password (a user's, a device's
+// unlock code), the current and the new one of a change, a recovery key.
+bool campo_secreto(const Campo& c) {
+  return c.tipo == TipoCampo::texto &&
+         (c.chave == "senha" || c.chave == "atual" || c.chave == "nova" || c.chave == "chave");
+}
+
+bool campos_tem_segredo(std::span<const Campo> campos) {
+  return std::any_of(campos.begin(), campos.end(), [](const Campo& c) {
+    return campo_secreto(c) || (c.registro && campos_tem_segredo(c.registro->campos));
+  });
+}
+
+}  // namespace
+
+bool comando_le_segredo(std::string_view nome) {
+  const LinhaComando* linha = comando_encontrar(nome);
+  return linha && campos_tem_segredo(linha->argumentos.lista());
+}
+
 const SentidoEscrita* comando_sentido(std::string_view nome) {
   const LinhaComando* linha = comando_encontrar(nome);
   return linha ? linha->sentido : nullptr;

@@ -131,6 +131,10 @@ const LinhaComando* comando_encontrar(std::string_view nome);
 // The effect of the row of the name; an unknown name counts as a write.
 Efeito comando_efeito(std::string_view nome);
 bool comando_so_leitura(std::string_view nome);
+// Whether the row of the name reads a secret the clerk types (a password, a device's unlock code,
+// a recovery key): as an argument, or as a field of a record it reads. A terminal seals such a
+// command's arguments to its server's key.
+bool comando_le_segredo(std::string_view nome);
 // The words of the row of the name for the clerk; none for an unknown name or a row without them.
 const SentidoEscrita* comando_sentido(std::string_view nome);
 

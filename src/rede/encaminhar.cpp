@@ -289,22 +289,18 @@ std::expected<Destino, std::string> destino_ler(AppState& estado, PedidosPendent
   return destino;
 }
 
-// The body of the request: a login's password sealed to the server's key, so that only the server
-// that proved it holds the key reads it.
+// The body of the request: the arguments of a command that reads a secret (a login, a change of
+// password, a user's or a device's record, a recovery) sealed whole to the server's key, so that
+// only the server that proved it holds the key reads them.
 std::expected<std::string, std::string> corpo_montar(const std::string& cmd, const Json& args,
-                                                     Efeito efeito, const std::string& chave) {
+                                                     const std::string& chave) {
   try {
-    const auto senha = args.is_object() ? args.find("senha") : args.end();
-    if (efeito != Efeito::abre_sessao || senha == args.end() || !senha->is_string()) {
-      return pedido_para_json(cmd, args);
-    }
-    auto selada = senha_selar(chave, senha->get_ref<const std::string&>());
-    if (!selada) return std::unexpected("A chave do servidor guardada neste terminal é inválida.");
-    Json lacrados = args;
-    memoria_apagar(lacrados["senha"].get_ref<std::string&>());
-    lacrados.erase("senha");
-    lacrados[membro_senha_selada] = std::move(*selada);
-    return pedido_para_json(cmd, lacrados);
+    if (!args.is_object() || !comando_le_segredo(cmd)) return pedido_para_json(cmd, args);
+    std::string texto = args.dump();
+    auto selados = senha_selar(chave, texto);
+    memoria_apagar(texto);
+    if (!selados) return std::unexpected("A chave do servidor guardada neste terminal é inválida.");
+    return pedido_para_json(cmd, Json{{membro_argumentos_selados, std::move(*selados)}});
   } catch (const Json::exception& e) {
     return std::unexpected(e.what());
   }
@@ -364,7 +360,7 @@ std::expected<T, std::string> encaminhar_com(AppState& estado, PedidosPendentes&
     return std::unexpected(destino.error());
   }
   const std::string token = estado.token_terminal.copiar().value_or(std::string());
-  const auto corpo = corpo_montar(cmd, args, efeito, destino->chave);
+  const auto corpo = corpo_montar(cmd, args, destino->chave);
   if (!corpo) return std::unexpected(corpo.error());
   const auto partida = partida_anotar(estado, pendentes, *destino, cmd, args, chave_acao);
   if (!partida) return std::unexpected(partida.error());

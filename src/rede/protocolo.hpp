@@ -98,9 +98,10 @@ struct InfoServidor {
 inline constexpr std::string_view cabecalho_desafio = "x-desafio";
 inline constexpr const char* membro_chave_servidor = "chave";
 inline constexpr const char* membro_assinatura = "assinatura";
-// The member of a login's arguments that carries the password sealed to the server's key, in
-// place of "senha", which a terminal never sends.
-inline constexpr const char* membro_senha_selada = "senha_selada";
+// The one member of the arguments of a command that reads a secret the clerk types (a login, a
+// change of password, a user's or a device's record, a recovery): the arguments' JSON text sealed
+// whole to the server's key. A terminal never sends such a command's arguments otherwise.
+inline constexpr const char* membro_argumentos_selados = "selados";
 
 // This server's identity on `porta`.
 InfoServidor info_servidor_montar(std::string empresa, uint16_t porta);

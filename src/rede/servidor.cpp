@@ -20,6 +20,7 @@
 #include "nucleo/datas.hpp"
 #include "nucleo/empresa_nome.hpp"
 #include "nucleo/falha.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/modo.hpp"
 #include "rede/descoberta.hpp"
 #include "rede/http_servidor.hpp"
@@ -367,20 +368,28 @@ RespostaHttp api_info_responder(AppState& estado, const ChavesServidor& chaves,
   return {200, "application/json", info_servidor_texto(info)};
 }
 
-// A login's password came sealed to this server's key: opened here, before anything reads it. One
-// this key cannot open is refused, as a wrong password would be, without a guess counted.
-std::optional<std::string> senha_selada_abrir(const ChavesServidor& chaves, Pedido& pedido) {
-  if (!pedido.args.is_object()) return std::nullopt;
-  const auto it = pedido.args.find(membro_senha_selada);
+// The arguments of a command that reads a password came sealed to this server's key: opened here,
+// before anything reads them. Ones this key cannot open are refused, as a wrong password would
+// be, without a guess counted. Arguments in the clear (an earlier terminal's) stand as they came.
+std::optional<std::string> argumentos_selados_abrir(const ChavesServidor& chaves, Pedido& pedido) {
+  if (!pedido.args.is_object() || pedido.args.size() != 1) return std::nullopt;
+  const auto it = pedido.args.find(membro_argumentos_selados);
   if (it == pedido.args.end()) return std::nullopt;
-  std::optional<std::string> senha;
-  if (it->is_string()) senha = chaves.abrir(it->get_ref<const std::string&>());
-  pedido.args.erase(it);
-  if (!senha) {
+  std::optional<std::string> texto;
+  if (it->is_string()) texto = chaves.abrir(it->get_ref<const std::string&>());
+  if (!texto) {
     return "A senha chegou lacrada para outro servidor e não pôde ser aberta aqui. Conecte o "
            "terminal a este servidor de novo.";
   }
-  pedido.args["senha"] = std::move(*senha);
+  try {
+    Json abertos = json_ler_argumentos(*texto);
+    memoria_apagar(*texto);
+    if (!abertos.is_object()) return "Pedido malformado: os argumentos lacrados não são um objeto.";
+    pedido.args = std::move(abertos);
+  } catch (const std::exception& e) {
+    memoria_apagar(*texto);
+    return std::string("Pedido malformado: ") + e.what();
+  }
   return std::nullopt;
 }
 
@@ -470,7 +479,7 @@ RespostaHttp api_chamar_responder(AppState& estado, MemoriaRepeticoes& repeticoe
   try {
     // What the command writes stops at the answer's bound, its envelope aside.
     const TetoEscrita teto(resposta_chamar_maxima - 4096, texto_resposta_grande);
-    if (auto recusa = senha_selada_abrir(chaves, *pedido)) {
+    if (auto recusa = argumentos_selados_abrir(chaves, *pedido)) {
       r = std::unexpected(std::move(*recusa));
     } else {
       r = pedido_remoto_executar(estado, req.ip, cab, pedido->cmd, pedido->args, &repeticoes);

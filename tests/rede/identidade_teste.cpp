@@ -251,15 +251,35 @@ TEST_F(LojaConhecida, TheLoginsPasswordNeverTravelsInTheClear) {
   const auto chamadas = fio.chamadas();
   ASSERT_EQ(chamadas.size(), 1u);
   EXPECT_EQ(chamadas[0].find("SenhaDaAna"), std::string::npos) << chamadas[0];
-  EXPECT_NE(chamadas[0].find(membro_senha_selada), std::string::npos) << chamadas[0];
-  // A password sealed to another key is refused, and counts as no guess.
+  EXPECT_NE(chamadas[0].find(membro_argumentos_selados), std::string::npos) << chamadas[0];
+  // A change of password, and a user's record with one, travel sealed as well.
+  const auto trocou =
+      terminal.chamar("auth_trocar_senha", {{"atual", "SenhaDaAna-7Q"}, {"nova", "NovaDaAna-8R"}});
+  ASSERT_TRUE(trocou) << trocou.error();
+  terminal.estado->token_terminal.trocar(std::nullopt);
+  const auto de_novo =
+      terminal.chamar("auth_entrar", {{"login", "ana"}, {"senha", "NovaDaAna-8R"}});
+  ASSERT_TRUE(de_novo) << de_novo.error();
+  const auto salvou = terminal.chamar("usuario_salvar", {{"u",
+                                                          {{"nome", "Bia"},
+                                                           {"login", "bia"},
+                                                           {"perfil", "atendente"},
+                                                           {"ativo", true},
+                                                           {"senha", "SenhaDaBia-9S"}}}});
+  ASSERT_TRUE(salvou) << salvou.error();
+  for (const std::string& chamada : fio.chamadas()) {
+    for (const char* senha : {"SenhaDaAna", "NovaDaAna", "SenhaDaBia"}) {
+      EXPECT_EQ(chamada.find(senha), std::string::npos) << chamada;
+    }
+  }
+  // Arguments sealed to another key are refused, and count as no guess.
   PastaTemporaria alheia;
-  const Json selada = {
-      {"login", "ana"},
-      {membro_senha_selada,
-       senha_selar(ChavesServidor::carregar(alheia.caminho()).publica(), "SenhaDaAna-7Q").value()}};
+  const Json selados = {
+      {membro_argumentos_selados, senha_selar(ChavesServidor::carregar(alheia.caminho()).publica(),
+                                              R"({"login":"ana","senha":"NovaDaAna-8R"})")
+                                      .value()}};
   const auto r = real.Post("/api/chamar", {{"x-terminal", teste::terminal_1}},
-                           pedido_para_json("auth_entrar", selada), "application/json");
+                           pedido_para_json("auth_entrar", selados), "application/json");
   EXPECT_NE(r->body.find("lacrada para outro servidor"), std::string::npos) << r->body;
 }
 
