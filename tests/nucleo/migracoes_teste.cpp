@@ -207,9 +207,8 @@ TEST(Migracoes, BancoNovoChegaAVersaoAtualComOsObjetosESementes) {
        {"ix_os_status_entrega", "ix_receb_pago_forma", "ix_receb_aberto", "ix_receb_abertos",
         "ix_respostas_guardadas_idade", "ix_respostas_guardadas_terminal",
         "ix_respostas_guardadas_duvida", "ix_respostas_registradas_idade", "ix_catalogo_busca",
-        "ix_computadores_terminal",
-        "ix_clientes_busca_velha", "ix_equipamentos_busca_velha", "ix_tipos_busca_velha",
-        "ix_catalogo_busca_velha", "ix_fornecedores_busca_velha"})
+        "ix_computadores_terminal", "ix_clientes_busca_velha", "ix_equipamentos_busca_velha",
+        "ix_tipos_busca_velha", "ix_catalogo_busca_velha", "ix_fornecedores_busca_velha"})
     esperados.push_back({"index", i});
   esperados.push_back({"view", "v_saldos"});
   esperados.push_back({"view", "v_saldos_lancar"});
