@@ -11,9 +11,10 @@ comments) none; in src/nucleo, src/despacho and src/shell, a business table (in 
 command and the start of one each give theirs. A check that stopped seeing one of them would pass
 every tree.
 """
-import subprocess
 import sys
 from pathlib import Path
+
+from casos import conferir
 
 AQUI = Path(__file__).resolve().parent
 
@@ -41,18 +42,7 @@ camadas: 18 fault(s) in the layers of src/
 
 
 def main() -> int:
-    r = subprocess.run(
-        [sys.executable, str(AQUI / "camadas.py"), str(AQUI / "camadas_casos" / "src")],
-        capture_output=True,
-        text=True,
-    )
-    if r.returncode == 1 and r.stderr == ESPERADO and not r.stdout:
-        return 0
-    print(f"camadas_teste: camadas.py answered {r.returncode} with:", file=sys.stderr)
-    print(r.stdout + r.stderr, file=sys.stderr)
-    print("expected 1 with:", file=sys.stderr)
-    print(ESPERADO, file=sys.stderr)
-    return 1
+    return conferir("camadas_teste", AQUI / "camadas.py", AQUI / "camadas_casos" / "src", ESPERADO)
 
 
 if __name__ == "__main__":

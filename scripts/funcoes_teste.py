@@ -4,9 +4,10 @@ past the bound and a member function of src/despacho past it must each give exac
 function of exactly 60 lines and a long one in a business area none. A check that counted one line
 short, skipped member functions or held the areas too would fail here.
 """
-import subprocess
 import sys
 from pathlib import Path
+
+from casos import conferir
 
 AQUI = Path(__file__).resolve().parent
 
@@ -18,18 +19,7 @@ funcoes: 2 function(s) too long
 
 
 def main() -> int:
-    r = subprocess.run(
-        [sys.executable, str(AQUI / "funcoes.py"), str(AQUI / "funcoes_casos")],
-        capture_output=True,
-        text=True,
-    )
-    if r.returncode == 1 and r.stderr == ESPERADO and not r.stdout:
-        return 0
-    print(f"funcoes_teste: funcoes.py answered {r.returncode} with:", file=sys.stderr)
-    print(r.stdout + r.stderr, file=sys.stderr)
-    print("expected 1 with:", file=sys.stderr)
-    print(ESPERADO, file=sys.stderr)
-    return 1
+    return conferir("funcoes_teste", AQUI / "funcoes.py", AQUI / "funcoes_casos", ESPERADO)
 
 
 if __name__ == "__main__":
